@@ -381,8 +381,7 @@ void TDepositOperationsForm::OutputBtnClick() {
         FMain.ShowNotice(cSMAccountAccessDenied, 4000, false);
         return;
     }
-    const double F = (T->Positions ? T->Positions->FreeEquity() : 0) -
-                     (T->OptionPositions ? T->OptionPositions->Investments() : 0);
+    const double F = (T->Positions ? T->Positions->FreeEquity() : 0) - T->OptionPositions->Investments();
     // The free margin as the window shows it, read back in the same locale.
     const double R = MoneyFormat::Value(MoneyFormat::Format(F));
     if (!CheckFreeEquity(M, F)) {

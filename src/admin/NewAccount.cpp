@@ -678,7 +678,7 @@ void TNewAccountForm::MainBtnClick() {
     Structure::TTrader* T = Trader();
     if (T) {
         FPositionsCount = T->Positions ? T->Positions->Count() : 0;
-        FOptionPositionsLength = T->OptionPositions ? T->OptionPositions->Length() : 0;
+        FOptionPositionsLength = T->OptionPositions->Length();
         if (FSpendBonuses && !CheckTradeBonuses->isChecked() && (FPositionsCount > 0 || FOptionPositionsLength > 0)) {
             Refuse(cMFNotChangeSpendBonuses, 3000, nullptr);
             return;

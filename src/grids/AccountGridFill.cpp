@@ -549,7 +549,7 @@ bool TAccountGridFill::RefreshOnQuote(const QSet<QString>& Symbols) {
         const TTrader* Account = Main->GetTraderByID(int(FGrid->RowKey(ARow)));
         if (!Account)
             continue;
-        bool Affected = Account->OptionPositions && Account->OptionPositions->Length() > 0;
+        bool Affected = Account->OptionPositions->Length() > 0;
         for (auto It = Symbols.cbegin(); !Affected && It != Symbols.cend(); ++It)
             Affected = Account->GetHasPosition(*It);
         // A quote of a conversion or deposit symbol moves the account's profit too.

@@ -84,7 +84,7 @@ TCurrentPositionsGridIndexes MarkColumns(const TPositionsGridIndexes& I) {
 
 bool IsValidTrader(const TTrader* Account) {
     try {
-        return Account && Account->Group.get() && Account->Positions && Account->HedgePositions;
+        return Account && Account->Group.get() && Account->Positions;
     } catch (const std::exception& E) {
         LogMessage(QStringLiteral("Error in IsValidTrader: ") + QString::fromUtf8(E.what()), QStringLiteral("Error"), 1);
         return false;
@@ -95,7 +95,7 @@ bool IsPositionNotCovered(const TPosition& Position, bool LocalPagination) {
     if (!LocalPagination)
         return Position.HedgeStrategyID == 0;
     const TTrader* Account = Position.Client;
-    return !Account || !Account->HedgePositions || !Account->HedgePositions->GetPositionByIDInKelm(Position.ID());
+    return !Account || !Account->HedgePositions->GetPositionByIDInKelm(Position.ID());
 }
 
 QString HedgeStrategyText(int HedgeStrategyID) {
@@ -325,12 +325,12 @@ void ForEachChosen(const TTrader& Account, const QVector<TPageItem>& Items, cons
             if (Chosen(P->ID(), TPageItem::pkPosition))
                 Fn(*P, false);
         });
-    if (Run.HasPendingOrders && Account.PendingOrders)
+    if (Run.HasPendingOrders)
         Account.PendingOrders->ForEach([&](TPendingOrder* O) {
             if (Chosen(O->ID(), TPageItem::pkPendingOrder))
                 Fn(*O, true);
         });
-    if (Run.HasHedgePositions && Account.HedgePositions)
+    if (Run.HasHedgePositions)
         Account.HedgePositions->ForEach([&](TCoveragePosition* C) {
             if (Chosen(C->ID(), TPageItem::pkCoveragePosition))
                 Fn(*C, false);
@@ -682,7 +682,7 @@ bool TCoverageGridFill::RefreshOnQuote(const QSet<QString>& Symbols) {
         }
         for (const QString& Symbol : Symbols)
             if ((Account->Positions && Account->HasPosition(Symbol)) ||
-                (Account->HedgePositions && Account->HasHedgePositionAndResultID(Symbol) >= 0)) {
+                (Account->HasHedgePositionAndResultID(Symbol) >= 0)) {
                 FGrid->RefreshVisibleRows();
                 return true;
             }

@@ -504,7 +504,7 @@ std::vector<TSimpleOrder*> CollectCoveragePositions(const TGridSelectionInput& I
                     Result.push_back(P);
                 }
             });
-        if (TakeOrders && Trader->PendingOrders)
+        if (TakeOrders)
             Trader->PendingOrders->ForEach([&](TPendingOrder* O) {
                 if (CoveragePositionDateSymbolMatch(F, O->SymbolName(), O->OpenDate) &&
                     IsOrderTypeInFilter(TypeIndex, Input.CoveragePositionsOrderType, O->OrderKind())) {
@@ -518,7 +518,7 @@ std::vector<TSimpleOrder*> CollectCoveragePositions(const TGridSelectionInput& I
 
 bool CoverageHedgeTraderMatches(const TFilterCoverageHedgePositions& Filter, const TTrader& Trader) {
     const TGroup* Group = Trader.Group.get();
-    return Group && Trader.HedgePositions && Trader.HedgeStrategyID != 1 &&
+    return Group && Trader.HedgeStrategyID != 1 &&
            (Filter.GroupName.isEmpty() || Filter.GroupName == Group->Name);
 }
 

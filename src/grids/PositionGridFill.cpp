@@ -318,7 +318,7 @@ int TPositionsGridFill::Fill() {
     FIndexes.Init(FGrid);
     QVector<qint64> Keys;
     const TTrader* T = Account();
-    if (T && T->Positions && T->PendingOrders) {
+    if (T && T->Positions) {
         // Each list once, by symbol name, in list order.
         QHash<QString, QVector<int>> Positions, Orders;
         T->Positions->ForEach([&](const TPosition* P) { Positions[P->SymbolName()].append(P->ID()); });
@@ -334,7 +334,7 @@ int TPositionsGridFill::Fill() {
             DrawPendingOrdersOfSymbol(OrdersOnSymbol, Head, Keys);
         }
     }
-    if (T && T->OptionPositions) {
+    if (T) {
         if (const auto Settings = nlOptionSettingsList::OptionsSettingsList()) {
             struct TOption {
                 int ID;
@@ -427,7 +427,7 @@ bool TPositionsGridFill::RefreshOnQuote(const QSet<QString>& Symbols) {
     bool Affected = UpdateMarks(&Symbols);
     // A quote of a conversion or deposit symbol moves the profits without a quote of their own.
     Affected = Affected || T->IsMovedByQuotes(Symbols);
-    if (!Affected && T->OptionPositions)
+    if (!Affected)
         for (auto It = Symbols.cbegin(); !Affected && It != Symbols.cend(); ++It)
             Affected = T->OptionPositions->IsContainsSymbol(*It);
     if (Affected)
@@ -459,7 +459,7 @@ bool TPositionsGridFill::UpdateMarks(const QSet<QString>* Symbols) {
         T->Positions->ForEach([&](const TPosition* P) {
             Consider(P->ID(), P->PositionType, P->Symbol.get(), P->PointsBeforeOpen(), P->SymbolName());
         });
-    if (T && T->PendingOrders)
+    if (T)
         T->PendingOrders->ForEach([&](const TPendingOrder* O) {
             Consider(O->ID(), O->OrderKind(), O->Symbol.get(), O->PointsBeforeOpen(), O->SymbolName());
         });
@@ -569,7 +569,7 @@ void TPositionsGridFill::FormatPosition(const TTrader& Account, int ID, bool Hea
 
 void TPositionsGridFill::FormatPendingOrder(const TTrader& Account, int ID, bool Head, int ARow,
                                             QVector<TGridCell>& Cells) {
-    const TPendingOrder* O = Account.PendingOrders ? Account.PendingOrders->ByID(ID) : nullptr;
+    const TPendingOrder* O = Account.PendingOrders->ByID(ID);
     if (!O)
         return;
     const TCurrentPositionsGridIndexes& I = FIndexes;
@@ -613,8 +613,6 @@ void TPositionsGridFill::FormatPendingOrder(const TTrader& Account, int ID, bool
 
 void TPositionsGridFill::FormatOptionPosition(const TTrader& Account, int ID, bool Head, int ARow,
                                               QVector<TGridCell>& Cells) {
-    if (!Account.OptionPositions)
-        return;
     // A copy: the array may grow or shrink while the row is shown.
     TOptionPosition O = Account.OptionPositions->ByID(ID);
     if (O.ID != ID || ID == -1)
@@ -667,7 +665,7 @@ void DrawHedgeAssetsGrid(TStringGrid* Grid, const TTrader* Account, bool ProfitI
     Grid->ClearNormalCells();
     Grid->SetRowCount(2);
     const Structure::TGroup* Group = Account ? Account->Group.get() : nullptr;
-    if (Group && !Group->TradingInMoney && Account->HedgePositions) {
+    if (Group && !Group->TradingInMoney) {
         const int Count = Account->HedgePositions->Count();
         Grid->SetRowCount(std::max(Count + 1, 2));
         auto Column = [Grid](const QString& Caption) { return GetColumnIndexByCaption(Grid, Caption); };
@@ -715,7 +713,7 @@ void DrawHedgeAssetsGrid(TStringGrid* Grid, const TTrader* Account, bool ProfitI
 
 int RefreshHedgeAssetsGridOnQuote(TStringGrid* Grid, const TTrader* Account, const QString& SymbolName,
                                   bool ProfitInMoney, bool ProfitInPips) {
-    if (!Grid || !Account || !Account->HedgePositions)
+    if (!Grid || !Account)
         return 0;
     const Structure::TGroup* Group = Account->Group.get();
     if (!Group || Group->TradingInMoney)

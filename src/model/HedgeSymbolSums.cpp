@@ -85,9 +85,7 @@ void THedgeSymbolSums::Watch(TTrader* Account) {
     if (Account->Positions) {
         Account->Positions->SetWatcher(this, Account);
     }
-    if (Account->HedgePositions) {
-        Account->HedgePositions.SetWatcher(this, Account);
-    }
+    Account->HedgePositions.SetWatcher(this, Account);
 }
 
 void THedgeSymbolSums::Unwatch(TTrader* Account) {
@@ -97,9 +95,7 @@ void THedgeSymbolSums::Unwatch(TTrader* Account) {
     if (Account->Positions) {
         Account->Positions->SetWatcher(nullptr, nullptr);
     }
-    if (Account->HedgePositions) {
-        Account->HedgePositions.SetWatcher(nullptr, nullptr);
-    }
+    Account->HedgePositions.SetWatcher(nullptr, nullptr);
     Account->Group.SetWatcher(nullptr);
     --FSlots[size_t(SlotOfAccount(*Account))].Accounts;
     FLargeSlots.remove(Account);
@@ -135,9 +131,7 @@ void THedgeSymbolSums::CountAccount(const TTrader& Account, int Slot, int Sign) 
     if (Account.Positions) {
         Account.Positions->ForEach([&](const TPosition* P) { ApplyAt(Slot, *P, false, Sign); });
     }
-    if (Account.HedgePositions) {
-        Account.HedgePositions->ForEach([&](const TCoveragePosition* P) { ApplyAt(Slot, *P, true, Sign); });
-    }
+    Account.HedgePositions->ForEach([&](const TCoveragePosition* P) { ApplyAt(Slot, *P, true, Sign); });
 }
 
 void THedgeSymbolSums::Apply(TTrader* Owner, const TPosition& Order, bool Covered, int Sign) {

@@ -59,9 +59,6 @@ public:
     }
     const T* operator->() const { return get(); }
     const T& operator*() const { return *get(); }
-    // Always readable (an account without one reads an empty list): kept so that a test of the
-    // account before the list stays what it was.
-    explicit operator bool() const { return true; }
     bool IsMade() const { return ListOf(FSlot.load(std::memory_order_acquire)) != nullptr; }
     // The list to change when it is made, none otherwise (for changes that empty it or take from it).
     T* IfMade() { return ListOf(FSlot.load(std::memory_order_acquire)); }

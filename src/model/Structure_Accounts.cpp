@@ -59,11 +59,11 @@ void TTrader::SetOnlineStatus(bool Value) {
 }
 
 double TTrader::OptionProfit() const {
-    return OptionPositions ? OptionPositions->Profit() : 0.0;
+    return OptionPositions->Profit();
 }
 
 double TTrader::OptionInvestments() const {
-    return OptionPositions ? OptionPositions->Investments() : 0.0;
+    return OptionPositions->Investments();
 }
 
 double TTrader::InOut() const {
@@ -198,12 +198,8 @@ bool TTrader::IsMovedByQuotes(const QSet<QString>& Quoted) const {
     if (Positions) {
         Positions->ForEach(Check);
     }
-    if (PendingOrders) {
-        PendingOrders->ForEach(Check);
-    }
-    if (HedgePositions) {
-        HedgePositions->ForEach(Check);
-    }
+    PendingOrders->ForEach(Check);
+    HedgePositions->ForEach(Check);
     return Moved;
 }
 
@@ -212,7 +208,7 @@ bool TTrader::GetHasPendingOrder(const QString& SymbolName) const {
 }
 
 bool TTrader::GetHasOptionPosition(const QString& SymbolName) const {
-    return OptionPositions && OptionPositions->IsContainsSymbol(SymbolName);
+    return OptionPositions->IsContainsSymbol(SymbolName);
 }
 
 namespace {

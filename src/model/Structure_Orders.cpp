@@ -193,7 +193,7 @@ QString TPosition::FormattedPledge() const {
 }
 
 QString TPosition::GetHedgeStrategyID() const {
-    if (Client && Client->HedgePositions && Client->HedgePositions->GetPositionByIDInKelm(ID())) {
+    if (Client && Client->HedgePositions->GetPositionByIDInKelm(ID())) {
         return QStringLiteral("Market coverage");
     }
     return QStringLiteral("No coverage");

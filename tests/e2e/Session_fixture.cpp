@@ -181,8 +181,7 @@ TSessionContents ModelContents(const Structure::TData& Data) {
         c.Accounts.push_back(trader->ID());
         if (trader->Positions)
             trader->Positions->ForEach([&](Structure::TPosition* P) { c.Positions.push_back(P->ID()); });
-        if (trader->PendingOrders)
-            trader->PendingOrders->ForEach([&](Structure::TPendingOrder* O) { c.Orders.push_back(O->ID()); });
+        trader->PendingOrders->ForEach([&](Structure::TPendingOrder* O) { c.Orders.push_back(O->ID()); });
     }
     for (int i = 0; i < Data.Symbols()->Count(); ++i)
         c.Symbols << Data.Symbols()->At(i)->SymbolName();

@@ -354,7 +354,7 @@ TEST_P(CoveragePageTest, CoveragePositionsPageShowsTheCoveragePositionsOfCovered
         int Expected = 0;
         for (int A = 0; A < Main->Session().Data->MainFilter()->Count(); ++A) {
             const TTrader* T = Main->Session().Data->MainFilter()->GetTrader(A);
-            if (T && T->HedgePositions && T->Group.get() && T->HedgeStrategyID != 1 && !IsTraderTradingInMoney(T))
+            if (T && T->Group.get() && T->HedgeStrategyID != 1 && !IsTraderTradingInMoney(T))
                 Expected += T->HedgePositions->Count();
         }
         EXPECT_EQ(Page().FilteredPositions.size(), Expected);
@@ -547,7 +547,7 @@ TEST_P(CoveragePageTest, TheChosenAccountsCoveragePositionsFollowQuotes) {
     ASSERT_TRUE(ChooseAccount(ID));
     TStringGrid* Assets = Main->CoveragePage->HedgeAssetsGrid();
     const TTrader* T = Main->Session().Data->MainFilter()->GetTraderByID(ID);
-    ASSERT_TRUE(T && T->HedgePositions);
+    ASSERT_TRUE(T);
     TSymbol* Euro = Main->Session().Data->Symbols()->ByName(QStringLiteral("EURUSD"));
     const int Coverage = GetColumnIndexByCaption(Assets, cHSTPositionIDInMT),
               Profit = GetColumnIndexByCaption(Assets, cWCTTradePositionsFormProfitByPosition),

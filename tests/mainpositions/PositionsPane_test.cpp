@@ -419,7 +419,7 @@ TEST_P(PositionsPaneTest, OptionRowsFollowTheGroupsPayoutRuleAndTheServerClock) 
     ASSERT_TRUE(LoginToDemo());
     ASSERT_TRUE(PickAccount(AccountID));
     TTrader* T = Main->Session().Data->MainFilter()->GetTraderByID(AccountID);
-    ASSERT_TRUE(T && T->Group.get() && T->OptionPositions);
+    ASSERT_TRUE(T && T->Group.get());
     ASSERT_EQ(T->OptionPositions->Length(), 1);
     const TSymbol* Euro = Main->Session().Data->Symbols()->ByName(QStringLiteral("EURUSD"));
     ASSERT_TRUE(Euro && Euro->Bid() > 0);

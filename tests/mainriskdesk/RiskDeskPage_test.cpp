@@ -589,7 +589,7 @@ TEST_F(RiskDeskPageTest, AnEarlyCloseIsAskedOnceAndASecondClickIsRefused) {
     ASSERT_TRUE(LoginToDemo());
     // An option position of the first account that may be closed early.
     TTrader* T = Main->Session().Data->MainFilter()->GetTrader(0);
-    ASSERT_TRUE(T && T->OptionPositions);
+    ASSERT_TRUE(T);
     TOptionPosition P;
     P.ID = 4242;
     P.TraderID = T->ID();

@@ -79,7 +79,6 @@ TEST(LazyLists, AnAccountThatNeverHeldOneReadsEmptyListsAndMakesNone) {
     (void)M.Data.MainFilter()->ProfitByPosition();
     (void)M.Data.MainFilter()->HedgeSymbolSums().Totals(*M.Symbol, THedgeSymbolFilter());
     M.Data.MainFilter()->ClearAllPendingOrders();
-    EXPECT_TRUE(T.PendingOrders && T.HedgePositions && T.OptionPositions); // the old checks still pass
     EXPECT_FALSE(MadeAny(T));
 }
 

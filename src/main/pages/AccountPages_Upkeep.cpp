@@ -132,10 +132,8 @@ int TAccountPages::CalculateAllPositionsCount() {
         Structure::TTrader* Trader = Main->GetTrader(I);
         if (Trader->Positions)
             Count += Trader->Positions->Count();
-        if (Trader->PendingOrders)
-            Count += Trader->PendingOrders->Count();
-        if (Trader->OptionPositions)
-            Count += Trader->OptionPositions->Length();
+        Count += Trader->PendingOrders->Count();
+        Count += Trader->OptionPositions->Length();
     }
     return Count;
 }

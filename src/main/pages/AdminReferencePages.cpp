@@ -40,9 +40,8 @@ bool IsOrderWithSymbolExist(const TData& Data, const QString& SymbolName) {
         if (T->Positions)
             T->Positions->ForEach(
                 [&](const TPosition* P) { Found = Found || P->SymbolName() == SymbolName; });
-        if (T->PendingOrders)
-            T->PendingOrders->ForEach(
-                [&](const TPendingOrder* O) { Found = Found || O->SymbolName() == SymbolName; });
+        T->PendingOrders->ForEach(
+            [&](const TPendingOrder* O) { Found = Found || O->SymbolName() == SymbolName; });
     }
     return Found;
 }

@@ -188,11 +188,10 @@ void TCoveragePage::RefreshOnQuote(const QSet<QString>& Symbols) {
         if (Account && Account->HedgeStrategyID != 1) {
             // Its own symbol's quote or one it converts through moves a coverage position.
             QSet<QString> Moved = Symbols;
-            if (Account->HedgePositions)
-                Account->HedgePositions->ForEach([&](const TCoveragePosition* P) {
-                    if (P && IsMovedByQuotes(*P, Symbols))
-                        Moved.insert(P->SymbolName());
-                });
+            Account->HedgePositions->ForEach([&](const TCoveragePosition* P) {
+                if (P && IsMovedByQuotes(*P, Symbols))
+                    Moved.insert(P->SymbolName());
+            });
             int Written = 0;
             for (const QString& Name : Moved)
                 Written += RefreshHedgeAssetsGridOnQuote(FHedgeAssetsGrid, Account, Name,

@@ -186,7 +186,7 @@ int TPositionsPane::UpdateOptionPositions(const QString& SymbolName) {
     if (!FFill)
         return 0;
     Structure::TTrader* Trader = FFill->Account();
-    if (!Trader || !Trader->OptionPositions || Trader->ID() != Ctx.CurrentTraderID())
+    if (!Trader || Trader->ID() != Ctx.CurrentTraderID())
         return 0;
     PushContext(true);
     // IDs only, one item at a time under the array's lock: the rows are formatted from the model as

@@ -43,7 +43,7 @@ bool TPositionsPane::SelectedOrder(int& TraderID, int& OrderID, bool& IsPendingO
         return false;
     IsPendingOrder = Row.Kind == prPendingOrder;
     // Still held by the account: the dialogs act on what the server knows now.
-    const bool Held = IsPendingOrder ? Trader->PendingOrders && Trader->PendingOrders->ByID(Row.ID)
+    const bool Held = IsPendingOrder ? Trader->PendingOrders->ByID(Row.ID) != nullptr
                                      : Trader->Positions && Trader->Positions->ByID(Row.ID);
     TraderID = Trader->ID();
     OrderID = Row.ID;
@@ -63,7 +63,7 @@ void TPositionsPane::CurrentPositionsGridClickCell(int ARow, int ACol) {
     const TPositionRow Row = FFill->RowAt(ARow);
     if (Row.Kind == prOptionPosition) {
         const Structure::TTrader* Trader = FFill->Account();
-        if (ACol == I.Close && Trader && Trader->OptionPositions && Openers.CloseOptionPosition &&
+        if (ACol == I.Close && Trader && Openers.CloseOptionPosition &&
             Trader->OptionPositions->ByID(Row.ID).ID == Row.ID)
             Openers.CloseOptionPosition(Trader->ID(), Row.ID);
         return;
@@ -156,7 +156,7 @@ void TPositionsPane::UpdatePositionsGridCloseHint(int ACol, int ARow) {
     const Structure::TTrader* Trader = Ctx.Data()->MainFilter()->GetTraderByID(Account);
     const int Number = NumberText(G->Cells(I.Number, ARow));
     // The close of a pending order deletes it.
-    if (ACol == I.Close && Trader && Trader->PendingOrders && FFill->RowAt(ARow).Kind == prPendingOrder &&
+    if (ACol == I.Close && Trader && FFill->RowAt(ARow).Kind == prPendingOrder &&
         Trader->PendingOrders->ByID(Number))
         G->Hint = cATDelete;
 }
@@ -207,7 +207,7 @@ int TPositionsPane::GetSelectedOrderIndex(TStringGrid* Grid, int TraderID, int& 
     if (IsExistOrderType(Info[1]))
         return Trader->Positions ? Trader->Positions->IndexByID(Number) : -1;
     AOrderType = 1;
-    return Trader->PendingOrders ? Trader->PendingOrders->IndexByID(Number) : -1;
+    return Trader->PendingOrders->IndexByID(Number);
 }
 
 int TPositionsPane::GetSelectedPositionIndex(TStringGrid* Grid, int TraderID) const {
@@ -292,8 +292,7 @@ int TPositionsPane::GetSelectedOptionID() const {
     const TPositionRow Row = FFill->RowAt(Grid()->Row());
     const Structure::TTrader* Trader = FFill->Account();
     // The option position must still be there: the row names it by its ID only.
-    if (Row.Kind != prOptionPosition || !Trader || !Trader->OptionPositions ||
-        Trader->OptionPositions->ByID(Row.ID).ID != Row.ID)
+    if (Row.Kind != prOptionPosition || !Trader || Trader->OptionPositions->ByID(Row.ID).ID != Row.ID)
         return -1;
     return Row.ID;
 }

@@ -150,9 +150,8 @@ void TPositionsPane::CurrentPositionsPopupPopup() {
     const TPositionRow Row = FFill ? FFill->RowAt(Grid()->Row()) : TPositionRow{prPosition, -1, false};
     const Structure::TPosition* Position =
         Trader && Row.Kind == prPosition && Trader->Positions ? Trader->Positions->ByID(Row.ID) : nullptr;
-    const Structure::TPendingOrder* Order = Trader && Row.Kind == prPendingOrder && Trader->PendingOrders
-                                                ? Trader->PendingOrders->ByID(Row.ID)
-                                                : nullptr;
+    const Structure::TPendingOrder* Order =
+        Trader && Row.Kind == prPendingOrder ? Trader->PendingOrders->ByID(Row.ID) : nullptr;
     if (Position) {
         EditPositionItem->setText(cMCPChangePositions);
         ClosePositionItem->setText(cClPFClose);

@@ -50,7 +50,7 @@ void TRiskDeskPage::CloseOptionPosition(int TraderID, int OptionPositionID) {
     if (TraderID < 0 || OptionPositionID < 0)
         return;
     const Structure::TTrader* Trader = Ctx.Data()->MainFilter()->GetTraderByID(TraderID);
-    if (!Trader || !Trader->OptionPositions)
+    if (!Trader)
         return;
     const TOptionPosition Position = Trader->OptionPositions->ByID(OptionPositionID);
     if (Position.ID != OptionPositionID)

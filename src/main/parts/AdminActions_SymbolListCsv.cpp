@@ -84,11 +84,10 @@ QSet<QString> TAdminActions::HeldSymbolNames() const {
                 if (const Structure::TSymbol* S = P->Symbol.get())
                     Names.insert(S->SymbolName());
             });
-        if (T->PendingOrders)
-            T->PendingOrders->ForEach([&](const Structure::TPendingOrder* O) {
-                if (const Structure::TSymbol* S = O->Symbol.get())
-                    Names.insert(S->SymbolName());
-            });
+        T->PendingOrders->ForEach([&](const Structure::TPendingOrder* O) {
+            if (const Structure::TSymbol* S = O->Symbol.get())
+                Names.insert(S->SymbolName());
+        });
     }
     return Names;
 }

@@ -30,7 +30,7 @@ TSymbol* Symbol(ITradeHost* Host, const QString& SymbolName) {
 }
 
 TPendingOrder* PendingOrder(const TTrader* Trader, int OrderID) {
-    return Trader && Trader->PendingOrders && OrderID >= 0 ? Trader->PendingOrders->ByID(OrderID) : nullptr;
+    return Trader && OrderID >= 0 ? Trader->PendingOrders->ByID(OrderID) : nullptr;
 }
 
 TPosition* Position(const TTrader* Trader, int PositionID) {

@@ -232,7 +232,7 @@ void TOwnOrderMatch::Take(const Structure::TTrader* Trader, const Structure::TSy
         return;
     for (int I = 0; Trader->Positions && I < Trader->Positions->Count(); ++I)
         PositionsBefore.insert(Trader->Positions->Pattern(I)->ID());
-    for (int I = 0; Trader->PendingOrders && I < Trader->PendingOrders->Count(); ++I)
+    for (int I = 0; I < Trader->PendingOrders->Count(); ++I)
         OrdersBefore.insert(Trader->PendingOrders->Pattern(I)->ID());
 }
 
@@ -270,7 +270,7 @@ const Structure::TPosition* TOwnOrderMatch::OwnPosition(const Structure::TTrader
 }
 
 bool TOwnOrderMatch::HasOwnOrder(const Structure::TTrader* Trader) const {
-    for (int I = 0; Trader && Trader->PendingOrders && I < Trader->PendingOrders->Count(); ++I)
+    for (int I = 0; Trader && I < Trader->PendingOrders->Count(); ++I)
         if (IsOwnOrder(*Trader->PendingOrders->Pattern(I)))
             return true;
     return false;

@@ -60,7 +60,7 @@ TDeleteOrderMessageForm::TDeleteOrderMessageForm(QWidget* AOwner, IMainForm& Mai
                                  "QWidget#BottomBtnPanel{background:#F5F7FA;}"));
     setFixedSize(cClientWidth, cClientHeight);
     if (const TTrader* T = FMain.Data ? FMain.Data->MainFilter()->GetTraderByID(TraderID) : nullptr)
-        if (const TPendingOrder* Order = T->PendingOrders ? T->PendingOrders->ByID(OrderID) : nullptr) {
+        if (const TPendingOrder* Order = T->PendingOrders->ByID(OrderID)) {
             FSymbolName = Order->SymbolName();
             FKind = Order->OrderKind();
         }
@@ -144,7 +144,7 @@ void TDeleteOrderMessageForm::DeleteOrderBtnClick() {
     }
     Locked.Lock(ClassName());
     const TTrader* T = FMain.Data ? FMain.Data->MainFilter()->GetTraderByID(FTraderID) : nullptr;
-    if (!T || !T->PendingOrders || !T->PendingOrders->ByID(FOrderID) || FOrderID < 0) {
+    if (!T || !T->PendingOrders->ByID(FOrderID) || FOrderID < 0) {
         CloseFormDeleteOrderMes();
         return;
     }
@@ -259,7 +259,7 @@ TDeleteOrderMessageForm* ShowDeleteOrderMessageForm(QWidget* Owner, IMainForm& M
     if (!DropIdleWindow(DeleteOrderMessageForm, Main.LockedWindows()))
         return nullptr;
     const TTrader* T = Main.Data ? Main.Data->MainFilter()->GetTraderByID(TraderID) : nullptr;
-    if (!T || !T->PendingOrders || !T->PendingOrders->ByID(OrderID))
+    if (!T || !T->PendingOrders->ByID(OrderID))
         return nullptr;
     int Index = -1;
     for (int I = 0; I < T->PendingOrders->Count(); ++I)

@@ -510,13 +510,11 @@ bool GetOptionParameters(const Structure::TData& Data, int TraderID, TBuyOptionP
     const auto List = Settings();
     // The most recent option position of the account.
     std::optional<TOptionPosition> Last;
-    if (Trader->OptionPositions) {
-        const auto Copy = Trader->OptionPositions->Clone();
-        for (int I = 0; I < Copy->Length(); ++I) {
-            const TOptionPosition& P = *Copy->GetItem(I);
-            if (!Last || P.OpenDate > Last->OpenDate || (P.OpenDate == Last->OpenDate && P.ID > Last->ID))
-                Last = P;
-        }
+    const auto Copy = Trader->OptionPositions->Clone();
+    for (int I = 0; I < Copy->Length(); ++I) {
+        const TOptionPosition& P = *Copy->GetItem(I);
+        if (!Last || P.OpenDate > Last->OpenDate || (P.OpenDate == Last->OpenDate && P.ID > Last->ID))
+            Last = P;
     }
     if (Last && List) {
         BuyOptionParams.OptionType = Last->OptionType;

@@ -97,7 +97,7 @@ bool TBuyOptionFrm::IsEnoughMoney() const {
     if (!T)
         return false;
     const Structure::TAccountSums& S = T->CurrentSums;
-    const double Investments = T->OptionPositions ? T->OptionPositions->Investments() : 0;
+    const double Investments = T->OptionPositions->Investments();
     const double G =
         T->Positions->Profit() +
         (S.SumInput - S.SumOutput + S.SumInputBonus - S.SumOutputBonus + S.SumHistory + S.SumOptionDeals) -
