@@ -102,10 +102,10 @@ void TFilter::AddTrader(TTrader* Trader) {
 }
 
 TTrader* TFilter::AddTrader(int ID) {
-    if (TTrader* Existing = GetTraderByID(ID)) {
-        return Existing;
-    }
-    if (FByID.contains(ID)) {
+    if (auto It = FByID.constFind(ID); It != FByID.constEnd()) {
+        if (TTrader* Existing = At(size_t(*It))) {
+            return Existing;
+        }
         DropDead(); // the account of that ID was freed by its owner since
     }
     auto* Trader = new TTrader(ID);

@@ -2,6 +2,7 @@
 
 #include "NetworkLayer/EventPump.h"
 #include "NetworkLayer/ThreadedSymbolsList.h"
+#include "model/GroupLinks.h"
 #include "model/nlSymbolsList.h"
 #include "platform/MainThreadCall.h"
 
@@ -66,6 +67,17 @@ void TSessionMainForm::SubscribeToAllSymbols() {
             names.Add(name);
     SubscribedNames = names.AsArray();
     FLink->SubscriptionToSymbols(names, FMessages->AnswerHandler());
+}
+
+void TSessionMainForm::AllLinkTraderGroup(bool IsRelink) {
+    TRecordingMainForm::AllLinkTraderGroup(IsRelink);
+    Structure::LinkAllAccountsToGroups(*Data->MainFilter(), *Data->Groups(), ArchivedTraders, ArchivedGroups,
+                                       IsRelink);
+}
+
+void TSessionMainForm::LinkTraderGroups(const QList<int>& IDs) {
+    TRecordingMainForm::LinkTraderGroups(IDs);
+    Structure::LinkAccountsToGroups(*Data->MainFilter(), *Data->Groups(), IDs);
 }
 
 void TSessionMainForm::LinkDisconnected() {

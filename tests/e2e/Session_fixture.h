@@ -54,6 +54,9 @@ public:
     TServerRequests* Server() override { return FLink; }
     void DisconnectServer() override;
     void SubscribeToAllSymbols() override;
+    // The links of accounts to groups as the real window makes them: the load pays for them.
+    void AllLinkTraderGroup(bool IsRelink) override;
+    void LinkTraderGroups(const QList<int>& IDs) override;
     // The link's disconnect handler: from any thread, handed to the main thread without waiting,
     // since the link may call it from its listen thread while the main thread waits for its lock.
     void LinkDisconnected();

@@ -203,6 +203,38 @@ TEST_F(UpkeepTest, LinkingAccountsToGroupsRelinksOnlyWhenAsked) {
     EXPECT_TRUE(Main->Session().Data->Groups()->GetByID(2)->TraderInFilter(12));
 }
 
+TEST_F(UpkeepTest, ABlockLinksItsOwnAccountsAndLeavesTheOthersAsTheyWere) {
+    Structure::TGroups& Groups = *Main->Session().Data->Groups();
+    auto Unlinked = [&](Structure::TFilter& Filter, int ID, int GroupID) {
+        TTrader* T = Filter.AddTrader(ID);
+        T->GroupID = GroupID;
+        return T;
+    };
+    TTrader* InBlock = Unlinked(*Main->Session().Data->MainFilter(), 41, 2);
+    // Read in an earlier block before its group was listed.
+    TTrader* Earlier = Unlinked(*Main->Session().Data->MainFilter(), 42, 9);
+    AddGroup(9, "Late", false);
+    TTrader* Archived = Unlinked(Main->Session().ArchivedTraders, 51, 3);
+    // 12 says Demo now but is still linked to Real.
+    TTrader* Moved = Main->Session().Data->MainFilter()->GetTraderByID(12);
+    Moved->GroupID = 2;
+    // 51 is archived, 77 is held nowhere.
+    Main->Session().LinkTraderGroups({41, 12, 51, 77});
+    EXPECT_EQ(InBlock->Group.get(), Groups.GetByID(2));
+    EXPECT_TRUE(Groups.GetByID(2)->TraderInFilter(41));
+    EXPECT_EQ(Moved->Group.get(), Groups.GetByID(1));
+    EXPECT_FALSE(Groups.GetByID(2)->TraderInFilter(12));
+    EXPECT_EQ(Earlier->Group.get(), nullptr);
+    EXPECT_FALSE(Groups.GetByID(9)->TraderInFilter(42));
+    EXPECT_EQ(Archived->Group.get(), nullptr);
+    // The walk at the end of the load takes up the ones left.
+    Main->Session().AllLinkTraderGroup(false);
+    EXPECT_EQ(Earlier->Group.get(), Groups.GetByID(9));
+    EXPECT_TRUE(Groups.GetByID(9)->TraderInFilter(42));
+    EXPECT_EQ(Archived->Group.get(), Groups.GetByID(3));
+    EXPECT_EQ(Moved->Group.get(), Groups.GetByID(1));
+}
+
 TEST_F(UpkeepTest, CalculateAllPositionsCountIsZeroWithoutPositions) {
     EXPECT_EQ(Main->AccountPages->CalculateAllPositionsCount(), 0);
 }

@@ -1,3 +1,4 @@
+#include "messages/Decoders_fixture.h"
 #include "messages/Messages_fixture.h"
 
 #include "ClientLayer/Captions.h"
@@ -162,6 +163,28 @@ TEST_F(MessageDispatcherTest, AccountDataDuringTheLocalInitialLoad) {
     Main.SortFinished = false;
     Message(44);
     EXPECT_EQ(Main.Calls, QStringList({"Decode MesBrokerGetClients", "RefreshOnMessage 44"}));
+}
+
+TEST_F(MessageDispatcherTest, EachAccountBlockOfTheLoadLinksOnlyItsOwnAccounts) {
+    using DecoderRecordsFixture::AccountRecord;
+    Main.IsGetAllDataForManager = true;
+    Main.LocalPagination = true;
+    Main.TradersIDs = {5, 6, 7};
+    Message(44, QVariantList{0} + AccountRecord(5, "A", 1) + AccountRecord(6, "B", 1));
+    EXPECT_EQ(Main.LinkedBlocks, QList<QList<int>>{QList<int>({5, 6})});
+    EXPECT_FALSE(Main.Called("AllLinkTraderGroup 0"));
+    // The last block: every account not linked yet, whatever block it came in.
+    Message(44, QVariantList{0} + AccountRecord(7, "C", 1));
+    EXPECT_EQ(Main.LinkedBlocks.size(), 1);
+    EXPECT_TRUE(Main.Called("AllLinkTraderGroup 0"));
+
+    // Blocks asked for one by one: each answer links its own accounts while more are to come.
+    Main.Calls.clear();
+    Main.LinkedBlocks.clear();
+    Main.TradersIDs = {9};
+    Answer(1104, {}, rrSuccess, 44, QVariantList{0} + AccountRecord(8, "D", 1));
+    EXPECT_EQ(Main.LinkedBlocks, QList<QList<int>>{QList<int>({8})});
+    EXPECT_FALSE(Main.Called("AllLinkTraderGroup 0"));
 }
 
 // --- Change checks ---

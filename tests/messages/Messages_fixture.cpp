@@ -197,6 +197,11 @@ void TRecordingMainForm::AllLinkTraderGroup(bool IsRelink) {
     Calls << QStringLiteral("AllLinkTraderGroup %1").arg(IsRelink);
 }
 
+void TRecordingMainForm::LinkTraderGroups(const QList<int>& IDs) {
+    Calls << QStringLiteral("LinkTraderGroups %1").arg(IDs.size());
+    LinkedBlocks << IDs;
+}
+
 void TRecordingMainForm::DeleteTrader(int TraderID) {
     Calls << "DeleteTrader " + QString::number(TraderID);
     OwnData.Filters()->DeleteTrader(TraderID);

@@ -91,6 +91,8 @@ public:
     // Lines of Calls that start with Prefix.
     QStringList CallsOf(const QString& Prefix) const;
     bool Called(const QString& Line) const { return Calls.contains(Line); }
+    // The IDs of each LinkTraderGroups call, in order.
+    QList<QList<int>> LinkedBlocks;
 
     Structure::TData OwnData;
     TRecordingServer Requests;
@@ -171,6 +173,7 @@ public:
     void GoToPage(TGridType GridType, int Page) override;
     TGridType ActiveTabGridType() override { return ActiveTab; }
     void AllLinkTraderGroup(bool IsRelink) override;
+    void LinkTraderGroups(const QList<int>& IDs) override;
     void AllLinkTraderDeals() override { Calls << "AllLinkTraderDeals"; }
     void CheckPaginationMode() override { Calls << "CheckPaginationMode"; }
     void DeleteTrader(int TraderID) override;

@@ -387,6 +387,8 @@ public:
 
     // --- Model upkeep ---
     virtual void AllLinkTraderGroup(bool IsRelink) = 0;
+    // Links the accounts of a block just read that are not linked yet; the others stay as they are.
+    virtual void LinkTraderGroups(const QList<int>& IDs) = 0;
     virtual void AllLinkTraderDeals() = 0;
     virtual void CheckPaginationMode() = 0;
     virtual void DeleteTrader(int TraderID) = 0;

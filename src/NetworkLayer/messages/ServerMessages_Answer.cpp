@@ -445,13 +445,15 @@ bool TServerMessages::HandleAccountsAnswer(const TAnswer& A) {
         return true;
     case 1104:
         if (A.Loaded()) {
+            QList<int> Block;
             if (FMain.LocalPagination) {
-                ReadAnswer(1104, *A.Answer);
+                Decode("MesBrokerGetClients", *A.Answer, [&] { Block = ReadAccountList(*A.Answer); });
             }
             FMain.IsPaginationLoaded = true;
             if (FMain.LocalPagination && !FMain.TradersIDs.empty()) {
+                // More blocks are on their way: this one's accounts are linked now, the rest at the end.
                 RequestNextTradersPage();
-                FMain.AllLinkTraderGroup(false);
+                FMain.LinkTraderGroups(Block);
                 for (TGridType Grid : {sRegistration, sTrade, sCoverage, sOnline, sReportAccount}) {
                     FMain.RefreshOrAddQueueGrid(Grid);
                 }

@@ -377,13 +377,14 @@ void TServerMessages::ProcessAccountData(TBaseMessage& Mess) {
     if (FMain.IsSortFinished()) {
         FMain.HidePreloader();
     }
-    Decode(44, Mess);
+    QList<int> Block;
+    Decode("MesBrokerGetClients", Mess, [&] { Block = ReadAccountList(Mess); });
     if (!FMain.IsGetAllDataForManager || !FMain.LocalPagination) {
         return;
     }
     if (size_t(Data().MainFilter()->Count()) < FMain.TradersIDs.size()) {
-        // More blocks are on their way.
-        FMain.AllLinkTraderGroup(false);
+        // More blocks are on their way: this one's accounts are linked now, the rest at the end.
+        FMain.LinkTraderGroups(Block);
         FMain.RefreshOrAddQueueGrid(FMain.GetActivePaginationGridType());
         FMain.SignLoaderStartStop(true);
         return;

@@ -287,6 +287,7 @@ public:
     void DeleteTraderServerPagination(int TraderID, int OldGroupID);
     void DeleteAllPaginationPositionsForTrader(Structure::TTrader* Trader);
     void AllLinkTraderGroup(bool IsRelink);
+    void LinkTraderGroups(const QList<int>& IDs);
     void AllLinkTraderDeals();
     void UpdateGroupNameCmb(const QString& GroupName, const QString& OldGroupName);
     void ResetGroupNameFilterCmb();

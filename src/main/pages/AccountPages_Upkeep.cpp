@@ -11,6 +11,7 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "grids/mrServerPagination.h"
+#include "model/GroupLinks.h"
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes_Options.h"
 
@@ -139,29 +140,13 @@ int TAccountPages::CalculateAllPositionsCount() {
 }
 
 void TAccountPages::AllLinkTraderGroup(bool IsRelink) {
-    Structure::TGroups* Groups = FContext.Data()->Groups();
-    const Structure::TMainFilter* Main = FContext.Data()->MainFilter();
-    for (int I = 0; I < Main->Count(); ++I) {
-        Structure::TTrader* Account = Main->GetTrader(I);
-        if (Account->GroupID == -1 || (!IsRelink && Account->Group))
-            continue;
-        Structure::TGroup* Group = Groups->GetByID(Account->GroupID);
-        Account->Group = Group;
-        if (Group && !Group->TraderInFilter(Account->ID()))
-            Group->AddClientInList(Account->ID());
-    }
-    // Archived accounts keep their old link when their group is no longer listed.
-    for (int I = 0; I < FContext.Session().ArchivedTraders.Count(); ++I) {
-        Structure::TTrader* Account = FContext.Session().ArchivedTraders.GetTrader(I);
-        if (Account->GroupID == -1 || (!IsRelink && Account->Group))
-            continue;
-        // One archived with its group keeps that group: a new group may take the same ID.
-        if (const Structure::TGroup* Own = Account->Group.get();
-            Own && Own == FContext.Session().ArchivedGroups.GetByID(Account->GroupID))
-            continue;
-        if (Structure::TGroup* Group = Groups->GetByID(Account->GroupID))
-            Account->Group = Group;
-    }
+    Structure::LinkAllAccountsToGroups(*FContext.Data()->MainFilter(), *FContext.Data()->Groups(),
+                                       FContext.Session().ArchivedTraders, FContext.Session().ArchivedGroups,
+                                       IsRelink);
+}
+
+void TAccountPages::LinkTraderGroups(const QList<int>& IDs) {
+    Structure::LinkAccountsToGroups(*FContext.Data()->MainFilter(), *FContext.Data()->Groups(), IDs);
 }
 
 void TAccountPages::AllLinkTraderDeals() {

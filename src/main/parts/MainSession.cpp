@@ -205,6 +205,10 @@ void TMainSession::AllLinkTraderGroup(bool IsRelink) {
     W.AccountPages->AllLinkTraderGroup(IsRelink);
 }
 
+void TMainSession::LinkTraderGroups(const QList<int>& IDs) {
+    W.AccountPages->LinkTraderGroups(IDs);
+}
+
 void TMainSession::AllLinkTraderDeals() {
     W.AccountPages->AllLinkTraderDeals();
 }

@@ -76,6 +76,7 @@ public:
 
     // --- The pages: account upkeep, filters, grid heads and buttons they own ---
     void AllLinkTraderGroup(bool IsRelink) override;
+    void LinkTraderGroups(const QList<int>& IDs) override;
     void AllLinkTraderDeals() override;
     void DeleteTrader(int TraderID) override;
     void DeleteTraderServerPagination(int TraderID, int OldGroupID) override;
