@@ -169,7 +169,7 @@ TSortSnapshot TakeSortSnapshot(const std::vector<T*>& Value, const QString& Fiel
     };
 
     // Elements are fetched this far ahead of the one read.
-    constexpr std::size_t Ahead = 8;
+    constexpr std::size_t Ahead = 16;
     if (double T::*const Member = FloatMember<T>(FieldName, InnerFieldName)) {
         // A plain floating field: read in place.
         Snapshot.Floats.resize(N);
