@@ -66,9 +66,10 @@ std::uint64_t IntegerKey(int Value) {
 // A stable radix sort of the rows by their unsigned keys, least significant digit first: each pass
 // keeps the order of the rows that share its digit, so equal keys keep their place in the array
 // without comparing places. A pass whose digit is the same in every row moves nothing and is
-// skipped (the high bits of dates and money mostly are).
-constexpr int cDigitBits = 8;
-constexpr int cDigits = 64 / cDigitBits;
+// skipped (the high bits of dates and money mostly are). Digits of 11 bits take six passes at
+// most, five for dates, whose sign and exponent are the same; their counts still fit the cache.
+constexpr int cDigitBits = 11;
+constexpr int cDigits = (64 + cDigitBits - 1) / cDigitBits;
 constexpr std::size_t cBuckets = std::size_t(1) << cDigitBits;
 
 template <class K, class ToKey>
@@ -85,7 +86,7 @@ std::vector<int> SortByKeys(const std::vector<K>& Values, bool IsInc, ToKey Key,
     const std::uint64_t Flip = IsInc ? 0 : ~std::uint64_t(0);
     for (std::size_t I = 0; I < N; ++I) {
         const std::uint64_t Sorted = Key(Values[I]) ^ Flip;
-        Rows[I] = TSortScratch::TRow{Sorted, std::uint32_t(I)};
+        Rows[I] = TSortScratch::TRow(Sorted, std::uint32_t(I));
         for (int D = 0; D < cDigits; ++D) {
             ++Counts[std::size_t(D)][(Sorted >> (D * cDigitBits)) & (cBuckets - 1)];
         }
@@ -138,38 +139,85 @@ std::vector<int> SortTexts(const std::vector<QString>& Texts, bool IsInc) {
 template <class T>
 TSortSnapshot TakeSortSnapshot(const std::vector<T*>& Value, const QString& FieldName,
                                const QString& InnerFieldName, const std::vector<int>* KnownIDs) {
+    // Each element is read once, its ID together with its key: the elements lie scattered in
+    // memory, so reading them is most of the work.
     TSortSnapshot Snapshot;
-    if (KnownIDs && KnownIDs->size() == Value.size()) {
-        Snapshot.IDs = *KnownIDs;
+    const std::size_t N = Value.size();
+    const bool ReadIDs = !KnownIDs || KnownIDs->size() != N;
+    if (ReadIDs) {
+        Snapshot.IDs.reserve(N);
     } else {
-        Snapshot.IDs.reserve(Value.size());
-        for (const T* Element : Value) {
-            Snapshot.IDs.push_back(Element ? SortRowID(*Element) : 0);
-        }
+        Snapshot.IDs = *KnownIDs;
     }
-    if (Value.empty() || FieldName.isEmpty() || !Value.front()) {
+    const auto IDsFrom = [&](std::size_t From) {
+        for (std::size_t I = From; ReadIDs && I < N; ++I) {
+            Snapshot.IDs.push_back(Value[I] ? SortRowID(*Value[I]) : 0);
+        }
+    };
+    if (N == 0 || FieldName.isEmpty() || !Value.front()) {
+        IDsFrom(0);
         return Snapshot;
     }
+    // The row I has no value of the first row's kind: the rows keep their order.
+    const auto Missing = [&](std::size_t I) {
+        IDsFrom(I);
+        LogMessage(QStringLiteral("Error in TKELMStructureArray<%1>.Sort: no %2 value of the row %3")
+                       .arg(QLatin1String(ElementName<T>()), FieldName)
+                       .arg(Snapshot.IDs[I]),
+                   QStringLiteral("Info"), 0, -1);
+        return TSortSnapshot{skNone, std::move(Snapshot.IDs), {}, {}, {}};
+    };
+
+    // Elements are fetched this far ahead of the one read.
+    constexpr std::size_t Ahead = 16;
+    if (double T::*const Member = FloatMember<T>(FieldName, InnerFieldName)) {
+        // A plain floating field: read in place.
+        Snapshot.Floats.resize(N);
+        for (std::size_t I = 0; I < N; ++I) {
+            if (const T* Next = I + Ahead < N ? Value[I + Ahead] : nullptr) {
+                __builtin_prefetch(&(Next->*Member));
+                if (ReadIDs) {
+                    __builtin_prefetch(SortRowIDPlace(*Next));
+                }
+            }
+            const T* Element = Value[I];
+            if (!Element) {
+                return Missing(I);
+            }
+            if (ReadIDs) {
+                Snapshot.IDs.push_back(SortRowID(*Element));
+            }
+            Snapshot.Floats[I] = Element->*Member;
+        }
+        Snapshot.Kind = skFloat;
+        return Snapshot;
+    }
+
     const TFieldReader<T> Read = T::FieldReader(FieldName, InnerFieldName);
     if (!Read) {
+        IDsFrom(0);
         return Snapshot;
     }
-    const TSortKeyKind Kind = KindOf(Read(*Value.front()));
+    const QVariant First = Read(*Value.front());
+    const TSortKeyKind Kind = KindOf(First);
     if (Kind == skNone) {
+        IDsFrom(0);
         return Snapshot;
     }
-    const int TypeID = Read(*Value.front()).typeId();
-    Snapshot.Integers.reserve(Kind == skInteger || Kind == skBoolean ? Value.size() : 0);
-    Snapshot.Floats.reserve(Kind == skFloat ? Value.size() : 0);
-    Snapshot.Texts.reserve(Kind == skText ? Value.size() : 0);
-    for (std::size_t I = 0; I < Value.size(); ++I) {
+    const int TypeID = First.typeId();
+    Snapshot.Integers.reserve(Kind == skInteger || Kind == skBoolean ? N : 0);
+    Snapshot.Floats.reserve(Kind == skFloat ? N : 0);
+    Snapshot.Texts.reserve(Kind == skText ? N : 0);
+    for (std::size_t I = 0; I < N; ++I) {
+        if (const T* Next = ReadIDs && I + Ahead < N ? Value[I + Ahead] : nullptr) {
+            __builtin_prefetch(SortRowIDPlace(*Next));
+        }
         const QVariant Key = Value[I] ? Read(*Value[I]) : QVariant();
         if (Key.typeId() != TypeID) {
-            LogMessage(QStringLiteral("Error in TKELMStructureArray<%1>.Sort: no %2 value of the row %3")
-                           .arg(QLatin1String(ElementName<T>()), FieldName)
-                           .arg(Snapshot.IDs[I]),
-                       QStringLiteral("Info"), 0, -1);
-            return TSortSnapshot{skNone, std::move(Snapshot.IDs), {}, {}, {}};
+            return Missing(I);
+        }
+        if (ReadIDs) {
+            Snapshot.IDs.push_back(SortRowID(*Value[I]));
         }
         // The type is checked: read the value in place.
         const void* Data = Key.constData();

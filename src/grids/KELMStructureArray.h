@@ -41,6 +41,8 @@ TSortSnapshot TakeSortSnapshot(const std::vector<T*>& Value, const QString& Fiel
 // pages. One thread at a time.
 struct TSortScratch {
     struct TRow {
+        TRow() {} // left unset: every row is written before it is read
+        TRow(std::uint64_t K, std::uint32_t P) : Key(K), Place(P) {}
         std::uint64_t Key;
         std::uint32_t Place;
     };
@@ -70,4 +72,14 @@ inline int SortRowID(const Structure::TDeal& Deal) {
 }
 inline int SortRowID(const Structure::TSimpleOrder& Order) {
     return Order.ID();
+}
+// Where that ID lies, fetched ahead by the snapshot.
+inline const int* SortRowIDPlace(const Structure::TTrader& Trader) {
+    return Trader.IDPlace();
+}
+inline const int* SortRowIDPlace(const Structure::TDeal& Deal) {
+    return &Deal.ID;
+}
+inline const int* SortRowIDPlace(const Structure::TSimpleOrder& Order) {
+    return Order.IDPlace();
 }

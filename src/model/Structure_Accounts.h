@@ -104,6 +104,8 @@ public:
     TTrader& operator=(const TTrader&) = delete;
 
     int ID() const { return FID; }
+    // Where the ID lies, for a reader of many accounts that fetches them ahead.
+    const int* IDPlace() const { return &FID; }
     bool OnlineStatus() const { return FOnlineStatus; }
     void SetOnlineStatus(bool Value);
 

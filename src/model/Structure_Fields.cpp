@@ -21,15 +21,17 @@ template <class T> struct TFieldTable {
     QHash<QString, TValue> Values;  // plain fields
     QHash<QString, TNested> Nested; // fields holding a record or an object
     QHash<QString, TValue> Properties;
+    // The plain fields among Values that are floating members, by the same names.
+    QHash<QString, double T::*> FloatMembers = {};
 
     QVariant Get(const T& Object, const QString& Name, const QString& InnerName) const {
         const TFieldReader<T> Read = Resolve(Name, InnerName);
         return Read ? Read(Object) : QVariant();
     }
 
-    TFieldReader<T> Resolve(const QString& Name, const QString& InnerName) const {
+    static void Split(const QString& Name, const QString& InnerName, QString& Key, QString& Inner) {
         QString Outer = Name;
-        QString Inner = InnerName;
+        Inner = InnerName;
         if (Inner.isEmpty()) {
             const qsizetype Dot = Name.indexOf(QLatin1Char('.'));
             if (Dot > 0) {
@@ -37,7 +39,22 @@ template <class T> struct TFieldTable {
                 Inner = Name.mid(Dot + 1);
             }
         }
-        const QString Key = Outer.toUpper();
+        Key = Outer.toUpper();
+    }
+
+    // Exactly where Resolve finds a plain field that is a floating member.
+    double T::*FloatMember(const QString& Name, const QString& InnerName) const {
+        QString Key, Inner;
+        Split(Name, InnerName, Key, Inner);
+        if (!Inner.isEmpty() || Nested.contains(Key) || !Values.contains(Key)) {
+            return nullptr;
+        }
+        return FloatMembers.value(Key, nullptr);
+    }
+
+    TFieldReader<T> Resolve(const QString& Name, const QString& InnerName) const {
+        QString Key, Inner;
+        Split(Name, InnerName, Key, Inner);
         // Fields before properties; only a field that holds a record or an object reads an inner
         // member, a property ignores the inner name.
         if (auto It = Nested.constFind(Key); It != Nested.constEnd()) {
@@ -88,6 +105,8 @@ template <class E> QVariant En(E V) {
     {                                                                                                        \
         QStringLiteral(#Name).toUpper(), [](const Type& O) -> QVariant { return Expr; }                      \
     }
+#define KELM_F(Type, Name)                                                                                   \
+    { QStringLiteral(#Name).toUpper(), &Type::Name }
 #define KELM_N(Type, Name, Expr)                                                                             \
     {                                                                                                        \
         QStringLiteral(#Name).toUpper(),                                                                     \
@@ -301,7 +320,10 @@ const TFieldTable<TTrader>& TraderTable() {
          KELM_V(TTrader, HedgeResult, D(double(O.HedgeResult()))),
          KELM_V(TTrader, PriceStrategy, En(O.PriceStrategy())),
          KELM_V(TTrader, FormattedPriceStrategy, S(O.FormattedPriceStrategy())),
-         KELM_V(TTrader, Pips, D(O.Pips()))}};
+         KELM_V(TTrader, Pips, D(O.Pips()))},
+        // Plain floating fields, read in place by the sorts.
+        {KELM_F(TTrader, RegistrationDate), KELM_F(TTrader, AuthorizationDate), KELM_F(TTrader, LogoutDate),
+         KELM_F(TTrader, DelDate)}};
     return T;
 }
 
@@ -330,7 +352,11 @@ const TFieldTable<TSimpleOrder>& OrderTable() {
          KELM_V(TSimpleOrder, Pips, D(O.Pips())), KELM_V(TSimpleOrder, HedgedID, I(O.HedgedID())),
          KELM_V(TSimpleOrder, KelmID, I(O.KelmID())),
          KELM_V(TSimpleOrder, HedgeStrategyID, S(O.GetHedgeStrategyID())),
-         KELM_V(TSimpleOrder, AdditionalParameters, S(O.AdditionalParameters()))}};
+         KELM_V(TSimpleOrder, AdditionalParameters, S(O.AdditionalParameters()))},
+        // Plain floating fields, read in place by the sorts.
+        {KELM_F(TSimpleOrder, Volume), KELM_F(TSimpleOrder, Amount), KELM_F(TSimpleOrder, OpenDate),
+         KELM_F(TSimpleOrder, OpenPrice), KELM_F(TSimpleOrder, Swap), KELM_F(TSimpleOrder, TP),
+         KELM_F(TSimpleOrder, SL), KELM_F(TSimpleOrder, Margin), KELM_F(TSimpleOrder, Commission)}};
     return T;
 }
 
@@ -372,11 +398,17 @@ const TFieldTable<TDeal>& DealTable() {
          KELM_V(TDeal, FormattedPips, S(O.FormattedPips())),
          KELM_V(TDeal, FormattedSpendBonus, S(O.FormattedSpendBonus())), KELM_V(TDeal, Group, S(O.Group())),
          KELM_V(TDeal, FIO, S(O.FIO())), KELM_V(TDeal, FormattedPositionType, S(O.FormattedPositionType())),
-         KELM_V(TDeal, FormattedOpeningType, S(O.FormattedOpeningType())), KELM_V(TDeal, Pips, D(O.Pips()))}};
+         KELM_V(TDeal, FormattedOpeningType, S(O.FormattedOpeningType())), KELM_V(TDeal, Pips, D(O.Pips()))},
+        // Plain floating fields, read in place by the sorts.
+        {KELM_F(TDeal, Volume), KELM_F(TDeal, OpenDate), KELM_F(TDeal, CloseDate), KELM_F(TDeal, OpenPrice),
+         KELM_F(TDeal, ClosePrice), KELM_F(TDeal, TakeProfit), KELM_F(TDeal, StopLoss), KELM_F(TDeal, Swap),
+         KELM_F(TDeal, Margin), KELM_F(TDeal, Profit), KELM_F(TDeal, SpendBonus), KELM_F(TDeal, Commission),
+         KELM_F(TDeal, QuoteClosePrice), KELM_F(TDeal, DepositClosePrice), KELM_F(TDeal, Balance)}};
     return T;
 }
 
 #undef KELM_V
+#undef KELM_F
 #undef KELM_N
 
 } // namespace
@@ -416,5 +448,24 @@ TFieldReader<TSimpleOrder> TSimpleOrder::FieldReader(const QString& Name, const 
 TFieldReader<TDeal> TDeal::FieldReader(const QString& Name, const QString& InnerName) {
     return DealTable().Resolve(Name, InnerName);
 }
+
+namespace {
+const TFieldTable<TTrader>& TableOf(const TTrader*) {
+    return TraderTable();
+}
+const TFieldTable<TSimpleOrder>& TableOf(const TSimpleOrder*) {
+    return OrderTable();
+}
+const TFieldTable<TDeal>& TableOf(const TDeal*) {
+    return DealTable();
+}
+} // namespace
+
+template <class T> double T::*FloatMember(const QString& Name, const QString& InnerName) {
+    return TableOf(static_cast<const T*>(nullptr)).FloatMember(Name, InnerName);
+}
+template double TTrader::*FloatMember<TTrader>(const QString&, const QString&);
+template double TSimpleOrder::*FloatMember<TSimpleOrder>(const QString&, const QString&);
+template double TDeal::*FloatMember<TDeal>(const QString&, const QString&);
 
 } // namespace Structure

@@ -39,6 +39,8 @@ public:
     virtual ~TSimpleOrder() = default;
 
     int ID() const { return FID; }
+    // Where the ID lies, for a reader of many orders that fetches them ahead.
+    const int* IDPlace() const { return &FID; }
     // The list holding the order (and the main filter's ID index) follows the change.
     void SetID(int Value);
 

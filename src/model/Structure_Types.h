@@ -57,6 +57,10 @@ extern std::recursive_mutex StructureLock;
 // A reader of one member named by text, resolved once for many objects of a class (GetFieldValue
 // looks the name up on every call); empty when the name resolves to nothing.
 template <class T> using TFieldReader = std::function<QVariant(const T&)>;
+// The member a name resolves to when FieldReader would read a plain floating field, so that one
+// who reads it from many objects can fetch ahead; null for every other name. Defined for accounts,
+// orders and deals.
+template <class T> double T::*FloatMember(const QString& Name, const QString& InnerName);
 
 // ---------------------------------------------------------------------------------------------
 // Small types of the module

@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <random>
@@ -251,6 +254,162 @@ TEST(SnapshotSort, ManyRowsComeInTheStableOrderOfTheirKeys) {
         EXPECT_EQ(SortSnapshotIDs(ByFloat, IsInc), Expected(Floats, IsInc)) << "floats, ascending " << IsInc;
         EXPECT_EQ(SortSnapshotIDs(ByInteger, IsInc), Expected(Integers, IsInc))
             << "integers, ascending " << IsInc;
+    }
+}
+
+// The order of floating keys, both ways, against a comparison sort: NaN below every number
+// (so first ascending and last descending), -0 equal to +0, equal keys in their input order.
+TEST(SnapshotSort, FloatsComeInTheOrderOfTheComparisonSort) {
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    const double Inf = std::numeric_limits<double>::infinity();
+    const double Tiny = std::numeric_limits<double>::denorm_min();
+    const double Max = std::numeric_limits<double>::max();
+    const double Least = std::numeric_limits<double>::min();
+    const std::vector<double> Specials{NaN,       -NaN,  0.0,    -0.0, Inf,  -Inf, Tiny, -Tiny,   Tiny * 3,
+                                       -Tiny * 3, Least, -Least, Max,  -Max, 1.0,  -1.0, 45000.5, 0.01};
+    const auto Reference = [](const std::vector<double>& Keys, bool IsInc) {
+        const auto Less = [&](int L, int R) {
+            const double A = Keys[std::size_t(L)], B = Keys[std::size_t(R)];
+            if (std::isnan(A) || std::isnan(B)) {
+                return std::isnan(A) && !std::isnan(B);
+            }
+            return A < B;
+        };
+        std::vector<int> Order(Keys.size());
+        std::iota(Order.begin(), Order.end(), 0);
+        std::stable_sort(Order.begin(), Order.end(),
+                         [&](int L, int R) { return IsInc ? Less(L, R) : Less(R, L); });
+        return Order;
+    };
+    const struct {
+        const char* Name;
+        std::function<double(std::mt19937&, int)> Key;
+    } Inputs[] = {
+        {"few values, many ties", [](std::mt19937& R, int) { return double(int(R() % 5) - 2); }},
+        {"special values", [&](std::mt19937& R, int) { return Specials[R() % Specials.size()]; }},
+        {"special values in a row",
+         [&](std::mt19937&, int I) { return Specials[std::size_t(I) % Specials.size()]; }},
+        {"dates", [](std::mt19937& R, int) { return 40000.0 + double(R() % 5000) / 1000.0; }},
+        {"money of both signs", [](std::mt19937& R, int) { return double(int(R() % 2001) - 1000) / 100.0; }},
+        {"any bits",
+         [](std::mt19937& R, int) { return std::bit_cast<double>((std::uint64_t(R()) << 32) | R()); }},
+        {"one value", [](std::mt19937&, int) { return 7.5; }},
+        {"descending input", [](std::mt19937&, int I) { return -double(I / 3); }},
+    };
+    // Sizes around one and two, and either side of a digit's bucket count.
+    for (const int Size : {0, 1, 2, 3, 17, 2047, 2048, 2049, 5000}) {
+        for (const auto& Input : Inputs) {
+            std::mt19937 Random{std::uint32_t(Size)};
+            TSortSnapshot Snapshot;
+            Snapshot.Kind = skFloat;
+            for (int I = 0; I < Size; ++I) {
+                Snapshot.Floats.push_back(Input.Key(Random, I));
+                Snapshot.IDs.push_back(I + 1);
+            }
+            for (const bool IsInc : {true, false}) {
+                EXPECT_EQ(SortSnapshot(Snapshot, IsInc), Reference(Snapshot.Floats, IsInc))
+                    << Input.Name << ", " << Size << " rows, " << (IsInc ? "ascending" : "descending");
+            }
+        }
+    }
+}
+
+// The floating fields read in place must give the values their names read through the model, and
+// every spelling that reads something else must read it as before.
+TEST_F(TStructureSortTest, FloatFieldsReadInPlaceAreTheValuesTheirNamesGive) {
+    for (std::size_t I = 0; I < Accounts.size(); ++I) {
+        Accounts[I]->AuthorizationDate = 100.0 - double(I);
+        Accounts[I]->LogoutDate = 200.0 + double(I) / 4;
+        Accounts[I]->DelDate = double(I % 2);
+    }
+    TDeal Deal(1);
+    TPosition Order(2);
+    double Next = 1;
+    for (double* Member : {&Deal.Volume,
+                           &Deal.OpenDate,
+                           &Deal.CloseDate,
+                           &Deal.OpenPrice,
+                           &Deal.ClosePrice,
+                           &Deal.TakeProfit,
+                           &Deal.StopLoss,
+                           &Deal.Swap,
+                           &Deal.Margin,
+                           &Deal.Profit,
+                           &Deal.SpendBonus,
+                           &Deal.Commission,
+                           &Deal.QuoteClosePrice,
+                           &Deal.DepositClosePrice,
+                           &Deal.Balance,
+                           &Order.Volume,
+                           &Order.Amount,
+                           &Order.OpenDate,
+                           &Order.OpenPrice,
+                           &Order.Swap,
+                           &Order.TP,
+                           &Order.SL,
+                           &Order.Margin,
+                           &Order.Commission}) {
+        *Member = Next++;
+    }
+    const std::vector<TDeal*> Deals{&Deal};
+    const std::vector<TSimpleOrder*> Orders{&Order};
+    const auto Check = [](const auto& Rows, const QString& Name, const QString& Inner) {
+        const TSortSnapshot Snapshot = TakeSortSnapshot(Rows, Name, Inner);
+        const QVariant First = Rows.front()->GetFieldValue(Name, Inner);
+        if (First.typeId() != QMetaType::Double) {
+            EXPECT_NE(Snapshot.Kind, skFloat) << Name.toStdString() << "." << Inner.toStdString();
+            return;
+        }
+        ASSERT_EQ(Snapshot.Kind, skFloat) << Name.toStdString() << "." << Inner.toStdString();
+        for (std::size_t I = 0; I < Rows.size(); ++I) {
+            EXPECT_EQ(Snapshot.Floats[I], Rows[I]->GetFieldValue(Name, Inner).toDouble())
+                << Name.toStdString() << "." << Inner.toStdString() << " row " << I;
+        }
+    };
+    const char* AccountNames[] = {"RegistrationDate", "AuthorizationDate",     "LogoutDate",
+                                  "DelDate",          "registrationdate",      "RegistrationDate.Inner",
+                                  "Leverage",         "CurrentSums.SumHistory"};
+    const char* DealNames[] = {"Volume",          "OpenDate",
+                               "CloseDate",       "OpenPrice",
+                               "ClosePrice",      "TakeProfit",
+                               "StopLoss",        "Swap",
+                               "Margin",          "Profit",
+                               "SpendBonus",      "Commission",
+                               "QuoteClosePrice", "DepositClosePrice",
+                               "Balance",         "profit",
+                               "TraderID"};
+    const char* OrderNames[] = {"Volume", "Amount", "OpenDate",   "OpenPrice", "Swap",       "TP",
+                                "SL",     "Margin", "Commission", "opendate",  "PriceDigits"};
+    for (const char* Name : AccountNames) {
+        Check(Accounts, QString::fromLatin1(Name), QString());
+    }
+    Check(Accounts, QStringLiteral("RegistrationDate"), QStringLiteral("Inner"));
+    for (const char* Name : DealNames) {
+        Check(Deals, QString::fromLatin1(Name), QString());
+    }
+    for (const char* Name : OrderNames) {
+        Check(Orders, QString::fromLatin1(Name), QString());
+    }
+}
+
+// A missing account amid the array leaves every row in its place under its ID, whichever way its
+// key is read, and is logged once.
+TEST_F(TStructureSortTest, AMissingAccountLeavesTheOrderWithEveryID) {
+    std::vector<TTrader*> Value = Accounts;
+    Value.insert(Value.begin() + 2, nullptr);
+    const std::vector<int> Known{3, 1, 0, 5, 2, 4};
+    for (const char* Name : {"RegistrationDate", "Leverage", "Name"}) {
+        for (const std::vector<int>* IDs : {static_cast<const std::vector<int>*>(nullptr), &Known}) {
+            QStringList Log;
+            SetLogSink([&](const QString& Text, const QString&, int, int) { Log << Text; });
+            const TSortSnapshot Snapshot = TakeSortSnapshot(Value, QString::fromLatin1(Name), QString(), IDs);
+            SetLogSink(nullptr);
+            EXPECT_EQ(Snapshot.Kind, skNone) << Name;
+            EXPECT_EQ(Snapshot.IDs, Known) << Name;
+            EXPECT_EQ(SortSnapshotIDs(Snapshot, false), Known) << Name;
+            ASSERT_EQ(Log.size(), 1) << Name;
+            EXPECT_TRUE(Log[0].endsWith(QStringLiteral(" value of the row 0"))) << Log[0].toStdString();
+        }
     }
 }
 
