@@ -396,30 +396,32 @@ size_t SumKnownProfits(TAccountRow* Accounts, size_t I, size_t Count, const TPro
     double Sum = Total;
     for (; I < Count; ++I) {
         TAccountRow& Row = Accounts[I];
-        // The row is read whole before its flag is written: a load of the word a byte was just
-        // stored into waits for the store.
-        const TAccountRow Was = Row;
-        const TProfitRow* P = Profits + Was.First;
-        if (Was.ProfitKept && KeptStand) {
+        // The row is read before its flag is written: a load of the word a byte was just stored
+        // into waits for the store.
+        const uint32_t First = Row.First;
+        const uint32_t Positions = Row.Count;
+        const bool Kept = Row.ProfitKept;
+        const TProfitRow* P = Profits + First;
+        if (Kept && KeptStand) {
             bool Moved = false;
-            for (uint32_t K = 0; K < Was.Count; ++K) {
+            for (uint32_t K = 0; K < Positions; ++K) {
                 Moved = Moved || SymbolMoved[P[K].Key / 3];
             }
             if (!Moved) {
-                Sum += Was.Profit;
+                Sum += Row.Profit;
                 continue;
             }
         }
-        if (Was.Direct || Was.ListedSize) {
+        if (Row.Direct || Row.ListedSize) {
             break;
         }
-        const TRates* GroupRates = Rates + size_t(Was.Group) * RatesPerGroup;
+        const TRates* GroupRates = Rates + size_t(Row.Group) * RatesPerGroup;
         // A position without a profit adds nothing, as adding a zero to a sum that started at +0
         // changes no bit; so does a zero swap or commission.
         long double Account = 0;
         uint32_t K = 0;
-        if (!Was.Charged) {
-            for (; K < Was.Count; ++K) {
+        if (!Row.Charged) {
+            for (; K < Positions; ++K) {
                 const TRates& R = GroupRates[P[K].Key];
                 if (R.State != TRates::cShows) [[unlikely]] {
                     if (R.State == TRates::cUnknown) {
@@ -430,8 +432,8 @@ size_t SumKnownProfits(TAccountRow* Accounts, size_t I, size_t Count, const TPro
                 Account += (P[K].Lots * KnownDifference(R, P[K].OpenPrice)) * R.Rate;
             }
         } else {
-            const TChargeRow* C = Charges + Was.First;
-            for (; K < Was.Count; ++K) {
+            const TChargeRow* C = Charges + First;
+            for (; K < Positions; ++K) {
                 const TRates& R = GroupRates[P[K].Key];
                 if (R.State != TRates::cShows) [[unlikely]] {
                     if (R.State == TRates::cUnknown) {
@@ -443,12 +445,15 @@ size_t SumKnownProfits(TAccountRow* Accounts, size_t I, size_t Count, const TPro
                     C[K].Swap + (P[K].Lots * KnownDifference(R, P[K].OpenPrice)) * R.Rate - C[K].Commission;
             }
         }
-        if (K < Was.Count) {
-            break; // rates not yet taken in this pass
+        long double Rounded;
+        if (K < Positions || !RoundCentsAwayPlain(Account, Rounded)) [[unlikely]] {
+            break; // rates not yet taken in this pass, or cents on a half
         }
-        const double Profit = double(RoundCentsAway(Account));
+        const double Profit = double(Rounded);
         Row.Profit = Profit;
-        Row.ProfitKept = 1;
+        if (!Kept) {
+            Row.ProfitKept = 1;
+        }
         Sum += Profit;
     }
     Total = Sum;

@@ -25,17 +25,20 @@ inline long double RoundCentsAway(long double Value);
 // argument, so they give the same cents whatever the width of F.
 template <class F> F RoundCentsEvenIn(F Value);
 template <class F> F RoundCentsAwayIn(F Value);
+// RoundCentsAway with no call on its way, for loops that keep their sums in registers: false, and
+// Rounded untouched, where the cents lie on a half or the value is huge; RoundCentsAway takes those.
+inline bool RoundCentsAwayPlain(long double Value, long double& Rounded);
 
 // Nearest integer, halves to even, in the precision of F: adding and taking away 1.5 * 2^(digits-1)
 // leaves the default rounding of the FPU to do the work; cheaper than the library call on hot sums.
 // The constant follows the width of F, so that no bit of X below the unit is lost on the way; the sum
 // lies where the unit is 1 whatever the sign of X, so no branch on the sign (sums of either sign
 // mispredict it), and the constant is even, so ties go where they go for X.
-template <class F> [[gnu::always_inline]] inline F RintIn(F X) {
-    constexpr F Shift = F(1) / std::numeric_limits<F>::epsilon(); // 2^(digits-1)
-    if (!(std::fabs(X) < Shift / 2)) {
-        return std::nearbyint(X);
-    }
+template <class F> constexpr F cRintShift = F(1) / std::numeric_limits<F>::epsilon(); // 2^(digits-1)
+
+// RintIn where |X| < cRintShift<F> / 2.
+template <class F> [[gnu::always_inline]] inline F RintNear(F X) {
+    constexpr F Shift = cRintShift<F>;
     const F S = Shift + Shift / 2;
     // Where a narrower type is computed in a wider one, the sum must be stored to be rounded to F;
     // elsewhere the store only stalls the hot sums.
@@ -46,6 +49,13 @@ template <class F> [[gnu::always_inline]] inline F RintIn(F X) {
         volatile F T = X + S;
         return T - S;
     }
+}
+
+template <class F> [[gnu::always_inline]] inline F RintIn(F X) {
+    if (!(std::fabs(X) < cRintShift<F> / 2)) {
+        return std::nearbyint(X);
+    }
+    return RintNear(X);
 }
 
 namespace Detail {
@@ -90,6 +100,20 @@ inline long double RoundCentsEven(long double Value) {
 
 inline long double RoundCentsAway(long double Value) {
     return RoundCentsAwayIn(Value);
+}
+
+inline bool RoundCentsAwayPlain(long double Value, long double& Rounded) {
+    const long double P = Value * 100.0L;
+    if (!(std::fabs(P) < cRintShift<long double> / 2)) {
+        return false;
+    }
+    const long double R = RintNear(P);
+    const long double D = P - R;
+    if (D == 0.5L || D == -0.5L) {
+        return false;
+    }
+    Rounded = R / 100.0L;
+    return true;
 }
 
 } // namespace Structure
