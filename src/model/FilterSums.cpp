@@ -385,14 +385,15 @@ void FillRates(TRates& R, const TSymbol* S, const TGroup* Group, uint8_t Positio
     return R.Buy ? R.Close - OpenPrice : OpenPrice - R.Close;
 }
 
-// The plain case of a quote pass in a loop of its own, with no call on its way, so that the sums stay
-// in registers: accounts whose profit stands, and accounts of their own group and contract sizes
+// The plain case of a quote pass in a function of its own, with no call on its way, so that the sums
+// stay in registers: accounts whose profit stands, and accounts of their own group and contract sizes
 // whose rates of the pass are known. The profits of the accounts from I on are added to Total in
 // filter order; the index of the first account it leaves to the caller.
 template <class TAccountRow, class TProfitRow, class TChargeRow>
-size_t SumKnownProfits(TAccountRow* Accounts, size_t I, size_t Count, const TProfitRow* Profits,
-                       const TChargeRow* Charges, const TRates* Rates, size_t RatesPerGroup,
-                       const uint8_t* SymbolMoved, bool KeptStand, double& Total) {
+[[gnu::noinline]] size_t SumKnownProfits(TAccountRow* Accounts, size_t I, size_t Count,
+                                         const TProfitRow* Profits, const TChargeRow* Charges,
+                                         const TRates* Rates, size_t RatesPerGroup,
+                                         const uint8_t* SymbolMoved, bool KeptStand, double& Total) {
     double Sum = Total;
     for (; I < Count; ++I) {
         TAccountRow& Row = Accounts[I];
@@ -419,6 +420,7 @@ size_t SumKnownProfits(TAccountRow* Accounts, size_t I, size_t Count, const TPro
         // A position without a profit adds nothing, as adding a zero to a sum that started at +0
         // changes no bit; so does a zero swap or commission.
         long double Account = 0;
+        double Magnitude = 0; // bounds the account's sum: a NaN or an infinity fails the bound too
         uint32_t K = 0;
         if (!Row.Charged) {
             for (; K < Positions; ++K) {
@@ -429,7 +431,9 @@ size_t SumKnownProfits(TAccountRow* Accounts, size_t I, size_t Count, const TPro
                     }
                     continue;
                 }
-                Account += (P[K].Lots * KnownDifference(R, P[K].OpenPrice)) * R.Rate;
+                const double Profit = (P[K].Lots * KnownDifference(R, P[K].OpenPrice)) * R.Rate;
+                Account += Profit;
+                Magnitude += std::fabs(Profit);
             }
         } else {
             const TChargeRow* C = Charges + First;
@@ -441,15 +445,16 @@ size_t SumKnownProfits(TAccountRow* Accounts, size_t I, size_t Count, const TPro
                     }
                     continue;
                 }
-                Account +=
+                const double Profit =
                     C[K].Swap + (P[K].Lots * KnownDifference(R, P[K].OpenPrice)) * R.Rate - C[K].Commission;
+                Account += Profit;
+                Magnitude += std::fabs(Profit);
             }
         }
-        long double Rounded;
-        if (K < Positions || !RoundCentsAwayPlain(Account, Rounded)) [[unlikely]] {
-            break; // rates not yet taken in this pass, or cents on a half
+        double Profit;
+        if (K < Positions || !(Magnitude < 0x1p44) || !RoundCentsAwaySmall(Account, Profit)) [[unlikely]] {
+            break; // rates not yet taken in this pass, a huge sum or cents on a half
         }
-        const double Profit = double(Rounded);
         Row.Profit = Profit;
         if (!Kept) {
             Row.ProfitKept = 1;

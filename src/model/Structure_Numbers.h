@@ -25,9 +25,11 @@ inline long double RoundCentsAway(long double Value);
 // argument, so they give the same cents whatever the width of F.
 template <class F> F RoundCentsEvenIn(F Value);
 template <class F> F RoundCentsAwayIn(F Value);
-// RoundCentsAway with no call on its way, for loops that keep their sums in registers: false, and
-// Rounded untouched, where the cents lie on a half or the value is huge; RoundCentsAway takes those.
-inline bool RoundCentsAwayPlain(long double Value, long double& Rounded);
+// RoundCentsAway of a value below 2^44 in magnitude (a bound the caller keeps, so that nothing here
+// compares in long double for it), as a double, with no call on its way: for loops that keep their
+// sums in registers. False, and Rounded untouched, where the cents lie on a half; RoundCentsAway
+// takes those.
+inline bool RoundCentsAwaySmall(long double Value, double& Rounded);
 
 // Nearest integer, halves to even, in the precision of F: adding and taking away 1.5 * 2^(digits-1)
 // leaves the default rounding of the FPU to do the work; cheaper than the library call on hot sums.
@@ -102,17 +104,17 @@ inline long double RoundCentsAway(long double Value) {
     return RoundCentsAwayIn(Value);
 }
 
-inline bool RoundCentsAwayPlain(long double Value, long double& Rounded) {
+inline bool RoundCentsAwaySmall(long double Value, double& Rounded) {
     const long double P = Value * 100.0L;
-    if (!(std::fabs(P) < cRintShift<long double> / 2)) {
-        return false;
-    }
     const long double R = RintNear(P);
-    const long double D = P - R;
-    if (D == 0.5L || D == -0.5L) {
+    if (std::fabs(P - R) == 0.5L) {
         return false;
     }
-    Rounded = R / 100.0L;
+    // R is an integer below 2^51, so a double. Its quotient by 100 rounded once to a double is the
+    // double that the quotient rounded to a long double rounds to: k / 25 never lies near enough a
+    // double's half-way point for that (its binary digits repeat with runs of at most four equal
+    // digits), and the division by 4 is exact.
+    Rounded = double(R) / 100.0;
     return true;
 }
 
