@@ -70,7 +70,7 @@ uint32_t SideOf(uint8_t PositionType) {
 TFilterSumRows::TAccountRow TFilterSumRows::Gather(const TTrader& Account) {
     TAccountRow Row;
     Row.First = uint32_t(FMargins.size());
-    Row.Group = FGroups.Of(Account.Group.get()) & 0x07FFFFFFu;
+    Row.Group = FGroups.Of(Account.Group.get()) & 0x03FFFFFFu;
     if (!Account.Positions) {
         return Row;
     }
@@ -87,8 +87,11 @@ TFilterSumRows::TAccountRow TFilterSumRows::Gather(const TTrader& Account) {
         // The product as the profit takes it (an int times a double), so it is taken once here.
         const bool Listed = P->OpenContractSize == 0;
         FProfits.push_back(TProfitRow{Listed ? P->Volume : P->OpenContractSize * P->Volume, P->OpenPrice,
-                                      P->Swap, P->Commission, Symbol * 3 + SideOf(P->PositionType),
-                                      P->PositionType, Listed});
+                                      Symbol * 3 + SideOf(P->PositionType), P->PositionType, Listed});
+        FCharges.push_back(TChargeRow{P->Swap, P->Commission});
+        if (P->Swap != 0 || P->Commission != 0) {
+            Row.Charged = 1; // NaN included
+        }
         ++Row.Count;
     });
     return Row;
@@ -104,6 +107,7 @@ void TFilterSumRows::Rebuild(size_t Count, const TAccountAt& At) {
     FAccounts.clear();
     FMargins.clear();
     FProfits.clear();
+    FCharges.clear();
     FGarbage = 0;
     FRowOfID.clear();
     FSymbols.Clear();
@@ -174,18 +178,22 @@ void TFilterSumRows::Sync(size_t Count, const TAccountAt& At) {
 void TFilterSumRows::Compact() {
     std::vector<TMarginRow> Margins;
     std::vector<TProfitRow> Profits;
+    std::vector<TChargeRow> Charges;
     Margins.reserve(FMargins.size() - FGarbage);
     Profits.reserve(FMargins.size() - FGarbage);
+    Charges.reserve(FMargins.size() - FGarbage);
     FSides.clear(); // the next margin pass takes them again
     for (TAccountRow& Row : FAccounts) {
         Row.SidesKept = 0;
         const auto First = uint32_t(Margins.size());
         Margins.insert(Margins.end(), FMargins.begin() + Row.First, FMargins.begin() + Row.First + Row.Count);
         Profits.insert(Profits.end(), FProfits.begin() + Row.First, FProfits.begin() + Row.First + Row.Count);
+        Charges.insert(Charges.end(), FCharges.begin() + Row.First, FCharges.begin() + Row.First + Row.Count);
         Row.First = First;
     }
     FMargins.swap(Margins);
     FProfits.swap(Profits);
+    FCharges.swap(Charges);
     FGarbage = 0;
 }
 
@@ -340,6 +348,7 @@ uint64_t Bits(double Value) {
 struct TRates {
     enum : uint8_t { cUnknown, cShows, cNone };
     uint8_t State = cUnknown;
+    bool Buy = false; // the close minus the open price, else the open minus the close
     double Close = 0;
     double Rate = 0;
 };
@@ -352,6 +361,7 @@ void FillRates(TRates& R, const TSymbol* S, const TGroup* Group, uint8_t Positio
     int QuoteLocation = 1;
     if (PositionProfitRates(S, Group, PositionType, QuotePrice, DepositPrice, QuoteLocation)) {
         R.State = TRates::cShows;
+        R.Buy = PositionType == cTradeOperationBuy;
         R.Close = PositionType == 105 ? S->Bid() : S->Ask();
         R.Rate = ConversionRate(QuoteLocation, Group->DepositLocation, DepositPrice, QuotePrice);
     } else {
@@ -368,6 +378,91 @@ void FillRates(TRates& R, const TSymbol* S, const TGroup* Group, uint8_t Positio
         R = TRates{};
         return false;
     }
+}
+
+// CalcProfit's arithmetic with its contract size given.
+[[gnu::always_inline]] inline double KnownDifference(const TRates& R, double OpenPrice) {
+    return R.Buy ? R.Close - OpenPrice : OpenPrice - R.Close;
+}
+
+// The plain case of a quote pass in a function of its own, with no call on its way, so that the sums
+// stay in registers: accounts whose profit stands, and accounts of their own group and contract sizes
+// whose rates of the pass are known. The profits of the accounts from I on are added to Total in
+// filter order; the index of the first account it leaves to the caller.
+template <class TAccountRow, class TProfitRow, class TChargeRow>
+[[gnu::noinline]] size_t SumKnownProfits(TAccountRow* Accounts, size_t I, size_t Count,
+                                         const TProfitRow* Profits, const TChargeRow* Charges,
+                                         const TRates* Rates, size_t RatesPerGroup,
+                                         const uint8_t* SymbolMoved, bool KeptStand, double& Total) {
+    double Sum = Total;
+    for (; I < Count; ++I) {
+        TAccountRow& Row = Accounts[I];
+        // The row is read before its flag is written: a load of the word a byte was just stored
+        // into waits for the store.
+        const uint32_t First = Row.First;
+        const uint32_t Positions = Row.Count;
+        const bool Kept = Row.ProfitKept;
+        const TProfitRow* P = Profits + First;
+        if (Kept && KeptStand) {
+            bool Moved = false;
+            for (uint32_t K = 0; K < Positions; ++K) {
+                Moved = Moved || SymbolMoved[P[K].Key / 3];
+            }
+            if (!Moved) {
+                Sum += Row.Profit;
+                continue;
+            }
+        }
+        if (Row.Direct || Row.ListedSize) {
+            break;
+        }
+        const TRates* GroupRates = Rates + size_t(Row.Group) * RatesPerGroup;
+        // A position without a profit adds nothing, as adding a zero to a sum that started at +0
+        // changes no bit; so does a zero swap or commission.
+        long double Account = 0;
+        double Magnitude = 0; // bounds the account's sum: a NaN or an infinity fails the bound too
+        uint32_t K = 0;
+        if (!Row.Charged) {
+            for (; K < Positions; ++K) {
+                const TRates& R = GroupRates[P[K].Key];
+                if (R.State != TRates::cShows) [[unlikely]] {
+                    if (R.State == TRates::cUnknown) {
+                        break;
+                    }
+                    continue;
+                }
+                const double Profit = (P[K].Lots * KnownDifference(R, P[K].OpenPrice)) * R.Rate;
+                Account += Profit;
+                Magnitude += std::fabs(Profit);
+            }
+        } else {
+            const TChargeRow* C = Charges + First;
+            for (; K < Positions; ++K) {
+                const TRates& R = GroupRates[P[K].Key];
+                if (R.State != TRates::cShows) [[unlikely]] {
+                    if (R.State == TRates::cUnknown) {
+                        break;
+                    }
+                    continue;
+                }
+                const double Profit =
+                    C[K].Swap + (P[K].Lots * KnownDifference(R, P[K].OpenPrice)) * R.Rate - C[K].Commission;
+                Account += Profit;
+                Magnitude += std::fabs(Profit);
+            }
+        }
+        double Profit;
+        if (K < Positions || !(Magnitude < 0x1p44) || !RoundCentsAwaySmall(Account, Profit)) [[unlikely]] {
+            break; // rates not yet taken in this pass, a huge sum or cents on a half
+        }
+        Row.Profit = Profit;
+        if (!Kept) {
+            Row.ProfitKept = 1;
+        }
+        Sum += Profit;
+    }
+    Total = Sum;
+    return I;
 }
 } // namespace
 
@@ -422,33 +517,40 @@ double TFilterSumRows::Profit(const TAccountAt& At) {
     const bool Memo = Groups * Symbols <= cMaxRates / 3;
     thread_local std::vector<TRates> Rates;
     Rates.assign(Memo ? Groups * Symbols * 3 : 0, TRates{});
-    const auto KnownProfit = [](const TRates& R, const TProfitRow& P) {
+    const auto KnownProfit = [](const TRates& R, const TProfitRow& P, const TChargeRow& C) {
         if (R.State == TRates::cNone) {
             return 0.0;
         }
-        // CalcProfit's arithmetic with its contract size given.
-        const double Difference =
-            P.PositionType == cTradeOperationBuy ? R.Close - P.OpenPrice : P.OpenPrice - R.Close;
-        return P.Swap + (P.Lots * Difference) * R.Rate - P.Commission;
+        return C.Swap + (P.Lots * KnownDifference(R, P.OpenPrice)) * R.Rate - C.Commission;
     };
-    const auto ProfitOf = [&](const TGroup* Group, TRates* GroupRates, const TProfitRow& P) {
+    const auto ProfitOf = [&](const TGroup* Group, TRates* GroupRates, const TProfitRow& P,
+                              const TChargeRow& C) {
         const TSymbol* S = FSymbolNow[P.Key / 3];
         if (!Memo || P.ListedSize) {
             // A size of 1 times the lots is the product the profit takes of a size of its own.
-            return PositionProfit(S, Group, P.PositionType, P.ListedSize ? 0 : 1, P.Swap, P.OpenPrice, P.Lots,
-                                  P.Commission);
+            return PositionProfit(S, Group, P.PositionType, P.ListedSize ? 0 : 1, C.Swap, P.OpenPrice, P.Lots,
+                                  C.Commission);
         }
         TRates& R = GroupRates[P.Key];
         if (R.State == TRates::cUnknown) {
             FillRates(R, S, Group, P.PositionType);
         }
-        return KnownProfit(R, P);
+        return KnownProfit(R, P, C);
     };
+    const bool KeptStand = GroupsSame && !EverySymbolMoved;
     double Sum = 0;
     for (size_t I = 0; I < FAccounts.size(); ++I) {
+        if (Memo) {
+            I = SumKnownProfits(FAccounts.data(), I, FAccounts.size(), FProfits.data(), FCharges.data(),
+                                Rates.data(), Symbols * 3, FSymbolMoved.data(), KeptStand, Sum);
+            if (I == FAccounts.size()) {
+                break;
+            }
+        }
         TAccountRow& Row = FAccounts[I];
         const TProfitRow* Profits = FProfits.data() + Row.First;
-        if (Row.ProfitKept && GroupsSame && !EverySymbolMoved) {
+        const TChargeRow* Charges = FCharges.data() + Row.First;
+        if (Row.ProfitKept && KeptStand) {
             bool Moved = false;
             for (uint32_t K = 0; K < Row.Count; ++K) {
                 Moved = Moved || FSymbolMoved[Profits[K].Key / 3];
@@ -483,7 +585,7 @@ double TFilterSumRows::Profit(const TAccountAt& At) {
                         }
                         continue;
                     }
-                    Account += KnownProfit(R, Profits[K]);
+                    Account += KnownProfit(R, Profits[K], Charges[K]);
                 }
                 if (K == Count) {
                     Row.Profit = double(RoundCentsAway(Account));
@@ -516,7 +618,7 @@ double TFilterSumRows::Profit(const TAccountAt& At) {
                 continue;
             }
             Row.Profit = AccountSums::ProfitInCents(
-                Count, [&](size_t K) { return ProfitOf(Group, GroupRates, Profits[K]); },
+                Count, [&](size_t K) { return ProfitOf(Group, GroupRates, Profits[K], Charges[K]); },
                 "TPositions.Profit");
             Row.ProfitKept = ListedSize ? 0 : 1;
             Sum += Row.Profit;

@@ -65,7 +65,9 @@ private:
     struct TAccountRow {
         uint32_t First = 0; // of its positions in the position rows
         uint32_t Count = 0;
-        uint32_t Group : 27 = 0;
+        uint32_t Group : 26 = 0;
+        // A position with a swap or a commission: its profit reads the charge rows.
+        uint32_t Charged : 1 = 0;
         // A position whose Client is not this account: such an account is summed from its objects.
         uint32_t Direct : 1 = 0;
         // A position without a contract size: its profit reads the server symbol list.
@@ -112,16 +114,20 @@ private:
         double Sell;
         uint32_t Symbol;
     };
-    // All a quote pass reads of a position, so that it streams one array: the rates of the pass are
-    // found by Key (symbol slot * 3 + side) in the account's group.
+    // What a quote pass reads of a position, so that it streams one small array: the rates of the
+    // pass are found by Key (symbol slot * 3 + side) in the account's group.
     struct TProfitRow {
         double Lots; // contract size * volume; the volume alone where the size is the server list's
         double OpenPrice;
-        double Swap;
-        double Commission;
         uint32_t Key;
         uint8_t PositionType;
         bool ListedSize; // no contract size of its own
+    };
+    // Parallel to the profit rows; read only for the accounts that have a charge (most positions
+    // have none, and a zero swap and commission change no bit of an account's sum).
+    struct TChargeRow {
+        double Swap;
+        double Commission;
     };
 
     void Rebuild(size_t Count, const TAccountAt& At);
@@ -141,6 +147,7 @@ private:
     std::vector<TAccountRow> FAccounts;
     std::vector<TMarginRow> FMargins; // one per position, with FProfits
     std::vector<TProfitRow> FProfits;
+    std::vector<TChargeRow> FCharges;
     size_t FGarbage = 0; // position rows no account refers to any more
     QHash<int, uint32_t> FRowOfID;
     TLinkSlots<TSymbol> FSymbols;

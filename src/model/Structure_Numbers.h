@@ -25,17 +25,22 @@ inline long double RoundCentsAway(long double Value);
 // argument, so they give the same cents whatever the width of F.
 template <class F> F RoundCentsEvenIn(F Value);
 template <class F> F RoundCentsAwayIn(F Value);
+// RoundCentsAway of a value below 2^44 in magnitude (a bound the caller keeps, so that nothing here
+// compares in long double for it), as a double, with no call on its way: for loops that keep their
+// sums in registers. False, and Rounded untouched, where the cents lie on a half; RoundCentsAway
+// takes those.
+inline bool RoundCentsAwaySmall(long double Value, double& Rounded);
 
 // Nearest integer, halves to even, in the precision of F: adding and taking away 1.5 * 2^(digits-1)
 // leaves the default rounding of the FPU to do the work; cheaper than the library call on hot sums.
 // The constant follows the width of F, so that no bit of X below the unit is lost on the way; the sum
 // lies where the unit is 1 whatever the sign of X, so no branch on the sign (sums of either sign
 // mispredict it), and the constant is even, so ties go where they go for X.
-template <class F> [[gnu::always_inline]] inline F RintIn(F X) {
-    constexpr F Shift = F(1) / std::numeric_limits<F>::epsilon(); // 2^(digits-1)
-    if (!(std::fabs(X) < Shift / 2)) {
-        return std::nearbyint(X);
-    }
+template <class F> constexpr F cRintShift = F(1) / std::numeric_limits<F>::epsilon(); // 2^(digits-1)
+
+// RintIn where |X| < cRintShift<F> / 2.
+template <class F> [[gnu::always_inline]] inline F RintNear(F X) {
+    constexpr F Shift = cRintShift<F>;
     const F S = Shift + Shift / 2;
     // Where a narrower type is computed in a wider one, the sum must be stored to be rounded to F;
     // elsewhere the store only stalls the hot sums.
@@ -46,6 +51,13 @@ template <class F> [[gnu::always_inline]] inline F RintIn(F X) {
         volatile F T = X + S;
         return T - S;
     }
+}
+
+template <class F> [[gnu::always_inline]] inline F RintIn(F X) {
+    if (!(std::fabs(X) < cRintShift<F> / 2)) {
+        return std::nearbyint(X);
+    }
+    return RintNear(X);
 }
 
 namespace Detail {
@@ -90,6 +102,20 @@ inline long double RoundCentsEven(long double Value) {
 
 inline long double RoundCentsAway(long double Value) {
     return RoundCentsAwayIn(Value);
+}
+
+inline bool RoundCentsAwaySmall(long double Value, double& Rounded) {
+    const long double P = Value * 100.0L;
+    const long double R = RintNear(P);
+    if (std::fabs(P - R) == 0.5L) {
+        return false;
+    }
+    // R is an integer below 2^51, so a double. Its quotient by 100 rounded once to a double is the
+    // double that the quotient rounded to a long double rounds to: k / 25 never lies near enough a
+    // double's half-way point for that (its binary digits repeat with runs of at most four equal
+    // digits), and the division by 4 is exact.
+    Rounded = double(R) / 100.0;
+    return true;
 }
 
 } // namespace Structure

@@ -287,3 +287,39 @@ TEST_F(FilterSums, FiltersOfMoreGroupsTimesSymbolsThanTheRatesHoldSumAsTheirAcco
     }
     ExpectKeptEqualFresh();
 }
+
+// Accounts whose profit is only a charge (the position closes at its open price): on a half cent,
+// a hair off one, beyond any plausible sum. Each sums as its objects do, halves away from zero.
+TEST_F(FilterSums, ChargesOnAHalfCentOrHugeSumAsTheirAccounts) {
+    struct TCase {
+        const char* What;
+        double Swap;
+        double Commission;
+        double Profit;
+    };
+    const TCase Cases[] = {
+        {"a half cent up", 0.125, 0, 0.13},
+        {"a half cent down", -0.125, 0, -0.13},
+        {"a commission on a half cent", 0, 0.375, -0.38},
+        {"a hair above a half cent", 2.5, 1.255, 1.25},
+        {"huge", 123456789012345.67, 0, 123456789012345.67},
+    };
+    TGroup* Group = Data.Groups()->GetByID(1);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TTrader* T = Data.MainFilter()->AddTrader(7000 + FNextID);
+        T->Group = Group;
+        auto* Position = new TPosition(FNextID++);
+        Position->Client = T;
+        Position->Symbol = Symbol(0);
+        Position->PositionType = 105;
+        Position->Volume = 1;
+        Position->OpenContractSize = 1000;
+        Position->OpenPrice = Symbol(0)->Bid();
+        Position->Swap = C.Swap;
+        Position->Commission = C.Commission;
+        T->Positions->IsPositionAdded(Position);
+        EXPECT_EQ(T->Positions->Profit(), C.Profit);
+        ExpectKeptEqualFresh();
+    }
+}
