@@ -60,10 +60,12 @@ struct TBenchModel {
         for (int S = 0; S < cSymbols; ++S) {
             auto* Symbol = Data.Symbols()->Add(new Structure::TSymbol);
             Symbol->SetSymbolName(QStringLiteral("SYM%1").arg(S));
+            Symbol->SetDigits(5);
             Symbol->SetLastQuote(1.1, 1.1002);
             Symbols.push_back(Symbol);
         }
-        // One open position per account, spread over the symbols.
+        // One open position of a lot of 100,000 units per account, spread over the symbols and
+        // both directions: a quote's step moves the profit, equity and free margin shown.
         for (int ID = 1; ID <= cBenchAccounts; ++ID) {
             Structure::TTrader* T = Data.MainFilter()->AddTrader(ID);
             T->Group = Group;
@@ -73,7 +75,9 @@ struct TBenchModel {
             auto* P = new Structure::TPosition(ID);
             P->Client = T;
             P->Symbol = Symbols[size_t(ID % cSymbols)];
+            P->PositionType = ID % 2 ? 105 : 104;
             P->Volume = 1;
+            P->OpenContractSize = 100000;
             P->OpenPrice = 1.1;
             T->Positions->IsPositionAdded(P);
             Keys.append(ID);
