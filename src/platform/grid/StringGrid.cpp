@@ -1494,7 +1494,8 @@ bool SameCell(const TGridCell& A, const TGridCell& B) {
 } // namespace
 
 void TStringGrid::RefreshChangedCells() {
-    if (!IsRowSource() || FUpdateCount > 0) {
+    // A grid out of sight formats nothing now: it paints whole when it is shown.
+    if (!IsRowSource() || FUpdateCount > 0 || !isVisible()) {
         RefreshVisibleRows();
         return;
     }
