@@ -1,7 +1,8 @@
 // The main thread's share of the account grids' refresh at 100,000 accounts: one refresh cycle of
 // the trade grid (the steps the refresh engine takes on the main thread, from the page's accounts
 // to the grid painted) and one quote batch moving 20 symbols while 100,000 positions are open (the
-// symbols take their quotes, the trade grid's rows in view are formatted again and painted). Printed: main-thread
+// symbols take their quotes, the trade grid's rows in view are formatted again and the grid paints what it
+// invalidated, as the event loop has it paint). Printed: main-thread
 // time per cycle and its ratio to copying the 100,000 row keys, measured in the same run; goals
 // under 5 ms a refresh cycle and under 2 ms a quote batch.
 // The current positions pane beside it: one 500 ms quote batch moving all 20 symbols while the
@@ -19,6 +20,7 @@
 #include "platform/grid/StringGrid.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
 
@@ -58,10 +60,12 @@ struct TBenchModel {
         for (int S = 0; S < cSymbols; ++S) {
             auto* Symbol = Data.Symbols()->Add(new Structure::TSymbol);
             Symbol->SetSymbolName(QStringLiteral("SYM%1").arg(S));
+            Symbol->SetDigits(5);
             Symbol->SetLastQuote(1.1, 1.1002);
             Symbols.push_back(Symbol);
         }
-        // One open position per account, spread over the symbols.
+        // One open position of a lot of 100,000 units per account, spread over the symbols and
+        // both directions: a quote's step moves the profit, equity and free margin shown.
         for (int ID = 1; ID <= cBenchAccounts; ++ID) {
             Structure::TTrader* T = Data.MainFilter()->AddTrader(ID);
             T->Group = Group;
@@ -71,7 +75,9 @@ struct TBenchModel {
             auto* P = new Structure::TPosition(ID);
             P->Client = T;
             P->Symbol = Symbols[size_t(ID % cSymbols)];
+            P->PositionType = ID % 2 ? 105 : 104;
             P->Volume = 1;
+            P->OpenContractSize = 100000;
             P->OpenPrice = 1.1;
             T->Positions->IsPositionAdded(P);
             Keys.append(ID);
@@ -102,10 +108,13 @@ struct TBenchModel {
         Grid->show();
         Canvas = QImage(Grid->size(), QImage::Format_ARGB32_Premultiplied);
         RefreshCycle();
+        // The window shown to the window system (exposed) and the view's layout done, as the event
+        // loop leaves them between two quote batches, so that what the grid invalidates is painted.
+        QCoreApplication::processEvents();
     }
 
-    // What the program repaints after a refresh of the same accounts or a quote batch: the rows in
-    // view (the viewport the view's change signal marks). The head and the scroll bars are painted
+    // What the program repaints after a refresh of the same accounts: the rows in view (the
+    // viewport the view's change signal marks). The head and the scroll bars are painted
     // again only when the columns or the number of rows change, which neither does here.
     void Paint() { PaintCells(*Grid, Canvas); }
 
@@ -138,7 +147,12 @@ struct TBenchModel {
         Paint();
     }
 
-    // As a quote batch: every symbol moves, the rows in view are formatted once.
+    // What the window system asks the grid to paint: the parts of its viewport invalidated since
+    // the last paint, painted into the window's backing store as the event loop does.
+    void PaintInvalidated() { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); }
+
+    // As a quote batch: every symbol moves, the rows in view are formatted once, and the grid paints
+    // what the batch invalidated.
     void QuoteBatch(double Step) {
         QSet<QString> Moved;
         for (Structure::TSymbol* S : Symbols) {
@@ -148,7 +162,7 @@ struct TBenchModel {
             S->NeedToRefreshGrids = false;
         }
         Fill->RefreshOnQuote(Moved);
-        Paint();
+        PaintInvalidated();
     }
 };
 
@@ -277,6 +291,8 @@ void BM_TradeGridRefreshCycle(benchmark::State& State) {
 
 void BM_QuoteBatch20Symbols(benchmark::State& State) {
     TBenchModel& M = BenchModel();
+    // What the refresh cycles left to paint is no part of a quote batch.
+    M.PaintInvalidated();
     double Step = 0.0001;
     for (auto _ : State) {
         M.QuoteBatch(Step);

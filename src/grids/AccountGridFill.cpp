@@ -555,7 +555,8 @@ bool TAccountGridFill::RefreshOnQuote(const QSet<QString>& Symbols) {
         // A quote of a conversion or deposit symbol moves the account's profit too.
         Affected = Affected || Account->IsMovedByQuotes(Symbols);
         if (Affected) {
-            FGrid->RefreshVisibleRows();
+            // The account grids' hooks read only the cell and the selection.
+            FGrid->RefreshChangedCells();
             return true;
         }
     }

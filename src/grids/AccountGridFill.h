@@ -111,7 +111,8 @@ public:
     // account with a group are left out. Returns the number of rows.
     int Fill(const QVector<qint64>& IDs);
     // Formats the rows in view again when an account among them (the rows in view plus 10) holds
-    // a position or an option position in one of Symbols; true when it did.
+    // a position or an option position in one of Symbols; true when it did. Only the cells that
+    // now paint differently are repainted.
     bool RefreshOnQuote(const QSet<QString>& Symbols);
 
 private:

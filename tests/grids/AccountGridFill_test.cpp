@@ -11,10 +11,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTest>
 
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -391,6 +396,110 @@ TEST_F(AccountGridFillTest, AQuoteRefreshesTheRowsInViewOnlyForAccountsHoldingTh
     EXPECT_TRUE(Fill.RefreshOnQuote({QStringLiteral("EURUSD")}));
     EXPECT_FALSE(Fill.RefreshOnQuote({QStringLiteral("XAUUSD")})); // account 400 is far below the view
     EXPECT_FALSE(Fill.RefreshOnQuote({QStringLiteral("GBPUSD")}));
+}
+
+namespace {
+
+// Gathers what a widget is asked to paint.
+class TPaintSpy : public QObject {
+public:
+    QRegion Painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override {
+        if (Event->type() == QEvent::Paint)
+            Painted += static_cast<QPaintEvent*>(Event)->region();
+        return false;
+    }
+};
+
+} // namespace
+
+// A quote repaints at once the cells whose figures or colours it moved and nothing else, and the
+// window then shows what a repaint of the whole grid paints (ticked box, chosen row, colours).
+TEST_F(AccountGridFillTest, AQuoteRepaintsTheCellsItMovedAndTheWindowShowsTheWholeGridsPicture) {
+    TStringGrid Grid;
+    Grid.resize(700, 220);
+    SetHead(Grid, {QString(), cWCTOperationNumberOperation, cWCTAccountListFormFIO, cMGroup,
+                   cWCTTradePositionsFormProfitByPosition, cWCTAccountListFormEquity, cWCTAccountListFormLeverage});
+    constexpr int cProfit = 4, cEquity = 5;
+    TAccountGridFill Fill(&Grid, sTrade);
+    Fill.Context = Context;
+    QVector<qint64> IDs;
+    for (int ID = 1; ID <= 6; ++ID) {
+        Account(ID, Data.Groups()->GetByID(1), QStringLiteral("Holder %1").arg(ID))->CurrentSums.SumInput = 1000;
+        IDs.append(ID);
+    }
+    Checked.insert(3, true);
+    Fill.Context.CheckBoxes = &Checked;
+    // Account 2 buys a lot of euros; account 4 sells an ounce of gold.
+    for (const auto& [ID, Symbol, Type, Size] : {std::tuple{2, Euro, 105, 100000}, std::tuple{4, Gold, 104, 1}}) {
+        Symbol->SetLastQuote(1.1, 1.1);
+        auto* P = new TPosition(1000 + ID);
+        P->Client = Data.MainFilter()->GetTraderByID(ID);
+        P->Symbol = Symbol;
+        P->PositionType = std::uint8_t(Type);
+        P->Volume = 1;
+        P->OpenContractSize = Size;
+        P->OpenPrice = 1.1;
+        P->Client->Positions->IsPositionAdded(P);
+    }
+    Fill.Fill(IDs);
+    Grid.SetRow(5);
+    Grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Grid));
+    QCoreApplication::processEvents();
+    TPaintSpy Spy;
+    Grid.viewport()->installEventFilter(&Spy);
+    const auto Shown = [&Grid] {
+        return Grid.screen()->grabWindow(Grid.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto Cells = [&Grid](int ARow, std::initializer_list<int> Cols) {
+        QRegion R;
+        for (int ACol : Cols)
+            R += Grid.CellRect(ACol, ARow);
+        return R;
+    };
+
+    struct TCase {
+        const char* What;
+        TSymbol* Symbol;
+        double Bid;
+        QRegion Moved; // the cells whose text or colour the quote changes
+        QString Profit;
+    };
+    const TCase Cases[] = {
+        {"a gain", Euro, 1.1010, Cells(2, {cProfit, cEquity}), Money(100)},
+        {"a loss: the colour and the figures", Euro, 1.0990, Cells(2, {cProfit, cEquity}), Money(-100)},
+        {"a step that rounds to the same cents", Euro, 1.09900001, QRegion(), Money(-100)},
+        {"a step of the other account, no cent moved", Gold, 1.100001, QRegion(), Money(-100)},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        const QImage Before = Shown();
+        Spy.Painted = QRegion();
+        C.Symbol->SetLastQuote(C.Bid, C.Bid);
+        ASSERT_TRUE(Fill.RefreshOnQuote({C.Symbol->SymbolName()}));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        EXPECT_EQ(Spy.Painted, C.Moved);
+        EXPECT_EQ(Grid.Cells(cProfit, 2), C.Profit);
+        const QImage After = Shown();
+        ASSERT_FALSE(After.isNull());
+        EXPECT_EQ(After, Grid.grab().toImage().convertToFormat(QImage::Format_RGB32));
+        // The moved cells show something new; the rest of the window is as it was.
+        const QPoint Viewport = Grid.viewport()->mapTo(&Grid, QPoint());
+        for (const QRect& R : C.Moved)
+            EXPECT_NE(After.copy(R.translated(Viewport)), Before.copy(R.translated(Viewport)));
+        QImage Rest = After, RestBefore = Before;
+        {
+            QPainter OnRest(&Rest), OnRestBefore(&RestBefore);
+            for (const QRect& R : C.Moved) {
+                OnRest.fillRect(R.translated(Viewport), Qt::black);
+                OnRestBefore.fillRect(R.translated(Viewport), Qt::black);
+            }
+        }
+        EXPECT_EQ(Rest, RestBefore);
+    }
 }
 
 TEST(RowColours, ProfitFontFollowsTheSignOfANumber) {

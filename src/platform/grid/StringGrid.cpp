@@ -1480,6 +1480,50 @@ void TStringGrid::RefreshVisibleRows() {
     FModel->RowsChanged(ModelRow(Top), ModelRow(Top + VisibleRowCount()));
 }
 
+namespace {
+
+// Whether two cells paint alike: every field a paint or a drawing hook may read.
+bool SameCell(const TGridCell& A, const TGridCell& B) {
+    return A.Text == B.Text && A.Alignment == B.Alignment && A.Color == B.Color && A.FontColor == B.FontColor &&
+           A.FontStyle == B.FontStyle && A.ImageIndex == B.ImageIndex && A.ImageHAlign == B.ImageHAlign &&
+           A.ImageVAlign == B.ImageVAlign && A.CheckBox == B.CheckBox && A.HasButton == B.HasButton &&
+           A.ButtonCaption == B.ButtonCaption && A.ButtonWidth == B.ButtonWidth &&
+           SameHighlights(A.Highlights, B.Highlights) && A.Object == B.Object;
+}
+
+} // namespace
+
+void TStringGrid::RefreshChangedCells() {
+    // A grid out of sight formats nothing now: it paints whole when it is shown.
+    if (!IsRowSource() || FUpdateCount > 0 || !isVisible()) {
+        RefreshVisibleRows();
+        return;
+    }
+    const int Top = TopRow();
+    const int Last = std::min(Top + VisibleRowCount(), FRowCount - 1);
+    // Rows out of view are formatted when they come into view (a scroll paints them).
+    for (int& Row : FRowCacheRow)
+        if (Row < Top || Row > Last)
+            Row = -1;
+    QVector<TGridCell> Fresh;
+    for (int ARow = Top; ARow <= Last; ++ARow) {
+        const size_t Slot = size_t(SlotOf(ARow));
+        if (FRowCacheRow[Slot] != ARow) {
+            FModel->RowsChanged(ModelRow(ARow), ModelRow(ARow));
+            continue;
+        }
+        Fresh.fill(TGridCell(), FColCount);
+        FFormatter(FKeys[ARow - 1], ARow, Fresh);
+        if (Fresh.size() != FColCount)
+            Fresh.resize(FColCount);
+        QVector<TGridCell>& Kept = FRowCache[Slot];
+        for (int ACol = 0; ACol < FColCount; ++ACol)
+            if (!SameCell(Kept[ACol], Fresh[ACol]))
+                FModel->CellChanged(ModelRow(ARow), ACol);
+        Kept.swap(Fresh);
+    }
+}
+
 void TStringGrid::RefreshRow(int ARow) {
     if (ARow >= 1 && ARow < FRowCount) {
         FRowCacheRow[size_t(SlotOf(ARow))] = -1;

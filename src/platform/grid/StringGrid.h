@@ -206,6 +206,11 @@ public:
     qint64 RowKey(int ARow) const; // -1 outside the data rows
     // Formats the rows in view again: one change signal for them.
     void RefreshVisibleRows();
+    // Formats the rows in view again and repaints only the cells that now paint differently (text,
+    // object, colours, style, image, box, button, highlights); a row not formatted since its last
+    // repaint is repainted whole. For rows whose hooks read nothing but their cells and the
+    // selection: a quote moves a few figures of a row, and the rest is not painted again.
+    void RefreshChangedCells();
     void RefreshRow(int ARow);
 
     // --- updates ---
