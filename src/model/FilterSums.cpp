@@ -421,22 +421,10 @@ template <class TAccountRow, class TProfitRow, class TChargeRow>
         // changes no bit; so does a zero swap or commission.
         long double Account = 0;
         double Magnitude = 0; // bounds the account's sum: a NaN or an infinity fails the bound too
-        uint32_t K = 0;
-        if (!Row.Charged) {
-            for (; K < Positions; ++K) {
-                const TRates& R = GroupRates[P[K].Key];
-                if (R.State != TRates::cShows) [[unlikely]] {
-                    if (R.State == TRates::cUnknown) {
-                        break;
-                    }
-                    continue;
-                }
-                const double Profit = (P[K].Lots * KnownDifference(R, P[K].OpenPrice)) * R.Rate;
-                Account += Profit;
-                Magnitude += std::fabs(Profit);
-            }
-        } else {
+        // Two loops, so that an account without charges does not read them.
+        const auto SumPositions = [&]<bool Charged>() {
             const TChargeRow* C = Charges + First;
+            uint32_t K = 0;
             for (; K < Positions; ++K) {
                 const TRates& R = GroupRates[P[K].Key];
                 if (R.State != TRates::cShows) [[unlikely]] {
@@ -445,12 +433,18 @@ template <class TAccountRow, class TProfitRow, class TChargeRow>
                     }
                     continue;
                 }
-                const double Profit =
-                    C[K].Swap + (P[K].Lots * KnownDifference(R, P[K].OpenPrice)) * R.Rate - C[K].Commission;
+                const double Moved = (P[K].Lots * KnownDifference(R, P[K].OpenPrice)) * R.Rate;
+                double Profit = Moved;
+                if constexpr (Charged) {
+                    Profit = C[K].Swap + Moved - C[K].Commission;
+                }
                 Account += Profit;
                 Magnitude += std::fabs(Profit);
             }
-        }
+            return K;
+        };
+        const uint32_t K =
+            Row.Charged ? SumPositions.template operator()<true>() : SumPositions.template operator()<false>();
         double Profit;
         if (K < Positions || !(Magnitude < 0x1p44) || !RoundCentsAwaySmall(Account, Profit)) [[unlikely]] {
             break; // rates not yet taken in this pass, a huge sum or cents on a half
