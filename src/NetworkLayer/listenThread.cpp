@@ -389,27 +389,29 @@ void TListenThread::ProcessGetJournalFile(TTCPClient* Socket) {
 }
 
 void TListenThread::FinishHandOver() {
-    while (!FHandedOver.empty()) {
-        FHandedOver.front().Call.Wait();
-        FHandedOver.pop_front(); // here, not on the main thread, which has enough to do
-    }
+    while (!FHandedOver.empty())
+        ReleaseFront();
     FHandOverBytes.store(0);
     FQueuedBytes.store(0); // of hand-overs given up
 }
 
 void TListenThread::ReleaseHandled() {
-    while (!FHandedOver.empty() && FHandedOver.front().Handled.load()) {
-        FHandedOver.front().Call.Wait(); // the call's last steps after the handler
-        FHandedOver.pop_front();
-    }
+    while (!FHandedOver.empty() && FHandedOver.front().Handled.load())
+        ReleaseFront();
 }
 
 void TListenThread::MakeRoomForHandOver() {
     ReleaseHandled();
-    while (FHandedOver.size() >= cHandOverBound) {
-        FHandedOver.front().Call.Wait();
-        FHandedOver.pop_front();
-    }
+    while (FHandedOver.size() >= cHandOverBound)
+        ReleaseFront();
+}
+
+void TListenThread::ReleaseFront() {
+    THandedOver& oldest = FHandedOver.front();
+    oldest.Call.Wait(); // the handler, or the call's last steps after it
+    if (oldest.Message)
+        RecycleValues(oldest.Message->ListParameters); // the next frame is decoded into it
+    FHandedOver.pop_front();                           // here, not on the main thread, which has enough to do
 }
 
 void TListenThread::HandOver() {

@@ -67,6 +67,8 @@ private:
     void MakeRoomForHandOver();
     // Frees the messages at the front that the main thread has handled, without waiting.
     void ReleaseHandled();
+    // Waits for the oldest hand-over to end and frees its message, keeping its values' storage.
+    void ReleaseFront();
     bool CheckStopThread();
     void HandleFailure(const std::exception& E, bool IsNetwork, bool IsTimeout);
     void DisconnectOwnerReceiver();

@@ -277,11 +277,15 @@ constexpr qsizetype FirstCapacity(qsizetype BlockBytes) {
     return BlockBytes / 8 + 4;
 }
 
-// Gives the values read to List, with the list's room cut to them.
-void HandOver(QArrayDataPointer<TParameter>& Values, QList<TParameter>& List) {
-    if (Values.size == 0)
+// Storage given back by RecycleValues on this thread: empty, with its room.
+thread_local QArrayDataPointer<TParameter> SpareValues;
+
+// Gives the values read to List; a fresh list's room is cut to them, recycled room is kept for the
+// next message.
+void HandOver(QArrayDataPointer<TParameter>& Values, QList<TParameter>& List, bool Recycled) {
+    if (Values.size == 0 && !Recycled)
         Values.clear();
-    else if (Values.size < Values.constAllocatedCapacity())
+    else if (Values.size < Values.constAllocatedCapacity() && !Recycled)
         Values->reallocate(Values.size, QArrayData::KeepSize); // shrinks in place
     List = QList<TParameter>(std::move(Values));
 }
@@ -295,10 +299,19 @@ void DecodeBlock(const QByteArray& Block, QList<TParameter>& List, bool& Broken)
     TBlockReader R{reinterpret_cast<const uchar*>(Block.constData()),
                    reinterpret_cast<const uchar*>(Block.constData()) + Block.size()};
     qsizetype Capacity = R.P == R.End ? 0 : FirstCapacity(Block.size());
-    auto [Header, First] = QTypedArrayData<TParameter>::allocate(Capacity);
-    if (Capacity > 0 && !Header)
-        throw std::bad_alloc();
-    QArrayDataPointer<TParameter> Values(Header, First, 0);
+    QArrayDataPointer<TParameter> Values;
+    const bool Recycled = Capacity > 0 && SpareValues.d;
+    if (Recycled) {
+        Values = std::move(SpareValues);
+        if (Values.freeSpaceAtEnd() < Capacity)
+            Values->reallocate(Capacity, QArrayData::KeepSize);
+        Capacity = Values.freeSpaceAtEnd();
+    } else {
+        auto [Header, First] = QTypedArrayData<TParameter>::allocate(Capacity);
+        if (Capacity > 0 && !Header)
+            throw std::bad_alloc();
+        Values = QArrayDataPointer<TParameter>(Header, First, 0);
+    }
     TTextPool Texts;
     // What was read stays listed, also when a fault ends the block.
     try {
@@ -336,10 +349,10 @@ void DecodeBlock(const QByteArray& Block, QList<TParameter>& List, bool& Broken)
             ++Values.size;
         }
     } catch (...) {
-        HandOver(Values, List);
+        HandOver(Values, List, Recycled);
         throw;
     }
-    HandOver(Values, List);
+    HandOver(Values, List, Recycled);
 }
 
 // Deflates Parts in order into one zlib stream (level 1, window bits 15, memory level 8).
@@ -379,6 +392,19 @@ QByteArray Deflate(std::initializer_list<QByteArrayView> Parts) {
 }
 
 } // namespace
+
+void RecycleValues(QList<TParameter>& Values) {
+    // A list is its storage pointer and nothing else, and has no call that gives the pointer out.
+    static_assert(std::is_standard_layout_v<QList<TParameter>> &&
+                  sizeof(QList<TParameter>) == sizeof(QArrayDataPointer<TParameter>));
+    QArrayDataPointer<TParameter>& D = *reinterpret_cast<QArrayDataPointer<TParameter>*>(&Values);
+    if (!D.d || D.isShared() || D.freeSpaceAtBegin() != 0)
+        return;
+    if (SpareValues.d && SpareValues.constAllocatedCapacity() >= D.constAllocatedCapacity())
+        return;
+    D->truncate(0);
+    SpareValues = std::move(D);
+}
 
 QVariant DateTimeVariant(double DateTime) {
     RegisterMetaTypes();

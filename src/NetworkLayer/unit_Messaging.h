@@ -67,6 +67,12 @@ void SetMaxInflatedSize(qsizetype Bytes);
 void DecompressStream(QByteArray& Stream);
 void DecompressStream(QByteArray& Stream, qsizetype MaxSize);
 
+// Keeps the storage of Values (emptied) for the next value list decoded on the calling thread;
+// one is kept, the larger. A listen thread decodes a stream of large messages: written into memory
+// already in use, a list costs no fresh pages, which took longer than decoding into them. A list
+// shared with a copy is left as it is.
+void RecycleValues(QList<TParameter>& Values);
+
 class TBaseMessage {
 public:
     // An empty message: no values, not broken.

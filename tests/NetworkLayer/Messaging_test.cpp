@@ -302,6 +302,78 @@ TEST(MessageFormat, DecodedTextsOutliveTheirMessageAndChangeAlone) {
     EXPECT_EQ(Last, Expected.mid(5));
 }
 
+TEST(MessageFormat, RecycledListsAreDecodedIntoAgainAndSharedOnesLeftAlone) {
+    // The listen thread gives each handled message's list back for the next frame: the next list is
+    // written into the same storage when it fits, and a list still shared with a copy is never
+    // written into. (Building a message decodes too: the bodies are built first.)
+    auto Numbers = [](int Count, int From) {
+        QVariantList V;
+        for (int I = 0; I < Count; ++I)
+            V << QVariant(qint32(From + I)) << QVariant(QStringLiteral("n%1").arg(From + I));
+        return V;
+    };
+    auto BodyOf = [](const QVariantList& Values) {
+        return InflatedBody(TBaseMessage(7, Values).GenerateFrame(nullptr));
+    };
+    auto Listed = [](const TBaseMessage& M) {
+        QVariantList V;
+        for (const TParameter& P : M.ListParameters)
+            V << P.Value;
+        return V;
+    };
+    struct {
+        const char* Name;
+        int Count;
+        bool SameStorage; // decoded into the list given back before it
+    } Steps[] = {
+        {"first: fresh storage", 3000, false},
+        {"smaller", 10, true},
+        {"larger than the room: grown", 20000, false},
+        {"the same again", 20000, true},
+    };
+    QList<QByteArray> Bodies;
+    for (const auto& Step : Steps)
+        Bodies << BodyOf(Numbers(Step.Count, Step.Count));
+    QByteArray Broken = TBaseMessage(7, Numbers(5, 1)).Parameters() + Hex("0300010000");
+    Broken = Body(7, int(Broken.size()), Broken);
+    const QByteArray HeldBody = BodyOf(Numbers(50, 7));
+    const QByteArray NextBody = BodyOf(Numbers(50, 900));
+
+    const TParameter* Storage = nullptr;
+    for (qsizetype I = 0; I < Bodies.size(); ++I) {
+        const auto& Step = Steps[I];
+        TBaseMessage M(7, Bodies[I], nullptr);
+        ASSERT_FALSE(M.IsWrong()) << Step.Name;
+        EXPECT_EQ(Listed(M), Numbers(Step.Count, Step.Count)) << Step.Name;
+        if (Step.SameStorage) {
+            EXPECT_EQ(M.ListParameters.constData(), Storage) << Step.Name;
+        }
+        Storage = M.ListParameters.constData();
+        RecycleValues(M.ListParameters);
+        EXPECT_TRUE(M.ListParameters.isEmpty()) << Step.Name;
+    }
+
+    // A block broken after some values lists them, in recycled storage too.
+    TBaseMessage Cut(7, Broken, nullptr);
+    EXPECT_TRUE(Cut.IsWrong());
+    EXPECT_EQ(Listed(Cut), Numbers(5, 1));
+    EXPECT_EQ(Cut.ListParameters.constData(), Storage);
+    RecycleValues(Cut.ListParameters);
+
+    // A list a handler copied keeps its values: its storage is not taken.
+    auto Held = std::make_unique<TBaseMessage>(7, HeldBody, nullptr);
+    const QList<TParameter> Copy = Held->ListParameters;
+    RecycleValues(Held->ListParameters);
+    TBaseMessage Next(7, NextBody, nullptr);
+    EXPECT_NE(Next.ListParameters.constData(), Copy.constData());
+    Held.reset();
+    QVariantList CopyValues;
+    for (const TParameter& P : Copy)
+        CopyValues << P.Value;
+    EXPECT_EQ(CopyValues, Numbers(50, 7));
+    EXPECT_EQ(Listed(Next), Numbers(50, 900));
+}
+
 TEST(MessageFormat, ShortHeaderAndLengthsBelowOne) {
     // What a body lacks of its header stays as it was (code = the frame's, length 0); a length of
     // zero or less takes no values. Neither breaks the message by itself.
