@@ -4,7 +4,8 @@
 // from the same peer in the same run. The runs of the two are interleaved; each load is also set
 // against the receiving runs beside it, which cancels most of a busy machine's drift. Prints the peak
 // memory too. The peer runs in a child process, as a server runs elsewhere: this process's memory,
-// allocator and threads are the console's alone.
+// allocator and threads are the console's alone. Both runs wait for the peer, whose own time swings
+// by a third from run to run; fifteen of each keep the medians from following it.
 
 #include "BenchReport.h"
 #include "RawClient.h"
@@ -152,8 +153,8 @@ void BM_LoginToInitialLoadEnded(benchmark::State& State) {
 
 } // namespace
 
-BENCHMARK(BM_ReceiveAndInflate)->Apply(WholeRuns<5>);
-BENCHMARK(BM_LoginToInitialLoadEnded)->Apply(WholeRuns<5>);
+BENCHMARK(BM_ReceiveAndInflate)->Apply(WholeRuns<15>);
+BENCHMARK(BM_LoginToInitialLoadEnded)->Apply(WholeRuns<15>);
 
 int main(int argc, char** argv) {
     PeerPort = StartPeerProcess();
