@@ -411,7 +411,8 @@ void TListenThread::ReleaseFront() {
     oldest.Call.Wait(); // the handler, or the call's last steps after it
     if (oldest.Message)
         RecycleValues(oldest.Message->ListParameters); // the next frame is decoded into it
-    FHandedOver.pop_front();                           // here, not on the main thread, which has enough to do
+    // Freed here, not on the main thread, which has enough to do.
+    FHandedOver.pop_front();
 }
 
 void TListenThread::HandOver() {

@@ -279,14 +279,18 @@ constexpr qsizetype FirstCapacity(qsizetype BlockBytes) {
 
 // Storage given back by RecycleValues on this thread: empty, with its room.
 thread_local QArrayDataPointer<TParameter> SpareValues;
+// Room kept at most: the lists of ordinary messages; a bulk message's is not held on to.
+constexpr qsizetype cMaxSpareValues = 16 * 1024 * 1024 / qsizetype(sizeof(TParameter));
 
 // Gives the values read to List; a fresh list's room is cut to them, recycled room is kept for the
 // next message.
 void HandOver(QArrayDataPointer<TParameter>& Values, QList<TParameter>& List, bool Recycled) {
-    if (Values.size == 0 && !Recycled)
-        Values.clear();
-    else if (Values.size < Values.constAllocatedCapacity() && !Recycled)
-        Values->reallocate(Values.size, QArrayData::KeepSize); // shrinks in place
+    if (!Recycled) {
+        if (Values.size == 0)
+            Values.clear();
+        else if (Values.size < Values.constAllocatedCapacity())
+            Values->reallocate(Values.size, QArrayData::KeepSize); // shrinks in place
+    }
     List = QList<TParameter>(std::move(Values));
 }
 
@@ -398,7 +402,7 @@ void RecycleValues(QList<TParameter>& Values) {
     static_assert(std::is_standard_layout_v<QList<TParameter>> &&
                   sizeof(QList<TParameter>) == sizeof(QArrayDataPointer<TParameter>));
     QArrayDataPointer<TParameter>& D = *reinterpret_cast<QArrayDataPointer<TParameter>*>(&Values);
-    if (!D.d || D.isShared() || D.freeSpaceAtBegin() != 0)
+    if (!D.d || D.isShared() || D.freeSpaceAtBegin() != 0 || D.constAllocatedCapacity() > cMaxSpareValues)
         return;
     if (SpareValues.d && SpareValues.constAllocatedCapacity() >= D.constAllocatedCapacity())
         return;

@@ -70,7 +70,7 @@ void DecompressStream(QByteArray& Stream, qsizetype MaxSize);
 // Keeps the storage of Values (emptied) for the next value list decoded on the calling thread;
 // one is kept, the larger. A listen thread decodes a stream of large messages: written into memory
 // already in use, a list costs no fresh pages, which took longer than decoding into them. A list
-// shared with a copy is left as it is.
+// shared with a copy, or with the room of a bulk message (over 16 MiB), is left as it is.
 void RecycleValues(QList<TParameter>& Values);
 
 class TBaseMessage {

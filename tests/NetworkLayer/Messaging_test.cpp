@@ -372,6 +372,15 @@ TEST(MessageFormat, RecycledListsAreDecodedIntoAgainAndSharedOnesLeftAlone) {
         CopyValues << P.Value;
     EXPECT_EQ(CopyValues, Numbers(50, 7));
     EXPECT_EQ(Listed(Next), Numbers(50, 900));
+
+    // The room of a bulk message is not held on to: its list stays as it is, to be freed with it.
+    QByteArray Booleans;
+    for (int I = 0; I < 500000; ++I)
+        Booleans += Hex("0b0001");
+    TBaseMessage Bulk(7, Body(7, int(Booleans.size()), Booleans), nullptr);
+    ASSERT_EQ(Bulk.ListParameters.size(), 500000);
+    RecycleValues(Bulk.ListParameters);
+    EXPECT_EQ(Bulk.ListParameters.size(), 500000);
 }
 
 TEST(MessageFormat, ShortHeaderAndLengthsBelowOne) {
