@@ -306,9 +306,8 @@ void DecodeBlock(const QByteArray& Block, QList<TParameter>& List, bool& Broken)
     QArrayDataPointer<TParameter> Values;
     const bool Recycled = Capacity > 0 && SpareValues.d;
     if (Recycled) {
+        // Grown only to what a block holds (counted when the room runs out), not to the guess.
         Values = std::move(SpareValues);
-        if (Values.freeSpaceAtEnd() < Capacity)
-            Values->reallocate(Capacity, QArrayData::KeepSize);
         Capacity = Values.freeSpaceAtEnd();
     } else {
         auto [Header, First] = QTypedArrayData<TParameter>::allocate(Capacity);
