@@ -1,9 +1,9 @@
 // kelm-test-server --port P [--seconds N] [--demo [--accounts N] [--seed S] [--log FILE]
-//                  [--refuse CODE=RESULT]... [--drop CODE]... [--mute CODE]...]: plays the trade server on 127.0.0.1
+//                  [--refuse CODE=RESULT[xTIMES]]... [--drop CODE]... [--mute CODE]...]: plays the trade server on 127.0.0.1
 // until N seconds have passed (or until interrupted). Without --demo every request is answered with
 // success; with --demo the demo broker answers every request of the catalogue from its data set
 // (managers 99 and 1, password "demo") and sends moving quotes. --refuse refuses every request of
-// CODE with the result byte RESULT; --drop leaves every request of CODE unanswered (the success byte,
+// CODE with the result byte RESULT (with xTIMES only the next TIMES requests of it); --drop leaves every request of CODE unanswered (the success byte,
 // then nothing: no answer, no pushed message); --mute leaves it in true silence (not even the result
 // byte). --quote-proxy also serves a quote proxy on loopback
 // (its REST endpoint announced in the server information): the quotes then come from it alone, to a
@@ -32,7 +32,7 @@ namespace {
 int Usage(const char* Program) {
     std::fprintf(stderr,
                  "usage: %s --port P [--seconds N] [--demo [--accounts N] [--seed S] [--log FILE]\n"
-                 "       [--refuse CODE=RESULT]... [--drop CODE]... [--mute CODE]... [--quote-proxy]]\n",
+                 "       [--refuse CODE=RESULT[xTIMES]]... [--drop CODE]... [--mute CODE]... [--quote-proxy]]\n",
                  Program);
     return 2;
 }
@@ -56,7 +56,10 @@ int main(int argc, char** argv) {
     long port = -1, seconds = 0, accounts = 2000, seed = 1;
     bool demo = false, quoteProxy = false;
     QString log;
-    std::vector<std::pair<int, int>> refusals; // code, result byte
+    struct TRefusal {
+        int code, result, times; // times -1: every request of the code
+    };
+    std::vector<TRefusal> refusals;
     std::vector<int> drops;
     std::vector<int> mutes;
     for (int i = 1; i < argc; ++i) {
@@ -78,11 +81,14 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--refuse") == 0 && hasValue) {
             const std::string rule = argv[++i];
             const size_t at = rule.find('=');
+            const size_t times = rule.find('x');
             const long code = at == std::string::npos ? -1 : Code(rule.substr(0, at).c_str());
-            const long result = at == std::string::npos ? -1 : Number(rule.substr(at + 1).c_str());
-            if (code < 0 || result < 0 || result > 255)
+            const long result =
+                at == std::string::npos ? -1 : Number(rule.substr(at + 1, times == std::string::npos ? std::string::npos : times - at - 1).c_str());
+            const long count = times == std::string::npos ? -1 : Number(rule.substr(times + 1).c_str());
+            if (code < 0 || result < 0 || result > 255 || (times != std::string::npos && count < 1))
                 return Usage(argv[0]);
-            refusals.emplace_back(int(code), int(result));
+            refusals.push_back({int(code), int(result), int(count)});
         } else if (std::strcmp(argv[i], "--drop") == 0 && hasValue) {
             const long code = Code(argv[++i]);
             if (code < 0)
@@ -121,8 +127,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "cannot open the log file\n");
                 return 1;
             }
-            for (const auto& [code, result] : refusals)
-                demoPeer->RefuseRequests(code, uint8_t(result));
+            for (const TRefusal& r : refusals)
+                demoPeer->RefuseRequests(r.code, uint8_t(r.result), r.times);
             for (int code : drops)
                 demoPeer->DropRequests(code);
             for (int code : mutes)

@@ -6,12 +6,17 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyleHints>
+#include <QWindow>
 #include <QList>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -39,37 +44,6 @@ private:
     QPointer<QWidget> FPrevious;
 };
 
-// Eats the mouse clicks aimed at the windows that were open when it was made, until its time is up,
-// then deletes itself. A window opened afterwards gets its clicks: they are a new sequence.
-class TClickSwallower : public QObject {
-public:
-    TClickSwallower(QObject* App, int Ms) : QObject(App) {
-        for (QWidget* W : QApplication::topLevelWidgets())
-            FWindows.append(W);
-        QTimer::singleShot(Ms, this, [this] { deleteLater(); });
-    }
-
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override {
-        switch (Event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-            if (auto* W = qobject_cast<QWidget*>(Watched);
-                W && FWindows.contains(QPointer<QWidget>(W->window())))
-                return true;
-            break;
-        default:
-            break;
-        }
-        return QObject::eventFilter(Watched, Event);
-    }
-
-private:
-    // Guarded: a window deleted meanwhile matches nothing, not even a new one at its address.
-    QList<QPointer<QWidget>> FWindows;
-};
-
 // Eats Enter and Esc in a waiting window. The Enter that sent is often pressed twice: the greyed
 // button hands its focus on, and a second Enter would press whatever got it (Cancel closes the window
 // while its request is outstanding); Esc would close it. Key events go to the focused child, so it
@@ -92,58 +66,122 @@ protected:
     }
 };
 
-// Eats the second press of the double click whose first click sent the window's request (and the
-// release after it): the first click's verdict may come back before it (a fast refusal gives the
-// button back), and the second press would send again. Any other press ends it.
-class TDoubleClickGuard : public QObject {
+// The rest of a click sequence. The window system delivers every press of a double or triple click
+// as a plain press (a double-click event follows the second one), so the sequence is told by the
+// presses' own times and places, as the window system tells a double click: the same button within
+// the double-click distance, each press within the double-click interval of the one before it.
+// Armed by a click that sent a request (or closed a window), it eats every later press of that
+// sequence with its double click and release: in the window that sent, and anywhere once that
+// window is gone. A press that starts a new sequence ends it. One object for the application; it
+// also keeps the last press, since the click that sends is handled on its release.
+class TClickSequenceGuard : public QObject {
 public:
-    explicit TDoubleClickGuard(QObject* Wait) : QObject(Wait) {}
+    static TClickSequenceGuard& Instance() {
+        static QPointer<TClickSequenceGuard> Guard;
+        if (!Guard) {
+            Guard = new TClickSequenceGuard(qApp);
+            qApp->installEventFilter(Guard);
+        }
+        return *Guard;
+    }
+
+    // Window: where the sequence's presses are eaten while it is shown; none: everywhere.
     void Arm(QWidget* Window) {
+        if (!FLast.Valid)
+            return;
+        FSequence = FLast;
         FWindow = Window;
+        FAnywhere = !Window;
+        FArmed = true;
         FEatRelease = false;
-        qApp->removeEventFilter(this);
-        qApp->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override {
-        auto* W = qobject_cast<QWidget*>(Watched);
         switch (Event->type()) {
-        case QEvent::MouseButtonDblClick:
-            if (W && FWindow && W->window() == FWindow) {
-                FEatRelease = true;
-                return true;
-            }
-            qApp->removeEventFilter(this);
-            break;
-        case QEvent::MouseButtonRelease:
-            if (FEatRelease) {
-                FEatRelease = false;
-                qApp->removeEventFilter(this);
-                return true;
-            }
-            break;
         case QEvent::MouseButtonPress:
-            qApp->removeEventFilter(this);
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
             break;
         default:
-            break;
+            return false;
         }
-        return QObject::eventFilter(Watched, Event);
+        const auto* Mouse = static_cast<const QMouseEvent*>(Event);
+        const TPress Press{Mouse->timestamp(), Mouse->globalPosition(), Mouse->button(), true};
+        if (Event->type() == QEvent::MouseButtonRelease) {
+            if (!FEatRelease || Mouse->button() != FSequence.Button)
+                return false;
+            FEatRelease = false;
+            return true;
+        }
+        const bool Eat = FArmed && Continues(Press, Event->type() == QEvent::MouseButtonDblClick) &&
+                         Covers(Watched);
+        if (Event->type() == QEvent::MouseButtonPress) {
+            // A press the guard does not eat starts a sequence of its own (the same press is seen
+            // again on its way from the window system's window to the widget).
+            FLast = Press;
+            if (!Eat && FArmed && !Continues(Press, false))
+                FArmed = false;
+        }
+        if (!Eat)
+            return false;
+        FSequence.Time = std::max(FSequence.Time, Press.Time);
+        FEatRelease = true;
+        return true;
     }
 
 private:
+    struct TPress {
+        quint64 Time = 0;
+        QPointF Global;
+        Qt::MouseButton Button = Qt::NoButton;
+        bool Valid = false;
+    };
+
+    using QObject::QObject;
+
+    // Whether Press is a later press of the armed sequence. A double-click event is the window
+    // system's own word that it is (tests may deliver it alone, without its press).
+    bool Continues(const TPress& Press, bool DoubleClick) const {
+        const QStyleHints* Hints = QGuiApplication::styleHints();
+        if (Press.Button != FSequence.Button ||
+            (Press.Global - FSequence.Global).manhattanLength() > Hints->mouseDoubleClickDistance())
+            return false;
+        if (DoubleClick)
+            return true;
+        // A press made up without a time (a program's own event) is no later press of anything.
+        return Press.Time != 0 && FSequence.Time != 0 && Press.Time >= FSequence.Time &&
+               Press.Time - FSequence.Time <= quint64(Hints->mouseDoubleClickInterval());
+    }
+
+    // Whether a press delivered to Watched falls where the sequence is eaten.
+    bool Covers(QObject* Watched) const {
+        if (FAnywhere || !FWindow || !FWindow->isVisible())
+            return true;
+        if (auto* W = qobject_cast<QWidget*>(Watched))
+            return W->window() == FWindow;
+        if (auto* Handle = qobject_cast<QWindow*>(Watched))
+            return Handle == FWindow->windowHandle();
+        return false;
+    }
+
+    TPress FLast;
+    TPress FSequence;
     QPointer<QWidget> FWindow;
+    bool FAnywhere = false;
+    bool FArmed = false;
     bool FEatRelease = false;
 };
 
 } // namespace
 
 TRequestWait::TRequestWait(QWidget* Window)
-    : QObject(Window), FTimer(new QTimer(this)), FEnterGuard(new TEnterGuard(this)),
-      FDoubleClickGuard(new TDoubleClickGuard(this)) {
+    : QObject(Window), FTimer(new QTimer(this)), FEnterGuard(new TEnterGuard(this)) {
     FTimer->setSingleShot(true);
     connect(FTimer, &QTimer::timeout, this, &TRequestWait::TimedOut);
+    // Watching the presses from now on: the click that sends is known when its request goes.
+    if (qApp)
+        TClickSequenceGuard::Instance();
     if (Window)
         Window->installEventFilter(this);
     AllWaits().push_back(this);
@@ -249,8 +287,10 @@ TRequestAnswerHandler TRequestWait::Await(int RequestCode, TRequestAnswerHandler
     FAccepted = false;
     FLastResult = rrSuccess;
     StartTimer();
+    // The rest of the click that sent must not send again, nor reach what lies beneath once the
+    // window closes on its answer. A wait without a window (copy trading) was sent by no click.
     if (auto* Window = qobject_cast<QWidget*>(parent()))
-        static_cast<TDoubleClickGuard*>(FDoubleClickGuard)->Arm(Window->window());
+        TClickSequenceGuard::Instance().Arm(Window->window());
     QPointer<TRequestWait> Self(this);
     return [Self, Token = FToken, Inner = std::move(Inner)](TBaseMessage* Request, TBaseMessage* Answer,
                                                             TRequestResult Result) {
@@ -344,9 +384,8 @@ bool TRequestWait::IsWaitingWindow(const QObject* Window) {
 }
 
 void TRequestWait::SwallowClicks() {
-    if (!qApp)
-        return;
-    qApp->installEventFilter(new TClickSwallower(qApp, QApplication::doubleClickInterval()));
+    if (qApp)
+        TClickSequenceGuard::Instance().Arm(nullptr);
 }
 
 QString WaitRefusalReason(TRequestResult Result) {

@@ -18,9 +18,11 @@
 //   cLinkLostDuringWait, or cNoAnswerFromServer while the link still stands);
 // - no answer (or no confirming message) within the bound ends the wait and calls OnReleased with
 //   cNoAnswerFromServer and TimedOut set. Nothing is ever sent again by the wait.
-// While a dialog waits, Enter pressed in it reaches nothing (a second Enter of the one that sent),
-// and the second press of the double click whose first click sent reaches nothing in the window,
-// whenever it comes (after a fast refusal the button is usable again).
+// While a dialog waits, Enter pressed in it reaches nothing (a second Enter of the one that sent).
+// The later presses of the click sequence that sent (a double or triple click: the same button, each
+// press within the double-click interval and distance of the one before, however the window system
+// delivers them) never reach the window, whenever they come (after a fast refusal the button is
+// usable again), nor anything beneath it once the window has closed on its answer.
 // While a window waits, the locked-window registry's Unlock and UnlockAll leave it locked (and its
 // class listed): a general unlock after someone else's refusal never gives its button back.
 //
@@ -47,8 +49,7 @@
 // OnReleased with cLinkLostDuringWait and TimedOut set; nothing is sent again.
 //
 // SwallowClicks: a window that closes from its button calls it, so that the rest of that click
-// sequence (the second click of a double click, the release) reaches nothing under the window:
-// for the double-click interval, no window open at that moment gets a mouse click.
+// sequence (its later presses, double click and releases) reaches nothing under the window.
 
 #include "NetworkLayer/Unit_CallbackedMessage.h"
 
@@ -150,7 +151,7 @@ public:
     // The handler of a request Window sends without waiting on it: its verdict is Window's own.
     static TRequestAnswerHandler OwnedBy(QWidget* Window, TRequestAnswerHandler Inner);
 
-    // Swallows the mouse clicks of the current click sequence (for the double-click interval).
+    // Swallows the later presses of the current click sequence, wherever they land.
     static void SwallowClicks();
 
 protected:
@@ -165,7 +166,6 @@ private:
 
     QTimer* FTimer;
     QObject* FEnterGuard;
-    QObject* FDoubleClickGuard;
     quint64 FToken = 0;
     quint64 FLastToken = 0;
     int FRequestCode = 0;

@@ -77,10 +77,12 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -115,6 +117,9 @@ enum TCase {
     csLinkDropped,
     csMuted,
     csDoubleClickAfterRefusal,
+    // The click sequence's first click served: the window ends as its success gives, and the
+    // sequence's later presses come after that.
+    csClicksAfterSuccess,
     csCount
 };
 
@@ -140,9 +145,10 @@ struct TWaitRow {
     // Before each case: what makes the window's request a new one (a name not yet taken by the
     // one a late verdict carried out).
     std::function<void(WindowWaitsTest&, QWidget*, TCase)> BeforeCase;
-    // How the manager sends it, when not by a click on the button's middle (a double click is two
-    // of them).
+    // How the manager sends it, when not by a click on the button's middle, and where on the screen
+    // that click lands (the click sequences' point).
     std::function<void(QWidget*)> Click;
+    std::function<QPoint(QWidget*)> ClickAt;
     // The cases that do not apply to it.
     std::set<TCase> Skip;
     // What the manager does after each click (a click elsewhere in the window while it waits).
@@ -174,7 +180,7 @@ const char* CaseName(TCase Case) {
     static const char* Names[] = {"refused-text",    "refused-notext", "forbidden",    "foreign-refusal",
                                   "foreign-success", "unanswered",     "double-enter", "double-click",
                                   "esc",             "close-box",      "link-dropped", "muted",
-                                  "double-click-after-refusal"};
+                                  "double-click-after-refusal", "clicks-after-success"};
     return Names[Case];
 }
 
@@ -237,38 +243,51 @@ QAbstractButton* CloseBoxOf(QWidget* W) {
     return nullptr;
 }
 
-// Where the last mouse button went up while it lives: the target of the press that would follow it
-// as a double click.
-class TLastRelease : public QObject {
+// The clicks of one click sequence as the mouse gives them: each press and release goes through the
+// window system (so through its double-click detection: a second press arrives as a plain press and
+// then a double click) to the window under a fixed point on the screen, whatever opened or closed
+// there meanwhile, stamped with the time the manager makes it.
+class TClickSequence {
 public:
-    TLastRelease() { qApp->installEventFilter(this); }
-    QPointer<QWidget> Target;
-    QPoint At;
-
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override {
-        if (Event->type() == QEvent::MouseButtonRelease)
-            if (auto* W = qobject_cast<QWidget*>(Watched)) {
-                Target = W;
-                At = static_cast<QMouseEvent*>(Event)->position().toPoint();
-            }
-        return QObject::eventFilter(Watched, Event);
+    explicit TClickSequence(QPoint Global) : FAt(Global), FStart(QTest::lastMouseTimestamp + 10000) {}
+    // A press and its release AfterMs after the sequence's first press (its own: 0).
+    void Click(int AfterMs, QWidget* Preferred = nullptr) {
+        QPointer<QWindow> Handle = WindowAt(Preferred);
+        if (!Handle)
+            return;
+        const QPoint Local = Handle->mapFromGlobal(FAt);
+        // QTest stamps each event one past the last stamp.
+        QTest::lastMouseTimestamp = FStart + AfterMs - 1;
+        QTest::mousePress(Handle, Qt::LeftButton, {}, Local, 1);
+        if (!Handle)
+            return;
+        QTest::lastMouseTimestamp = FStart + AfterMs + 9;
+        QTest::mouseRelease(Handle, Qt::LeftButton, {}, Local, 1);
     }
+
+private:
+    // The window the press lands in: Preferred while it is shown there, else the topmost there.
+    QWindow* WindowAt(QWidget* Preferred) const {
+        if (Preferred && Preferred->isVisible() && Preferred->window()->frameGeometry().contains(FAt))
+            return Preferred->window()->windowHandle();
+        if (QWidget* Modal = QApplication::activeModalWidget();
+            Modal && Modal->isVisible() && Modal->frameGeometry().contains(FAt))
+            return Modal->windowHandle();
+        QWidget* Top = QApplication::topLevelAt(FAt);
+        return Top ? Top->windowHandle() : nullptr;
+    }
+
+    QPoint FAt;
+    int FStart;
 };
 
-// The second press of a double click (and its release) on Target at At, as the mouse gives it.
-void SecondPress(QWidget* Target, const QPoint& At) {
-    if (!Target)
-        return;
-    const QPointF Global = Target->mapToGlobal(QPointF(At));
-    QMouseEvent Press(QEvent::MouseButtonDblClick, QPointF(At), Global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(Target, &Press);
-    if (!Target)
-        return;
-    QMouseEvent Release(QEvent::MouseButtonRelease, QPointF(At), Global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(Target, &Release);
+// The windows on screen that are not notices: what a stray click could have opened.
+QSet<QWidget*> ShownWindows() {
+    QSet<QWidget*> Shown;
+    for (QWidget* W : QApplication::topLevelWidgets())
+        if (W->isVisible() && !qobject_cast<TSystemMessageForm*>(W) && W->windowType() != Qt::ToolTip)
+            Shown.insert(W);
+    return Shown;
 }
 
 class WindowWaitsTest : public PositionsPaneTest {
@@ -479,6 +498,10 @@ protected:
     // is served.
     void SendAgain(const TWaitRow& Row, TCase After);
     // How the manager sends on the shown window.
+    // Where on the screen the manager's click that sends lands.
+    static QPoint ClickPoint(const TWaitRow& Row, QWidget* W, QWidget* Button) {
+        return Row.ClickAt ? Row.ClickAt(W) : Button->mapToGlobal(Button->rect().center());
+    }
     void Send(const TWaitRow& Row, QWidget* W, QWidget* Button) {
         if (Row.Click)
             Row.Click(W);
@@ -949,12 +972,15 @@ std::vector<TWaitRow> WindowRows() {
         R.Button = [](QWidget* W) -> QWidget* {
             return static_cast<TMainForm*>(W)->ServerPages->MainSettingsGrid();
         };
-        R.Click = [](QWidget* W) {
+        R.ClickAt = [](QWidget* W) {
             TStringGrid* Grid = static_cast<TMainForm*>(W)->ServerPages->MainSettingsGrid();
             const int Apply = Grid->RowCount() - 1;
             Grid->scrollTo(Grid->model()->index(Apply - 1, 1));
-            QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {},
-                              Grid->CellRect(1, Apply).topLeft() + QPoint(10, 8));
+            return Grid->viewport()->mapToGlobal(Grid->CellRect(1, Apply).topLeft() + QPoint(10, 8));
+        };
+        R.Click = [Where = R.ClickAt](QWidget* W) {
+            TStringGrid* Grid = static_cast<TMainForm*>(W)->ServerPages->MainSettingsGrid();
+            QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->viewport()->mapFromGlobal(Where(W)));
         };
         R.LateVerdict = true;
         R.SuccessNotice = false;
@@ -988,6 +1014,12 @@ std::vector<TWaitRow> WindowRows() {
         R.Click = [Grid, ActionCol](QWidget* W) {
             TStringGrid* G = (static_cast<TMainForm*>(W)->ServerPages.get()->*Grid)();
             T::ClickCell(G, ActionCol, G->RowCount() - 1);
+        };
+        R.ClickAt = [Grid, ActionCol](QWidget* W) {
+            TStringGrid* G = (static_cast<TMainForm*>(W)->ServerPages.get()->*Grid)();
+            const int Last = G->RowCount() - 1;
+            G->scrollTo(G->model()->index(Last - 1, ActionCol));
+            return G->viewport()->mapToGlobal(G->CellRect(ActionCol, Last).center());
         };
         R.LateVerdict = true;
         R.SuccessNotice = false;
@@ -1093,19 +1125,13 @@ bool WindowWaitsTest::RunCase(const TWaitRow& Row, QWidget* Window, TCase Case) 
     }
     QElapsedTimer Clock;
     Clock.start();
-    if (Case == csDoubleClick && Row.Click) {
-        Row.Click(W);
-        if (W && Row.AfterClick)
-            Row.AfterClick(W);
-        if (W)
-            Row.Click(W);
-    } else if (Case == csDoubleClick) {
-        // The first click, then the second press of the sequence (a double click) and its release.
-        QTest::mouseClick(Button, Qt::LeftButton, {}, Button->rect().center());
-        if (W && Row.AfterClick)
-            Row.AfterClick(W);
-        if (W)
-            QTest::mouseDClick(Button, Qt::LeftButton, {}, Button->rect().center());
+    if (Case == csDoubleClick) {
+        // A triple click as the mouse gives it; its later presses come while the window waits (or
+        // after a fast answer).
+        TClickSequence Clicks(ClickPoint(Row, W, Button));
+        for (const int At : {0, 40, 80})
+            if (W)
+                Clicks.Click(At, W);
     } else if (Case == csDoubleEnter) {
         // Enter twice on the button that has the focus, the window's default.
         Button->setFocus();
@@ -1240,7 +1266,7 @@ bool WindowWaitsTest::RunEndingCase(const TWaitRow& Row, QWidget* Window, TCase 
             W->close();
         // A link still reading a result that never comes is let go at once, not after its read
         // time-out.
-        if (Case != csDoubleClickAfterRefusal && Case != csLinkDropped)
+        if (Case != csDoubleClickAfterRefusal && Case != csClicksAfterSuccess && Case != csLinkDropped)
             Peer->DropLinks();
         return false;
     };
@@ -1267,20 +1293,53 @@ bool WindowWaitsTest::RunEndingCase(const TWaitRow& Row, QWidget* Window, TCase 
     const auto Dump = [&] { return Trace.mid(From).join(QLatin1Char('\n')).toStdString(); };
 
     if (Case == csDoubleClickAfterRefusal) {
+        // The refusal gives the window back before the later presses of a triple click come, 40,
+        // 150 or 400 ms apart: none of them sends again.
         const TRefusal Refusal = RefusalOf(Row.Family, csRefusedWithText);
-        Peer->RefuseRequests(Row.Code, Refusal.Wire, 1);
-        TLastRelease Click;
-        Send(Row, W, Button);
-        EXPECT_TRUE(PumpUntil([&] { return Requests(Row.Code) > Before; })) << "nothing was sent";
-        // The refusal gives the window back before the second press of the double click comes.
-        EXPECT_TRUE(PumpUntil(Editable, std::chrono::milliseconds(cBoundMs + 8000))) << Dump();
-        // A second request would be refused too, not carried out.
-        Peer->RefuseRequests(Row.Code, Refusal.Wire, 1);
-        SecondPress(Click.Target, Click.At);
-        Pump(300);
-        EXPECT_EQ(Requests(Row.Code) - Before, 1) << "the second press of the double click sent again";
-        EXPECT_FALSE(Waiting());
+        int Sent = 0;
+        for (const int Gap : {40, 150, 400}) {
+            SCOPED_TRACE(Gap);
+            Peer->RefuseRequests(Row.Code, Refusal.Wire, 1);
+            TClickSequence Clicks(ClickPoint(Row, W, Button));
+            Clicks.Click(0, W);
+            ++Sent;
+            EXPECT_TRUE(PumpUntil([&] { return Requests(Row.Code) >= Before + Sent; })) << "nothing was sent";
+            EXPECT_TRUE(PumpUntil(Editable, std::chrono::milliseconds(cBoundMs + 8000))) << Dump();
+            // A second request would be refused too, not carried out.
+            Peer->RefuseRequests(Row.Code, Refusal.Wire, 2);
+            Clicks.Click(Gap, W);
+            Clicks.Click(2 * Gap, W);
+            Pump(300);
+            EXPECT_EQ(Requests(Row.Code) - Before, Sent) << "a later press of the click sequence sent again";
+            EXPECT_FALSE(Waiting());
+            Peer->ServeRequests(Row.Code);
+            if (!W || !IsOpen())
+                break;
+        }
+        return Done();
+    }
+
+    if (Case == csClicksAfterSuccess) {
+        // Served: the window ends as its success gives (closed, or editing again), and the later
+        // presses of the sequence land after that, where its button was: they send nothing, and
+        // open nothing beneath a window that closed.
         Peer->ServeRequests(Row.Code);
+        TClickSequence Clicks(ClickPoint(Row, W, Button));
+        Clicks.Click(0, W);
+        EXPECT_TRUE(PumpUntil([&] { return Requests(Row.Code) > Before; })) << "nothing was sent";
+        EXPECT_TRUE(PumpUntil([&] { return !IsOpen() || !Waiting(); }, std::chrono::milliseconds(cBoundMs + 8000)))
+            << Dump();
+        Pump(200);
+        const QSet<QWidget*> Shown = ShownWindows();
+        Clicks.Click(150, W);
+        Clicks.Click(300, W);
+        Pump(300);
+        EXPECT_EQ(Requests(Row.Code) - Before, 1) << "a later press of the served click sequence sent again";
+        QSet<QWidget*> Opened = ShownWindows();
+        Opened.subtract(Shown);
+        for (QWidget* New : Opened)
+            ADD_FAILURE() << "a later press of the click sequence opened " << New->metaObject()->className();
+        SavePicture(IsOpen() && W ? W.data() : static_cast<QWidget*>(Main.get()), Shot);
         return Done();
     }
 
@@ -1572,8 +1631,9 @@ TEST_P(WindowWaits, AnOpenElsewhereIsNotTheWaitingOrderWindowsOwn) {
     }
 }
 
-// The window closes on its order's position between the two clicks of a double click on its button:
-// the second click reaches nothing under it (no change window for the grid row below).
+// The window closes on its order's position between the presses of a triple click on its button,
+// which lies over a row of the positions pane: the later presses reach nothing under it (no change
+// window for the row), however the window system delivers them.
 TEST_P(WindowWaits, TheClickAfterTheOneThatClosedTheWindowReachesNothingUnderIt) {
     ASSERT_TRUE(Session());
     ASSERT_TRUE(Rebuild([&] { return Grid()->RowCount() > 2; }));
@@ -1582,18 +1642,26 @@ TEST_P(WindowWaits, TheClickAfterTheOneThatClosedTheWindowReachesNothingUnderIt)
     ASSERT_TRUE(W);
     W->VolumeOrder->SetText(QStringLiteral("0.10"));
     ASSERT_TRUE(WaitEnabled(W->OpenOrderBtn));
-    QTest::mouseClick(W->OpenOrderBtn, Qt::LeftButton, {}, W->OpenOrderBtn->rect().center());
+    // The button over a positions row.
+    const QPoint Row = Grid()->viewport()->mapToGlobal(CellCentre(Grid(), 2, 1));
+    W->move(W->pos() + Row - W->OpenOrderBtn->mapToGlobal(W->OpenOrderBtn->rect().center()));
+    ASSERT_EQ(W->OpenOrderBtn->mapToGlobal(W->OpenOrderBtn->rect().center()), Row);
+    QWidget* Under = QApplication::widgetAt(Row);
+    ASSERT_TRUE(Under && (Under == W->OpenOrderBtn || W->OpenOrderBtn->isAncestorOf(Under)));
+    TClickSequence Clicks(Row);
+    Clicks.Click(0, W);
     ASSERT_TRUE(PumpUntil([&] { return !NewOrder::Instance() || !NewOrder::Instance()->isVisible(); }));
-    // The second click of the sequence lands on a positions row.
-    const QPoint Row = CellCentre(Grid(), 2, 1);
-    QTest::mouseDClick(Grid()->viewport(), Qt::LeftButton, {}, Row);
+    SavePicture(Main.get(), QStringLiteral("waits-new-order-closed-over-a-row"));
+    Clicks.Click(150);
+    Clicks.Click(300);
     Pump(100);
     EXPECT_TRUE(NewChangePositionForm.isNull() || !NewChangePositionForm->isVisible());
     EXPECT_TRUE(ChangePendingOrderForm.isNull() || !ChangePendingOrderForm->isVisible());
     EXPECT_EQ(Requests(1066), 1);
-    // Later clicks are the manager's again.
-    QTest::qWait(QApplication::doubleClickInterval() + 100);
-    QTest::mouseDClick(Grid()->viewport(), Qt::LeftButton, {}, Row);
+    // A later double click is the manager's again.
+    TClickSequence Later(Row);
+    Later.Click(0);
+    Later.Click(150);
     EXPECT_TRUE(PumpUntil([] {
         return (!NewChangePositionForm.isNull() && NewChangePositionForm->isVisible()) ||
                (!ChangePendingOrderForm.isNull() && ChangePendingOrderForm->isVisible());
