@@ -47,6 +47,16 @@ const char* const cWalk[] = {
     "delete-account  |  2 | rclick:TradeGrid@80,35          | DeleteAccountTradeMI | TDeleteAccountMessageForm | click:CancelBtn",
     "new-order       |  2 | click:NewMarketOrderBtn         |                      | TNewOrderForm             | click:CancelFormBtn",
     "pane-new-order  |  2 | rclick:CurrentPositionsGrid@80,35 | CurrentPositionsNewOrderMI | TNewOrderForm     | escape",
+    // Real double and triple clicks on BUY (the peer refuses the first two orders: the price
+    // changed), and on Create of a new account, served: each click sequence sends once, and the
+    // presses after the window closed reach nothing beneath it.
+    "buy-refused     |  2 | click:NewMarketOrderBtn         |                      | TNewOrderForm             | keep",
+    "buy-double-click | -1 | clicks:OpenOrderBtn=2,150,1066",
+    "buy-triple-click | -1 | clicks:OpenOrderBtn=3,80,1066",
+    "buy-refused-close | -1 | shown:TNewOrderForm           |                      | TNewOrderForm             | click:CancelFormBtn",
+    "create-account  |  2 | action:ANewAccount              |                      | TNewAccountForm           | keep",
+    "create-account-fill | -1 | shown:TNewAccountForm;type:NewAccountForm/NameEdit=Xavier;type:NewAccountForm/SurnameEdit=Triple;type:NewAccountForm/CountryEdit=Malta;type:NewAccountForm/EmailEdit=x@example.com;type:NewAccountForm/PasswordEdit=Triple12Click | | TNewAccountForm | keep",
+    "create-account-triple | -1 | clicks:NewAccountForm/MainBtn=3,120,1078",
     // The account chosen by the row above: its positions pane offers the trading windows.
     "pending-order   |  2 | rclick:CurrentPositionsGrid@40,60 | CurrentPositionsNewPendingOrderMI | TNewPendingOrderForm | close",
     "buy-option      |  2 | rclick:CurrentPositionsGrid@40,60 | CurrentPositionsBuyOptionMI | TBuyOptionFrm        | close",
@@ -176,7 +186,9 @@ TEST(WalkTest, EveryTabPageAndWindowOpensAndClosesAndTheProgramLivesOn) {
     QDir().mkpath(Report);
     constexpr int cAccounts = 200;
     const QString PeerLog = QDir(Report).filePath(QStringLiteral("peer-requests.txt"));
-    TPeerProcess Peer(cAccounts, {QStringLiteral("--log"), PeerLog});
+    // The first two orders are refused as a real server refuses them when the price changed (163).
+    TPeerProcess Peer(cAccounts,
+                      {QStringLiteral("--log"), PeerLog, QStringLiteral("--refuse"), QStringLiteral("1066=163x2")});
     ASSERT_GT(Peer.Port, 0) << "the demo peer did not start";
     QTemporaryDir Home;
     // The copy trading pauses at the weekend: its rows run on working days only.
@@ -245,13 +257,16 @@ TEST(WalkTest, EveryTabPageAndWindowOpensAndClosesAndTheProgramLivesOn) {
             EXPECT_TRUE(Lines.contains(Name + QStringLiteral(" ok"))) << Name.toStdString() << "\n" << Walk;
         }
     }
+    // One order per click sequence on BUY (both refused), one new account for the triple click on
+    // Create; the copied position was asked for once, and nothing else opened one.
+    const QStringList Requests = ReadLines(PeerLog);
+    const QStringList Openings = Requests.filter(QRegularExpression(QStringLiteral("^1066 \\[")));
+    const QStringList Refused = Openings.filter(QStringLiteral("-> 163 (refused as told)"));
+    EXPECT_EQ(Refused.size(), 2) << Openings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Requests.filter(QRegularExpression(QStringLiteral("^1078 \\["))).size(), 1);
+    ASSERT_EQ(Openings.size() - Refused.size(), CopyTrading ? 1 : 0) << Openings.join(QLatin1Char('\n')).toStdString();
     if (CopyTrading) {
-        // The copied position was asked for once, and nothing else opened one.
-        const QStringList Openings =
-            ReadLines(PeerLog).filter(QRegularExpression(QStringLiteral("^1066 \\[")));
-        const QString Copy = QStringLiteral("1066 [%1,").arg(Copied);
-        ASSERT_EQ(Openings.size(), 1) << Openings.join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(Openings[0].startsWith(Copy)) << Openings[0].toStdString();
+        EXPECT_TRUE(Openings.last().startsWith(QStringLiteral("1066 [%1,").arg(Copied))) << Openings.last().toStdString();
     }
     for (int Tab = 0; Tab < cTabs; ++Tab)
         EXPECT_TRUE(Lines.contains(QStringLiteral("tab %1 ok").arg(Tab))) << Tab << "\n" << Walk;

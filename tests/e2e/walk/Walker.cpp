@@ -23,6 +23,7 @@
 //                  action:<name>           the main window's action run (one no control carries)
 //                  combo:<object>=<index>  the list's item chosen as the manager does
 //                  tab:<tab bar>=<index>   the tab chosen
+//                  type:<object>=<text>    the text typed into the edit (all of it replaced)
 //                  shown:<class>           nothing: the row works on a window a row before kept open
 //                  several openers joined by ';' run in turn; <object> may be <window>/<object>
 //                  await:<file>            alone: the row waits for the file in the report folder
@@ -35,6 +36,13 @@
 //                                          an opening (1066) of that account; then the row works on
 //                                          the window a row before kept open, which must still take
 //                                          input (it and its close button enabled)
+//                  clicks:<object>=<n>,<gap>,<code>
+//                                          alone: n presses in the middle of the object, each gap ms
+//                                          after the one before, made by the X server (XTEST) as a
+//                                          mouse makes them; the row waits until they all came and
+//                                          fails unless the peer's request log KELM_E2E_PEER_LOG holds
+//                                          exactly one request of code more than before them, or when
+//                                          a window (other than a notice) opened meanwhile
 //     menu item    the object name of the action to choose in the popup menu the opener shows (or empty)
 //     window class the class the window that opens must be (or inherit); file:<suffix> for an
 //                  export: a new file with that suffix in KELM_E2E_SAVE_FOLDER (the walk answers
@@ -79,6 +87,8 @@
 #include <QWidget>
 
 #include <functional>
+
+#include "RealInput.h"
 
 namespace {
 
@@ -134,6 +144,36 @@ void Click(QWidget* W, Qt::MouseButton Button, Qt::KeyboardModifiers, QPoint Pos
         return;
     QMouseEvent Release(QEvent::MouseButtonRelease, QPointF(Pos), Global, Button, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(W, &Release);
+}
+
+// The shown widget of that name in any window on screen ("Window/Name": in that window); a window
+// closed before may linger hidden with the same names.
+QWidget* Shown(const QString& Name) {
+    const QString Window = Name.contains(QLatin1Char('/')) ? Name.section(QLatin1Char('/'), 0, 0) : QString();
+    const QString Object = Name.section(QLatin1Char('/'), -1);
+    for (QWidget* Top : QApplication::topLevelWidgets()) {
+        if (!Top->isVisible())
+            continue;
+        QList<QWidget*> Windows = {Top};
+        if (!Window.isEmpty())
+            Windows = Top->objectName() == Window ? Windows : Top->findChildren<QWidget*>(Window);
+        for (QWidget* In : Windows)
+            for (QWidget* W : In->findChildren<QWidget*>(Object))
+                if (W->isVisible())
+                    return W;
+    }
+    return nullptr;
+}
+
+// The requests of Code the peer's log holds.
+int Requests(const QByteArray& Code) {
+    QFile Log(qEnvironmentVariable("KELM_E2E_PEER_LOG"));
+    if (!Log.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    int Count = 0;
+    for (const QByteArray& L : Log.readAll().split('\n'))
+        Count += L.startsWith(Code + " [") ? 1 : 0;
+    return Count;
 }
 
 // The files the exports saved so far.
@@ -420,6 +460,10 @@ private:
             AppendAlive(I, R.Name + QStringLiteral(" ok"));
             return;
         }
+        if (R.Opener.startsWith(QLatin1String("clicks:"))) {
+            PlanClicks(I);
+            return;
+        }
         const bool Copy = R.Opener == QLatin1String("copy");
         if (Copy) {
             const QString Line = qEnvironmentVariable("KELM_E2E_COPY_LINE");
@@ -595,6 +639,55 @@ private:
         AppendAlive(I, R.Name + QStringLiteral(" ok"));
     }
 
+    // A clicks row: real presses, then what reached the server and what opened.
+    void PlanClicks(int I) {
+        const TRow& R = FRows[I];
+        const QString Fail = R.Name + QStringLiteral(" fail ");
+        const QString Object = R.Opener.mid(7).section(QLatin1Char('='), 0, 0);
+        const QStringList Args = R.Opener.section(QLatin1Char('='), 1).split(QLatin1Char(','));
+        const int Count = Args.value(0).toInt();
+        const int Gap = Args.value(1).toInt();
+        const QByteArray Code = Args.value(2).trimmed().toLatin1();
+        auto Before = std::make_shared<int>(0);
+        auto Windows = std::make_shared<QSet<QWidget*>>();
+        auto Since = std::make_shared<QElapsedTimer>();
+        FSteps.append({I,
+                       [this, I, Object, Count, Gap, Code, Before, Windows, Since] {
+                           *Before = Requests(Code);
+                           for (QWidget* W : OpenWindows())
+                               Windows->insert(W);
+                           Since->start();
+                           QWidget* W = Shown(Object);
+                           if (!W || !W->isEnabled()) {
+                               Write(FRows[I].Name + QStringLiteral(" fail no usable ") + Object);
+                               return;
+                           }
+                           Picture(W->window(), FRows[I].Name + QStringLiteral("-before"));
+                           const QPoint At = W->mapToGlobal(W->rect().center());
+                           if (!RealClicks(At.x(), At.y(), Count, Gap))
+                               Write(FRows[I].Name + QStringLiteral(" fail the display makes no presses"));
+                       },
+                       [Since, Count, Gap, Before, Code] {
+                           return Since->elapsed() > Count * Gap + 1500 && Requests(Code) > *Before;
+                       },
+                       R.WaitMs > 0 ? R.WaitMs : 10000, Fail + QStringLiteral("no request ") + QString::fromLatin1(Code)});
+        FSteps.append({I,
+                       [this, I, Code, Before, Windows] {
+                           const int Sent = Requests(Code) - *Before;
+                           if (Sent != 1)
+                               Write(FRows[I].Name + QStringLiteral(" fail %1 requests %2 sent by one click sequence")
+                                                         .arg(Sent)
+                                                         .arg(QString::fromLatin1(Code)));
+                           for (QWidget* W : OpenWindows())
+                               if (!Windows->contains(W) && !W->inherits("TSystemMessageForm"))
+                                   Write(FRows[I].Name + QStringLiteral(" fail a press opened ") +
+                                         QLatin1String(W->metaObject()->className()));
+                           Picture(MainWindow(), FRows[I].Name);
+                       },
+                       [] { return true; }, 1000, QString()});
+        AppendAlive(I, R.Name + QStringLiteral(" ok"));
+    }
+
     // After a step of the row: the main window is still there and shown.
     void AppendAlive(int I, const QString& Line) {
         auto Since = std::make_shared<QElapsedTimer>();
@@ -763,6 +856,21 @@ private:
                 QMouseEvent Release(QEvent::MouseButtonRelease, QPointF(At), Global, Qt::LeftButton, Qt::NoButton,
                                     Qt::NoModifier);
                 QApplication::sendEvent(W, &Release);
+            }
+        } else if (Kind == QLatin1String("type")) {
+            QWidget* W = Named<QWidget>(What.section(QLatin1Char('='), 0, 0));
+            auto* Edit = qobject_cast<QLineEdit*>(W);
+            if (!Edit && W)
+                Edit = W->findChild<QLineEdit*>();
+            if (!Edit)
+                return;
+            Edit->setFocus();
+            Edit->selectAll();
+            for (const QChar C : What.section(QLatin1Char('='), 1)) {
+                QKeyEvent Press(QEvent::KeyPress, 0, Qt::NoModifier, QString(C));
+                QApplication::sendEvent(Edit, &Press);
+                QKeyEvent Release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(C));
+                QApplication::sendEvent(Edit, &Release);
             }
         } else if (Kind == QLatin1String("action")) {
             // An action of the main window no control carries, run as the program runs it.

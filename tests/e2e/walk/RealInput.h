@@ -1,0 +1,5 @@
+#pragma once
+
+// Count left clicks at the screen point X, Y, each press GapMs after the one before, made by the X
+// server (XTEST). Returns at once; the server plays them. False when the display has no XTEST.
+bool RealClicks(int X, int Y, int Count, int GapMs);
