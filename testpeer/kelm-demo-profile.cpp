@@ -11,6 +11,7 @@
 #include "connections/PasswordKey.h"
 #include "connections/UserProfile.h"
 #include "platform/DiskIdentity.h"
+#include "platform/NumericLocale.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,6 +22,7 @@
 
 int main(int argc, char** argv) {
     QCoreApplication App(argc, argv);
+    KeepCNumericLocale();
     QString Home;
     int Port = 0;
     TAccountsAutoTradingSettings Copied;

@@ -13,6 +13,7 @@
 #include "testpeer/lib/KelmTestServer.h"
 #include "testpeer/lib/QuoteProxyStub.h"
 #include "model/Quote.h"
+#include "platform/NumericLocale.h"
 
 #include <QByteArray>
 #include <QString>
@@ -53,6 +54,8 @@ long Code(const char* Text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // No application object here, but the same rule as every program entry.
+    KeepCNumericLocale();
     long port = -1, seconds = 0, accounts = 2000, seed = 1;
     bool demo = false, quoteProxy = false;
     QString log;

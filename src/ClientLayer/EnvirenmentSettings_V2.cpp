@@ -16,9 +16,9 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
 // ---------------------------------------------------------------------------------------------
@@ -293,8 +293,9 @@ QByteArray FloatText(double V) {
     if (V == 0)
         return QByteArrayLiteral("0.000000000000000000");
     char Buf[64];
-    std::snprintf(Buf, sizeof Buf, "%.15e", V);
-    QByteArray E(Buf);
+    const std::to_chars_result End =
+        std::to_chars(Buf, Buf + sizeof Buf, V, std::chars_format::scientific, 15);
+    QByteArray E(Buf, End.ptr - Buf);
     const bool Negative = E.startsWith('-');
     if (Negative)
         E.remove(0, 1);

@@ -5,8 +5,8 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <mutex>
 
 const std::array<QString, 4> OptionTypeKeys = {QStringLiteral("Express"), QStringLiteral("Classic"),
@@ -257,9 +257,11 @@ TDecimal ToDecimal(double Value) {
     if (A == 0) {
         return D;
     }
+    // d.ddddddddddddddddde[+-]xx, with "." whatever the C library's locale.
     char Buf[64];
-    std::snprintf(Buf, sizeof Buf, "%.17e", A); // d.ddddddddddddddddde[+-]xx
-    QByteArray Text(Buf);
+    const std::to_chars_result End =
+        std::to_chars(Buf, Buf + sizeof Buf, A, std::chars_format::scientific, 17);
+    QByteArray Text(Buf, End.ptr - Buf);
     const int EPos = int(Text.indexOf('e'));
     QByteArray Mant = Text.left(EPos);
     Mant.remove(1, 1);

@@ -19,6 +19,7 @@
 #include "main/parts/MainProbe.h"
 #include "connections/windows/SystemMessage.h"
 #include "platform/MainThreadCall.h"
+#include "platform/NumericLocale.h"
 #include "TerminationSignal.h"
 
 #include <QApplication>
@@ -51,6 +52,7 @@ QString LanguageOfWindowsId(int Id) {
 
 int LanguageOnlyMode(int argc, char** argv, const QString& Argument) {
     QCoreApplication App(argc, argv);
+    KeepCNumericLocale();
     int Id = 0;
     if (!TryTextToInt(Argument, Id)) {
         std::fprintf(stderr, "kelm-manager: the language id must be a decimal number, not \"%s\"\n",
@@ -84,6 +86,7 @@ int main(int argc, char** argv) {
         return LanguageOnlyMode(argc, argv, Start.LanguageId);
 
     QApplication App(argc, argv);
+    KeepCNumericLocale();
     QApplication::setApplicationName(QStringLiteral("KELM Manager"));
     QApplication::setApplicationVersion(QStringLiteral(KELM_VERSION));
     QApplication::setApplicationDisplayName(QString());

@@ -18,6 +18,8 @@
 // appended to REPORT-FILE for the console to show at its next start. The queue file, its lock and
 // the queue's folder (when empty) are removed when done.
 
+#include "platform/NumericLocale.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -148,6 +150,7 @@ int TakeLock(const QByteArray& Name) {
 
 int main(int argc, char** argv) {
     QCoreApplication App(argc, argv);
+    KeepCNumericLocale();
     const QStringList Args = App.arguments().mid(1);
     if (Args.size() != 3 && Args.size() != 4) {
         Say(QStringLiteral("usage: kelm-update-helper QUEUE-FILE RESTART-FLAG CONSOLE-PID [REPORT-FILE]"));

@@ -1,0 +1,7 @@
+#include "platform/NumericLocale.h"
+
+#include <clocale>
+
+void KeepCNumericLocale() {
+    std::setlocale(LC_NUMERIC, "C");
+}
