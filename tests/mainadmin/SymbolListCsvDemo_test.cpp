@@ -422,11 +422,12 @@ TEST_F(SymbolListCsvDemoTest, ALostVerdictKeepsTheMainWindowNoLongerThanTheBound
     EXPECT_FALSE(Main->centralWidget()->isEnabled());
     F->ChangeSettingsChkBx->click();
     // Carried out at once; the verdict would come only after the restart ended the link.
-    Peer->DelayAnswers(1147, 60000, 1);
+    Peer->DelayAnswers(1147, 2 * cBoundMs, 1);
+    F->UpdateBtn->click();
+    // The list is checked off the main thread, then sent: the wait starts there.
+    ASSERT_TRUE(PumpUntil([&] { return F->IsWaiting(); }));
     QElapsedTimer Took;
     Took.start();
-    F->UpdateBtn->click();
-    ASSERT_TRUE(F->IsWaiting());
     ASSERT_TRUE(PumpUntil([&] { return !F->IsWaiting(); }, std::chrono::milliseconds(4 * cBoundMs)));
     const qint64 Waited = Took.elapsed();
     EXPECT_LE(Waited, cBoundMs + 500);

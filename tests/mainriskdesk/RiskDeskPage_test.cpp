@@ -78,6 +78,13 @@ protected:
         Options.Accounts = 60;
         Options.PositionsPerAccount = 2;
         Peer = std::make_unique<TDemoPeer>(Options);
+        // The first account with deals trades in money: its deals are listed and counted nowhere.
+        Peer->WithData([](TDemoDataSet& D) {
+            for (const TDemoGroup& G : D.Groups)
+                if (G.TradingInMoney)
+                    D.Accounts.at(0).GroupID = G.ID;
+            return 0;
+        });
         Peer->SetQuoteInterval(3600 * 1000);
         Peer->SetLogFile(Dir.filePath(QStringLiteral("peer-%1.log").arg(++FLogins)));
         const int Port = Peer->Start();
@@ -398,8 +405,17 @@ TEST_F(RiskDeskPageTest, DealsAndAccountsPagesGiveTheSameTotals) {
     ShowPage(cpAccounts);
     TStringGrid* Accounts = Page().RiskDeskAccountsGrid();
     QTest::mouseClick(Page().RiskDeskAccountsDownloadButton, Qt::LeftButton);
+    auto InLots = [&] {
+        int Count = 0;
+        for (const TRiskDeskAccount& A : Main->Session().Data->RiskDeskAccounts)
+            if (const TTrader* T = Main->Session().Data->MainFilter()->GetTraderByID(A.AccountID);
+                T && !IsTradingInMoney(T))
+                ++Count;
+        return Count;
+    };
     ASSERT_TRUE(Rebuild([&] {
-        return Page().RiskDeskAccountsDownloadButton->isEnabled() && !Main->Session().Data->RiskDeskAccounts.empty();
+        return Page().RiskDeskAccountsDownloadButton->isEnabled() && !Main->Session().Data->RiskDeskAccounts.empty() &&
+               Accounts->RowCount() == InLots() + 2;
     }));
     // The same deals reached both pages.
     int Answered = 0;
