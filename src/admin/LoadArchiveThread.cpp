@@ -134,7 +134,9 @@ QStringList TLoadArchiveFromFileThread::CheckMissingFiles(const QStringList& Fil
 bool TLoadArchiveFromFileThread::ReadWhenStable(const QString& Path, QByteArray& Content, QString& Error) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point Start = Clock::now();
-    auto Now = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - Start).count(); };
+    auto Now = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - Start).count();
+    };
     TContentRest Rest;
     for (;;) {
         const TFileStamp Stamp = StampOf(Path);

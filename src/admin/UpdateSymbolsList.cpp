@@ -604,7 +604,8 @@ void TUpdateSymbolsListFrm::Send(TPrepareResult& Prepared) {
     FWait = std::make_unique<TThreadWaitStatusOnline>(
         Prepared.ErrorString, std::move(Prepared.VirtualSymbolsList),
         [this] { return FMain.IsOnlineServerStatus(); }, this,
-        [this](const TThreadWaitStatusOnline::TOutcome& Outcome) { WaitDone(Outcome); }, FRequestWait->TimeoutMs());
+        [this](const TThreadWaitStatusOnline::TOutcome& Outcome) { WaitDone(Outcome); },
+        FRequestWait->TimeoutMs());
     FLastResult = rrSuccess;
     const TRequestAnswerHandler Inner = FMain.AnswerHandler();
     IMainForm* Main = &FMain;

@@ -53,7 +53,9 @@ public:
     bool AtRest(std::int64_t Now, int SettleMs, int StableMs) const;
     // How long the file has changed without a content coming to rest; 0 while none changed since
     // the last rest.
-    std::int64_t ChangingMs(std::int64_t Now) const { return FChangingSinceMs < 0 ? 0 : Now - FChangingSinceMs; }
+    std::int64_t ChangingMs(std::int64_t Now) const {
+        return FChangingSinceMs < 0 ? 0 : Now - FChangingSinceMs;
+    }
     // The content was taken as at rest: a later change starts a new run.
     void Rested() { FChangingSinceMs = -1; }
 

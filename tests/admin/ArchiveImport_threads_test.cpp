@@ -241,7 +241,8 @@ TEST_F(ArchiveFileImport, AFileGoesWholeInOneRequestOrNotAtAll) {
         {"bad first line", "garbage\n" + Good, 3, 0, QStringLiteral("EURUSD60.csv, line 1: not a bar")},
         {"bad middle line", Bar(1) + "2024.03.04,02:00,1.1,x,1.0,1.1,1\n" + Bar(3), 3, 0,
          QStringLiteral("EURUSD60.csv, line 2: not a bar")},
-        {"bad last line", Good + "2024.03.04,04:00,1.1\n", 3, 0, QStringLiteral("EURUSD60.csv, line 4: not a bar")},
+        {"bad last line", Good + "2024.03.04,04:00,1.1\n", 3, 0,
+         QStringLiteral("EURUSD60.csv, line 4: not a bar")},
         // At rest, a last line without its break is whole.
         {"at rest without a final line break", Good + Bar(4).chopped(1), 10, 4, QString()},
         {"exactly the limit", Good, 3, 3, QString()},

@@ -133,12 +133,12 @@ TEST(RiskDeskConversion, DividesOrMultipliesByTheBidAndGivesNothingWithoutAPrice
 
 TEST_F(RiskDeskFill, DealsGridListsMoneyGroupDealsOutOfTheTotalsAndUnknownAccountsGetNoRow) {
     TRiskDeskModel M;
-    M.Data.RiskDeskOptionDeals = {TRiskDeskModel::Deal(1, 7, 100, 180),  // win 80
-                                  TRiskDeskModel::Deal(2, 7, 50, 0),     // loss -50
-                                  TRiskDeskModel::Deal(3, 7, 40, 40),    // even
-                                  TRiskDeskModel::Deal(4, 8, 70, 140),   // money group: a row, no totals
-                                  TRiskDeskModel::Deal(5, 42, 90, 0),    // unknown account
-                                  TRiskDeskModel::Deal(6, 9, 30, 60)};   // win 30, converted x2
+    M.Data.RiskDeskOptionDeals = {TRiskDeskModel::Deal(1, 7, 100, 180), // win 80
+                                  TRiskDeskModel::Deal(2, 7, 50, 0),    // loss -50
+                                  TRiskDeskModel::Deal(3, 7, 40, 40),   // even
+                                  TRiskDeskModel::Deal(4, 8, 70, 140),  // money group: a row, no totals
+                                  TRiskDeskModel::Deal(5, 42, 90, 0),   // unknown account
+                                  TRiskDeskModel::Deal(6, 9, 30, 60)};  // win 30, converted x2
     TStringGrid Grid;
     using namespace RiskDeskColumn;
     Head(Grid, {Number, Group, DealAccount, Symbol, Sum, Profit});

@@ -414,8 +414,8 @@ TEST_F(RiskDeskPageTest, DealsAndAccountsPagesGiveTheSameTotals) {
         return Count;
     };
     ASSERT_TRUE(Rebuild([&] {
-        return Page().RiskDeskAccountsDownloadButton->isEnabled() && !Main->Session().Data->RiskDeskAccounts.empty() &&
-               Accounts->RowCount() == InLots() + 2;
+        return Page().RiskDeskAccountsDownloadButton->isEnabled() &&
+               !Main->Session().Data->RiskDeskAccounts.empty() && Accounts->RowCount() == InLots() + 2;
     }));
     // The same deals reached both pages.
     int Answered = 0;
@@ -433,8 +433,8 @@ TEST_F(RiskDeskPageTest, DealsAndAccountsPagesGiveTheSameTotals) {
     };
     const QMap<QString, QString> D = Figures(DealsTotals), A = Figures(AccountsTotals);
     ASSERT_EQ(D.size(), 5) << DealsTotals.toStdString();
-    for (const QString& Exact : {QString(cWCTTradePositionsFormProfitByPosition), QString(cWCTTradePositionsFormVolume),
-                                 QString(cRDDealsCount)})
+    for (const QString& Exact : {QString(cWCTTradePositionsFormProfitByPosition),
+                                 QString(cWCTTradePositionsFormVolume), QString(cRDDealsCount)})
         EXPECT_EQ(D.value(Exact).toStdString(), A.value(Exact).toStdString()) << Exact.toStdString();
     const int Rounded = int(Main->Session().Data->RiskDeskAccounts.size());
     for (const QString& Converted : {QString(cRDWins), QString(cRDLosses)}) {

@@ -163,7 +163,8 @@ protected:
         const QString Head = QString::number(Code) + QStringLiteral(" [");
         for (const QString& Line : QString::fromUtf8(File.readAll()).split(QLatin1Char('\n')))
             if (Line.startsWith(Head))
-                Found << Line.mid(Head.size(), Line.indexOf(QLatin1Char(']')) - Head.size()).split(QStringLiteral(", "));
+                Found << Line.mid(Head.size(), Line.indexOf(QLatin1Char(']')) - Head.size())
+                             .split(QStringLiteral(", "));
         return Found;
     }
 
@@ -303,7 +304,12 @@ TEST_F(AutoTradingDemoPeer, AFileIsActedOnOnceItsContentIsAtRestWhateverItsWrite
     });
     using TWriter = std::function<void(const QString& Path, int Account, const std::atomic<bool>& Stop)>;
     auto Line = [this](int Account, const char* Volume, int ID) {
-        return QStringLiteral("%1|%2|0|%3|%4\r\n").arg(Account).arg(Symbol).arg(QLatin1String(Volume)).arg(ID).toUtf8();
+        return QStringLiteral("%1|%2|0|%3|%4\r\n")
+            .arg(Account)
+            .arg(Symbol)
+            .arg(QLatin1String(Volume))
+            .arg(ID)
+            .toUtf8();
     };
     auto Sleep = [](int Ms, const std::atomic<bool>& Stop) {
         for (int T = 0; T < Ms && !Stop; T += 10)
@@ -335,29 +341,44 @@ TEST_F(AutoTradingDemoPeer, AFileIsActedOnOnceItsContentIsAtRestWhateverItsWrite
         bool KeepsChanging = false;
     };
     const std::vector<TRow> Rows = {
-        {"the same content every 100 ms", Every(100, [&](int) { return Line(Others.at(0), "0.5", 101); }), {0.5}, 0,
+        {"the same content every 100 ms",
+         Every(100, [&](int) { return Line(Others.at(0), "0.5", 101); }),
+         {0.5},
+         0,
          1000},
-        {"the same content every second", Every(1000, [&](int) { return Line(Others.at(1), "0.5", 201); }), {0.5}, 0,
+        {"the same content every second",
+         Every(1000, [&](int) { return Line(Others.at(1), "0.5", 201); }),
+         {0.5},
+         0,
          1000},
         {"a change every second, each written in two with a pause inside the last ID",
          [&](const QString& Path, int Account, const std::atomic<bool>& Stop) {
-             const QByteArray Steps[] = {Line(Account, "0.5", 301), Line(Account, "0.5", 301) + Line(Account, "0.3", 302),
-                                         Line(Account, "0.3", 302), Line(Account, "0.3", 302) + Line(Account, "0.4", 303)};
+             const QByteArray Steps[] = {
+                 Line(Account, "0.5", 301), Line(Account, "0.5", 301) + Line(Account, "0.3", 302),
+                 Line(Account, "0.3", 302), Line(Account, "0.3", 302) + Line(Account, "0.4", 303)};
              for (const QByteArray& Step : Steps) {
                  WriteInPlace(Path, Step, Step.size() - 3, 120);
                  Sleep(1000, Stop);
              }
          },
-         {0.5, 0.3, 0.4}, 1, 0},
+         {0.5, 0.3, 0.4},
+         1,
+         0},
         {"a pause of 300 ms inside the volume", PausedMidLine("1.5", 401, 8, 300), {1.5}},
         {"a pause of 2 s inside the volume", PausedMidLine("1.5", 501, 8, 2000), {1.5}},
         {"no line break at the end, at rest",
          [&](const QString& Path, int Account, const std::atomic<bool>&) {
              WriteInPlace(Path, Line(Account, "0.5", 601).chopped(2));
          },
-         {0.5}, 0, cStableFileMs + 1500},
-        {"never at rest while written", Every(50, [&](int Round) { return Line(Others.at(6), "0.5", 700 + Round); }),
-         {0.5}, 0, 0, true},
+         {0.5},
+         0,
+         cStableFileMs + 1500},
+        {"never at rest while written",
+         Every(50, [&](int Round) { return Line(Others.at(6), "0.5", 700 + Round); }),
+         {0.5},
+         0,
+         0,
+         true},
     };
     ASSERT_GE(Others.size(), Rows.size());
     TAccountsAutoTradingSettings Settings;
@@ -419,7 +440,8 @@ TEST_F(AutoTradingDemoPeer, AFileIsActedOnOnceItsContentIsAtRestWhateverItsWrite
             Told = Journal.filter(Settings[I].PathToFile).filter(QStringLiteral("keeps changing"));
         }
         EXPECT_EQ(Told.size(), Row.KeepsChanging ? 1 : 0) << Told.join('\n').toStdString();
-        EXPECT_EQ(StatusWhileWriting[int(I)].contains(QStringLiteral("the file keeps changing")), Row.KeepsChanging)
+        EXPECT_EQ(StatusWhileWriting[int(I)].contains(QStringLiteral("the file keeps changing")),
+                  Row.KeepsChanging)
             << StatusWhileWriting[int(I)].toStdString();
         if (Row.KeepsChanging) {
             EXPECT_TRUE(OpensWhileWriting[I].isEmpty());

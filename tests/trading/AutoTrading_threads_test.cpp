@@ -271,7 +271,8 @@ TEST_F(AutoTradingThreads, AFileIsActedOnWholeOrNotAtAllAndToldOncePerChange) {
         {"one line over the limit", QByteArray(cMaxPositionsFileLines, '\n') + Gbp,
          QStringLiteral("more than 100,000 lines")},
         // Read, but not to be acted on: the EURUSD copy stays although no line wants it; GBPUSD opens.
-        {"a volume finer than the step", "1001|EURUSD|0|0.125\n" + Gbp, QStringLiteral("line 1: the volume"), 1},
+        {"a volume finer than the step", "1001|EURUSD|0|0.125\n" + Gbp, QStringLiteral("line 1: the volume"),
+         1},
         {"a symbol missing from the list", "1001|XAUUSD|0|1\n1001|EURUSD|0|0.1\n" + Gbp,
          QStringLiteral("line 1: the symbol \"XAUUSD\""), 1},
     };

@@ -204,7 +204,8 @@ bool DecodePositionsFile(const QByteArray& Bytes, QString& Text) {
     return true;
 }
 
-TPositionsFileResult ParsePositionsFile(const QByteArray& Bytes, const TLineContext& Context, bool LastLineAtRest) {
+TPositionsFileResult ParsePositionsFile(const QByteArray& Bytes, const TLineContext& Context,
+                                        bool LastLineAtRest) {
     TPositionsFileResult Result;
     if (Bytes.size() > cMaxPositionsFileBytes) {
         Result.Error = QStringLiteral("the file is larger than %1 bytes").arg(cMaxPositionsFileBytes);

@@ -144,16 +144,18 @@ void TReaderThread::Pass() {
     if (FRest.Seen(Bytes, Now)) {
         FActed = false;
     }
-    const QString Prefix = QStringLiteral("Error while reading data from Positions.txt file: ") + Path + QLatin1Char(' ');
+    const QString Prefix =
+        QStringLiteral("Error while reading data from Positions.txt file: ") + Path + QLatin1Char(' ');
     // The half-write guard: a content is acted on once reads a short while apart agree (longer
     // when it ends inside a line), whatever the file's time does.
     if (!FRest.AtRest(Now, FOptions.SettleMs, FOptions.StableMs)) {
         if (!FToldChanging && FRest.ChangingMs(Now) >= FOptions.KeepsChangingMs) {
             FToldChanging = true;
             FHasTold = false; // what comes to rest next is told afresh
-            Told({Prefix + QStringLiteral("the file keeps changing: its content did not come to rest within %1 s; "
-                                          "nothing of it is acted on, the copies stay as they are")
-                               .arg(FOptions.KeepsChangingMs / 1000)});
+            Told({Prefix +
+                  QStringLiteral("the file keeps changing: its content did not come to rest within %1 s; "
+                                 "nothing of it is acted on, the copies stay as they are")
+                      .arg(FOptions.KeepsChangingMs / 1000)});
         }
         return;
     }
@@ -192,7 +194,8 @@ void TReaderThread::Pass() {
     }
     // An empty file, or one wanting nothing of this account, closes every copy: only once it has
     // stayed so for a while.
-    if (Result.Positions.empty() && Result.HeldSymbols.isEmpty() && FRest.HeldMs(Now) < FOptions.EmptyStableMs) {
+    if (Result.Positions.empty() && Result.HeldSymbols.isEmpty() &&
+        FRest.HeldMs(Now) < FOptions.EmptyStableMs) {
         FActed = false;
         return;
     }

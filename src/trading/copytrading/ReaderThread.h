@@ -58,9 +58,9 @@ private:
     bool FReadNow = true; // FDateOfFileLastModification = 0
     QString FStatus;
     // The loop's own state.
-    TContentRest FRest;       // the file's reads
-    bool FActed = false;      // its content at rest was acted on (or refused)
-    TFileStamp FActedStamp;   // the file's size and time then
+    TContentRest FRest;     // the file's reads
+    bool FActed = false;    // its content at rest was acted on (or refused)
+    TFileStamp FActedStamp; // the file's size and time then
     std::int64_t FLastSentMs = 0;
     bool FToldChanging = false; // the run of changes was told
     bool FUnwatched = false;    // passes went by without a read
