@@ -21,10 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, size_t Size) {
     using namespace AutoTrading;
     TLineContext Context;
     Context.AccountID = 1001;
-    Context.Step = TPositionStep(Data[0] % 7);
+    Context.Step = TPositionStep((Data[0] & 0x7F) % 7);
+    const bool LastLineAtRest = (Data[0] & 0x80) != 0;
     Context.Symbols = {QStringLiteral("EURUSD"), QStringLiteral("GBPUSD"), QStringLiteral("US500")};
     const QByteArray Bytes(reinterpret_cast<const char*>(Data + 1), qsizetype(Size - 1));
-    const TPositionsFileResult Result = ParsePositionsFile(Bytes, Context);
+    const TPositionsFileResult Result = ParsePositionsFile(Bytes, Context, LastLineAtRest);
     Check(Result.Whole || Result.Positions.empty());
     // Whole or not at all: a refused file says why and holds nothing.
     Check(Result.Whole == Result.Error.isEmpty());

@@ -187,7 +187,7 @@ TFileResult ReadArchiveText(const QString& Text, const TFileRequest& Request) {
             Refuse(foInvalidFormat, QStringList(), QStringLiteral("longer than %1 characters").arg(cMaxLineLength));
             break;
         }
-        if (!Ended) {
+        if (!Ended && !Request.LastLineAtRest) {
             Refuse(foInvalidFormat, Fields,
                    QStringLiteral("the last line has no line break at its end: the file may still be being written"));
             break;

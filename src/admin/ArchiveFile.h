@@ -64,6 +64,8 @@ struct TFileRequest {
     TDateTime RangeEnd = 0;
     // Whether the shifted bar time (server time) is trading time; none: every time is.
     std::function<bool(TDateTime BarTime)> IsTradeTime;
+    // The file has held still long enough that a last line without its break is whole.
+    bool LastLineAtRest = false;
 };
 
 // A line the reader refused: foInvalidFormat (does not read, or a price is no whole number of
@@ -91,8 +93,9 @@ struct TFileResult {
 bool IsWholePriceText(const QString& Price);
 
 // Reads the file's text into bars as the import sends them. The first line that does not read ends
-// the file and nothing of it is sent; so does a last line without its line break (the writer may
-// be half-way through it: "…,15" cut to "…,1" still reads).
+// the file and nothing of it is sent; so does a last line without its line break unless the file is
+// at rest (LastLineAtRest: else the writer may be half-way through it, "…,15" cut to "…,1" still
+// reads).
 TFileResult ReadArchiveText(const QString& Text, const TFileRequest& Request);
 
 } // namespace ArchiveFile

@@ -6,7 +6,6 @@
 #include "ClientLayer/LogUnit.h"
 #include "platform/BoundedRead.h"
 #include "platform/MainThreadCall.h"
-#include "platform/StableFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -134,35 +133,56 @@ QStringList TLoadArchiveFromFileThread::CheckMissingFiles(const QStringList& Fil
 
 bool TLoadArchiveFromFileThread::ReadWhenStable(const QString& Path, QByteArray& Content, QString& Error) {
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point Deadline = Clock::now() + std::chrono::milliseconds(FJob.StableWaitMs);
+    const Clock::time_point Start = Clock::now();
+    auto Now = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - Start).count();
+    };
+    TContentRest Rest;
     for (;;) {
-        const TFileStamp Before = StampOf(Path);
-        if (!Before.Exists) {
+        const TFileStamp Stamp = StampOf(Path);
+        if (!Stamp.Exists) {
             Error = QStringLiteral("the file is gone");
             return false;
         }
-        if (Before.Size > ArchiveFile::cMaxFileBytes) {
+        if (Stamp.Size > ArchiveFile::cMaxFileBytes) {
             Error = QStringLiteral("the file is larger than %1 bytes").arg(ArchiveFile::cMaxFileBytes);
             return false;
         }
-        const qint64 Age = StampAgeMs(Before);
-        if (Age >= FJob.StableMs) {
-            QFile F(Path);
-            if (!F.open(QIODevice::ReadOnly)) {
-                Error = F.errorString();
-                return false;
-            }
-            Content = ReadAtMost(F, ArchiveFile::cMaxFileBytes);
-            F.close();
-            // Changed while read: its writer is back; wait for it again.
-            if (StampOf(Path) == Before && Content.size() == Before.Size)
-                return true;
+        QFile F(Path);
+        if (!F.open(QIODevice::ReadOnly)) {
+            Error = F.errorString();
+            return false;
         }
-        if (Clock::now() >= Deadline) {
+        const QByteArray Read = ReadAtMost(F, ArchiveFile::cMaxFileBytes);
+        F.close();
+        if (Read.size() > ArchiveFile::cMaxFileBytes) {
+            Error = QStringLiteral("the file is larger than %1 bytes").arg(ArchiveFile::cMaxFileBytes);
+            return false;
+        }
+        // At rest once reads a short while apart agree; a content ending inside a line must hold
+        // the longer bound.
+        const bool First = !Rest.HasContent();
+        Rest.Seen(Read, Now());
+        if (Rest.AtRest(Now(), FJob.SettleMs, FJob.StableMs)) {
+            Content = Rest.Content();
+            return true;
+        }
+        // A file untouched for the longer bound by its own time and read twice alike is taken
+        // without the wait, so that an import of many old files is not slowed by it; a file time
+        // alone decides nothing.
+        if (First && StampAgeMs(Stamp) >= FJob.StableMs && StampOf(Path) == Stamp) {
+            QFile Again(Path);
+            if (Again.open(QIODevice::ReadOnly) && ReadAtMost(Again, ArchiveFile::cMaxFileBytes) == Read &&
+                StampOf(Path) == Stamp) {
+                Content = Read;
+                return true;
+            }
+        }
+        if (Now() >= FJob.StableWaitMs) {
             Error = QStringLiteral("the file kept changing for %1 s: it is still being written").arg(FJob.StableWaitMs / 1000);
             return false;
         }
-        const qint64 Pause = std::clamp<qint64>(FJob.StableMs - std::max<qint64>(Age, 0), 20, 200);
+        const qint64 Pause = std::clamp<qint64>(FJob.SettleMs / 2, 20, 100);
         std::unique_lock<std::mutex> Guard(FLock);
         if (FWake.wait_for(Guard, std::chrono::milliseconds(Pause), [this] { return FNeedTerminate; })) {
             Error = QStringLiteral("stopped");
@@ -230,6 +250,8 @@ void TLoadArchiveFromFileThread::Execute() {
         Request.TimeDifference = FJob.TimeDifference;
         Request.RangeStart = FJob.StartDate;
         Request.RangeEnd = FJob.FinishDate;
+        // Read at rest: a last line without its break has held the longer bound.
+        Request.LastLineAtRest = true;
         if (FJob.IsTradeTime)
             Request.IsTradeTime = [this, Symbol, Minutes](TDateTime Time) {
                 return FJob.IsTradeTime(Symbol, Minutes, Time);

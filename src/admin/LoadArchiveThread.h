@@ -8,6 +8,7 @@
 
 #include "ClientLayer/all_codes_Unit.h"
 #include "model/Unit_QueryTypes.h"
+#include "platform/StableFile.h"
 
 #include <QHash>
 #include <QList>
@@ -55,10 +56,12 @@ struct TArchiveImportJob {
     TDateTime FinishDate = 0;
     // Every model symbol's name with its digits.
     QHash<QString, int> SymbolDigits;
-    // A file is read once it has not changed for this long; one that keeps changing for
-    // StableWaitMs is refused as still being written.
-    int StableMs = 3000;
-    int StableWaitMs = 30000;
+    // A file is read once its content has held SettleMs (StableMs when it ends inside a line; see
+    // platform/StableFile.h); one that does not come to rest within StableWaitMs is refused as
+    // still being written.
+    int SettleMs = cSettleMs;
+    int StableMs = cStableFileMs;
+    int StableWaitMs = cKeepsChangingMs;
     // The most bars one file may send (its one request).
     int MaxBars = 200000;
     // Whether a bar is trading time; none: every bar is. Called on the worker.

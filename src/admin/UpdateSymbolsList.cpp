@@ -319,7 +319,8 @@ TUpdateSymbolsListFrm::TUpdateSymbolsListFrm(QWidget* AOwner, IMainForm& Main, c
     FProgressTimer = new QTimer(this);
     FProgressTimer->setInterval(cProgressMs);
     connect(FProgressTimer, &QTimer::timeout, this, &TUpdateSymbolsListFrm::ShowProgress);
-    // The server's verdict on the list, then its list again after its restart, each within the bound.
+    // The server's verdict on the list; its list again after its restart is waited for by the
+    // thread, whose bound, the same, counts from the send and ends the whole wait.
     FRequestWait = new TRequestWait(this);
     FRequestWait->SetTimeoutMs(WaitTimeoutMs());
     // The server restarts after it took the list: the link it drops is part of the wait.
@@ -597,14 +598,14 @@ void TUpdateSymbolsListFrm::Send(TPrepareResult& Prepared) {
     FMain.IsPushSymbolsParamsToServer = false;
     FMain.ShowNotice(QStringLiteral("Идёт импорт символов. Пожалуйста, подождите перезагрузку сервера."),
                      cNoticeMs, false);
-    // The verdict, then the list, each within the shared wait's bound; past it the list may still
-    // come (the server's restart can end the link before its verdict), and the thread's own bound
-    // ends the wait.
+    // The verdict and then the list, both within one bound counted from here: a verdict lost to the
+    // server's restart leaves the list only what is left of it, so the manager waits no longer than
+    // the bound in all.
     FWait = std::make_unique<TThreadWaitStatusOnline>(
         Prepared.ErrorString, std::move(Prepared.VirtualSymbolsList),
         [this] { return FMain.IsOnlineServerStatus(); }, this,
         [this](const TThreadWaitStatusOnline::TOutcome& Outcome) { WaitDone(Outcome); },
-        2 * FRequestWait->TimeoutMs() + 1000);
+        FRequestWait->TimeoutMs());
     FLastResult = rrSuccess;
     const TRequestAnswerHandler Inner = FMain.AnswerHandler();
     IMainForm* Main = &FMain;
@@ -628,7 +629,7 @@ void TUpdateSymbolsListFrm::WaitReleased(bool TimedOut, bool WasAccepted) {
         // No verdict in time, or the link went with the list on its way or its verdict: the server
         // restarts once it has applied a list, and its restart may come before its verdict. Whether
         // the list was applied is not known until the server's list comes back, so the wait for it
-        // goes on within its own bound and its comparison tells.
+        // goes on within what is left of the bound and its comparison tells.
         FLinkLostAfterSend = FLinkLostAfterSend || FLastResult == rrNoConnection;
         FWasAccepted = FWasAccepted || WasAccepted;
         return;

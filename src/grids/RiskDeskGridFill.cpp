@@ -193,8 +193,11 @@ QString DrawRiskDeskDealsGrid(TStringGrid* Grid, const TData& Data, bool Full, s
                 if (const int Image = OptionDirectionImage(Deal.Direction); Image >= 0)
                     Grid->AddImageIdx(cType, Row, Image);
             Put(cProfit, Deal.FormattedProfit(), R);
-            // Every deal listed is counted, a money group's too, so that the totals are the sums of
-            // the rows. Only wins and losses are converted; profit and volume add as the rows show them.
+            // A money group's deal is listed but counted nowhere, as the accounts page leaves its
+            // account out: both pages give the same totals. Only wins and losses are converted;
+            // profit and volume add as the rows show them.
+            if (IsTradingInMoney(Account))
+                continue;
             ++Totals.DealsCount;
             const std::optional<double> Converted = Shown(ConvertForGroup(G, Profit));
             if (Profit > 0) {

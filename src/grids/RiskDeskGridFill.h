@@ -77,7 +77,8 @@ QString RiskDeskTotalsText(const TRiskDeskTotals& Totals);
 QString WriteRiskDeskTotalsRow(TStringGrid* Grid, const TRiskDeskTotals& Totals);
 
 // The deals grid. Full: every deal of the model's risk desk array (deals of accounts not in the
-// model are left out and logged) and the totals of every deal listed; otherwise
+// model are left out and logged) and the totals of the deals listed whose group trades in lots, as
+// the accounts grid counts them; otherwise
 // only a totals row of zeros when the grid has no rows. Returns the status text (the last row's).
 // Totals is set to the sums written.
 QString DrawRiskDeskDealsGrid(TStringGrid* Grid, const Structure::TData& Data, bool Full, std::uint8_t Parameters,

@@ -9,6 +9,7 @@
 #include "ClientLayer/LogUnit.h"
 #include "NetworkLayer/EventPump.h"
 #include "e2e/Session_fixture.h"
+#include "platform/StableFile.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -65,6 +67,7 @@ protected:
         Job.TimeDifference = 2;
         Job.StartDate = 45355; // 2024.03.04
         Job.FinishDate = 45356;
+        Job.SettleMs = 50;
         Job.StableMs = 100;
     }
 
@@ -238,9 +241,10 @@ TEST_F(ArchiveFileImport, AFileGoesWholeInOneRequestOrNotAtAll) {
         {"bad first line", "garbage\n" + Good, 3, 0, QStringLiteral("EURUSD60.csv, line 1: not a bar")},
         {"bad middle line", Bar(1) + "2024.03.04,02:00,1.1,x,1.0,1.1,1\n" + Bar(3), 3, 0,
          QStringLiteral("EURUSD60.csv, line 2: not a bar")},
-        {"bad last line", Good + "2024.03.04,04:00,1.1\n", 3, 0, QStringLiteral("EURUSD60.csv, line 4: not a bar")},
-        {"cut inside the volume", Good + Bar(4).left(Bar(4).size() - 2), 10, 0,
-         QStringLiteral("EURUSD60.csv, line 4: the last line has no line break")},
+        {"bad last line", Good + "2024.03.04,04:00,1.1\n", 3, 0,
+         QStringLiteral("EURUSD60.csv, line 4: not a bar")},
+        // At rest, a last line without its break is whole.
+        {"at rest without a final line break", Good + Bar(4).chopped(1), 10, 4, QString()},
         {"exactly the limit", Good, 3, 3, QString()},
         {"one over the limit", Good + Bar(4), 3, 0, QStringLiteral("EURUSD60.csv: 4 bars, more than the 3")},
     };
@@ -292,30 +296,57 @@ TEST_F(ArchiveFileImport, AFileGoesWholeInOneRequestOrNotAtAll) {
     SetLogSink({});
 }
 
-// A writer that pauses half-way (300 ms, then 2 s) leaves lines that read whole up to the pause:
-// the file is read only once it stayed unchanged for the stable bound, so it goes whole, once.
+// A writer that pauses half-way through a line (300 ms, then 2 s) leaves a file that reads whole up
+// to the pause ("...,120" cut to "...,1"): a content that ends inside a line is taken only once it
+// held the longer bound, so the file goes whole, once, with the volume its writer wrote. A file
+// rewritten every 100 ms with the same content is at rest whatever its time does.
 TEST_F(ArchiveFileImport, AFileStillBeingWrittenIsReadOnceItHasComeToRest) {
-    Job.StableMs = 3000;
+    Job.SettleMs = cSettleMs;
+    Job.StableMs = cStableFileMs;
+    const QByteArray Whole = Bar(1) + Bar(2) + Bar(3);
+    const qsizetype Cut = Whole.size() - 3; // inside the last volume
     for (int PauseMs : {300, 2000}) {
         SCOPED_TRACE(PauseMs);
         {
             QFile F(File());
             ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            F.write(Bar(1) + Bar(2));
+            F.write(Whole.left(Cut));
         }
         std::thread Writer;
         const TImport R = ImportFolder(Job, [&] {
-            Writer = std::thread([this, PauseMs] {
+            Writer = std::thread([this, PauseMs, Whole, Cut] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(PauseMs));
                 QFile G(File());
                 if (G.open(QIODevice::Append))
-                    G.write(Bar(3) + Bar(4));
+                    G.write(Whole.mid(Cut));
             });
         });
         Writer.join();
         ASSERT_EQ(R.Sent.size(), 1) << R.Logs.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(R.Sent[0].Bars.size(), 4);
+        ASSERT_EQ(R.Sent[0].Bars.size(), 3);
+        EXPECT_EQ(R.Sent[0].Bars[2].Volume, R.Sent[0].Bars[0].Volume);
     }
+    // Rewritten in place every 100 ms, the same lines each time: taken at once, not after the
+    // longer bound nor refused as still being written.
+    std::atomic<bool> Stop{false};
+    std::thread Writer([&] {
+        while (!Stop) {
+            QFile G(File());
+            if (G.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                G.write(Whole);
+            G.close();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    QElapsedTimer Took;
+    Took.start();
+    const TImport R = ImportFolder(Job);
+    const qint64 Ms = Took.elapsed();
+    Stop = true;
+    Writer.join();
+    ASSERT_EQ(R.Sent.size(), 1) << R.Logs.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(R.Sent[0].Bars.size(), 3);
+    EXPECT_LT(Ms, cStableFileMs);
 }
 
 TEST(ArchiveImportProgress, EndsWhenTheSenderIsDoneAndEveryAnswerIsIn) {

@@ -20,9 +20,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -405,6 +406,43 @@ TEST_F(SymbolListCsvDemoTest, AVerdictTheRestartCutsOffLeavesTheResultToTheServe
     EXPECT_EQ(RequestsOf(1147), 1);
     EXPECT_TRUE(PumpUntil([&] { return !UpdateSymbolsListFrm; }));
     EXPECT_TRUE(Main->Session().IsOnlineServerStatus());
+}
+
+// The server restarts before its verdict and the console is linked again only later: the verdict is
+// lost and the list does not come in time. The wait ends at the bound counted from the send (the
+// list gets what is left of it, no bound of its own), and the main window is had back at once.
+TEST_F(SymbolListCsvDemoTest, ALostVerdictKeepsTheMainWindowNoLongerThanTheBound) {
+    constexpr int cBoundMs = 3000;
+    TUpdateSymbolsListFrm::WaitTimeoutMs() = cBoundMs;
+    ASSERT_TRUE(LoginToDemo());
+    const QString Path = Export(QStringLiteral("list.csv"));
+    TUpdateSymbolsListFrm* F = OpenImport(Path);
+    ASSERT_TRUE(F);
+    ASSERT_TRUE(PumpUntil([&] { return F->isVisible(); }));
+    EXPECT_FALSE(Main->centralWidget()->isEnabled());
+    F->ChangeSettingsChkBx->click();
+    // Carried out at once; the verdict would come only after the restart ended the link.
+    Peer->DelayAnswers(1147, 2 * cBoundMs, 1);
+    F->UpdateBtn->click();
+    // The list is checked off the main thread, then sent: the wait starts there.
+    ASSERT_TRUE(PumpUntil([&] { return F->IsWaiting(); }));
+    QElapsedTimer Took;
+    Took.start();
+    ASSERT_TRUE(PumpUntil([&] { return !F->IsWaiting(); }, std::chrono::milliseconds(4 * cBoundMs)));
+    const qint64 Waited = Took.elapsed();
+    EXPECT_LE(Waited, cBoundMs + 500);
+    EXPECT_TRUE(F->StatusLbl->text().contains(QStringLiteral("did not come back in time")))
+        << F->StatusLbl->text().toStdString();
+    SavePicture(F, QStringLiteral("admin-symbol-import-verdict-lost"));
+    ASSERT_TRUE(F->CloseBtn->isEnabled());
+    F->CloseBtn->click();
+    ASSERT_TRUE(PumpUntil([&] { return !UpdateSymbolsListFrm; }));
+    EXPECT_TRUE(Main->centralWidget()->isEnabled());
+    EXPECT_TRUE(Main->menuBar()->isEnabled());
+    // Linked again, the console is online with the server's list; the list went out once.
+    ASSERT_TRUE(Relink());
+    EXPECT_TRUE(PumpUntil([&] { return Main->Session().IsOnlineServerStatus(); }));
+    EXPECT_EQ(RequestsOf(1147), 1);
 }
 
 // With Remove on and Add off, a mistyped name makes its real symbol count as missing: the import

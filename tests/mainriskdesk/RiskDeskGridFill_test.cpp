@@ -131,14 +131,14 @@ TEST(RiskDeskConversion, DividesOrMultipliesByTheBidAndGivesNothingWithoutAPrice
     EXPECT_EQ(FormatWinLoss(0, 0, 0), MoneyText(0) + QStringLiteral(" / ") + MoneyText(0));
 }
 
-TEST_F(RiskDeskFill, DealsGridTotalsCountEveryDealListedAndUnknownAccountsGetNoRow) {
+TEST_F(RiskDeskFill, DealsGridListsMoneyGroupDealsOutOfTheTotalsAndUnknownAccountsGetNoRow) {
     TRiskDeskModel M;
-    M.Data.RiskDeskOptionDeals = {TRiskDeskModel::Deal(1, 7, 100, 180),  // win 80
-                                  TRiskDeskModel::Deal(2, 7, 50, 0),     // loss -50
-                                  TRiskDeskModel::Deal(3, 7, 40, 40),    // even
-                                  TRiskDeskModel::Deal(4, 8, 70, 140),   // money group: counted like the others
-                                  TRiskDeskModel::Deal(5, 42, 90, 0),    // unknown account
-                                  TRiskDeskModel::Deal(6, 9, 30, 60)};   // win 30, converted x2
+    M.Data.RiskDeskOptionDeals = {TRiskDeskModel::Deal(1, 7, 100, 180), // win 80
+                                  TRiskDeskModel::Deal(2, 7, 50, 0),    // loss -50
+                                  TRiskDeskModel::Deal(3, 7, 40, 40),   // even
+                                  TRiskDeskModel::Deal(4, 8, 70, 140),  // money group: a row, no totals
+                                  TRiskDeskModel::Deal(5, 42, 90, 0),   // unknown account
+                                  TRiskDeskModel::Deal(6, 9, 30, 60)};  // win 30, converted x2
     TStringGrid Grid;
     using namespace RiskDeskColumn;
     Head(Grid, {Number, Group, DealAccount, Symbol, Sum, Profit});
@@ -154,13 +154,13 @@ TEST_F(RiskDeskFill, DealsGridTotalsCountEveryDealListedAndUnknownAccountsGetNoR
     ASSERT_TRUE(Grid.GetImageIdx(0, 3, Image));
     EXPECT_EQ(Image, cImageDealEven);
     EXPECT_EQ(Grid.Cells(4, 1), MoneyText(100) + QStringLiteral(" USD"));
-    EXPECT_EQ(T.DealsCount, 5);
-    EXPECT_EQ(T.WinsCount, 3);
+    EXPECT_EQ(T.DealsCount, 4);
+    EXPECT_EQ(T.WinsCount, 2);
     EXPECT_EQ(T.LossesCount, 1);
     // Only the wins and losses are converted; profit and volume add as the rows show them.
-    EXPECT_DOUBLE_EQ(T.Profit, 80 - 50 + 0 + 70 + 30);
-    EXPECT_DOUBLE_EQ(T.Volume, 100 + 50 + 40 + 70 + 30);
-    EXPECT_DOUBLE_EQ(T.Wins, 80 + 70 + 30 * 2.0);
+    EXPECT_DOUBLE_EQ(T.Profit, 80 - 50 + 0 + 30);
+    EXPECT_DOUBLE_EQ(T.Volume, 100 + 50 + 40 + 30);
+    EXPECT_DOUBLE_EQ(T.Wins, 80 + 30 * 2.0);
     EXPECT_DOUBLE_EQ(T.Losses, -50);
     EXPECT_EQ(Status, RiskDeskTotalsText(T));
     EXPECT_EQ(Grid.Cells(0, 6), Status);
@@ -317,7 +317,8 @@ constexpr double cEuroBids[] = {1.0825, 1.1371};
 } // namespace
 
 // The deals grid has no wins column: its wins and losses are the profits of the rows won and lost,
-// converted by each row's group; the profit and the volume are the Profit and Sum columns.
+// converted by each row's group; the profit and the volume are the Profit and Sum columns. A money
+// group's rows count in none of them.
 TEST_F(RiskDeskFill, DealsTotalsAreTheSumsOfTheirRowsToTheCent) {
     TRiskDeskModel M;
     M.Data.RiskDeskOptionDeals = {TRiskDeskModel::Deal(1, 7, 100, 181.37), TRiskDeskModel::Deal(2, 9, 25, 26.01),
@@ -342,6 +343,8 @@ TEST_F(RiskDeskFill, DealsTotalsAreTheSumsOfTheirRowsToTheCent) {
             const double Profit = Shown(Grid, 3, Row);
             const TGroup* G = M.GroupByName(Grid.Cells(1, Row));
             ASSERT_TRUE(G) << Row;
+            if (G->TradingInMoney)
+                continue;
             Sums.Profit += Profit;
             Sums.Volume += Shown(Grid, 2, Row);
             ++Sums.DealsCount;

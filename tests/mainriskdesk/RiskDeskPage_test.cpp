@@ -37,6 +37,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -77,6 +78,13 @@ protected:
         Options.Accounts = 60;
         Options.PositionsPerAccount = 2;
         Peer = std::make_unique<TDemoPeer>(Options);
+        // The first account with deals trades in money: its deals are listed and counted nowhere.
+        Peer->WithData([](TDemoDataSet& D) {
+            for (const TDemoGroup& G : D.Groups)
+                if (G.TradingInMoney)
+                    D.Accounts.at(0).GroupID = G.ID;
+            return 0;
+        });
         Peer->SetQuoteInterval(3600 * 1000);
         Peer->SetLogFile(Dir.filePath(QStringLiteral("peer-%1.log").arg(++FLogins)));
         const int Port = Peer->Start();
@@ -121,13 +129,14 @@ protected:
     }
 
     // The sums of the demo's deals as the grid shows them, each amount to the cent: every deal of
-    // a loaded account; the wins and losses converted by the deal's group, profit and volume not.
+    // a loaded account whose group trades in lots; the wins and losses converted by the deal's
+    // group, profit and volume not.
     TRiskDeskTotals ModelTotals() {
         auto Cent = [](double Amount) { return MoneyFormat::Value(MoneyText(Amount)); };
         TRiskDeskTotals T;
         for (const TOptionDeal& D : Main->Session().Data->RiskDeskOptionDeals) {
             const TTrader* A = Main->Session().Data->MainFilter()->GetTraderByID(D.TraderID);
-            if (!A)
+            if (!A || IsTradingInMoney(A))
                 continue;
             const double Converted = Cent(ConvertForGroup(A->Group.get(), D.Profit()).value_or(0));
             ++T.DealsCount;
@@ -142,6 +151,15 @@ protected:
             }
         }
         return T;
+    }
+
+    QString MoneyGroupName() {
+        return Peer->WithData([](TDemoDataSet& D) {
+            for (const TDemoGroup& G : D.Groups)
+                if (G.TradingInMoney)
+                    return G.Name;
+            return QString();
+        });
     }
 
     TRiskDeskPage& Page() { return *Main->RiskDeskPage; }
@@ -310,19 +328,27 @@ TEST_F(RiskDeskPageTest, DealsPageShowsEveryDealWithTotalsOfTheDemoDeals) {
     EXPECT_TRUE(NumberImages.contains(cImageDealWin) && NumberImages.contains(cImageDealLoss));
     const int Last = Grid->RowCount() - 1;
     EXPECT_EQ(Grid->Cells(0, Last).toStdString(), RiskDeskTotalsText(ModelTotals()).toStdString());
-    // Every deal listed is counted, and the profit is its column's sum to the cent, euro deals and
-    // all.
-    const TRiskDeskTotals Totals = ModelTotals();
-    EXPECT_EQ(Totals.DealsCount, Expected);
+    // Every deal is listed; the totals count those of groups trading in lots, and the profit is
+    // their column's sum to the cent, euro deals and all.
     const int ProfitCol = RiskDeskColumnByID(Grid, RiskDeskColumn::Profit);
+    const int GroupCol = RiskDeskColumnByID(Grid, RiskDeskColumn::Group);
     ASSERT_GE(ProfitCol, 0);
+    ASSERT_GE(GroupCol, 0);
+    const QString MoneyGroup = MoneyGroupName();
+    int MoneyRows = 0;
     double Profits = 0;
     bool Euro = false;
     for (int R = 1; R < Last; ++R) {
+        if (Grid->Cells(GroupCol, R) == MoneyGroup) {
+            ++MoneyRows;
+            continue;
+        }
         Profits += MoneyFormat::Value(Grid->Cells(ProfitCol, R));
         Euro = Euro || Grid->Cells(SumCol, R).endsWith(QStringLiteral(" EUR"));
     }
     EXPECT_TRUE(Euro) << "the demo's deals hold euro deals";
+    EXPECT_GT(MoneyRows, 0) << "the demo's deals hold deals of a group trading in money";
+    EXPECT_EQ(ModelTotals().DealsCount, Expected - MoneyRows);
     EXPECT_TRUE(Grid->Cells(0, Last).startsWith(cWCTTradePositionsFormProfitByPosition + QStringLiteral(": ") +
                                                 MoneyText(Profits) + QStringLiteral("    ")))
         << Grid->Cells(0, Last).toStdString();
@@ -357,6 +383,70 @@ TEST_F(RiskDeskPageTest, DealsPageShowsEveryDealWithTotalsOfTheDemoDeals) {
     Page().RiskDeskDealsTypeCle->OnCloseUp();
     EXPECT_EQ(Types->item(0)->checkState(), Qt::Checked);
     EXPECT_TRUE(Page().FilterRiskDeskDeals.TypeIndex[0]);
+}
+
+// The deals page and the accounts page count the same deals: those of a group trading in money
+// are listed on the deals page and left out of both pages' totals.
+TEST_F(RiskDeskPageTest, DealsAndAccountsPagesGiveTheSameTotals) {
+    ASSERT_TRUE(LoginToDemo());
+    ShowPage(cpDeals);
+    TStringGrid* Deals = Page().RiskDeskDealsGrd();
+    const int Expected = Peer->WithData([](TDemoDataSet& D) { return int(DemoRiskDeskDeals(D).size()); });
+    QTest::mouseClick(Page().RiskDeskDealsDownloadBtn, Qt::LeftButton);
+    ASSERT_TRUE(Rebuild([&] { return Deals->RowCount() == Expected + 2; })) << Deals->RowCount();
+    const int GroupCol = RiskDeskColumnByID(Deals, RiskDeskColumn::Group);
+    ASSERT_GE(GroupCol, 0);
+    int MoneyRows = 0;
+    for (int R = 1; R < Deals->RowCount() - 1; ++R)
+        MoneyRows += Deals->Cells(GroupCol, R) == MoneyGroupName() ? 1 : 0;
+    ASSERT_GT(MoneyRows, 0) << "the demo's deals hold deals of a group trading in money";
+    const QString DealsTotals = Deals->Cells(0, Deals->RowCount() - 1);
+
+    ShowPage(cpAccounts);
+    TStringGrid* Accounts = Page().RiskDeskAccountsGrid();
+    QTest::mouseClick(Page().RiskDeskAccountsDownloadButton, Qt::LeftButton);
+    auto InLots = [&] {
+        int Count = 0;
+        for (const TRiskDeskAccount& A : Main->Session().Data->RiskDeskAccounts)
+            if (const TTrader* T = Main->Session().Data->MainFilter()->GetTraderByID(A.AccountID);
+                T && !IsTradingInMoney(T))
+                ++Count;
+        return Count;
+    };
+    ASSERT_TRUE(Rebuild([&] {
+        return Page().RiskDeskAccountsDownloadButton->isEnabled() &&
+               !Main->Session().Data->RiskDeskAccounts.empty() && Accounts->RowCount() == InLots() + 2;
+    }));
+    // The same deals reached both pages.
+    int Answered = 0;
+    for (const TRiskDeskAccount& A : Main->Session().Data->RiskDeskAccounts)
+        Answered += A.DealsCount;
+    ASSERT_EQ(Answered, Expected);
+    const QString AccountsTotals = Accounts->Cells(0, Accounts->RowCount() - 1);
+    // Each figure alike; the deals page converts each deal's win to the cent, the accounts page
+    // each account's: the converted amounts may part by a cent per account.
+    auto Figures = [](const QString& Text) {
+        QMap<QString, QString> Result;
+        for (const QString& Piece : Text.split(QStringLiteral("    "), Qt::SkipEmptyParts))
+            Result.insert(Piece.section(QStringLiteral(": "), 0, 0), Piece.section(QStringLiteral(": "), 1));
+        return Result;
+    };
+    const QMap<QString, QString> D = Figures(DealsTotals), A = Figures(AccountsTotals);
+    ASSERT_EQ(D.size(), 5) << DealsTotals.toStdString();
+    for (const QString& Exact : {QString(cWCTTradePositionsFormProfitByPosition),
+                                 QString(cWCTTradePositionsFormVolume), QString(cRDDealsCount)})
+        EXPECT_EQ(D.value(Exact).toStdString(), A.value(Exact).toStdString()) << Exact.toStdString();
+    const int Rounded = int(Main->Session().Data->RiskDeskAccounts.size());
+    for (const QString& Converted : {QString(cRDWins), QString(cRDLosses)}) {
+        const QStringList Own = D.value(Converted).split(QStringLiteral(" / ")),
+                          Other = A.value(Converted).split(QStringLiteral(" / "));
+        ASSERT_EQ(Own.size(), 2) << Converted.toStdString();
+        ASSERT_EQ(Other.size(), 2) << Converted.toStdString();
+        EXPECT_NEAR(MoneyFormat::Value(Own[0]), MoneyFormat::Value(Other[0]), 0.01 * Rounded + 1e-9)
+            << Converted.toStdString();
+        EXPECT_EQ(Own[1].toStdString(), Other[1].toStdString()) << Converted.toStdString();
+    }
+    EXPECT_EQ(D.value(cRDDealsCount).toInt(), Expected - MoneyRows);
 }
 
 TEST_F(RiskDeskPageTest, AccountsPageSearchesAndFollowsQuotes) {

@@ -8,11 +8,13 @@
 #include "e2e/Session_fixture.h"
 #include "model/Structure.h"
 #include "platform/MainThreadCall.h"
+#include "platform/StableFile.h"
 #include "trading/copytrading/AutoTrading.h"
 #include "trading/copytrading/AutoTradingHost.h"
 #include "trading/rules/TradeHost.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -20,6 +22,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <thread>
 
 using namespace AutoTrading;
 
@@ -74,6 +78,7 @@ protected:
             }
             A = InLots.at(0);
             B = InLots.at(1);
+            Others.assign(InLots.begin() + 2, InLots.end());
             Symbol = D.Symbols[0].Name;
             return 0;
         });
@@ -95,7 +100,7 @@ protected:
         Session.Main.AccountThreads = [this](int ID) -> IAutoTradingThread* {
             return Trading ? Trading->FindAccountThread(ID) : nullptr;
         };
-        TAutoTradingOptions Options;
+        TAutoTradingOptions& Options = BaseOptions;
         Options.BindingsFolder = Dir.filePath(QStringLiteral("Config"));
         Options.PassMs = 20;
         Options.ReplyTimeoutMs = 1000;
@@ -142,14 +147,39 @@ protected:
     }
     void Idle(int Ms) { PumpUntil([] { return false; }, Ms); }
 
-    TConsoleSession Session{TDemoOptions{7, 4, 0}};
+    // The peer logs every request it gets: what went on the wire.
+    TDemoPeer& StartedPeer() {
+        Peer.SetLogFile(PeerLog);
+        Peer.SetQuoteInterval(50);
+        Peer.Start();
+        return Peer;
+    }
+    // The values of the peer's logged requests of one code, oldest first.
+    QList<QStringList> Logged(int Code) const {
+        QList<QStringList> Found;
+        QFile File(PeerLog);
+        if (!File.open(QIODevice::ReadOnly))
+            return Found;
+        const QString Head = QString::number(Code) + QStringLiteral(" [");
+        for (const QString& Line : QString::fromUtf8(File.readAll()).split(QLatin1Char('\n')))
+            if (Line.startsWith(Head))
+                Found << Line.mid(Head.size(), Line.indexOf(QLatin1Char(']')) - Head.size())
+                             .split(QStringLiteral(", "));
+        return Found;
+    }
+
     QTemporaryDir TempDir;
     QDir Dir{TempDir.path()};
+    const QString PeerLog = Dir.filePath(QStringLiteral("peer.log"));
+    TDemoPeer Peer{TDemoOptions{7, 16, 0}};
+    TConsoleSession Session{StartedPeer()};
     std::atomic<std::int64_t> ClockOffset{0};
+    TAutoTradingOptions BaseOptions;
     std::unique_ptr<TAutoTrading> Trading;
     TSessionTradeHost Trade{Session, [this] { return Trading.get(); }};
     TAutoTradingModelHost Model{Trade, [] { return true; }};
     int A = 0, B = 0;
+    std::vector<int> Others; // accounts trading in lots beside A and B
     QString Symbol, FileA, FileB;
 };
 
@@ -232,6 +262,193 @@ TEST_F(AutoTradingDemoPeer, TheAccountsHoldWhatTheirFilesWant) {
     Idle(1500);
     EXPECT_EQ(Held(B), (std::vector<THeld>{{Symbol, 104, 1.5}, {Symbol, 105, 0.6}}));
     EXPECT_EQ(Held(A).size(), 1u);
+}
+
+// Writes the file as programs do, in place: truncated, then written; in two writes with a pause
+// between them when Cut is given (the first ends inside a line).
+void WriteInPlace(const QString& Path, const QByteArray& Bytes, qsizetype Cut = -1, int PauseMs = 0) {
+    QFile F(Path);
+    if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return;
+    if (Cut < 0) {
+        F.write(Bytes);
+        return;
+    }
+    F.write(Bytes.left(Cut));
+    std::this_thread::sleep_for(std::chrono::milliseconds(PauseMs));
+    F.write(Bytes.mid(Cut));
+}
+
+// Each row is a terminal writing one account's positions file its own way, all at once, while the
+// console watches with the program's timings (the 30 s of a file that never comes to rest
+// shortened). What went on the wire is read from the peer's request log: the opens of each
+// account, in order and each once, the first one within a second where the content held still,
+// and no open of a file read half-written.
+TEST_F(AutoTradingDemoPeer, AFileIsActedOnOnceItsContentIsAtRestWhateverItsWriterDoes) {
+    Trading->StopAutoTrading();
+    TAutoTradingOptions O = BaseOptions;
+    O.PassMs = 100;
+    O.SettleMs = cSettleMs;
+    O.StableMs = cStableFileMs;
+    O.ResendMs = 2000;
+    O.EmptyStableMs = 2000;
+    O.ReplyTimeoutMs = 10000;
+    O.KeepsChangingMs = 5000;
+    Trading = std::make_unique<TAutoTrading>(Model, O);
+
+    std::mutex JournalLock;
+    QStringList Journal;
+    SetLogSink([&](const QString& Text, const QString&, int, int) {
+        std::lock_guard<std::mutex> Guard(JournalLock);
+        Journal << Text;
+    });
+    using TWriter = std::function<void(const QString& Path, int Account, const std::atomic<bool>& Stop)>;
+    auto Line = [this](int Account, const char* Volume, int ID) {
+        return QStringLiteral("%1|%2|0|%3|%4\r\n")
+            .arg(Account)
+            .arg(Symbol)
+            .arg(QLatin1String(Volume))
+            .arg(ID)
+            .toUtf8();
+    };
+    auto Sleep = [](int Ms, const std::atomic<bool>& Stop) {
+        for (int T = 0; T < Ms && !Stop; T += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    auto Every = [&](int PeriodMs, std::function<QByteArray(int Round)> Content) -> TWriter {
+        return [=](const QString& Path, int, const std::atomic<bool>& Stop) {
+            for (int Round = 0; !Stop; ++Round) {
+                WriteInPlace(Path, Content(Round));
+                Sleep(PeriodMs, Stop);
+            }
+        };
+    };
+    // The whole line, but first cut inside the number at Cut characters from its end.
+    auto PausedMidLine = [&](const char* Volume, int ID, int CutFromEnd, int PauseMs) -> TWriter {
+        return [=](const QString& Path, int Account, const std::atomic<bool>&) {
+            const QByteArray Bytes = Line(Account, Volume, ID);
+            WriteInPlace(Path, Bytes, Bytes.size() - CutFromEnd, PauseMs);
+        };
+    };
+    struct TRow {
+        const char* Name;
+        TWriter Writer;
+        QList<double> Opened; // in order, each once
+        int Closed = 0;
+        int FirstOpenWithinMs = 0; // 0: no bound
+        // Told as still being written, and nothing sent, while its writer went on; at rest once it
+        // stopped.
+        bool KeepsChanging = false;
+    };
+    const std::vector<TRow> Rows = {
+        {"the same content every 100 ms",
+         Every(100, [&](int) { return Line(Others.at(0), "0.5", 101); }),
+         {0.5},
+         0,
+         1000},
+        {"the same content every second",
+         Every(1000, [&](int) { return Line(Others.at(1), "0.5", 201); }),
+         {0.5},
+         0,
+         1000},
+        {"a change every second, each written in two with a pause inside the last ID",
+         [&](const QString& Path, int Account, const std::atomic<bool>& Stop) {
+             const QByteArray Steps[] = {
+                 Line(Account, "0.5", 301), Line(Account, "0.5", 301) + Line(Account, "0.3", 302),
+                 Line(Account, "0.3", 302), Line(Account, "0.3", 302) + Line(Account, "0.4", 303)};
+             for (const QByteArray& Step : Steps) {
+                 WriteInPlace(Path, Step, Step.size() - 3, 120);
+                 Sleep(1000, Stop);
+             }
+         },
+         {0.5, 0.3, 0.4},
+         1,
+         0},
+        {"a pause of 300 ms inside the volume", PausedMidLine("1.5", 401, 8, 300), {1.5}},
+        {"a pause of 2 s inside the volume", PausedMidLine("1.5", 501, 8, 2000), {1.5}},
+        {"no line break at the end, at rest",
+         [&](const QString& Path, int Account, const std::atomic<bool>&) {
+             WriteInPlace(Path, Line(Account, "0.5", 601).chopped(2));
+         },
+         {0.5},
+         0,
+         cStableFileMs + 1500},
+        {"never at rest while written",
+         Every(50, [&](int Round) { return Line(Others.at(6), "0.5", 700 + Round); }),
+         {0.5},
+         0,
+         0,
+         true},
+    };
+    ASSERT_GE(Others.size(), Rows.size());
+    TAccountsAutoTradingSettings Settings;
+    for (std::size_t I = 0; I < Rows.size(); ++I)
+        Settings.push_back({Others[I], Dir.filePath(QStringLiteral("row%1.txt").arg(I)), 1});
+    Trading->StartAutoTrading(Settings);
+    ASSERT_EQ(Trading->ReaderThreadCount(), int(Rows.size()));
+
+    QElapsedTimer Clock;
+    Clock.start();
+    std::atomic<bool> Stop{false};
+    std::vector<std::thread> Writers;
+    for (std::size_t I = 0; I < Rows.size(); ++I)
+        Writers.emplace_back([&, I] { Rows[I].Writer(Settings[I].PathToFile, Settings[I].AccountID, Stop); });
+    // The first open of each account, as the peer logged it.
+    std::vector<qint64> FirstOpen(Rows.size(), -1);
+    auto Opens = [&](std::size_t I) {
+        QList<double> Volumes;
+        for (const QStringList& V : Logged(1066))
+            if (V.value(0).toInt() == Settings[I].AccountID)
+                Volumes << V.value(3).toDouble();
+        return Volumes;
+    };
+    const int RunMs = O.KeepsChangingMs + 1500;
+    while (Clock.elapsed() < RunMs) {
+        Idle(50);
+        for (std::size_t I = 0; I < Rows.size(); ++I)
+            if (FirstOpen[I] < 0 && !Opens(I).isEmpty())
+                FirstOpen[I] = Clock.elapsed();
+    }
+    std::vector<QList<double>> OpensWhileWriting;
+    QStringList StatusWhileWriting;
+    for (std::size_t I = 0; I < Rows.size(); ++I) {
+        OpensWhileWriting.push_back(Opens(I));
+        StatusWhileWriting << Trading->FindReaderThread(Settings[I].AccountID)->Status();
+    }
+    Stop = true;
+    for (std::thread& W : Writers)
+        W.join();
+    // Resent unchanged files open nothing more.
+    Idle(O.ResendMs + 1000);
+
+    for (std::size_t I = 0; I < Rows.size(); ++I) {
+        const TRow& Row = Rows[I];
+        SCOPED_TRACE(Row.Name);
+        const int Account = Settings[I].AccountID;
+        EXPECT_EQ(Opens(I), Row.Opened);
+        int Closes = 0;
+        for (const QStringList& V : Logged(1039))
+            Closes += V.value(0).toInt() == Account ? 1 : 0;
+        EXPECT_EQ(Closes, Row.Closed);
+        if (Row.FirstOpenWithinMs > 0 && !Row.KeepsChanging) {
+            EXPECT_GE(FirstOpen[I], 0);
+            EXPECT_LE(FirstOpen[I], Row.FirstOpenWithinMs);
+        }
+        QStringList Told;
+        {
+            std::lock_guard<std::mutex> Guard(JournalLock);
+            Told = Journal.filter(Settings[I].PathToFile).filter(QStringLiteral("keeps changing"));
+        }
+        EXPECT_EQ(Told.size(), Row.KeepsChanging ? 1 : 0) << Told.join('\n').toStdString();
+        EXPECT_EQ(StatusWhileWriting[int(I)].contains(QStringLiteral("the file keeps changing")),
+                  Row.KeepsChanging)
+            << StatusWhileWriting[int(I)].toStdString();
+        if (Row.KeepsChanging) {
+            EXPECT_TRUE(OpensWhileWriting[I].isEmpty());
+        }
+        EXPECT_FALSE(Trading->FindReaderThread(Account)->Status().contains(QStringLiteral("keeps changing")));
+    }
+    SetLogSink({});
 }
 
 } // namespace

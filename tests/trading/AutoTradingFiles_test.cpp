@@ -131,6 +131,15 @@ TEST(PositionsFileTest, AFileIsTakenWholeOrNotAtAll) {
         EXPECT_TRUE(F.Error.startsWith(QStringLiteral("line %1: ").arg(C.Line))) << C.Name << F.Error.toStdString();
     }
 
+    // Once the file is at rest, a last line without its break is whole; it still has to read.
+    const TPositionsFileResult AtRest = ParsePositionsFile(A + B.chopped(1), Account1001(), true);
+    ASSERT_TRUE(AtRest.Whole) << AtRest.Error.toStdString();
+    ASSERT_EQ(AtRest.Positions.size(), 2u);
+    EXPECT_EQ(AtRest.Positions[1], (TPositionData{"GBPUSD", "Sell", 200, 1, -1}));
+    const TPositionsFileResult CutAtRest = ParsePositionsFile(A + "1001|GBP", Account1001(), true);
+    EXPECT_FALSE(CutAtRest.Whole);
+    EXPECT_EQ(CutAtRest.RefusedLine, 2);
+
     // A line of this account that does not apply holds its symbol; the rest is taken.
     const TPositionsFileResult Held =
         ParsePositionsFile(A + "1001|GBPUSD|1|0.125\n1001|XAUUSD|0|1\n", Account1001());

@@ -266,11 +266,13 @@ TEST_F(AutoTradingThreads, AFileIsActedOnWholeOrNotAtAllAndToldOncePerChange) {
         {"bad first line", "garbage line here\n" + Eur + Gbp, QStringLiteral("line 1: ")},
         {"bad middle line", Eur + "1001|GBPUSD|1|abc\n" + Gbp, QStringLiteral("line 2: ")},
         {"short last line", Eur + Gbp + "1001|GBPUSD\n", QStringLiteral("line 3: ")},
-        {"cut inside the volume", Eur + "1001|GBPUSD|1|0.2", QStringLiteral("line 2: it has no line break")},
+        // At rest a last line without its break is taken as whole, and still has to read.
+        {"cut inside the symbol, at rest", Eur + "1001|GBP", QStringLiteral("line 2: ")},
         {"one line over the limit", QByteArray(cMaxPositionsFileLines, '\n') + Gbp,
          QStringLiteral("more than 100,000 lines")},
         // Read, but not to be acted on: the EURUSD copy stays although no line wants it; GBPUSD opens.
-        {"a volume finer than the step", "1001|EURUSD|0|0.125\n" + Gbp, QStringLiteral("line 1: the volume"), 1},
+        {"a volume finer than the step", "1001|EURUSD|0|0.125\n" + Gbp, QStringLiteral("line 1: the volume"),
+         1},
         {"a symbol missing from the list", "1001|XAUUSD|0|1\n1001|EURUSD|0|0.1\n" + Gbp,
          QStringLiteral("line 1: the symbol \"XAUUSD\""), 1},
     };
@@ -314,9 +316,10 @@ TEST_F(AutoTradingThreads, AFileIsActedOnWholeOrNotAtAllAndToldOncePerChange) {
     SetLogSink({});
 }
 
-// A writer that pauses half-way (300 ms, then 2 s) leaves a file that reads well up to its cut: it
-// is acted on only once it has stayed unchanged for the stable bound, so the pause opens nothing
-// and closes nothing, and the whole file is acted on once.
+// A writer that pauses half-way through a line (300 ms, then 2 s) leaves a file that reads well up
+// to its cut ("0.2" cut to "0."): a content ending inside a line is acted on only once it has held
+// the longer bound, so the pause opens nothing and closes nothing, and the whole file is acted on
+// once.
 TEST_F(AutoTradingThreads, AWriterPausingHalfWayIsWaitedFor) {
     Options.StableMs = cStableFileMs;
     for (int PauseMs : {300, 2000}) {
@@ -330,12 +333,12 @@ TEST_F(AutoTradingThreads, AWriterPausingHalfWayIsWaitedFor) {
             QFile F(Positions);
             if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 return;
-            // Up to the pause the file reads whole and wants EURUSD alone: acted on, it would close
-            // the GBPUSD copy.
-            F.write("1001|EURUSD|0|0.1\n");
+            // Up to the pause the file wants EURUSD and no GBPUSD of any volume the copy has:
+            // acted on, it would close the GBPUSD copy.
+            F.write("1001|EURUSD|0|0.1\n1001|GBPUSD|1|0.");
             F.flush();
             std::this_thread::sleep_for(std::chrono::milliseconds(PauseMs));
-            F.write("1001|GBPUSD|1|0.2\n");
+            F.write("2\n");
             F.flush();
             F.close();
             Written = true;

@@ -23,12 +23,12 @@ public:
     void SetStatus(const QString& WindowClass, const QString& Status) override;
     int WindowTraderID(const QString& WindowClass) override;
     QString WindowGroupName(const QString& WindowClass) override;
-    // --- The new order window (trading/NewOrder.h) ---
+    // --- The new order window (trading/windows/NewOrder.h) ---
     void NewOrderRefreshTrader() override;
     void NewOrderCheckNeedToCloseFormAndShowMessage(int OrderType, const QString& SymbolName,
                                                     double OpenPrice) override;
     void NewOrderFillSymbolList() override;
-    // --- The change pending order and change position windows (trading/dialogs/) ---
+    // --- The change pending order and change position windows (trading/windows/) ---
     bool IsChangePendingOrderFormShowing(int TraderID, int OrderID) override;
     bool IsChangePendingOrderExecuting() override;
     void ChangePendingOrderCloseAndMessage(const QString& MessageText) override;
@@ -40,7 +40,7 @@ public:
     bool ChangePositionValues(int& PositionID, double& TakeProfit, double& StopLoss) override;
     void ChangePositionCheckNeedToCloseFormAndShowMessage() override;
     void ChangePositionCloseFormPositionClosed() override;
-    // --- The close position and delete order windows (trading/dialogs/) ---
+    // --- The close position and delete order windows (trading/windows/) ---
     int ClosePositionID() override;
     void ClosePositionShowMessageAndClose(double ClosePrice, bool IsClosePosition) override;
     int DeleteOrderID() override;

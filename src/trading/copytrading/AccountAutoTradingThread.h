@@ -42,7 +42,9 @@ struct TAutoTradingOptions {
     int ErrorPauseMs = 1000;   // after a command failed with an error
     int ResendMs = 2000;       // an unchanged positions file is read and sent again
     int EmptyStableMs = 2000;  // a file wanting no position must stay unchanged this long
-    int StableMs = cStableFileMs; // a positions file is read once it stayed unchanged this long
+    int SettleMs = cSettleMs;  // a positions file is acted on once its content held this long
+    int StableMs = cStableFileMs;           // ... or this long when it ends inside a line
+    int KeepsChangingMs = cKeepsChangingMs; // a file that does not come to rest is told after this
     // The thread's clock in milliseconds (steady); default: the steady clock.
     std::function<std::int64_t()> NowMs;
     // The local date and time decide the weekend pause; default: the local clock.

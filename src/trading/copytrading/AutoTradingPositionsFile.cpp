@@ -204,7 +204,8 @@ bool DecodePositionsFile(const QByteArray& Bytes, QString& Text) {
     return true;
 }
 
-TPositionsFileResult ParsePositionsFile(const QByteArray& Bytes, const TLineContext& Context) {
+TPositionsFileResult ParsePositionsFile(const QByteArray& Bytes, const TLineContext& Context,
+                                        bool LastLineAtRest) {
     TPositionsFileResult Result;
     if (Bytes.size() > cMaxPositionsFileBytes) {
         Result.Error = QStringLiteral("the file is larger than %1 bytes").arg(cMaxPositionsFileBytes);
@@ -221,11 +222,13 @@ TPositionsFileResult ParsePositionsFile(const QByteArray& Bytes, const TLineCont
     }
     QList<QStringView> Lines = QStringView(Text).split(u'\n');
     // The piece after the last line break: nothing when the file ends with one. Anything else is
-    // a last line its writer may not have finished ("0.15" cut to "0.1" still reads).
+    // a last line its writer may not have finished ("0.15" cut to "0.1" still reads), unless the
+    // file has stayed so long enough.
     const bool Unfinished = !Lines.last().trimmed().isEmpty();
     const int LastLine = int(Lines.size());
-    Lines.removeLast();
-    if (Lines.size() + (Unfinished ? 1 : 0) > cMaxPositionsFileLines) {
+    if (!Unfinished || !LastLineAtRest)
+        Lines.removeLast();
+    if (Lines.size() + (Unfinished && !LastLineAtRest ? 1 : 0) > cMaxPositionsFileLines) {
         Result.Error = QStringLiteral("the file has more than %1 lines")
                            .arg(QLocale(QLocale::English).toString(cMaxPositionsFileLines));
         return Result;
@@ -254,7 +257,7 @@ TPositionsFileResult ParsePositionsFile(const QByteArray& Bytes, const TLineCont
             break;
         }
     }
-    if (Result.Error.isEmpty() && Unfinished) {
+    if (Result.Error.isEmpty() && Unfinished && !LastLineAtRest) {
         Result.RefusedLine = LastLine;
         Result.Error = QStringLiteral("line %1: it has no line break at its end, the file may still be being written")
                            .arg(LastLine);

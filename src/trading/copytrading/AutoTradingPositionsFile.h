@@ -5,12 +5,12 @@
 // volume in lots ("." or ",") | optional outside position ID.
 //
 // The file is acted on whole or not at all. A line that cannot be read (a header, a number that is
-// not one, a line cut short), a last line without its line break (the writer may be half-way
-// through it), a file that does not decode or is beyond its bounds: nothing of the file is acted
-// on and the copies stay as they are. A line of another account is skipped silently: the terminal
-// may write every account into one file. A line of this account that reads but does not apply (a
-// symbol not in the list, a side other than 0 or 1, a volume of 0 or finer than the group's step)
-// holds its symbol: the copies of that symbol stay as they are, the rest of the file is acted on.
+// not one, a line cut short), a last line without its line break while the file may still be
+// being written (the writer may be half-way through it), a file that does not decode or is beyond
+// its bounds: nothing of the file is acted on and the copies stay as they are. A line of another account is
+// skipped silently: the terminal may write every account into one file. A line of this account that reads but
+// does not apply (a symbol not in the list, a side other than 0 or 1, a volume of 0 or finer than the group's
+// step) holds its symbol: the copies of that symbol stay as they are, the rest of the file is acted on.
 
 #include "ClientLayer/all_codes_Unit.h"
 
@@ -92,6 +92,9 @@ struct TPositionsFileResult {
 // else the legacy code page. False for a text that does not decode.
 bool DecodePositionsFile(const QByteArray& Bytes, QString& Text);
 
-TPositionsFileResult ParsePositionsFile(const QByteArray& Bytes, const TLineContext& Context);
+// LastLineAtRest: the file has held still long enough that a last line without its line break is
+// whole (see platform/StableFile.h); otherwise such a line refuses the file.
+TPositionsFileResult ParsePositionsFile(const QByteArray& Bytes, const TLineContext& Context,
+                                        bool LastLineAtRest = false);
 
 } // namespace AutoTrading

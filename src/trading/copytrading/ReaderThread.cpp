@@ -99,10 +99,12 @@ void TReaderThread::Execute() {
 void TReaderThread::Pass() {
     const QDateTime Local = FOptions.LocalNow ? FOptions.LocalNow() : QDateTime::currentDateTime();
     if (Local.date().dayOfWeek() >= Qt::Saturday) {
+        FUnwatched = true;
         return;
     }
     TReaderContext Context;
     if (!Synchronize([&] { Context = FHost.ReaderContext(AccountID); }) || !Context.Ready || !Context.AccountLoaded) {
+        FUnwatched = true;
         return;
     }
     QString Path;
@@ -113,26 +115,22 @@ void TReaderThread::Pass() {
         ReadNow = FReadNow;
         FReadNow = false;
     }
-    if (ReadNow) {
-        // Another path or coefficient: nothing read before counts.
-        FReadStamp = TFileStamp();
-        FSeenStamp = TFileStamp();
+    if (ReadNow || FUnwatched) {
+        // Another path or coefficient, or a time the file was not watched: nothing read before counts.
+        FUnwatched = false;
+        FRest.Reset();
+        FActed = false;
+        FToldChanging = false;
     }
     const std::int64_t Now = NowMs();
     const TFileStamp Stamp = Path.isEmpty() ? TFileStamp() : StampOf(Path);
     if (!Stamp.Exists) {
+        FUnwatched = true;
         return; // no file: the commands stay as they are
     }
-    // The half-write guard: a file is read only once its size and time have not changed for
-    // StableMs, by this thread's watch or by the file's own time.
-    if (Stamp != FSeenStamp) {
-        FSeenStamp = Stamp;
-        FSeenSinceMs = Now;
-    }
-    if (Now - FSeenSinceMs < FOptions.StableMs && StampAgeMs(Stamp) < FOptions.StableMs) {
-        return;
-    }
-    if (Stamp == FReadStamp && Now - FLastReadMs < FOptions.ResendMs) {
+    // A content acted on is not read again while the file's size and time stand, until it is due to
+    // be sent again; any other time the file is read.
+    if (FActed && Stamp == FActedStamp && Now - FLastSentMs < FOptions.ResendMs) {
         return;
     }
     QFile File(Path);
@@ -143,18 +141,39 @@ void TReaderThread::Pass() {
     }
     const QByteArray Bytes = ReadAtMost(File, cMaxPositionsFileBytes);
     File.close();
-    if (StampOf(Path) != Stamp) {
-        return; // written to while read: waited for again
+    if (FRest.Seen(Bytes, Now)) {
+        FActed = false;
     }
-    FReadStamp = Stamp;
-    FLastReadMs = Now;
+    const QString Prefix =
+        QStringLiteral("Error while reading data from Positions.txt file: ") + Path + QLatin1Char(' ');
+    // The half-write guard: a content is acted on once reads a short while apart agree (longer
+    // when it ends inside a line), whatever the file's time does.
+    if (!FRest.AtRest(Now, FOptions.SettleMs, FOptions.StableMs)) {
+        if (!FToldChanging && FRest.ChangingMs(Now) >= FOptions.KeepsChangingMs) {
+            FToldChanging = true;
+            FHasTold = false; // what comes to rest next is told afresh
+            Told({Prefix +
+                  QStringLiteral("the file keeps changing: its content did not come to rest within %1 s; "
+                                 "nothing of it is acted on, the copies stay as they are")
+                      .arg(FOptions.KeepsChangingMs / 1000)});
+        }
+        return;
+    }
+    if (FActed && Now - FLastSentMs < FOptions.ResendMs) {
+        return;
+    }
+    FRest.Rested();
+    FToldChanging = false;
+    FActed = true;
+    FActedStamp = Stamp;
+    FLastSentMs = Now;
     const TLineContext LineContext{AccountID, Context.Step, Context.Symbols};
-    const TPositionsFileResult Result = ParsePositionsFile(Bytes, LineContext);
+    // At rest, a last line without its break has held the longer bound: it is whole.
+    const TPositionsFileResult Result = ParsePositionsFile(Bytes, LineContext, true);
     // Told once per content of the file, not on every resend of the same file.
     const bool Tell = !FHasTold || FTold != Bytes;
     FTold = Bytes;
     FHasTold = true;
-    const QString Prefix = QStringLiteral("Error while reading data from Positions.txt file: ") + Path + QLatin1Char(' ');
     if (!Result.Whole) {
         if (Tell) {
             Told({Prefix + Result.Error + QStringLiteral("; nothing of the file is acted on, the copies stay as they are")});
@@ -175,8 +194,9 @@ void TReaderThread::Pass() {
     }
     // An empty file, or one wanting nothing of this account, closes every copy: only once it has
     // stayed so for a while.
-    if (Result.Positions.empty() && Result.HeldSymbols.isEmpty() && Now - FSeenSinceMs < FOptions.EmptyStableMs) {
-        FReadStamp = TFileStamp();
+    if (Result.Positions.empty() && Result.HeldSymbols.isEmpty() &&
+        FRest.HeldMs(Now) < FOptions.EmptyStableMs) {
+        FActed = false;
         return;
     }
     switch (FAccountThread->PositionsQueue().Push(TPositionsSnapshot{Result.Positions, Result.HeldSymbols})) {

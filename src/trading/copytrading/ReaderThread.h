@@ -3,11 +3,12 @@
 // The reader of one copied account's positions file (TReaderThread): polls the file, and hands the
 // wanted positions to the account's command thread, which it creates and owns.
 //
-// A file is read only once its size and time have not changed for StableMs (the half-write guard)
-// and is acted on only when it reads whole (see ParsePositionsFile). What could not be acted on is
-// told once per content of the file: a journal line, and the account's status. An empty file, or
-// one that wants no position of the account, must stay unchanged for a while before its copies
-// are closed.
+// A file is acted on once its content has come to rest (the half-write guard: reads SettleMs apart
+// agree, StableMs when it ends inside a line; see platform/StableFile.h) and only when it reads
+// whole (see ParsePositionsFile). What could not be acted on is told once per content of the file:
+// a journal line, and the account's status; so is a file that does not come to rest within
+// KeepsChangingMs. An empty file, or one that wants no position of the account, must stay
+// unchanged for a while before its copies are closed.
 
 #include "platform/StableFile.h"
 #include "trading/copytrading/AccountAutoTradingThread.h"
@@ -57,10 +58,12 @@ private:
     bool FReadNow = true; // FDateOfFileLastModification = 0
     QString FStatus;
     // The loop's own state.
-    TFileStamp FSeenStamp;         // the file as last seen
-    std::int64_t FSeenSinceMs = 0; // since when it is so
-    TFileStamp FReadStamp;         // the file as last read
-    std::int64_t FLastReadMs = 0;
+    TContentRest FRest;     // the file's reads
+    bool FActed = false;    // its content at rest was acted on (or refused)
+    TFileStamp FActedStamp; // the file's size and time then
+    std::int64_t FLastSentMs = 0;
+    bool FToldChanging = false; // the run of changes was told
+    bool FUnwatched = false;    // passes went by without a read
     QByteArray FTold; // the content last told
     bool FHasTold = false;
     std::unique_ptr<TAccountAutoTradingThread> FAccountThread;
