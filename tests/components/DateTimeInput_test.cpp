@@ -28,8 +28,7 @@ inline void PrintTo(const QDate& Value, std::ostream* Out) {
 namespace {
 
 // A window with the picker and a field after it, the picker in focus as the manager clicked it.
-template <class TPicker>
-struct TPickerWindow {
+template <class TPicker> struct TPickerWindow {
     QWidget Window;
     TPicker* Picker = new TPicker(&Window);
     QLineEdit* Next = new QLineEdit(&Window);

@@ -5,10 +5,10 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/DateTimeUnit.h"
+#include "connections/windows/SystemMessage.h"
 #include "export/GridExport.h"
 #include "main/pages/GridExports.h"
 #include "main/pages/ReportsPage.h"
-#include "connections/windows/SystemMessage.h"
 #include "platform/Desktop.h"
 
 #include <QAction>
@@ -114,7 +114,8 @@ TEST_F(GridExportsTest, AnExportNoBrowserOpensIsToldToTheManager) {
     EXPECT_FALSE(Read(Page).isEmpty());
     const QString Notice = QStringLiteral("Cannot open %1: no program to open it could be started")
                                .arg(QDir::toNativeSeparators(Page));
-    EXPECT_EQ(Main->Trace.mid(From).filter(QStringLiteral("Notice: ")), QStringList{QStringLiteral("Notice: ") + Notice});
+    EXPECT_EQ(Main->Trace.mid(From).filter(QStringLiteral("Notice: ")),
+              QStringList{QStringLiteral("Notice: ") + Notice});
     TSystemMessageForm* Shown = nullptr;
     for (TSystemMessageForm* Each : Main->findChildren<TSystemMessageForm*>())
         if (Each->Label1()->text() == Notice)

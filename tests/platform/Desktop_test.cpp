@@ -163,7 +163,8 @@ TEST_F(DesktopTest, WhatCannotBeOpenedIsToldWithItsReason) {
     Touch(QStringLiteral("Report.html"));
     const QString Report = Dir.filePath(QStringLiteral("Report.html"));
     const QString Missing = Dir.filePath(QStringLiteral("missing.html"));
-    const QString Pdf = QDir(Dir.filePath(QStringLiteral("Help"))).filePath(QStringLiteral("KELMManager_en.pdf"));
+    const QString Pdf =
+        QDir(Dir.filePath(QStringLiteral("Help"))).filePath(QStringLiteral("KELMManager_en.pdf"));
     const struct {
         const char* Name;
         bool ShellFails;
@@ -172,16 +173,21 @@ TEST_F(DesktopTest, WhatCannotBeOpenedIsToldWithItsReason) {
     } Cases[] = {
         {"saved export", false, [&] { return Desktop::OpenDocument(Report); }, {}},
         {"saved export, no browser", true, [&] { return Desktop::OpenDocument(Report); },
-         QStringLiteral("Cannot open %1: no program to open it could be started").arg(QDir::toNativeSeparators(Report))},
+         QStringLiteral("Cannot open %1: no program to open it could be started")
+             .arg(QDir::toNativeSeparators(Report))},
         {"document gone", false, [&] { return Desktop::OpenDocument(Missing); },
          QStringLiteral("Cannot open %1: the file is not there").arg(QDir::toNativeSeparators(Missing))},
-        {"help not installed", false, [&] { return Desktop::OpenHelp(Dir.path(), QStringLiteral("de"), QStringLiteral("/Symbols.htm")); },
+        {"help not installed", false,
+         [&] { return Desktop::OpenHelp(Dir.path(), QStringLiteral("de"), QStringLiteral("/Symbols.htm")); },
          QStringLiteral("Cannot open %1: the file is not there").arg(QDir::toNativeSeparators(Pdf))},
-        {"web link, no browser", true, [] { return Desktop::OpenLink(QStringLiteral("https://broker.example")); },
+        {"web link, no browser", true,
+         [] { return Desktop::OpenLink(QStringLiteral("https://broker.example")); },
          QStringLiteral("Cannot open https://broker.example: no program to open it could be started")},
-        {"mail link, no mail program", true, [] { return Desktop::OpenLink(QStringLiteral("mailto:support@broker.example")); },
+        {"mail link, no mail program", true,
+         [] { return Desktop::OpenLink(QStringLiteral("mailto:support@broker.example")); },
          QStringLiteral("Cannot open mailto:support@broker.example: no program to open it could be started")},
-        {"link of another kind", false, [] { return Desktop::OpenLink(QStringLiteral(" file:///etc/passwd ")); },
+        {"link of another kind", false,
+         [] { return Desktop::OpenLink(QStringLiteral(" file:///etc/passwd ")); },
          QStringLiteral("Cannot open file:///etc/passwd: only web and e-mail links are opened")},
     };
     for (const auto& C : Cases) {

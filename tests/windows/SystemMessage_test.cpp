@@ -350,9 +350,11 @@ TEST_F(SystemMessageTest, EveryWindowsSuccessNoticeCarriesTheSuccessSign) {
         {"close position", Fill(cMCFullClosePositionMessage, {QStringLiteral("1.10450")}), true},
         {"close part of a position", Fill(cMCPartClosePositionMessage, {QStringLiteral("1.10450")}), true},
         {"delete order", cFixOrderDeleted, true},
-        {"delete order, filled instead", Fill(cMPFOrderPosition, {QStringLiteral("701"), QStringLiteral("900")}), false},
+        {"delete order, filled instead",
+         Fill(cMPFOrderPosition, {QStringLiteral("701"), QStringLiteral("900")}), false},
         {"change pending order, deleted by another", Fill(cMPFOrderDeleted, {QStringLiteral("900")}), false},
-        {"close position, changed by another", Fill(cMCPPositionWasModified, {QStringLiteral("6093")}), false},
+        {"close position, changed by another", Fill(cMCPPositionWasModified, {QStringLiteral("6093")}),
+         false},
         {"refusal", cMOFOrderNotExecuted, false},
         {"field check", QStringLiteral("Invalid value"), false},
         {"a success text with more after it", cSMSSuccess + QStringLiteral(" twice"), false},
@@ -363,7 +365,8 @@ TEST_F(SystemMessageTest, EveryWindowsSuccessNoticeCarriesTheSuccessSign) {
         QPointer<TSystemMessageForm> Form = ShowSystemMessage(&Owner, Case.Text, 1000);
         ASSERT_TRUE(Form);
         const QImage& Sign = Case.IsSuccess ? Success : Warning;
-        EXPECT_EQ(Form->Image1()->pixmap().toImage().convertToFormat(Sign.format()), Sign) << Case.Text.toStdString();
+        EXPECT_EQ(Form->Image1()->pixmap().toImage().convertToFormat(Sign.format()), Sign)
+            << Case.Text.toStdString();
         if (Case.Text == cMOFOrderPlacedSuccessfully)
             SavePicture(Form, QStringLiteral("message_success"));
         Form->close();

@@ -104,7 +104,8 @@ TReading Read(const QString& Text, const QString& Format, const QDateTime& Base)
     QString Pattern;
     for (const TToken& T : Parts) {
         if (!T.Part)
-            Pattern += T.Text.trimmed().isEmpty() ? QStringLiteral("\\s+") : QRegularExpression::escape(T.Text);
+            Pattern +=
+                T.Text.trimmed().isEmpty() ? QStringLiteral("\\s+") : QRegularExpression::escape(T.Text);
         else if (T.Part == ptYear)
             Pattern += QStringLiteral("(\\d{%1})").arg(T.Text.size());
         else
@@ -184,9 +185,10 @@ bool TTypedText::Key(QKeyEvent* Event, QWidget* Field) {
         return false;
     }
     const Qt::KeyboardModifiers Modifiers = Event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    const bool Typed = Modifiers == Qt::NoModifier && !Event->text().isEmpty() && Event->text().at(0).isPrint();
-    const bool Moves = FTyping && (Key == Qt::Key_Left || Key == Qt::Key_Right || Key == Qt::Key_Home ||
-                                   Key == Qt::Key_End);
+    const bool Typed =
+        Modifiers == Qt::NoModifier && !Event->text().isEmpty() && Event->text().at(0).isPrint();
+    const bool Moves =
+        FTyping && (Key == Qt::Key_Left || Key == Qt::Key_Right || Key == Qt::Key_Home || Key == Qt::Key_End);
     if (!Typed && !Moves && Key != Qt::Key_Backspace && Key != Qt::Key_Delete)
         return false;
     if (!FTyping) {

@@ -23,8 +23,8 @@ namespace DateTimeInput {
 // year has as many digits as the format gives it ("yy" is a year of this century). Base gives
 // the parts the format lacks (the day of a time picker).
 struct TReading {
-    QDateTime Value;  // valid when read
-    QString Refusal;  // empty when read
+    QDateTime Value;    // valid when read
+    QString Refusal;    // empty when read
     bool Exact = false; // the text is exactly the format's own spelling of Value
 };
 TReading Read(const QString& Text, const QString& Format, const QDateTime& Base);
@@ -65,8 +65,7 @@ private:
 } // namespace DateTimeInput
 
 // The picker: TDateTimeInputOf<QDateEdit>, <QTimeEdit> or <QDateTimeEdit>, used as its base.
-template <class TBase>
-class TDateTimeInputOf : public TBase {
+template <class TBase> class TDateTimeInputOf : public TBase {
 public:
     explicit TDateTimeInputOf(QWidget* Parent = nullptr) : TBase(Parent) {
         QObject::connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] { FTyped.ValueChanged(); });
