@@ -11,6 +11,7 @@
 #include <QAbstractSpinBox>
 #include <QDateTime>
 #include <QDateTimeEdit>
+#include <QLineEdit>
 #include <QString>
 
 class QFocusEvent;
