@@ -1,5 +1,6 @@
 #include "admin/EditorFields.h"
 
+#include "components/KELMCalendarPicker/DateTimeInput.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 
 #include <QDateEdit>
@@ -11,7 +12,7 @@
 #include <limits>
 
 QDateEdit* MakeDateEdit(QWidget* Parent) {
-    auto* E = new QDateEdit(Parent);
+    auto* E = new TDateTimeInputOf<QDateEdit>(Parent);
     E->setCalendarPopup(true);
     E->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     E->setMinimumWidth(110);
@@ -19,7 +20,7 @@ QDateEdit* MakeDateEdit(QWidget* Parent) {
 }
 
 QTimeEdit* MakeTimeEdit(QWidget* Parent) {
-    auto* E = new QTimeEdit(Parent);
+    auto* E = new TDateTimeInputOf<QTimeEdit>(Parent);
     E->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     return E;
 }

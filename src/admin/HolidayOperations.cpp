@@ -8,6 +8,7 @@
 #include "ClientLayer/LogUnit.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
+#include "components/KELMCalendarPicker/DateTimeInput.h"
 #include "model/nlHolidaysList.h"
 #include "model/nlSymbolGroups.h"
 
@@ -56,14 +57,14 @@ THolidayOperationsFrm::THolidayOperationsFrm(QWidget* AOwner, IMainForm& Main, i
     NameEdit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("([^' ][^']*)?")), NameEdit));
     StartDateLbl = new QLabel(this);
-    StartDateDtp = new QDateEdit(this);
+    StartDateDtp = new TDateTimeInputOf<QDateEdit>(this);
     StartDateDtp->setObjectName(QStringLiteral("StartDateDtp"));
-    StartTimeDtp = new QTimeEdit(this);
+    StartTimeDtp = new TDateTimeInputOf<QTimeEdit>(this);
     StartTimeDtp->setObjectName(QStringLiteral("StartTimeDtp"));
     EndDateLbl = new QLabel(this);
-    EndDateDtp = new QDateEdit(this);
+    EndDateDtp = new TDateTimeInputOf<QDateEdit>(this);
     EndDateDtp->setObjectName(QStringLiteral("EndDateDtp"));
-    EndTimeDtp = new QTimeEdit(this);
+    EndTimeDtp = new TDateTimeInputOf<QTimeEdit>(this);
     EndTimeDtp->setObjectName(QStringLiteral("EndTimeDtp"));
     for (QDateEdit* D : {StartDateDtp, EndDateDtp}) {
         D->setCalendarPopup(true);

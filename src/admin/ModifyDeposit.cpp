@@ -9,6 +9,7 @@
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
+#include "components/KELMCalendarPicker/DateTimeInput.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "model/ModelClock.h"
 #include "model/Structure.h"
@@ -61,11 +62,11 @@ TModifyDepositForm::TModifyDepositForm(QWidget* AOwner, IMainForm& Main)
     StatusCmb = new QComboBox(Body);
     StatusCmb->setObjectName(QStringLiteral("StatusCmb"));
     OperationDateLbl = new QLabel(Body);
-    OperationDateDtp = new QDateEdit(Body);
+    OperationDateDtp = new TDateTimeInputOf<QDateEdit>(Body);
     OperationDateDtp->setObjectName(QStringLiteral("OperationDateDtp"));
     OperationDateDtp->setCalendarPopup(true);
     OperationTimeLbl = new QLabel(Body);
-    OperationTimeDtp = new QTimeEdit(Body);
+    OperationTimeDtp = new TDateTimeInputOf<QTimeEdit>(Body);
     OperationTimeDtp->setObjectName(QStringLiteral("OperationTimeDtp"));
     OperationTimeDtp->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     CommentLbl = new QLabel(Body);

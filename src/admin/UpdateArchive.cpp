@@ -6,6 +6,7 @@
 #include "NetworkLayer/Unit_CallbackedMessage.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
+#include "components/KELMCalendarPicker/DateTimeInput.h"
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes.h"
 #include "model/nlSymbolGroups.h"
@@ -77,10 +78,10 @@ TUpdateArchiveFrm::TUpdateArchiveFrm(QWidget* AOwner, IMainForm& Main, TReloadFl
     ServerEdt->setObjectName(QStringLiteral("ServerEdt"));
     ServerEdt->setPlaceholderText(QStringLiteral("0.0.0.0:0000"));
     StartDateLbl = new QLabel(this);
-    StartDateDtp = new QDateTimeEdit(this);
+    StartDateDtp = new TDateTimeInput(this);
     StartDateDtp->setObjectName(QStringLiteral("StartDateDtp"));
     EndDateLbl = new QLabel(this);
-    EndDateDtp = new QDateTimeEdit(this);
+    EndDateDtp = new TDateTimeInput(this);
     EndDateDtp->setObjectName(QStringLiteral("EndDateDtp"));
     for (QDateTimeEdit* E : {StartDateDtp, EndDateDtp}) {
         E->setDisplayFormat(QStringLiteral("yyyy.MM.dd HH:mm"));

@@ -45,6 +45,7 @@
 #include "connections/PasswordKey.h"
 #include "connections/login/AuthorizationForm.h"
 #include "connections/login/ConnectionThread.h"
+#include "platform/Desktop.h"
 #include "platform/DiskIdentity.h"
 #include "platform/SingleInstance.h"
 #include "platform/widgets/PlatformHooks.h"
@@ -84,6 +85,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     : QMainWindow(Parent), FSession(std::make_unique<TMainSession>(*this)), FOptions(std::move(Options)) {
     GMainForm = this;
     SetMainWindow(&Window());
+    Desktop::SetOpenFailed([this](const QString& Notice) { ShowNotice(Notice, 5000, false); });
     SetAuthorizationMainForm(&Session(), this);
     if (FOptions.HomeFolder.isEmpty())
         FOptions.HomeFolder = QDir::homePath();
@@ -479,6 +481,8 @@ TMainForm::~TMainForm() {
     SetAuthorizationMainForm(nullptr, nullptr);
     if (MainWindow() == &Window())
         SetMainWindow(nullptr);
-    if (GMainForm == this)
+    if (GMainForm == this) {
         GMainForm = nullptr;
+        Desktop::SetOpenFailed(nullptr);
+    }
 }

@@ -29,6 +29,16 @@ bool TDesktopShell::OpenUrl(const QUrl& Url) {
 namespace {
 
 TDesktopShell* Installed = nullptr;
+TOpenFailed OpenFailed;
+
+// Every failure to open goes through here, so that none is kept from the manager.
+bool Failed(const QString& What, const QString& Why) {
+    if (OpenFailed)
+        OpenFailed(QStringLiteral("Cannot open %1: %2").arg(What, Why));
+    return false;
+}
+
+const QString cNoProgram = QStringLiteral("no program to open it could be started");
 
 TDesktopShell& OwnShell() {
     static TDesktopShell Own;
@@ -57,11 +67,16 @@ QString FolderName(QWidget* Parent, const QString& Caption, const QString& Folde
     return Shell().FolderName(Parent, Caption, Folder);
 }
 
+void SetOpenFailed(TOpenFailed Tell) {
+    OpenFailed = std::move(Tell);
+}
+
 bool OpenDocument(const QString& FileName) {
     const QFileInfo Info(FileName);
+    const QString Shown = QDir::toNativeSeparators(FileName);
     if (FileName.isEmpty() || !Info.isFile())
-        return false;
-    return Shell().OpenUrl(QUrl::fromLocalFile(Info.absoluteFilePath()));
+        return Failed(Shown, QStringLiteral("the file is not there"));
+    return Shell().OpenUrl(QUrl::fromLocalFile(Info.absoluteFilePath())) || Failed(Shown, cNoProgram);
 }
 
 QUrl MailtoLink(const QString& Address) {
@@ -95,7 +110,9 @@ QUrl SafeLink(const QString& Text) {
 
 bool OpenLink(const QString& Text) {
     const QUrl Url = SafeLink(Text);
-    return Url.isValid() && Shell().OpenUrl(Url);
+    if (!Url.isValid())
+        return Failed(Text.trimmed(), QStringLiteral("only web and e-mail links are opened"));
+    return Shell().OpenUrl(Url) || Failed(Url.toDisplayString(), cNoProgram);
 }
 
 QString HelpLanguage(const QString& LanguageCode) {

@@ -40,8 +40,13 @@ QString SaveFileName(QWidget* Parent, const QString& Caption, const QString& Fil
 QString OpenFileName(QWidget* Parent, const QString& Caption, const QString& Folder, const QString& Filter);
 QString FolderName(QWidget* Parent, const QString& Caption, const QString& Folder);
 
+// Tells the manager of a document, help topic or link that could not be opened: the notice names it
+// and says why. The main window installs it; none (the default) tells nobody.
+using TOpenFailed = std::function<void(const QString& Notice)>;
+void SetOpenFailed(TOpenFailed Tell);
+
 // Opens a file the console saved (a report, a journal) with the desktop's program for it. False when
-// the file is not there or the desktop could not open it.
+// the file is not there or the desktop could not open it, and the manager is told.
 bool OpenDocument(const QString& FileName);
 
 // The link as it may be opened: http and https addresses with a host, and mailto addresses; an
@@ -50,7 +55,8 @@ QUrl SafeLink(const QString& Text);
 // A mailto link for an e-mail address, the address percent-encoded; invalid when the text is not
 // one address (no blank, no second "@", no "?" or line break to smuggle headers in).
 QUrl MailtoLink(const QString& Address);
-// Opens a link that SafeLink accepts; false, opening nothing, for any other.
+// Opens a link that SafeLink accepts; false, opening nothing, for any other. A link refused or not
+// opened is told to the manager.
 bool OpenLink(const QString& Text);
 
 // The help file of a topic: Help/<language>/<topic>.htm beside the program when it is there, else

@@ -5,6 +5,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/DateTimeUnit.h"
+#include "connections/windows/SystemMessage.h"
 #include "export/GridExport.h"
 #include "main/pages/GridExports.h"
 #include "main/pages/ReportsPage.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QTabBar>
 #include <QTemporaryDir>
 
@@ -25,9 +27,10 @@ public:
     }
     bool OpenUrl(const QUrl& Url) override {
         Opened << Url.toLocalFile();
-        return true;
+        return !NoBrowser;
     }
     QString Answer; // the chosen path without its extension; empty: cancelled
+    bool NoBrowser = false;
     QStringList Proposed, Opened;
 };
 
@@ -96,6 +99,29 @@ TEST_F(GridExportsTest, ItemsProposeTitleDateAndPeriodAndWriteTheirFiles) {
     ASSERT_TRUE(Run("ExportToHTMLBrokerAllGroupsMI"));
     EXPECT_EQ(Shell.Proposed.last(), cGGGroups + QLatin1Char(' ') + Today + QStringLiteral(".html"));
     EXPECT_EQ(Shell.Opened.size(), 1); // cancelled: nothing written or opened
+}
+
+// A page saved when no browser can be started: the file stays and the manager is told where it is
+// and why it did not open.
+TEST_F(GridExportsTest, AnExportNoBrowserOpensIsToldToTheManager) {
+    ASSERT_TRUE(LoginToDemo());
+    ASSERT_TRUE(OpenTab(2));
+    Shell.NoBrowser = true;
+    Shell.Answer = Dir.filePath(QStringLiteral("trade"));
+    const qsizetype From = Main->Trace.size();
+    ASSERT_TRUE(Run("ExportToHTMLTradeMI"));
+    const QString Page = Dir.filePath(QStringLiteral("trade.html"));
+    EXPECT_FALSE(Read(Page).isEmpty());
+    const QString Notice = QStringLiteral("Cannot open %1: no program to open it could be started")
+                               .arg(QDir::toNativeSeparators(Page));
+    EXPECT_EQ(Main->Trace.mid(From).filter(QStringLiteral("Notice: ")),
+              QStringList{QStringLiteral("Notice: ") + Notice});
+    TSystemMessageForm* Shown = nullptr;
+    for (TSystemMessageForm* Each : Main->findChildren<TSystemMessageForm*>())
+        if (Each->Label1()->text() == Notice)
+            Shown = Each;
+    ASSERT_TRUE(Shown);
+    SavePicture(Shown, QStringLiteral("export_not_opened"));
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,9 +18,10 @@ class TRecordingShell : public Desktop::TDesktopShell {
 public:
     bool OpenUrl(const QUrl& Url) override {
         Opened << Url.toString();
-        return true;
+        return !Fails;
     }
     QStringList Opened;
+    bool Fails = false; // no browser or viewer could be started
 };
 
 class DesktopTest : public ::testing::Test {
@@ -150,6 +153,51 @@ TEST_F(DesktopTest, ADocumentOpensOnlyWhenItIsThere) {
     Touch(QStringLiteral("Report.html"));
     EXPECT_TRUE(Desktop::OpenDocument(Dir.filePath(QStringLiteral("Report.html"))));
     EXPECT_EQ(Shell.Opened, QStringList{QUrl::fromLocalFile(Dir.filePath(QStringLiteral("Report.html"))).toString()});
+}
+
+// Whatever cannot be opened, and whoever asked for it (an export, help, the About window's links),
+// the manager is told what and why through the one routine the main window installs.
+TEST_F(DesktopTest, WhatCannotBeOpenedIsToldWithItsReason) {
+    QStringList Told;
+    Desktop::SetOpenFailed([&Told](const QString& Notice) { Told << Notice; });
+    Touch(QStringLiteral("Report.html"));
+    const QString Report = Dir.filePath(QStringLiteral("Report.html"));
+    const QString Missing = Dir.filePath(QStringLiteral("missing.html"));
+    const QString Pdf =
+        QDir(Dir.filePath(QStringLiteral("Help"))).filePath(QStringLiteral("KELMManager_en.pdf"));
+    const struct {
+        const char* Name;
+        bool ShellFails;
+        std::function<bool()> Open;
+        QString Notice; // empty: opened
+    } Cases[] = {
+        {"saved export", false, [&] { return Desktop::OpenDocument(Report); }, {}},
+        {"saved export, no browser", true, [&] { return Desktop::OpenDocument(Report); },
+         QStringLiteral("Cannot open %1: no program to open it could be started")
+             .arg(QDir::toNativeSeparators(Report))},
+        {"document gone", false, [&] { return Desktop::OpenDocument(Missing); },
+         QStringLiteral("Cannot open %1: the file is not there").arg(QDir::toNativeSeparators(Missing))},
+        {"help not installed", false,
+         [&] { return Desktop::OpenHelp(Dir.path(), QStringLiteral("de"), QStringLiteral("/Symbols.htm")); },
+         QStringLiteral("Cannot open %1: the file is not there").arg(QDir::toNativeSeparators(Pdf))},
+        {"web link, no browser", true,
+         [] { return Desktop::OpenLink(QStringLiteral("https://broker.example")); },
+         QStringLiteral("Cannot open https://broker.example: no program to open it could be started")},
+        {"mail link, no mail program", true,
+         [] { return Desktop::OpenLink(QStringLiteral("mailto:support@broker.example")); },
+         QStringLiteral("Cannot open mailto:support@broker.example: no program to open it could be started")},
+        {"link of another kind", false,
+         [] { return Desktop::OpenLink(QStringLiteral(" file:///etc/passwd ")); },
+         QStringLiteral("Cannot open file:///etc/passwd: only web and e-mail links are opened")},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Told.clear();
+        Shell.Fails = C.ShellFails;
+        EXPECT_EQ(C.Open(), C.Notice.isEmpty());
+        EXPECT_EQ(Told, C.Notice.isEmpty() ? QStringList() : QStringList{C.Notice});
+    }
+    Desktop::SetOpenFailed(nullptr);
 }
 
 } // namespace

@@ -32,7 +32,7 @@ constexpr int FixedTexts = Count({
 TEST(Captions, TableIsComplete) {
     EXPECT_EQ(CaptionVariables, 1074);
     EXPECT_EQ(CaptionVariables + AliasKeys, 1076);
-    EXPECT_EQ(FixedTexts, 36);
+    EXPECT_EQ(FixedTexts, 37);
     EXPECT_EQ(OptionCaptions, 6);
     EXPECT_EQ(CaptionKeyCount(), std::size_t(1076 + 6));
 }

@@ -320,20 +320,63 @@ TEST_F(SystemMessageTest, ANoticeAboutAFieldStandsClearOfItAndItsButtonsAndGoesW
     }
 }
 
-// A success notice shows the success sign; every other notice the warning.
-TEST_F(SystemMessageTest, ASuccessNoticeCarriesTheSuccessSign) {
+// Every window's success notice, as the window fills it in, shows the success sign; a notice that
+// tells of something else (a refusal, the order filled instead of deleted, another user's change)
+// the warning. The windows' own tests check which text each one shows.
+TEST_F(SystemMessageTest, EveryWindowsSuccessNoticeCarriesTheSuccessSign) {
     const QImage Success = TSystemMessageForm::SuccessPicture();
     const QImage Warning = TSystemMessageForm::DefaultPicture();
     ASSERT_NE(Success, Warning);
-    for (const auto& [Text, Sign] : {std::pair{cSMSSuccess, Success}, std::pair{cAccountsAndOperationHistoryRestored, Success},
-                                     std::pair{QStringLiteral("Invalid value"), Warning}}) {
-        SCOPED_TRACE(Text.toStdString());
-        QPointer<TSystemMessageForm> Form = ShowSystemMessage(&Owner, Text, 1000);
+    auto Fill = [](QString Caption, const QStringList& Values) {
+        for (const QString& Value : Values)
+            Caption.replace(Caption.indexOf(QLatin1String("%s")), 2, Value);
+        return Caption;
+    };
+    struct TCase {
+        const char* Window;
+        QString Text;
+        bool IsSuccess;
+    };
+    const std::vector<TCase> Cases = {
+        {"deposit, editors, recovery", cSMSSuccess, true},
+        {"archived accounts", cAccountsAndOperationHistoryRestored, true},
+        {"delete accounts", cMFSuccessfullyDeletedAccounts, true},
+        {"move accounts", cMFAccountsHaveSuccessTransfer, true},
+        {"new order, market", Fill(cMOFPositionOpenedByPrice, {QStringLiteral("1.20034")}), true},
+        {"new order, pending", cMOFOrderPlacedSuccessfully, true},
+        {"new pending order filled at once", Fill(cMOFPositionOpenedByPrice, {QStringLiteral("98")}), true},
+        {"change pending order", cMPFOrderChangedSuccessfully, true},
+        {"change position", cMCPPositionChangedSuccsess, true},
+        {"close position", Fill(cMCFullClosePositionMessage, {QStringLiteral("1.10450")}), true},
+        {"close part of a position", Fill(cMCPartClosePositionMessage, {QStringLiteral("1.10450")}), true},
+        {"delete order", cFixOrderDeleted, true},
+        {"delete order, filled instead",
+         Fill(cMPFOrderPosition, {QStringLiteral("701"), QStringLiteral("900")}), false},
+        {"change pending order, deleted by another", Fill(cMPFOrderDeleted, {QStringLiteral("900")}), false},
+        {"close position, changed by another", Fill(cMCPPositionWasModified, {QStringLiteral("6093")}),
+         false},
+        {"refusal", cMOFOrderNotExecuted, false},
+        {"field check", QStringLiteral("Invalid value"), false},
+        {"a success text with more after it", cSMSSuccess + QStringLiteral(" twice"), false},
+        {"a success caption with its value missing", Fill(cMOFPositionOpenedByPrice, {QString()}), false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Window);
+        QPointer<TSystemMessageForm> Form = ShowSystemMessage(&Owner, Case.Text, 1000);
         ASSERT_TRUE(Form);
-        EXPECT_EQ(Form->Image1()->pixmap().toImage().convertToFormat(Sign.format()), Sign);
-        if (Sign == Success)
+        const QImage& Sign = Case.IsSuccess ? Success : Warning;
+        EXPECT_EQ(Form->Image1()->pixmap().toImage().convertToFormat(Sign.format()), Sign)
+            << Case.Text.toStdString();
+        if (Case.Text == cMOFOrderPlacedSuccessfully)
             SavePicture(Form, QStringLiteral("message_success"));
         Form->close();
         Pump();
     }
+
+    // A translated caption is recognised in its new words, the English one no longer.
+    const QString English = cMOFPositionOpenedByPrice;
+    cMOFPositionOpenedByPrice = QStringLiteral("Позиция открыта по цене %s");
+    EXPECT_TRUE(TSystemMessageForm::IsSuccessText(QStringLiteral("Позиция открыта по цене 1.2")));
+    EXPECT_FALSE(TSystemMessageForm::IsSuccessText(Fill(English, {QStringLiteral("1.2")})));
+    cMOFPositionOpenedByPrice = English;
 }

@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 
@@ -134,8 +135,42 @@ QImage TSystemMessageForm::SuccessPicture() {
     return Image;
 }
 
+namespace {
+
+// A notice built from Caption: its text with a value of one character or more for each "%s".
+bool IsBuiltFrom(const QString& Text, const QString& Caption) {
+    const QStringList Pieces = Caption.split(QLatin1String("%s"));
+    if (Pieces.size() == 1)
+        return Text == Caption;
+    QStringList Escaped;
+    for (const QString& Piece : Pieces)
+        Escaped << QRegularExpression::escape(Piece);
+    const QRegularExpression Pattern(QRegularExpression::anchoredPattern(Escaped.join(QLatin1String(".+"))),
+                                     QRegularExpression::DotMatchesEverythingOption);
+    return Pattern.match(Text).hasMatch();
+}
+
+} // namespace
+
+QStringList TSystemMessageForm::SuccessCaptions() {
+    // Read at every call: a language switch replaces the captions.
+    return {cSMSSuccess,
+            cAccountsAndOperationHistoryRestored,
+            cMFSuccessfullyDeletedAccounts,
+            cMFAccountsHaveSuccessTransfer,
+            cMOFPositionOpenedByPrice,
+            cMOFOrderPlacedSuccessfully,
+            cMPFOrderChangedSuccessfully,
+            cMCPPositionChangedSuccsess,
+            cMCFullClosePositionMessage,
+            cMCPartClosePositionMessage,
+            cFixOrderDeleted};
+}
+
 bool TSystemMessageForm::IsSuccessText(const QString& Text) {
-    return Text == cSMSSuccess || Text == cAccountsAndOperationHistoryRestored;
+    const QStringList Captions = SuccessCaptions();
+    return std::any_of(Captions.begin(), Captions.end(),
+                       [&Text](const QString& Caption) { return IsBuiltFrom(Text, Caption); });
 }
 
 TSystemMessageForm::TSystemMessageForm(QWidget* AOwner, const QString& MessageText)

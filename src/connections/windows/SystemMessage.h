@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QPointer>
+#include <QStringList>
 
 class QLabel;
 class QWidget;
@@ -51,7 +52,10 @@ public:
     static QImage DefaultPicture();
     // The picture of a success notice, shown instead of the warning: a green disc with a tick.
     static QImage SuccessPicture();
-    // The texts that tell of a success.
+    // The captions of the notices that tell the manager his request was done: the picture of
+    // every notice is decided here, whichever window shows it. "%s" stands for a value.
+    static QStringList SuccessCaptions();
+    // The text is one of those notices, its values filled in.
     static bool IsSuccessText(const QString& Text);
 
     // A notice about a field: it stands below the field (beside, above or further down where the

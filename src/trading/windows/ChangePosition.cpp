@@ -5,6 +5,7 @@
 #include "ClientLayer/all_codes_Unit.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "components/KELMButton/KELMButton.h"
+#include "components/KELMCalendarPicker/DateTimeInput.h"
 #include "components/KELMCombobox/KELMCombobox.h"
 #include "components/KELMRadioButton/KELMRadioButton.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
@@ -165,7 +166,7 @@ void TNewChangePositionForm::CreateControls() {
     ChangeMarginLbl->setVisible(false);
 
     OpenDateLbl = Caption("OpenDateLbl", cLeft, 138);
-    OpenDatePicker = new QDateEdit(this);
+    OpenDatePicker = new TDateTimeInputOf<QDateEdit>(this);
     OpenDatePicker->setObjectName(QStringLiteral("OpenDatePicker"));
     OpenDatePicker->setGeometry(cLeft, 156, cField, 28);
     OpenDatePicker->setCalendarPopup(true);
@@ -179,7 +180,7 @@ void TNewChangePositionForm::CreateControls() {
         UpdateButton();
     });
     OpenTimeLbl = Caption("OpenTimeLbl", cMiddle, 138);
-    OpenTimeSpinEdit = new QTimeEdit(this);
+    OpenTimeSpinEdit = new TDateTimeInputOf<QTimeEdit>(this);
     OpenTimeSpinEdit->setObjectName(QStringLiteral("OpenTimeSpinEdit"));
     OpenTimeSpinEdit->setGeometry(cMiddle, 156, cField, 28);
     OpenTimeSpinEdit->setDisplayFormat(QStringLiteral("HH:mm:ss"));

@@ -8,4 +8,3 @@
 inline const QString cFixSpecifyVolume = QStringLiteral("Specify the volume");
 inline const QString cFixSpecifyAmount = QStringLiteral("Specify the amount");
 inline const QString cFixSpecifyPrice = QStringLiteral("Specify the price");
-inline const QString cFixOrderDeleted = QStringLiteral("The order has been deleted");

@@ -3,6 +3,7 @@
 #include "ClientLayer/Captions.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
+#include "components/KELMCalendarPicker/DateTimeInput.h"
 #include "trading/windowparts/OrderWait.h"
 #include "trading/windowparts/OrderWindowParts.h"
 #include "windows/RequestWait.h"
@@ -66,11 +67,11 @@ TRecoverPositionsForm::TRecoverPositionsForm(QWidget* AOwner, IMainForm& Main)
         Column->addWidget(Label);
         auto* Row = new QHBoxLayout;
         Row->setSpacing(4);
-        Date = new QDateEdit(this);
+        Date = new TDateTimeInputOf<QDateEdit>(this);
         Date->setObjectName(QLatin1String(DateName));
         Date->setCalendarPopup(true);
         Date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        Time = new QTimeEdit(this);
+        Time = new TDateTimeInputOf<QTimeEdit>(this);
         Time->setObjectName(QLatin1String(TimeName));
         Time->setDisplayFormat(QStringLiteral("HH:mm"));
         Time->setTime(QTime(0, 0));

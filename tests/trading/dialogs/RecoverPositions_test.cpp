@@ -8,6 +8,7 @@
 #include "trading/windows/RecoverPositions.h"
 #include "windows/RequestWait.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QPushButton>
@@ -96,6 +97,40 @@ TEST_F(TradingDialogsTest, RecoveryOfARangeEndingBeforeItStartsIsNeverSent) {
         Settle();
         ASSERT_TRUE(RecoverPositionsForm.isNull());
     }
+}
+
+// The range as the manager types it over the proposed one (Ctrl+A, then the text): the typed year
+// is the one sent, and a day that does not exist is refused on its field, not moved to another.
+TEST_F(TradingDialogsTest, RecoverySendsTheRangeTypedIntoItsPickers) {
+    Main.ServerTime = Day(2026, 5, 14);
+    TRecoverPositionsForm* W = ShowRecoverPositionsForm(&Main.Owner, Main);
+    ASSERT_NE(W, nullptr);
+    W->show();
+    QApplication::setActiveWindow(W);
+    auto Type = [](QWidget* Picker, const QString& Text) {
+        Picker->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(Picker, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(Picker, Text);
+        QTest::keyClick(Picker, Qt::Key_Tab);
+    };
+    Type(W->StartDateDtp, QStringLiteral("01.03.2025"));
+    Type(W->StartTimeDtp, QStringLiteral("7:05"));
+    Type(W->FinishDateDtp, QStringLiteral("30.02.2025"));
+    EXPECT_EQ(W->FinishDateDtp->date(), QDate(2026, 5, 15));
+    EXPECT_EQ(W->FinishDateDtp->toolTip(), cMCPIncorrectDate + QStringLiteral(": 30.02.2025"));
+    SavePicture(W, QStringLiteral("recover-positions-typed-refused"));
+    Type(W->FinishDateDtp, QStringLiteral("02.03.2025"));
+    EXPECT_TRUE(W->FinishDateDtp->toolTip().isEmpty());
+    Type(W->FinishTimeDtp, QStringLiteral("12:30"));
+    ASSERT_TRUE(W->RecoverBtn->isEnabled());
+    QTest::mouseClick(W->RecoverBtn, Qt::LeftButton);
+    ASSERT_EQ(Codes(), QList<int>{1046});
+    EXPECT_DOUBLE_EQ(MessageValues::AsDouble(*Last()->Request(), 0), Day(2025, 3, 1) + (7 * 60 + 5) / 1440.0);
+    EXPECT_DOUBLE_EQ(MessageValues::AsDouble(*Last()->Request(), 1), Day(2025, 3, 2) + 12.5 / 24);
+    TRequestWait::Of(W)->Cancel();
+    Main.Registry.Unlock(WindowClass::TRecoverPositionsForm);
+    W->close();
+    Settle();
 }
 
 TEST_F(TradingDialogsTest, ARefusedRecoveryReleasesTheWindowWithoutSendingAgain) {
