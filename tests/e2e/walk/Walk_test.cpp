@@ -51,11 +51,12 @@ const char* const cWalk[] = {
     // changed), and on Create of a new account, served: each click sequence sends once, and the
     // presses after the window closed reach nothing beneath it.
     "buy-refused     |  2 | click:NewMarketOrderBtn         |                      | TNewOrderForm             | keep",
+    "buy-refused-volume | -1 | shown:TNewOrderForm;type:VolumeOrder=0.01 |       | TNewOrderForm             | keep",
     "buy-double-click | -1 | clicks:OpenOrderBtn=2,150,1066",
     "buy-triple-click | -1 | clicks:OpenOrderBtn=3,80,1066",
     "buy-refused-close | -1 | shown:TNewOrderForm           |                      | TNewOrderForm             | click:CancelFormBtn",
     "create-account  |  2 | action:ANewAccount              |                      | TNewAccountForm           | keep",
-    "create-account-fill | -1 | shown:TNewAccountForm;type:NewAccountForm/NameEdit=Xavier;type:NewAccountForm/SurnameEdit=Triple;type:NewAccountForm/CountryEdit=Malta;type:NewAccountForm/EmailEdit=x@example.com;type:NewAccountForm/PasswordEdit=Triple12Click | | TNewAccountForm | keep",
+    "create-account-fill | -1 | shown:TNewAccountForm;type:NameEdit=Xavier;type:SurnameEdit=Triple;type:CountryEdit=Malta;type:EmailEdit=x@example.com;type:PasswordEdit=Triple12Click | | TNewAccountForm | keep",
     "create-account-triple | -1 | clicks:NewAccountForm/MainBtn=3,120,1078",
     // The account chosen by the row above: its positions pane offers the trading windows.
     "pending-order   |  2 | rclick:CurrentPositionsGrid@40,60 | CurrentPositionsNewPendingOrderMI | TNewPendingOrderForm | close",

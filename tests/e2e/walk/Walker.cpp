@@ -659,7 +659,13 @@ private:
                            Since->start();
                            QWidget* W = Shown(Object);
                            if (!W || !W->isEnabled()) {
-                               Write(FRows[I].Name + QStringLiteral(" fail no usable ") + Object);
+                               // What the window says is wrong: its inputs' hints.
+                               QStringList Hints;
+                               for (QWidget* In : W ? W->window()->findChildren<QWidget*>() : QList<QWidget*>())
+                                   if (In->isVisible() && !In->toolTip().isEmpty())
+                                       Hints << In->objectName() + QStringLiteral(": ") + In->toolTip();
+                               Write(FRows[I].Name + QStringLiteral(" fail no usable ") + Object + QStringLiteral(" (") +
+                                     Hints.join(QStringLiteral("; ")) + QLatin1Char(')'));
                                return;
                            }
                            Picture(W->window(), FRows[I].Name + QStringLiteral("-before"));
@@ -858,7 +864,7 @@ private:
                 QApplication::sendEvent(W, &Release);
             }
         } else if (Kind == QLatin1String("type")) {
-            QWidget* W = Named<QWidget>(What.section(QLatin1Char('='), 0, 0));
+            QWidget* W = Shown(What.section(QLatin1Char('='), 0, 0));
             auto* Edit = qobject_cast<QLineEdit*>(W);
             if (!Edit && W)
                 Edit = W->findChild<QLineEdit*>();
