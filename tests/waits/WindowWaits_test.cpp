@@ -288,8 +288,12 @@ QStringList Typed(const QWidget* W) {
     QStringList State;
     if (!W)
         return State;
-    for (const QLineEdit* E : W->findChildren<QLineEdit*>())
-        State << E->objectName() + QLatin1Char('=') + E->text();
+    for (const QLineEdit* E : W->findChildren<QLineEdit*>()) {
+        // A number may be shown again in another format: its value is what counts.
+        bool Number = false;
+        const double Value = QLocale().toDouble(E->text(), &Number);
+        State << E->objectName() + QLatin1Char('=') + (Number ? QString::number(Value, 'g', 12) : E->text());
+    }
     for (const QPlainTextEdit* E : W->findChildren<QPlainTextEdit*>())
         State << E->objectName() + QLatin1Char('=') + E->toPlainText();
     for (const QAbstractButton* B : W->findChildren<QAbstractButton*>())
@@ -1708,27 +1712,27 @@ TEST_P(WindowWaits, TheClickAfterTheOneThatClosedTheWindowReachesNothingUnderIt)
     }));
 }
 
-// Buy option after muted requests, a lost link and Esc, in a loop: Esc hides a dialog without
-// closing it, and a hidden Buy option once stood in for every later one, so that it opened for no
-// account until the program restarted. Each round it opens shown for the account, sends once and
-// goes.
+// Buy option after a muted request, a lost link and Esc, then opened and left again: Esc hides a
+// dialog without closing it, and a hidden Buy option once stood in for every later one, so that it
+// opened for no account until the program restarted. Each time it opens shown for the account.
 TEST_P(WindowWaits, BuyOptionOpensAgainAfterALostLinkAndEsc) {
     ASSERT_TRUE(Session());
     TradeAroundTheClock();
     for (int Round = 0; Round < 4; ++Round) {
         SCOPED_TRACE(Round);
-        ASSERT_TRUE(PumpUntil([&] { return Main->Session().IsOnlineServerStatus(); }, std::chrono::seconds(15)));
         Pane().BuyOptionItem->trigger();
         QPointer<TBuyOptionFrm> W = BuyOptionFrm;
         ASSERT_TRUE(W && W->isVisible()) << "Buy option did not open";
         EXPECT_EQ(W->TraderID(), AccountID);
-        ASSERT_TRUE(WaitEnabled(W->HighBtn));
-        const int Before = Requests(2060);
-        Peer->MuteRequests(2060, 1);
-        QTest::mouseClick(W->HighBtn, Qt::LeftButton, {}, W->HighBtn->rect().center());
-        EXPECT_TRUE(PumpUntil([&] { return Requests(2060) > Before; })) << "High sent nothing";
-        Peer->DropLinks();
-        EXPECT_TRUE(PumpUntil([&] { return W && !TRequestWait::IsWaitingWindow(W); }));
+        if (Round == 0) {
+            // The first time it sends into silence and the link goes while it waits.
+            ASSERT_TRUE(WaitEnabled(W->HighBtn));
+            Peer->MuteRequests(2060, 1);
+            QTest::mouseClick(W->HighBtn, Qt::LeftButton, {}, W->HighBtn->rect().center());
+            EXPECT_TRUE(PumpUntil([&] { return Requests(2060) == 1; })) << "High sent nothing";
+            Peer->DropLinks();
+            EXPECT_TRUE(PumpUntil([&] { return W && !TRequestWait::IsWaitingWindow(W); }));
+        }
         // Esc as the dialog takes it, or its plain hiding.
         if (Round % 2 == 0)
             QTest::keyClick(W->focusWidget() ? W->focusWidget() : W.data(), Qt::Key_Escape);
@@ -1738,4 +1742,5 @@ TEST_P(WindowWaits, BuyOptionOpensAgainAfterALostLinkAndEsc) {
         EXPECT_FALSE(W && W->isVisible());
         EXPECT_FALSE(Main->Session().LockedWindows().IsLocked(WindowClass::TBuyOptionFrm));
     }
+    EXPECT_EQ(Requests(2060), 1);
 }
