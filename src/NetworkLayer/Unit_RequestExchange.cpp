@@ -50,6 +50,20 @@ TKelmCipher* CipherFor(TServerRequester& Server, int Code) {
 
 } // namespace
 
+namespace {
+
+std::atomic<int> GQueryReadTimeoutMs{TRequestExchange::cQueryReadTimeout};
+
+} // namespace
+
+int TRequestExchange::QueryReadTimeoutMs() {
+    return GQueryReadTimeoutMs.load();
+}
+
+void TRequestExchange::SetQueryReadTimeoutMs(int Ms) {
+    GQueryReadTimeoutMs.store(Ms > 0 ? Ms : cQueryReadTimeout);
+}
+
 TRequestExchange::TRequestExchange(TServerRequester& Server) : FServer(Server) {}
 
 TRequestExchange::~TRequestExchange() {
@@ -158,7 +172,7 @@ uint8_t TRequestExchange::InteractWithServer(TBaseMessage* Mess) {
     try {
         if (code != cPing)
             LogInfo(QStringLiteral("query to server: ") + QString::number(code));
-        query.SetReadTimeout(cQueryReadTimeout);
+        query.SetReadTimeout(QueryReadTimeoutMs());
         TQueryFrameConnection connection(query);
         FServer.sendByte += Mess->SendMessage(&connection, CipherFor(FServer, code));
         result = ReadErrorMessage(code);
@@ -285,7 +299,7 @@ uint8_t TRequestExchange::InteractAndReadMessage(TBaseMessage* messOut, int iMes
     }
     std::exception_ptr failure;
     try {
-        query.SetReadTimeout(cQueryReadTimeout);
+        query.SetReadTimeout(QueryReadTimeoutMs());
         const int32_t code = query.ReadInt32();
         LogInfo(QStringLiteral("command is ") + QString::number(code) + QStringLiteral(" in IaRM"));
         const int32_t length = query.ReadInt32();

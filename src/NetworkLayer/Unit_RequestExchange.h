@@ -25,6 +25,9 @@ public:
     static constexpr int cMaxWaitingBody = 100000;
     static constexpr int cQueryReadTimeout = 20000;
     static constexpr int cIdleReadTimeout = 500;
+    // The longest read of a request's result or answer: cQueryReadTimeout unless a test shortens it.
+    static int QueryReadTimeoutMs();
+    static void SetQueryReadTimeoutMs(int Ms);
 
     explicit TRequestExchange(TServerRequester& Server);
     // Ends and joins every request thread; the queued requests are freed unanswered.

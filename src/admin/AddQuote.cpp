@@ -38,6 +38,7 @@ constexpr int cNoticeMs = 1000;
 TAddQuoteForm::TAddQuoteForm(QWidget* AOwner, IMainForm& Main)
     : TServerMessageDependingWindow(AOwner), FMain(Main),
       FWait(new TEditorWait(this, Main, WindowClassOf<TAddQuoteForm>())) {
+    FWait->SetAsked(cRWAskedQuote);
     setObjectName(QStringLiteral("AddQuoteForm"));
     // The window stays open for the next quote.
     FWait->OnSuccess = [this] { FWait->Release(QString()); };

@@ -94,6 +94,7 @@ bool ReadAmount(const QLineEdit* Edit, bool Signed, double Min, double Max, doub
 TAddSymbol::TAddSymbol(QWidget* AOwner, IMainForm& Main, const QString& SymbolName)
     : TServerMessageDependingWindow(AOwner), FMain(Main),
       FWait(new TEditorWait(this, Main, WindowClassOf<TAddSymbol>())) {
+    FWait->SetAsked(cRWAskedSymbol);
     FWait->SetCloseControls([this] { return QList<QWidget*>{BtnClose, CancelFormBtn}; });
     setObjectName(QStringLiteral("AddSymbol"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);

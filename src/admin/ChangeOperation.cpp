@@ -69,6 +69,7 @@ TDealParams NewOperationParams(int TraderID, TDateTime ServerTime) {
 TChangeOperationForm::TChangeOperationForm(QWidget* AOwner, IMainForm& Main, const TDealParams& P)
     : TServerMessageDependingWindow(AOwner, true), FMain(Main), FOperationID(P.OperationID),
       FTraderID(P.TraderID), FWait(new TEditorWait(this, Main, WindowClassOf<TChangeOperationForm>())) {
+    FWait->SetAsked(cRWAskedClosedTrade);
     // The answer handler closes the editor on success; one left open is given back.
     FWait->OnSuccess = [this] { FWait->Release(QString()); };
     setObjectName(QStringLiteral("ChangeOperationForm"));

@@ -27,6 +27,7 @@ QPointer<TEditClientHedgeForm> EditClientHedgeForm;
 TEditClientHedgeForm::TEditClientHedgeForm(QWidget* AOwner, IMainForm& Main, int IDTrader)
     : TServerMessageDependingWindow(AOwner), FMain(Main), FTraderID(IDTrader),
       FWait(new TEditorWait(this, Main, WindowClassOf<TEditClientHedgeForm>())) {
+    FWait->SetAsked(cRWAskedCoverage);
     setObjectName(QStringLiteral("EditClientHedgeForm"));
     TEditorFrame Frame = TEditorFrame::Framed(this, FWait);
     CaptionPnl = Frame.CaptionPanel;

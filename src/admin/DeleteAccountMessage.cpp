@@ -34,6 +34,7 @@ QLabel* WrappedLabel(const QString& Name, QWidget* Parent) {
 TDeleteAccountMessageForm::TDeleteAccountMessageForm(QWidget* AOwner, IMainForm& Main, int TraderID)
     : TSimpleWindow(AOwner), FMain(Main), FTraderID(TraderID),
       FWait(new TEditorWait(this, Main, WindowClassOf<TDeleteAccountMessageForm>())) {
+    FWait->SetAsked(cRWAskedAccounts);
     CreateControls(cSingleWidth);
     FTrader = FMain.Data ? FMain.Data->MainFilter()->GetTraderByID(TraderID) : nullptr;
     if (FTrader) {
@@ -60,6 +61,7 @@ TDeleteAccountMessageForm::TDeleteAccountMessageForm(QWidget* AOwner, IMainForm&
                                                      const QList<int>& AccountIDsArray)
     : TSimpleWindow(AOwner), FMain(Main), FAccountIDsArray(AccountIDsArray),
       FWait(new TEditorWait(this, Main, WindowClassOf<TDeleteAccountMessageForm>())) {
+    FWait->SetAsked(cRWAskedAccounts);
     FWait->SetCloseControls([this] { return QList<QWidget*>{CancelBtn}; });
     CreateControls(cGroupWidth);
     // The result comes as a message after the verdict; a refusal or silence ends the busy wait.

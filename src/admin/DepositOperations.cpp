@@ -84,6 +84,7 @@ bool IsWithdrawalAllowed(int TypeIndex, double M, double F, double B, bool Spend
 TDepositOperationsForm::TDepositOperationsForm(QWidget* AOwner, IMainForm& Main, int TraderID, int ManagerID)
     : TServerMessageDependingWindow(AOwner, true), FMain(Main), FTraderID(TraderID), FManagerID(ManagerID),
       FWait(new TEditorWait(this, Main, WindowClassOf<TDepositOperationsForm>())) {
+    FWait->SetAsked(cRWAskedDeposit);
     // The window stays open for the next operation.
     FWait->OnSuccess = [this] { FWait->Release(QString()); };
     setObjectName(QStringLiteral("DepositOperationsForm"));

@@ -27,6 +27,7 @@ QPointer<TEditHedgeSymbolForm> EditHedgeSymbolForm;
 TEditHedgeSymbolForm::TEditHedgeSymbolForm(QWidget* AOwner, IMainForm& Main, const QString& SymbolName)
     : TServerMessageDependingWindow(AOwner), FMain(Main),
       FWait(new TEditorWait(this, Main, WindowClassOf<TEditHedgeSymbolForm>())) {
+    FWait->SetAsked(cRWAskedCoverage);
     setObjectName(QStringLiteral("EditHedgeSymbolForm"));
     TEditorFrame Frame = TEditorFrame::Framed(this, FWait);
     CaptionPnl = Frame.CaptionPanel;

@@ -32,7 +32,7 @@ TEditorWait::TEditorWait(QWidget* Window, IMainForm& Main, const QString& Window
     FWait->OnReleased = [this](const QString& Reason, bool TimedOut, bool) {
         if (TimedOut) {
             FGaveUp = true;
-            Release(Reason == cLinkLostDuringWait ? LinkLostWaitNotice() : cNoAnswerFromServer);
+            Release(Reason == cLinkLostDuringWait ? LinkLostWaitNotice(FWait->Asked()) : cNoAnswerFromServer);
         } else if (!FWindow || !FWindow->isVisible()) {
             // The verdict's own handling closed the window and said why.
             Release(QString());
@@ -48,6 +48,10 @@ TEditorWait::TEditorWait(QWidget* Window, IMainForm& Main, const QString& Window
 
 TEditorWait::~TEditorWait() {
     std::erase(AllWaits(), this);
+}
+
+void TEditorWait::SetAsked(const QString& Asked) {
+    FWait->SetAsked(Asked);
 }
 
 void TEditorWait::SetCloseControls(std::function<QList<QWidget*>()> Controls) {
@@ -100,8 +104,9 @@ void TEditorWait::Release(const QString& Reason) {
     }
     if (OnRelease)
         OnRelease();
+    // One about an unknown outcome stays until it can have been read.
     if (!Reason.isEmpty())
-        FMain.ShowNotice(Reason, cReasonMs, false);
+        FMain.ShowNotice(Reason, IsLinkLostWaitNotice(Reason) ? TradeWaitNoticeMs(true) : cReasonMs, false);
 }
 
 void TEditorWait::Shield(const QString& Class, bool On) {

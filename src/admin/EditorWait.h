@@ -44,6 +44,8 @@ public:
     // The window back to editing: the wait ends, the window is unlocked, Reason shown when not empty.
     void Release(const QString& Reason);
 
+    // What the window asks ("the group"), named when the link ends the wait (RequestWait.h).
+    void SetAsked(const QString& Asked);
     // The window's Cancel and own close box, disabled while it waits (RequestWait.h).
     void SetCloseControls(std::function<QList<QWidget*>()> Controls);
 

@@ -42,6 +42,7 @@ QDateTime ToQDateTime(TDateTime Value) {
 THolidayOperationsFrm::THolidayOperationsFrm(QWidget* AOwner, IMainForm& Main, int HolidayID)
     : TServerMessageDependingWindow(AOwner), FMain(Main),
       FWait(new TEditorWait(this, Main, WindowClassOf<THolidayOperationsFrm>())) {
+    FWait->SetAsked(cRWAskedHoliday);
     setObjectName(QStringLiteral("HolidayOperationsFrm"));
     // The main window's holiday actions wait with the window.
     FWait->OnRelease = [&Main] {

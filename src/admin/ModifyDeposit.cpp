@@ -34,6 +34,7 @@ QPointer<TModifyDepositForm> ModifyDepositForm;
 TModifyDepositForm::TModifyDepositForm(QWidget* AOwner, IMainForm& Main)
     : TServerMessageDependingWindow(AOwner), FMain(Main),
       FWait(new TEditorWait(this, Main, WindowClassOf<TModifyDepositForm>())) {
+    FWait->SetAsked(cRWAskedDeposit);
     // The answer handler closes the editor on success; one left open is given back.
     FWait->OnSuccess = [this] { FWait->Release(QString()); };
     setObjectName(QStringLiteral("ModifyDepositForm"));

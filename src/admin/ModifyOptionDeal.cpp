@@ -43,6 +43,7 @@ constexpr double cMaxSumKeys = 999999999999;
 TModifyOptionDealFrm::TModifyOptionDealFrm(QWidget* AOwner, IMainForm& Main, int OptionDealID, int TraderID)
     : TServerMessageDependingWindow(AOwner, true), FMain(Main), FOptionDealID(OptionDealID),
       FTraderID(TraderID), FWait(new TEditorWait(this, Main, WindowClassOf<TModifyOptionDealFrm>())) {
+    FWait->SetAsked(cRWAskedOptionDeal);
     // The answer handler closes the editor on success; one left open is given back.
     FWait->OnSuccess = [this] { FWait->Release(QString()); };
     setObjectName(QStringLiteral("ModifyOptionDealFrm"));

@@ -88,6 +88,7 @@ QStringList LeverageItems() {
 TNewAccountForm::TNewAccountForm(QWidget* AOwner, IMainForm& Main, int TraderID)
     : TServerMessageDependingWindow(AOwner), FMain(Main),
       FWait(new TEditorWait(this, Main, WindowClassOf<TNewAccountForm>())) {
+    FWait->SetAsked(cRWAskedAccount);
     setObjectName(QStringLiteral("NewAccountForm"));
     TEditorFrame Frame = TEditorFrame::Framed(this, FWait);
     CaptionPnl = Frame.CaptionPanel;

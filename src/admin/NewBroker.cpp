@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -121,6 +122,7 @@ const Unit_QueryTypes::TBrokerParams* NewBrokerParams() {
 TNewBrokerForm::TNewBrokerForm(QWidget* AOwner, IMainForm& Main, int BrokerID)
     : TServerMessageDependingWindow(AOwner), FMain(Main), FBrokerID(BrokerID),
       FWait(new TEditorWait(this, Main, WindowClassOf<TNewBrokerForm>())) {
+    FWait->SetAsked(cRWAskedManager);
     setObjectName(QStringLiteral("NewBrokerForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     TEditorFrame Frame = TEditorFrame::Plain(this, FWait, QMargins(14, 12, 14, 12));
@@ -206,10 +208,19 @@ void TNewBrokerForm::InitLang() {
         FMain.Data && FMain.Data->Brokers() ? FMain.Data->Brokers()->GetByID(FMain.UserID) : nullptr;
     const bool Limited = FMain.UserID != cSuperManagerID && Own;
     const Structure::TBroker* Edited = Broker();
+    // Once shown, the ticks are the manager's: a new language or new rights of his own (they come
+    // again after every login) change the captions and what he may tick, not what he ticked.
+    const bool Ticked = FTicksShown;
+    FTicksShown = true;
+    QHash<int, int> GroupTicks;
+    for (int I = 0; Ticked && I < BrokerGroupsTrv->topLevelItemCount(); ++I)
+        GroupTicks.insert(BrokerGroupsTrv->topLevelItem(I)->data(0, cGroupIDRole).toInt(),
+                          Picture(BrokerGroupsTrv->topLevelItem(I)));
     for (int Node = 0; Node < cRightCount; ++Node) {
         QTreeWidgetItem* Item = BrokerRightsTrv->topLevelItem(Node);
         Item->setText(0, *cRights[Node].Caption);
-        SetPicture(Item, Edited && Edited->*cRights[Node].Flag ? 2 : 1);
+        if (!Ticked)
+            SetPicture(Item, Edited && Edited->*cRights[Node].Flag ? 2 : 1);
         // Nobody grants a right he lacks himself; IP control is not a right of that kind.
         const bool Enabled = !Limited || Node == cIPControlNode || Own->*cRights[Node].Flag;
         Item->setFlags(Enabled ? Qt::ItemIsEnabled : Qt::NoItemFlags);
@@ -234,12 +245,14 @@ void TNewBrokerForm::InitLang() {
             auto* Item = new QTreeWidgetItem(BrokerGroupsTrv);
             Item->setText(0, Group ? Group->Name : QString::number(GroupID));
             Item->setData(0, cGroupIDRole, GroupID);
-            SetPicture(Item, Edited && Edited->IsUseGroup(GroupID) ? 2 : 1);
+            SetPicture(Item, GroupTicks.value(GroupID, Edited && Edited->IsUseGroup(GroupID) ? 2 : 1));
         }
 }
 
 void TNewBrokerForm::CheckBrokerRight() {
-    SaveButton->setEnabled(!IsNewLogin() && FBrokerID != FMain.UserID);
+    // A new login's Save stays as it is: what was typed can still be sent (and not while it waits).
+    if (!IsNewLogin())
+        SaveButton->setEnabled(FBrokerID != FMain.UserID && !FWait->Waiting());
     InitLang();
     ApplyAdministratorRule(BrokerRightsTrv->topLevelItem(cAdministratorNode));
 }

@@ -86,6 +86,8 @@ private:
     IMainForm& FMain;
     int FBrokerID = -1;
     std::vector<int> FBrokerGroupsList;
+    // The rights and group ticks were shown once: from then on they are the manager's.
+    bool FTicksShown = false;
     TEditorWait* FWait;
 };
 

@@ -50,6 +50,7 @@ bool SameStep(double A, double B) {
 TNewGroupForm::TNewGroupForm(QWidget* AOwner, IMainForm& Main, int GroupID)
     : TSimpleWindow(AOwner), FMain(Main), FIsCreateGroup(GroupID == -1), FGroupID(GroupID),
       FWait(new TEditorWait(this, Main, WindowClassOf<TNewGroupForm>())) {
+    FWait->SetAsked(cRWAskedGroup);
     setObjectName(QStringLiteral("NewGroupForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     TEditorFrame Frame = TEditorFrame::Framed(this, FWait, QStringLiteral("FormCaptionPnl"));

@@ -19,6 +19,7 @@ QPointer<TOptionSettingAliasNameFrm> OptionSettingAliasNameFrm;
 TOptionSettingAliasNameFrm::TOptionSettingAliasNameFrm(QWidget* AOwner, IMainForm& Main)
     : TServerMessageDependingWindow(AOwner), FMain(Main),
       FWait(new TEditorWait(this, Main, WindowClassOf<TOptionSettingAliasNameFrm>())) {
+    FWait->SetAsked(cRWAskedOptionNames);
     FWait->SetCloseControls([this] { return QList<QWidget*>{CloseButton}; });
     // The answer handler closes the window on success; one left open is given back.
     FWait->OnSuccess = [this] { FWait->Release(QString()); };

@@ -94,6 +94,7 @@ TOptionSettingsOperationsFrm::TOptionSettingsOperationsFrm(QWidget* AOwner, IMai
                                                            qint64 OptionSettingsID)
     : TServerMessageDependingWindow(AOwner), FMain(Main),
       FWait(new TEditorWait(this, Main, WindowClassOf<TOptionSettingsOperationsFrm>())) {
+    FWait->SetAsked(cRWAskedOptionSettings);
     FWait->SetCloseControls([this] { return QList<QWidget*>{CloseButton}; });
     setObjectName(QStringLiteral("OptionSettingsOperationsFrm"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -111,6 +111,7 @@ QString TimeText(double DayFraction) {
 TSymbolGroupOperationsFrm::TSymbolGroupOperationsFrm(QWidget* AOwner, IMainForm& Main)
     : TServerMessageDependingWindow(AOwner), FMain(Main),
       FWait(new TEditorWait(this, Main, WindowClassOf<TSymbolGroupOperationsFrm>())) {
+    FWait->SetAsked(cRWAskedSymbolGroup);
     setObjectName(QStringLiteral("SymbolGroupOperationsFrm"));
     // The main window's symbol group actions wait with the window.
     FWait->OnRelease = [&Main] {

@@ -317,8 +317,9 @@ void TMainForm::ShowNotice(const QString& Text, int HideDelayMs, bool Modal) {
         return;
     }
     // An editor tells of a bad field and then puts the focus on it: once it has, the notice moves
-    // off the field and waits for the manager to change it.
-    if (HideDelayMs > 0)
+    // off the field and waits for the manager to change it. A request's unknown outcome is about no
+    // field: it stays its time wherever the focus goes.
+    if (HideDelayMs > 0 && !IsLinkLostWaitNotice(Text))
         QTimer::singleShot(0, Notice, [this, Notice = QPointer<TSystemMessageForm>(Notice)] {
             if (Notice)
                 if (QWidget* Field = FieldInFocus(this))

@@ -283,6 +283,7 @@ void TRequestWait::StartTimer() {
 
 TRequestAnswerHandler TRequestWait::Await(int RequestCode, TRequestAnswerHandler Inner) {
     FToken = ++FLastToken;
+    FGivenBackByLink = false;
     FRequestCode = RequestCode;
     FAccepted = false;
     FLastResult = rrSuccess;
@@ -308,13 +309,11 @@ TRequestAnswerHandler TRequestWait::Await(int RequestCode, TRequestAnswerHandler
         if (!Own || !Self)
             return;
         if (Result == rrNoConnection) {
-            // The exchange failed half way (the link broke, or its read of the result ran out):
-            // the request may have reached the server, so its outcome is unknown, as after the
-            // bound or a lost link.
+            // The exchange failed half way (the link broke, or its read of the result ran out and
+            // the answer handler dropped the link): the request may have reached the server, so
+            // its outcome is unknown, as after a lost link.
             Self->FLastResult = Result;
-            IMainWindow* Main = MainWindow();
-            const bool Lost = !Main || !Main->IsServerConnected();
-            Self->Released(Lost ? cLinkLostDuringWait : cNoAnswerFromServer, true, WasAccepted);
+            Self->Released(cLinkLostDuringWait, true, WasAccepted);
             return;
         }
         if (Result != rrSuccess) {
@@ -338,6 +337,7 @@ TRequestAnswerHandler TRequestWait::Await(int RequestCode, TRequestAnswerHandler
 
 void TRequestWait::Released(const QString& Reason, bool TimedOut, bool WasAccepted) {
     FLastReason = Reason.isEmpty() && TimedOut ? cNoAnswerFromServer : Reason;
+    FGivenBackByLink = TimedOut && Reason == cLinkLostDuringWait;
     if (OnReleased)
         OnReleased(FLastReason, TimedOut, WasAccepted);
 }
@@ -381,6 +381,21 @@ TRequestWait* TRequestWait::Of(const QObject* Window) {
 bool TRequestWait::IsWaitingWindow(const QObject* Window) {
     const TRequestWait* Wait = Of(Window);
     return Wait && Wait->IsWaiting();
+}
+
+bool TRequestWait::IsGivenBackByLink(const QObject* Window) {
+    const TRequestWait* Wait = Of(Window);
+    return Wait && Wait->GivenBackByLink();
+}
+
+QString LinkLostWaitNotice(const QString& Asked) {
+    QString Outcome = cRWOutcomeOfUnknown;
+    Outcome.replace(QStringLiteral("%s"), Asked.isEmpty() ? cRWAskedRequest : Asked);
+    return cLinkLostDuringWait + QStringLiteral(". ") + Outcome;
+}
+
+bool IsLinkLostWaitNotice(const QString& Text) {
+    return Text.startsWith(cLinkLostDuringWait + QStringLiteral(". "));
 }
 
 void TRequestWait::SwallowClicks() {

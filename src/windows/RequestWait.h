@@ -46,7 +46,8 @@
 // locked-window registry, so that the same window opens again at once.
 //
 // A lost link ends every wait at once (LinkLost): each waiting window is given back through
-// OnReleased with cLinkLostDuringWait and TimedOut set; nothing is sent again.
+// OnReleased with cLinkLostDuringWait and TimedOut set; nothing is sent again. So does the link's own
+// give-up on the result (rrNoConnection): the answer handler drops the link after it.
 //
 // SwallowClicks: a window that closes from its button calls it, so that the rest of that click
 // sequence (its later presses, double click and releases) reaches nothing under the window.
@@ -69,19 +70,19 @@ inline const QString cNoAnswerFromServer = QStringLiteral("No answer from the se
 inline const QString cTradeOutcomeUnknown =
     QStringLiteral("The outcome of the request is unknown: check the positions before sending again.");
 
-// The reason a window shows after the link went while it waited, and what follows it.
+// The reason a window shows after the link went while it waited (or gave up reading its result).
 inline const QString cLinkLostDuringWait = QStringLiteral("The connection to the server was lost");
-inline const QString cLinkLostOutcomeUnknown =
-    QStringLiteral("The outcome of the request is unknown: check the positions after reconnecting.");
-inline QString LinkLostWaitNotice() {
-    return cLinkLostDuringWait + QStringLiteral(". ") + cLinkLostOutcomeUnknown;
-}
+// The one notice of a wait that ended on the link: that the link went, and that the outcome of what
+// the window asked (Asked, "the deposit"; none: "the request") is unknown.
+QString LinkLostWaitNotice(const QString& Asked = QString());
+// Whether Text is such a notice: it tells of a request, not of the field that has the focus.
+bool IsLinkLostWaitNotice(const QString& Text);
 
 // What a trading window tells the manager when its wait ends: the reason, and after the bound (or a
 // lost link) that the outcome is unknown.
-inline QString TradeWaitNotice(const QString& Reason, bool TimedOut) {
+inline QString TradeWaitNotice(const QString& Reason, bool TimedOut, const QString& Asked = QString()) {
     if (TimedOut && Reason == cLinkLostDuringWait)
-        return LinkLostWaitNotice();
+        return LinkLostWaitNotice(Asked);
     return TimedOut ? Reason + QStringLiteral(". ") + cTradeOutcomeUnknown : Reason;
 }
 // How long that notice stays: one about an unknown outcome stays until it can have been read.
@@ -138,6 +139,15 @@ public:
     // A wait that a lost link is part of (a server restart it asked for) goes on when the link goes.
     void SetOutlivesLostLink(bool Value) { FOutlivesLostLink = Value; }
 
+    // What the window asks ("the deposit"), set once by the window: its notice names it when the
+    // outcome is unknown.
+    void SetAsked(const QString& Asked) { FAsked = Asked; }
+    const QString& Asked() const { return FAsked; }
+    // The window was given back by the link's end (lost, or its read of the result given up) and
+    // has not sent since: going offline leaves it open with what the manager typed.
+    bool GivenBackByLink() const { return FGivenBackByLink; }
+    static bool IsGivenBackByLink(const QObject* Window);
+
     // The link went: every wait ends now (OnReleased with cLinkLostDuringWait, TimedOut set). The
     // number of waits ended.
     static int LinkLost();
@@ -173,6 +183,8 @@ private:
     bool FOutlivesLostLink = false;
     bool FAccepted = false;
     QString FLastReason;
+    QString FAsked;
+    bool FGivenBackByLink = false;
     TRequestResult FLastResult = rrSuccess;
     // The close controls the wait disabled (and gives back when it ends).
     QList<QPointer<QWidget>> FHeldControls;

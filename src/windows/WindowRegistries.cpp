@@ -4,6 +4,11 @@
 #include "windows/RequestWait.h"
 #include "windows/WindowClasses.h"
 
+#include <QDialog>
+
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 int IndexOfCI(const QStringList& List, const QString& Name) {
@@ -89,10 +94,31 @@ void RefreshQuotesDependingWindows(const QObject* Owner, const QString& SymbolNa
 // --- TLockedWindows ---
 
 void TLockedWindows::Lock(const QString& WindowClass) {
+    DropIfGone(WindowClass);
     if (IndexOfCI(FLwindows, WindowClass) >= 0)
         return;
     FLwindows.append(WindowClass);
-    ForEachWindow(FOwner, WindowClass, MatchesByClass, {}, [](TSimpleWindow& W) { W.LockForm(); });
+    QList<QPointer<TSimpleWindow>>& For = FLockedFor[WindowClass.toLower()];
+    For.clear();
+    ForEachWindow(FOwner, WindowClass, MatchesByClass, {}, [&For](TSimpleWindow& W) {
+        For.append(&W);
+        W.LockForm();
+    });
+}
+
+void TLockedWindows::DropIfGone(const QString& WindowClass) {
+    const int Index = IndexOfCI(FLwindows, WindowClass);
+    if (Index < 0)
+        return;
+    const auto For = FLockedFor.constFind(WindowClass.toLower());
+    if (For == FLockedFor.cend() || For->isEmpty())
+        return;
+    // A window hidden for good (closed, Esc) is gone too: only a shown one holds the lock.
+    for (const QPointer<TSimpleWindow>& W : *For)
+        if (W && W->isVisible())
+            return;
+    FLwindows.removeAt(Index);
+    FLockedFor.remove(WindowClass.toLower());
 }
 
 void TLockedWindows::Unlock(const QString& WindowClass) {
@@ -113,6 +139,7 @@ void TLockedWindows::Unlock(const QString& WindowClass) {
 }
 
 bool TLockedWindows::IsLocked(const QString& WindowClass) {
+    DropIfGone(WindowClass);
     return IndexOfCI(FLwindows, WindowClass) >= 0;
 }
 
@@ -174,29 +201,103 @@ void TLockedWindows::CloseAll() {
 // --- TOpenedWindows ---
 
 void TOpenedWindows::AddOpenWindow(const QString& WindowClass) {
-    if (IndexOfCI(FOpenedWindows, WindowClass) < 0)
-        FOpenedWindows.append(WindowClass);
+    Prune();
+    for (const TEntry& E : FEntries)
+        if (!E.ByWindow && E.Class.compare(WindowClass, Qt::CaseInsensitive) == 0)
+            return;
+    FEntries.push_back({WindowClass, false, {}});
+}
+
+void TOpenedWindows::AddOpenWindow(TSimpleWindow* Window) {
+    Prune();
+    if (!Window)
+        return;
+    for (const TEntry& E : FEntries)
+        if (E.ByWindow && E.Window == Window)
+            return;
+    FEntries.push_back({Window->ClassName(), true, Window});
+}
+
+void TOpenedWindows::AddEditor(TSimpleWindow* Window, TSimpleWindow* Editor) {
+    if (!Window || !Editor)
+        return;
+    FEditors.emplace_back(Window, Editor);
+    const QPointer<TSimpleWindow> Opened(Editor);
+    const auto CloseEditor = [Opened] {
+        if (Opened && Opened->isVisible())
+            Opened->close();
+    };
+    // However its window goes (closed, deleted, hidden by Esc), the editor goes with it.
+    QObject::connect(Window, &QObject::destroyed, Editor, CloseEditor);
+    QObject::connect(Window, &QDialog::finished, Editor, CloseEditor);
+}
+
+void TOpenedWindows::Prune() {
+    std::erase_if(FEntries, [](const TEntry& E) { return E.ByWindow && !E.Window; });
+    std::erase_if(FEditors, [](const auto& P) { return !P.first || !P.second; });
+}
+
+QStringList TOpenedWindows::OpenedWindows() const {
+    QStringList Classes;
+    for (const TEntry& E : FEntries)
+        if ((!E.ByWindow || E.Window) && IndexOfCI(Classes, E.Class) < 0)
+            Classes.append(E.Class);
+    return Classes;
 }
 
 void TOpenedWindows::DeleteWindow(const QString& WindowClass) {
-    const int Index = IndexOfCI(FOpenedWindows, WindowClass);
-    if (Index < 0)
+    Prune();
+    const auto Found = std::find_if(FEntries.begin(), FEntries.end(), [&](const TEntry& E) {
+        return !E.ByWindow && E.Class.compare(WindowClass, Qt::CaseInsensitive) == 0;
+    });
+    if (Found == FEntries.end())
         return;
-    FOpenedWindows.removeAt(Index);
+    FEntries.erase(Found);
     ForEachWindow(FOwner, WindowClass, MatchesByName, QStringLiteral("Error TOpenedWindows.DeleteWindow: "),
                   [](TSimpleWindow& W) { W.close(); });
 }
 
+bool TOpenedWindows::Kept(const TSimpleWindow& Window) const {
+    if (TRequestWait::IsGivenBackByLink(&Window))
+        return true;
+    // A window and the editor it opened stay together.
+    for (const auto& [Opener, Editor] : FEditors) {
+        if (Opener == &Window && Editor && TRequestWait::IsGivenBackByLink(Editor))
+            return true;
+        if (Editor == &Window && Opener && TRequestWait::IsGivenBackByLink(Opener))
+            return true;
+    }
+    return false;
+}
+
 bool TOpenedWindows::IsCloseAllWindows() {
+    Prune();
     bool Closed = false;
-    const QStringList Names = std::exchange(FOpenedWindows, {});
-    for (const QString& Name : Names)
-        ForEachWindow(FOwner, Name, MatchesByName,
-                      QStringLiteral("Error in TOpenedWindows.IsCloseAllWindows: "),
-                      [&Closed](TSimpleWindow& W) {
-                          const bool WasOpen = W.isVisible();
-                          if (W.close() && WasOpen)
-                              Closed = true;
-                      });
+    std::vector<TEntry> Stay;
+    const auto Close = [this, &Closed](TSimpleWindow& W) {
+        if (Kept(W))
+            return false;
+        const bool WasOpen = W.isVisible();
+        if (W.close() && WasOpen)
+            Closed = true;
+        return true;
+    };
+    for (TEntry& E : std::exchange(FEntries, {})) {
+        if (E.ByWindow) {
+            if (E.Window && !Close(*E.Window))
+                Stay.push_back(E);
+            continue;
+        }
+        bool Stays = false;
+        ForEachWindow(FOwner, E.Class, MatchesByName, QStringLiteral("Error in TOpenedWindows.IsCloseAllWindows: "),
+                      [&](TSimpleWindow& W) { Stays = !Close(W) || Stays; });
+        if (Stays)
+            Stay.push_back(E);
+    }
+    // An editor whose window closed here goes with it (its own close closes it too).
+    for (const auto& [Opener, Editor] : FEditors)
+        if (Editor && Editor->isVisible() && (!Opener || !Opener->isVisible()) && !Kept(*Editor))
+            Editor->close();
+    FEntries.insert(FEntries.end(), Stay.begin(), Stay.end());
     return Closed;
 }

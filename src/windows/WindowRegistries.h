@@ -16,6 +16,8 @@
 
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 
+#include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -50,28 +52,53 @@ public:
     const QStringList& Lwindows() const { return FLwindows; }
 
 private:
+    // Drops the class when every window it was locked for is gone.
+    void DropIfGone(const QString& WindowClass);
+
     QObject* FOwner;
     QStringList FLwindows;
+    // The windows each class was locked for (lower-case class name); none: it stands for no window
+    // of the owner (the owner itself, a window elsewhere) and stays until unlocked.
+    QHash<QString, QList<QPointer<TSimpleWindow>>> FLockedFor;
 };
 
 class TOpenedWindows {
 public:
     explicit TOpenedWindows(QObject* Owner) : FOwner(Owner) {}
 
-    // Dialogs call it when they are shown.
+    // Dialogs call it when they are shown: the class (its windows by name), or the window itself,
+    // which leaves the list by itself when it is gone.
     void AddOpenWindow(const QString& WindowClass);
+    void AddOpenWindow(TSimpleWindow* Window);
+    // Window opened Editor: Editor closes when Window goes, and going offline closes both or keeps
+    // both.
+    void AddEditor(TSimpleWindow* Window, TSimpleWindow* Editor);
     // Dialogs call it from their close handler: when listed, removes the class and closes its
     // windows (by name).
     void DeleteWindow(const QString& WindowClass);
-    // Closes the windows of every listed class (by name) and empties the list; true when at least
-    // one open window was closed. The main window calls it when it goes offline.
+    // Closes the windows of every listed class (by name) and every listed window, and empties the
+    // list; true when at least one open window was closed. The main window calls it when it goes
+    // offline. A window the link's end gave back (RequestWait.h) stays open and listed, with what
+    // the manager typed, and so do the window and editor tied to it.
     bool IsCloseAllWindows();
 
-    const QStringList& OpenedWindows() const { return FOpenedWindows; }
+    // The classes listed whose windows are still there.
+    QStringList OpenedWindows() const;
 
 private:
+    struct TEntry {
+        QString Class;
+        // Listed as a window: the entry ends with it. Else listed by class name.
+        bool ByWindow = false;
+        QPointer<TSimpleWindow> Window;
+    };
+    // The entries whose window is gone leave the list.
+    void Prune();
+    bool Kept(const TSimpleWindow& Window) const;
+
     QObject* FOwner;
-    QStringList FOpenedWindows;
+    std::vector<TEntry> FEntries;
+    std::vector<std::pair<QPointer<TSimpleWindow>, QPointer<TSimpleWindow>>> FEditors;
 };
 
 // The windows the owner holds, in creation order, as guarded pointers.

@@ -15,6 +15,8 @@
 
 #include "mainpositions/PositionsPane_fixture.h"
 
+#include "TestPaths.h"
+
 #include "admin/AddQuote.h"
 #include "admin/AddSymbol.h"
 #include "admin/ChangeOperation.h"
@@ -64,6 +66,8 @@
 #include "trading/windows/RecoverPositions.h"
 #include "trading/windows/clBuyOption.h"
 #include "windows/RequestWait.h"
+#include "connections/windows/BrandedPreloader.h"
+#include "NetworkLayer/Unit_RequestExchange.h"
 #include "windows/WindowFrame.h"
 
 #include <QAbstractButton>
@@ -71,10 +75,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
@@ -116,6 +123,9 @@ enum TCase {
     csCloseBox,
     csLinkDropped,
     csMuted,
+    // Muted with the link's own read of the result shorter than the wait's bound: the link gives up,
+    // drops itself and logs in again.
+    csGiveUp,
     csDoubleClickAfterRefusal,
     // The click sequence's first click served: the window ends as its success gives, and the
     // sequence's later presses come after that.
@@ -180,7 +190,7 @@ const char* CaseName(TCase Case) {
     static const char* Names[] = {"refused-text",    "refused-notext", "forbidden",    "foreign-refusal",
                                   "foreign-success", "unanswered",     "double-enter", "double-click",
                                   "esc",             "close-box",      "link-dropped", "muted",
-                                  "double-click-after-refusal", "clicks-after-success"};
+                                  "give-up",         "double-click-after-refusal", "clicks-after-success"};
     return Names[Case];
 }
 
@@ -288,6 +298,59 @@ QSet<QWidget*> ShownWindows() {
         if (W->isVisible() && !qobject_cast<TSystemMessageForm*>(W) && W->windowType() != Qt::ToolTip)
             Shown.insert(W);
     return Shown;
+}
+
+// What the manager typed and chose in a window: the texts of its inputs, the states of its boxes
+// and ticks.
+QStringList Typed(const QWidget* W) {
+    QStringList State;
+    if (!W)
+        return State;
+    for (const QLineEdit* E : W->findChildren<QLineEdit*>()) {
+        // A number may be shown again in another format: its value is what counts.
+        bool Number = false;
+        const double Value = QLocale().toDouble(E->text(), &Number);
+        State << E->objectName() + QLatin1Char('=') + (Number ? QString::number(Value, 'g', 12) : E->text());
+    }
+    for (const QPlainTextEdit* E : W->findChildren<QPlainTextEdit*>())
+        State << E->objectName() + QLatin1Char('=') + E->toPlainText();
+    for (const QAbstractButton* B : W->findChildren<QAbstractButton*>())
+        if (B->isCheckable())
+            State << B->objectName() + QStringLiteral(" checked ") + QString::number(B->isChecked());
+    for (const QTreeWidget* T : W->findChildren<QTreeWidget*>())
+        for (int I = 0; I < T->topLevelItemCount(); ++I) {
+            const QTreeWidgetItem* Item = T->topLevelItem(I);
+            QString Line = T->objectName() + QLatin1Char(' ') + Item->text(0);
+            for (int Role = Qt::UserRole; Role < Qt::UserRole + 4; ++Role)
+                Line += QLatin1Char(' ') + Item->data(0, Role).toString();
+            State << Line + QStringLiteral(" check ") + QString::number(Item->checkState(0));
+        }
+    return State;
+}
+
+// The message windows and the busy indicator shown now.
+QList<QWidget*> ShownNotices() {
+    QList<QWidget*> Shown;
+    for (QWidget* W : QApplication::topLevelWidgets())
+        if (W->isVisible() && (qobject_cast<TSystemMessageForm*>(W) || qobject_cast<TBrandedPreloader*>(W)))
+            Shown << W;
+    return Shown;
+}
+
+// A description of the shown notices that cover one another; empty when none does.
+std::string Overlapping() {
+    const QList<QWidget*> Shown = ShownNotices();
+    std::string Found;
+    auto Name = [](QWidget* W) {
+        if (auto* N = qobject_cast<TSystemMessageForm*>(W))
+            return N->Label1()->text().toStdString();
+        return std::string("busy indicator");
+    };
+    for (int I = 0; I < Shown.size(); ++I)
+        for (int J = I + 1; J < Shown.size(); ++J)
+            if (Shown[I]->frameGeometry().intersects(Shown[J]->frameGeometry()))
+                Found += "\"" + Name(Shown[I]) + "\" and \"" + Name(Shown[J]) + "\"\n";
+    return Found;
 }
 
 class WindowWaitsTest : public PositionsPaneTest {
@@ -497,6 +560,22 @@ protected:
     // After such a case: in a new session, the same window for the same object sends once more and
     // is served.
     void SendAgain(const TWaitRow& Row, TCase After);
+    // The main window with the windows shown over it, as the manager sees it.
+    void SaveOverMain(const QString& Name) {
+        QApplication::processEvents();
+        const QRect Frame = Main->frameGeometry();
+        QImage Image(Frame.size(), QImage::Format_ARGB32);
+        Image.fill(Qt::white);
+        QPainter Paint(&Image);
+        Paint.drawPixmap(Main->geometry().topLeft() - Frame.topLeft(), Main->grab());
+        for (QWidget* W : QApplication::topLevelWidgets())
+            if (W != Main.get() && W->isVisible() && W->isWindow())
+                Paint.drawPixmap(W->geometry().topLeft() - Frame.topLeft(), W->grab());
+        Paint.end();
+        const QString Folder = TestPaths::Artifacts() + QStringLiteral("/main");
+        QDir().mkpath(Folder);
+        EXPECT_TRUE(Image.save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png")));
+    }
     // How the manager sends on the shown window.
     // Where on the screen the manager's click that sends lands.
     static QPoint ClickPoint(const TWaitRow& Row, QWidget* W, QWidget* Button) {
@@ -1343,10 +1422,15 @@ bool WindowWaitsTest::RunEndingCase(const TWaitRow& Row, QWidget* Window, TCase 
         return Done();
     }
 
-    // True silence: not even the result byte. The link's own read of it outlasts the bound.
+    // True silence: not even the result byte. The link's own read of it outlasts the bound, unless
+    // it gives up first.
     Peer->MuteRequests(Row.Code, 1);
-    if (Case == csLinkDropped)
+    const bool OnTheLink = Case == csLinkDropped || Case == csGiveUp;
+    if (OnTheLink)
         TRequestWait::SetDefaultTimeoutMs(60000);
+    if (Case == csGiveUp)
+        TRequestExchange::SetQueryReadTimeoutMs(cBoundMs);
+    const QStringList TypedBefore = Typed(W);
     QElapsedTimer Clock;
     Clock.start();
     Send(Row, W, Button);
@@ -1379,14 +1463,41 @@ bool WindowWaitsTest::RunEndingCase(const TWaitRow& Row, QWidget* Window, TCase 
     const bool Ended = PumpUntil([&] { return !IsOpen() || !Waiting(); }, std::chrono::milliseconds(cBoundMs + 8000));
     EXPECT_TRUE(Ended) << "still waiting after " << Clock.elapsed() << " ms";
     TRequestWait::SetDefaultTimeoutMs(cBoundMs);
+    TRequestExchange::SetQueryReadTimeoutMs(0);
     EXPECT_EQ(Requests(Row.Code) - Before, 1) << "the window sent more than once";
     if (!Ended)
         return Done();
     // Given back (or closed), and it keeps no lock: the same window opens again at once.
     EXPECT_FALSE(Main->Session().LockedWindows().IsLocked(Class)) << Dump();
-    if (Case == csLinkDropped) {
-        EXPECT_LT(Clock.elapsed(), cBoundMs + 8000) << "the lost link did not end the wait at once";
-        EXPECT_TRUE(PumpUntil([&] { return Noticed(LinkLostWaitNotice(), From) == 1; })) << Dump();
+    if (OnTheLink) {
+        EXPECT_LT(Clock.elapsed(), cBoundMs + 8000) << "the link's end did not end the wait at once";
+        // One notice that names what was asked and that its outcome is unknown, and nothing over it.
+        const QString Prefix = cLinkLostDuringWait + QStringLiteral(". ");
+        EXPECT_TRUE(PumpUntil([&] { return Noticed(Prefix, From) == 1; })) << Dump();
+        Pump(300);
+        EXPECT_EQ(Noticed(Prefix, From), 1) << Dump();
+        const TRequestWait* Wait = W && W != Main.get() ? TRequestWait::Of(W) : nullptr;
+        if (Wait) {
+            EXPECT_FALSE(Wait->Asked().isEmpty()) << "the window does not say what it asked";
+            EXPECT_EQ(Noticed(LinkLostWaitNotice(Wait->Asked()), From), 1) << Dump();
+        }
+        EXPECT_EQ(Noticed(LinkLostWaitNotice(), From), 0) << "the notice does not name the request\n" << Dump();
+        EXPECT_EQ(Overlapping(), "") << "notices drawn over each other";
+        SaveOverMain(Shot + QStringLiteral("-over-main"));
+        // Given back, it stays given back through going offline and the new login, with all that
+        // was typed and chosen in it.
+        EXPECT_TRUE(IsOpen()) << "the window given back was closed\n" << Dump();
+        PumpUntil([&] { return Main->Session().IsOnlineServerStatus(); }, std::chrono::seconds(10));
+        Pump(1500);
+        EXPECT_TRUE(IsOpen()) << "the window given back was closed\n" << Dump();
+        if (IsOpen() && W != Main.get()) {
+            EXPECT_EQ(Typed(W), TypedBefore) << "what was typed changed";
+        }
+        EXPECT_EQ(Overlapping(), "") << "notices drawn over each other after the login";
+        // No editor is left without the window that opened it.
+        if (!DepositOperationsForm.isNull() && !DepositOperationsForm->isVisible()) {
+            EXPECT_TRUE(ModifyDepositForm.isNull() || !ModifyDepositForm->isVisible());
+        }
     } else {
         EXPECT_GE(Clock.elapsed(), cBoundMs * 9 / 10);
         const QString Notice = Row.Family == fmTrading ? cTradeOutcomeUnknown : cNoAnswerFromServer;
@@ -1666,4 +1777,37 @@ TEST_P(WindowWaits, TheClickAfterTheOneThatClosedTheWindowReachesNothingUnderIt)
         return (!NewChangePositionForm.isNull() && NewChangePositionForm->isVisible()) ||
                (!ChangePendingOrderForm.isNull() && ChangePendingOrderForm->isVisible());
     }));
+}
+
+// Buy option after a muted request, a lost link and Esc, then opened and left again: Esc hides a
+// dialog without closing it, and a hidden Buy option once stood in for every later one, so that it
+// opened for no account until the program restarted. Each time it opens shown for the account.
+TEST_P(WindowWaits, BuyOptionOpensAgainAfterALostLinkAndEsc) {
+    ASSERT_TRUE(Session());
+    TradeAroundTheClock();
+    for (int Round = 0; Round < 4; ++Round) {
+        SCOPED_TRACE(Round);
+        Pane().BuyOptionItem->trigger();
+        QPointer<TBuyOptionFrm> W = BuyOptionFrm;
+        ASSERT_TRUE(W && W->isVisible()) << "Buy option did not open";
+        EXPECT_EQ(W->TraderID(), AccountID);
+        if (Round == 0) {
+            // The first time it sends into silence and the link goes while it waits.
+            ASSERT_TRUE(WaitEnabled(W->HighBtn));
+            Peer->MuteRequests(2060, 1);
+            QTest::mouseClick(W->HighBtn, Qt::LeftButton, {}, W->HighBtn->rect().center());
+            EXPECT_TRUE(PumpUntil([&] { return Requests(2060) == 1; })) << "High sent nothing";
+            Peer->DropLinks();
+            EXPECT_TRUE(PumpUntil([&] { return W && !TRequestWait::IsWaitingWindow(W); }));
+        }
+        // Esc as the dialog takes it, or its plain hiding.
+        if (Round % 2 == 0)
+            QTest::keyClick(W->focusWidget() ? W->focusWidget() : W.data(), Qt::Key_Escape);
+        else if (W)
+            W->reject();
+        Pump(100);
+        EXPECT_FALSE(W && W->isVisible());
+        EXPECT_FALSE(Main->Session().LockedWindows().IsLocked(WindowClass::TBuyOptionFrm));
+    }
+    EXPECT_EQ(Requests(2060), 1);
 }

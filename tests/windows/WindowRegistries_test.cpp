@@ -119,9 +119,9 @@ TEST_F(RegistriesTest, CloseFormClosesTheClassWhetherLockedOrNot) {
     EXPECT_TRUE(A.isNull());
     EXPECT_TRUE(B.isNull());
     EXPECT_TRUE(Other.isNull());
-    EXPECT_TRUE(Main.Locked.IsLocked(cDerived));
-    Main.Locked.CloseForm(cDerived);
+    // Every window it was locked for is gone: the class locks nothing any more.
     EXPECT_FALSE(Main.Locked.IsLocked(cDerived));
+    EXPECT_TRUE(Main.Locked.Lwindows().isEmpty());
 }
 
 TEST_F(RegistriesTest, AWindowThatClosesOrOpensAnotherWhileToldBreaksNothing) {
@@ -203,6 +203,13 @@ TEST_F(RegistriesTest, OpenWindowsCloseByNameAndReportWhetherAnyWasOpen) {
     EXPECT_TRUE(Main.Opened.OpenedWindows().isEmpty());
     Main.Opened.AddOpenWindow(cBase);
     EXPECT_FALSE(Main.Opened.IsCloseAllWindows());
+
+    // A window listed itself leaves the list when it goes, however it goes.
+    QPointer<TRecordingWindow> Listed = Open(QStringLiteral("Listed"));
+    Main.Opened.AddOpenWindow(Listed.data());
+    EXPECT_EQ(Main.Opened.OpenedWindows(), QStringList({cBase}));
+    delete Listed.data();
+    EXPECT_TRUE(Main.Opened.OpenedWindows().isEmpty());
 }
 
 TEST_F(RegistriesTest, TheDispatchersListsFollowTheOwnedWindows) {

@@ -141,11 +141,12 @@ TChangePasswordForm::TChangePasswordForm(IMainForm& Main, QWidget* Owner, int Cl
     // A refusal, with or without a text of its own, or no answer in time gives the form back with
     // the reason; nothing is sent again by itself.
     FWait = new TRequestWait(this);
+    FWait->SetAsked(cRWAskedPassword);
     FWait->CloseControls = [this] { return QList<QWidget*>{AdvGlwBtnClose}; };
     FWait->OnReleased = [this](const QString& Reason, bool TimedOut, bool) {
         const TRequestResult Result = FWait->LastResult();
         // The answer handler tells a wrong password itself.
-        Released(TimedOut ? (Reason == cLinkLostDuringWait ? LinkLostWaitNotice() : Reason) : Result == rrWrongPassword ? QString() : WaitRefusalReason(Result));
+        Released(TimedOut ? (Reason == cLinkLostDuringWait ? LinkLostWaitNotice(FWait->Asked()) : Reason) : Result == rrWrongPassword ? QString() : WaitRefusalReason(Result));
     };
 
     RepeatPasswordEdt->OnKeyDown = [this](QWidget*, int& Key, Qt::KeyboardModifiers) {

@@ -1,6 +1,7 @@
 #include "connections/windows/BrandedPreloader.h"
 
 #include "ClientLayer/LogUnit.h"
+#include "connections/windows/SystemMessage.h"
 #include "platform/MainThreadCall.h"
 #include "platform/widgets/Graphics.h"
 #include "platform/widgets/PlatformHooks.h"
@@ -85,11 +86,19 @@ void TBrandedPreloader::SetCenterPositionRelativeTo() {
     // Over the control it stands for, kept on the screen.
     const QRect Over(FRelativeTo->mapToGlobal(QPoint(0, 0)), FRelativeTo->size());
     move(PlacedFrameAt(Over, frameGeometry().size(), AvailableArea(FParentWindow)));
+    KeepClearOfNotices();
 }
 
 void TBrandedPreloader::SetPositionCenter() {
-    if (FParentWindow)
-        PlaceWindow(this, FParentWindow);
+    if (!FParentWindow)
+        return;
+    PlaceWindow(this, FParentWindow);
+    KeepClearOfNotices();
+}
+
+void TBrandedPreloader::KeepClearOfNotices() {
+    // A notice shown meanwhile stays readable: the indicator is never drawn over it.
+    move(ClearOfFrames(frameGeometry(), ShownNoticeFrames(this), AvailableArea(FParentWindow)));
 }
 
 void TBrandedPreloader::ResizeDrag() {

@@ -51,6 +51,7 @@ private:
     void OnTimerShow();
     void OnTimerDestroy();
     bool IsMainWindowMinimized() const;
+    void KeepClearOfNotices();
 
     QPointer<QWidget> FParentWindow;
     QPointer<QWidget> FRelativeTo;

@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 
 QPointer<TSystemMessageForm> SystemMessageForm;
 
@@ -294,11 +295,44 @@ void TSystemMessageForm::LayOut() {
     FControlPnlG->setGeometry(0, height() - Bar, width(), Bar);
 }
 
+QList<QRect> ShownNoticeFrames(const QWidget* Except) {
+    QList<QRect> Frames;
+    for (QWidget* W : QApplication::topLevelWidgets())
+        if (W != Except && W->isVisible() &&
+            (qobject_cast<TSystemMessageForm*>(W) || W->inherits("TBrandedPreloader")))
+            Frames << W->frameGeometry();
+    return Frames;
+}
+
+QPoint ClearOfFrames(const QRect& Frame, const QList<QRect>& Taken, const QRect& Room) {
+    const auto Clear = [&Taken](const QRect& R) {
+        return std::none_of(Taken.cbegin(), Taken.cend(), [&R](const QRect& T) { return R.intersects(T); });
+    };
+    if (Clear(Frame))
+        return Frame.topLeft();
+    // Below the ones it would cover, nearest first; else above them.
+    const int Gap = 4;
+    QList<QRect> Candidates;
+    for (const QRect& T : Taken)
+        Candidates << Frame.translated(0, T.bottom() + 1 + Gap - Frame.top());
+    for (const QRect& T : Taken)
+        Candidates << Frame.translated(0, T.top() - Gap - Frame.bottom() - 1);
+    std::stable_sort(Candidates.begin(), Candidates.end(), [&Frame](const QRect& A, const QRect& B) {
+        return std::abs(A.top() - Frame.top()) < std::abs(B.top() - Frame.top());
+    });
+    for (const QRect& R : Candidates)
+        if ((Room.isEmpty() || Room.contains(R)) && Clear(R))
+            return R.topLeft();
+    return Frame.topLeft();
+}
+
 void TSystemMessageForm::ShowCentred(bool Modal) {
     if (!FOwner || !FOwner->isVisible())
         return;
     setFixedSize(size());
     PlaceWindow(this, FOwner);
+    // Never over another notice or the busy indicator: each stays readable.
+    move(ClearOfFrames(frameGeometry(), ShownNoticeFrames(this), AvailableArea(FOwner)));
     if (FOKBtn->isVisibleTo(this))
         FOKBtn->setFocus();
     if (Modal) {
@@ -359,6 +393,7 @@ void TSystemMessageForm::AnchorToField(QWidget* Field) {
     const int Gap = 4;
     // The buttons of the field's window stay in reach: the notice covers none of them.
     QList<QRect> Keep{Area};
+    Keep << ShownNoticeFrames(this);
     for (QWidget* W : Field->window()->findChildren<QWidget*>())
         if (W->isVisible() && (qobject_cast<QAbstractButton*>(W) || W->inherits("TAdvCustomGlowButton") ||
                                W->inherits("TKELMButton")))

@@ -10,6 +10,8 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QList>
+#include <QRect>
 #include <QPointer>
 #include <QStringList>
 
@@ -112,6 +114,12 @@ extern QPointer<TSystemMessageForm> SystemMessageForm;
 // A notice without buttons and without picture that closes itself after HideDelay ms: the usual
 // call of the console. Returns the window (gone once a modeless one has closed).
 TSystemMessageForm* ShowSystemMessage(QWidget* Owner, const QString& Text, int HideDelay, bool Modal = false);
+
+// The frames of the notices shown now and of the busy indicator, Except's left out.
+QList<QRect> ShownNoticeFrames(const QWidget* Except);
+// Where a window of Frame goes to cover none of Taken: where it is, else just below or above them,
+// inside Room (none: anywhere).
+QPoint ClearOfFrames(const QRect& Frame, const QList<QRect>& Taken, const QRect& Room);
 
 // The field a notice shown now is about: the input that has the focus in the window the manager
 // works in (the modal window, else the active one, else Main), not a button; in Main only a grid

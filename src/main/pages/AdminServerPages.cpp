@@ -431,6 +431,7 @@ void TAdminServerPages::ApplyMainSettings() {
     if (!FMainSettingsWait) {
         // Apply sends once: the grid waits for the verdict, or gives up after the time-out.
         FMainSettingsWait = new TEditorWait(FContext.Window(), FContext.Session(), QString());
+        FMainSettingsWait->SetAsked(cRWAskedSettings);
         FMainSettingsWait->OnLock = [Grid] { Grid->setEnabled(false); };
         FMainSettingsWait->OnRelease = [Grid] { Grid->setEnabled(true); };
         FMainSettingsWait->OnSuccess = [Wait = FMainSettingsWait] { Wait->Release(QString()); };
@@ -608,6 +609,7 @@ TRequestAnswerHandler TAdminServerPages::ListChangeAnswer(TMainControl Control, 
     TEditorWait*& Wait = FListWaits[Control];
     if (!Wait) {
         Wait = new TEditorWait(FContext.Window(), FContext.Session(), QString());
+        Wait->SetAsked(cRWAskedListEntry);
         Wait->OnRelease = [this, Control, GridType] {
             FContext.SetControlEnabled(Control, true);
             FContext.RefreshGrid(GridType);

@@ -106,7 +106,7 @@ void TTradeActions::ChangePositionOrOrder(int TraderID, int OrderID, bool IsPend
         Form = ShowChangePositionForm(Ctx.Window(), Ctx.Session(), TradeHost(), TraderID, OrderID);
     // Listed among the open windows while it lives: going offline closes it (unless it waits).
     if (Form)
-        TrackOpenWindow(Form, QString::fromLatin1(Form->metaObject()->className()));
+        TrackOpenWindow(Form);
 }
 
 // The windows of the trading dialogs' module.
@@ -157,10 +157,7 @@ void TTradeActions::ShowNewMarketOrderForm() {
     TNewOrderForm* Form =
         NewOrder::ShowNewOrderForm(Ctx.Window(), Parameters, Host(), Ctx.Session().ProfileState());
     // Listed among the open windows while it lives: going offline closes it (unless it waits).
-    const QString Class = Form->ClassName();
-    FOpened.AddOpenWindow(Class);
-    // A new window is made only after the old one is gone, so none of the class is left here.
-    connect(Form, &QObject::destroyed, this, [this, Class] { FOpened.DeleteWindow(Class); });
+    FOpened.AddOpenWindow(Form);
 }
 
 void TTradeActions::ARecoverToPositionExecute() {
@@ -209,21 +206,21 @@ void TTradeActions::CloseOrder(int TraderID, int OrderID, bool IsPendingOrder) {
     if (!Form)
         return;
     // Listed among the open windows while it lives: going offline closes it (unless it waits).
-    TrackOpenWindow(Form, QString::fromLatin1(Form->metaObject()->className()));
+    TrackOpenWindow(Form);
 }
 
 // --- The account editor, the money of an account and the coverage settings ---
 
-void TTradeActions::TrackOpenWindow(QWidget* Form, const QString& Class) {
+void TTradeActions::TrackOpenWindow(QWidget* Form) {
     if (!Form)
         return;
-    FOpened.AddOpenWindow(Class);
-    connect(Form, &QObject::destroyed, this, [this, Class] { FOpened.DeleteWindow(Class); });
+    // The window itself is listed: it leaves the list when it is gone.
+    FOpened.AddOpenWindow(qobject_cast<TSimpleWindow*>(Form));
 }
 
 void TTradeActions::ANewAccountExecute() {
     if (TNewAccountForm* Form = ShowNewAccountForm(Ctx.Window(), Ctx.Session(), -1))
-        TrackOpenWindow(Form, Form->ClassName());
+        TrackOpenWindow(Form);
 }
 
 void TTradeActions::AEditClientExecute() {
@@ -234,7 +231,7 @@ void TTradeActions::AEditClientExecute() {
     if (Ctx.CurrentTraderID() == -1 || !Ctx.Data()->MainFilter()->GetTraderByID(Ctx.CurrentTraderID()))
         return;
     if (TNewAccountForm* Form = ShowNewAccountForm(Ctx.Window(), Ctx.Session(), Ctx.CurrentTraderID()))
-        TrackOpenWindow(Form, Form->ClassName());
+        TrackOpenWindow(Form);
 }
 
 void TTradeActions::AInoutDepositExecute() {
@@ -245,7 +242,7 @@ void TTradeActions::AInoutDepositExecute() {
     if (!Form)
         return;
     Form->SetActions(FActions.ChangeDepositAct, FActions.DeleteDepositAct);
-    TrackOpenWindow(Form, Form->ClassName());
+    TrackOpenWindow(Form);
 }
 
 void TTradeActions::ChangeDepositActExecute() {
@@ -256,8 +253,11 @@ void TTradeActions::ChangeDepositActExecute() {
         return;
     // Over the deposit window, owned by the main window like every dialog.
     if (TModifyDepositForm* Form = ShowModifyDepositForm(Ctx.Window(), Ctx.Session(), OperationID,
-                                                         DepositOperationsForm->TraderID()))
+                                                         DepositOperationsForm->TraderID())) {
         Form->raise();
+        // The deposit window and its editor end together.
+        FOpened.AddEditor(DepositOperationsForm, Form);
+    }
 }
 
 void TTradeActions::DeleteDepositActExecute() {
@@ -278,7 +278,7 @@ void TTradeActions::DeleteDepositActExecute() {
 void TTradeActions::AChangeStrategyExecute() {
     if (TEditClientHedgeForm* Form =
             ShowEditClientHedgeForm(Ctx.Window(), Ctx.Session(), Ctx.CurrentTraderID()))
-        TrackOpenWindow(Form, Form->ClassName());
+        TrackOpenWindow(Form);
 }
 
 void TTradeActions::AEditHedgeSymbolsExecute() {
@@ -286,5 +286,5 @@ void TTradeActions::AEditHedgeSymbolsExecute() {
     if (Symbol.isEmpty() || !Ctx.IsServerConnected())
         return;
     if (TEditHedgeSymbolForm* Form = ShowEditHedgeSymbolForm(Ctx.Window(), Ctx.Session(), Symbol))
-        TrackOpenWindow(Form, Form->ClassName());
+        TrackOpenWindow(Form);
 }

@@ -85,7 +85,7 @@ private:
     // A trading window's own view of the main window.
     std::unique_ptr<ITradeHost> TradeHost();
     // Listed among the open windows while it lives: going offline closes it (unless it waits).
-    void TrackOpenWindow(QWidget* Form, const QString& Class);
+    void TrackOpenWindow(QWidget* Form);
 
     TPageContext& Ctx;
     TOpenedWindows& FOpened;

@@ -23,7 +23,9 @@ TRequestWait* AddOrderWait(QWidget* Form, std::function<QList<QWidget*>()> Close
 namespace {
 
 QString WaitEndedText(std::initializer_list<QWidget*> Buttons, const QString& Reason, bool TimedOut) {
-    const QString Text = TradeWaitNotice(Reason, TimedOut);
+    // The buttons are the waiting window's: its wait names what it asked.
+    const TRequestWait* Wait = Buttons.size() ? TRequestWait::Of((*Buttons.begin())->window()) : nullptr;
+    const QString Text = TradeWaitNotice(Reason, TimedOut, Wait ? Wait->Asked() : QString());
     for (QWidget* Button : Buttons)
         Button->setToolTip(Text);
     return Text;

@@ -183,6 +183,12 @@ bool DropIdleWindow(TSimpleWindow* Open, ILockedWindows& Locked) {
 bool FocusOpenWindow(QWidget* Open, bool Raise) {
     if (!Open)
         return false;
+    // One hidden for good (a dialog's Esc hides it without closing it) is no open window: left
+    // standing it would be "focused" instead of a new one shown, for any account, from now on.
+    if (!Open->isVisible()) {
+        delete Open;
+        return false;
+    }
     Open->activateWindow();
     if (Raise)
         Open->raise();

@@ -91,7 +91,7 @@ void SetControlsEnabled(QWidget* Form, bool Enabled, const QWidget* Except = nul
 // its answer (its class is Locked); false, and the window kept, while it waits.
 bool DropIdleWindow(TSimpleWindow* Open, ILockedWindows& Locked);
 // The one window of a kind already open: brought to the front (and raised with Raise); false when
-// none is open.
+// none is open. One that is hidden (never shown again) is deleted: a new one is to be made.
 bool FocusOpenWindow(QWidget* Open, bool Raise = true);
 // The one window of a kind, Made and shown (application-modal with Modal); a failure to build it is
 // logged under What. The window made, or none.

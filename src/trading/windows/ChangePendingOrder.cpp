@@ -62,6 +62,7 @@ TChangePendingOrderForm::TChangePendingOrderForm(QWidget* AOwner, IMainForm& Mai
             return QList<QWidget*>{BtnClose, CancelFormBtn};
         },
         [this](const QString& Reason, bool TimedOut) { RequestReleased(Reason, TimedOut); });
+    FWait->SetAsked(cRWAskedOrder);
     const TPendingOrder* O = PendingOrder();
     if (O) {
         FKind = O->OrderKind();

@@ -82,6 +82,7 @@ TNewChangePositionForm::TNewChangePositionForm(QWidget* AOwner, IMainForm& Main,
                              MainBtnChangeActive();
                              TellWaitEnded(FMain, {ChangePositionBtn}, Reason, TimedOut);
                          });
+    FWait->SetAsked(cRWAskedPosition);
     if (const TPosition* P = Position())
         SetItemSymbol(P->SymbolName(), P->PositionType == TradeFunction::cSideBuy);
     CreateControls();

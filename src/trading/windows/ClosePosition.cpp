@@ -118,6 +118,7 @@ TClosePositionFrm::TClosePositionFrm(QWidget* AOwner, IMainForm& Main, std::uniq
     FWait = AddOrderWait(
         this, [this] { return QList<QWidget*>{BtnClose, CancelFormBtn}; },
         [this](const QString& Reason, bool TimedOut) { RequestReleased(Reason, TimedOut); });
+    FWait->SetAsked(cRWAskedPosition);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TClosePositionFrm{background:white;}"
                                  "QWidget#FormCaptionPnl{background:#E9EDF2;}"

@@ -54,6 +54,7 @@ TDeleteOrderMessageForm::TDeleteOrderMessageForm(QWidget* AOwner, IMainForm& Mai
         this, [this] { return QList<QWidget*>{CloseBtn, CancelBtn}; },
         [this](const QString& Reason, bool TimedOut) { RequestReleased(Reason, TimedOut); },
         [this] { RequestAccepted(); });
+    FWait->SetAsked(cRWAskedOrder);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TDeleteOrderMessageForm{background:white;}"
                                  "QWidget#HeaderPnl{background:#E9EDF2;}"

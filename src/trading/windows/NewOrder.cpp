@@ -73,6 +73,7 @@ TNewOrderForm::TNewOrderForm(QWidget* AOwner, const TOrderParameters& OrderParam
         this, [this] { return QList<QWidget*>{BtnClose, CancelFormBtn}; },
         [this](const QString& Reason, bool TimedOut) { RequestReleased(Reason, TimedOut); },
         [this] { RequestAccepted(); });
+    FWait->SetAsked(cRWAskedOrder);
     FUpdating = true;
     FTraderID = OrderParameters.TraderID;
     RefreshTrader();

@@ -117,6 +117,7 @@ TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std
             if (!FConfirmedNotice.isEmpty())
                 CloseWithNotice(FConfirmedNotice);
         });
+    FWait->SetAsked(cRWAskedOrder);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TNewPendingOrderForm{background:white;}"));
     setFixedSize(cClientWidth, cClientHeight);

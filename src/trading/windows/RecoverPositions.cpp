@@ -55,6 +55,7 @@ TRecoverPositionsForm::TRecoverPositionsForm(QWidget* AOwner, IMainForm& Main)
                                  UnLockForm();
                              TellWaitEnded(FMain, {RecoverBtn}, Reason, TimedOut);
                          });
+    FWait->SetAsked(cRWAskedPositions);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TRecoverPositionsForm{background:white;}"));
     auto* Column = new QVBoxLayout(this);

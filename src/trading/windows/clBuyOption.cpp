@@ -87,6 +87,7 @@ TBuyOptionFrm::TBuyOptionFrm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<I
     FWait = AddOrderWait(
         this, {}, [this](const QString& Reason, bool TimedOut) { RequestReleased(Reason, TimedOut); },
         [this] { ShowQueryStatus(cWCMQueryReceived); });
+    FWait->SetAsked(cRWAskedOption);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TBuyOptionFrm{background:white;}"));
     setFixedSize(cClientWidth, cClientHeight);
@@ -496,6 +497,12 @@ void TBuyOptionFrm::RequestReleased(const QString& Reason, bool TimedOut) {
 
 void TBuyOptionFrm::closeEvent(QCloseEvent* Event) {
     CloseUnlessLocked(this, Event, false, [&] { TQuotesDependingWindow::closeEvent(Event); });
+}
+
+void TBuyOptionFrm::keyPressEvent(QKeyEvent* Event) {
+    // Esc closes the window (and frees it) rather than the dialog's hiding it.
+    if (!CloseOnEscape(this, Event))
+        TQuotesDependingWindow::keyPressEvent(Event);
 }
 
 // --- Opening ---
