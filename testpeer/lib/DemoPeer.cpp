@@ -41,6 +41,7 @@
 #include "NetworkLayer/unit_Messaging.h"
 #include "model/Quote.h"
 
+#include <QFile>
 #include <QHash>
 #include <QSet>
 #include <QStringList>
@@ -2469,4 +2470,17 @@ void TDemoPeer::QuoteLoop() {
         SettleExpiredOptions();
         guard.lock();
     }
+}
+
+QList<QStringList> LoggedRequests(const QString& LogFile, int Code) {
+    QList<QStringList> Found;
+    QFile File(LogFile);
+    if (!File.open(QIODevice::ReadOnly | QIODevice::Text))
+        return Found;
+    const QString Head = QString::number(Code) + QStringLiteral(" [");
+    for (const QString& Line : QString::fromUtf8(File.readAll()).split(QLatin1Char('\n')))
+        if (Line.startsWith(Head))
+            Found << Line.mid(Head.size(), Line.indexOf(QLatin1Char(']')) - Head.size())
+                         .split(QStringLiteral(", "));
+    return Found;
 }

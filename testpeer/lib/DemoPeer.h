@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <condition_variable>
@@ -193,3 +194,6 @@ private:
     std::atomic<bool> FExpectMalformed{false};
     std::atomic<int> FMalformed{0};
 };
+
+// The values of the requests of Code a log of SetLogFile holds, oldest first.
+QList<QStringList> LoggedRequests(const QString& LogFile, int Code);

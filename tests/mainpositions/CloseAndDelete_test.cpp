@@ -101,24 +101,6 @@ TEST_P(CloseAndDeleteTest, APartialAndAFullCloseFromThePane) {
     EXPECT_FALSE(Main->Session().LockedWindows().IsLocked(WindowClass::TClosePositionFrm));
 }
 
-namespace {
-
-// The values of the peer's logged requests of one code, oldest first.
-QList<QStringList> LoggedRequests(const QString& Path, int Code) {
-    QList<QStringList> Found;
-    QFile File(Path);
-    if (!File.open(QIODevice::ReadOnly | QIODevice::Text))
-        return Found;
-    const QString Head = QString::number(Code) + QStringLiteral(" [");
-    for (const QString& Line : QString::fromUtf8(File.readAll()).split(QLatin1Char('\n')))
-        if (Line.startsWith(Head))
-            Found << Line.mid(Head.size(), Line.indexOf(QLatin1Char(']')) - Head.size())
-                         .split(QStringLiteral(", "));
-    return Found;
-}
-
-} // namespace
-
 // A group that trades in money closes by amount: a part of the position's margin, then the whole.
 TEST_P(CloseAndDeleteTest, AGroupTradingInMoneyClosesByAmount) {
     QTemporaryDir Folder;

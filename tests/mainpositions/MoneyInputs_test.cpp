@@ -51,18 +51,7 @@ protected:
     }
 
     // The values of the peer's logged requests of one code, oldest first.
-    QList<QStringList> Logged(int Code) {
-        QList<QStringList> Found;
-        QFile File(PeerLog);
-        if (!File.open(QIODevice::ReadOnly | QIODevice::Text))
-            return Found;
-        const QString Head = QString::number(Code) + QStringLiteral(" [");
-        for (const QString& Line : QString::fromUtf8(File.readAll()).split(QLatin1Char('\n')))
-            if (Line.startsWith(Head))
-                Found << Line.mid(Head.size(), Line.indexOf(QLatin1Char(']')) - Head.size())
-                             .split(QStringLiteral(", "));
-        return Found;
-    }
+    QList<QStringList> Logged(int Code) { return LoggedRequests(PeerLog, Code); }
     static void TypeInto(QLineEdit* Edit, const char* Text) {
         Edit->clear();
         Edit->setFocus();

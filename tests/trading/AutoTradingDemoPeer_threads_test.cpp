@@ -155,18 +155,7 @@ protected:
         return Peer;
     }
     // The values of the peer's logged requests of one code, oldest first.
-    QList<QStringList> Logged(int Code) const {
-        QList<QStringList> Found;
-        QFile File(PeerLog);
-        if (!File.open(QIODevice::ReadOnly))
-            return Found;
-        const QString Head = QString::number(Code) + QStringLiteral(" [");
-        for (const QString& Line : QString::fromUtf8(File.readAll()).split(QLatin1Char('\n')))
-            if (Line.startsWith(Head))
-                Found << Line.mid(Head.size(), Line.indexOf(QLatin1Char(']')) - Head.size())
-                             .split(QStringLiteral(", "));
-        return Found;
-    }
+    QList<QStringList> Logged(int Code) const { return LoggedRequests(PeerLog, Code); }
 
     QTemporaryDir TempDir;
     QDir Dir{TempDir.path()};
@@ -373,8 +362,10 @@ TEST_F(AutoTradingDemoPeer, AFileIsActedOnOnceItsContentIsAtRestWhateverItsWrite
          {0.5},
          0,
          cStableFileMs + 1500},
+        // Rewritten far more often than the settle time, so that a loaded machine's stalls of the
+        // writer still leave it never at rest.
         {"never at rest while written",
-         Every(50, [&](int Round) { return Line(Others.at(6), "0.5", 700 + Round); }),
+         Every(10, [&](int Round) { return Line(Others.at(6), "0.5", 700 + Round); }),
          {0.5},
          0,
          0,

@@ -1378,6 +1378,9 @@ bool WindowWaitsTest::RunEndingCase(const TWaitRow& Row, QWidget* Window, TCase 
         int Sent = 0;
         for (const int Gap : {40, 150, 400}) {
             SCOPED_TRACE(Gap);
+            // What makes the window ready to send again (a server list's entry typed anew).
+            if (Sent > 0 && Row.BeforeCase)
+                Row.BeforeCase(*this, W, Case);
             Peer->RefuseRequests(Row.Code, Refusal.Wire, 1);
             TClickSequence Clicks(ClickPoint(Row, W, Button));
             Clicks.Click(0, W);

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -156,20 +157,33 @@ TEST_F(RequestWaitTest, AClosedWindowWaitsForNothingAndGoingOfflineClosesAWaitin
 }
 
 TEST_F(RequestWaitTest, SwallowClicksEatsTheRestOfTheClickSequence) {
+    // A window whose button closes it swallows the rest of that click's sequence (its double and
+    // triple click, as the window system delivers them), and nothing after it.
     QWidget Under;
     QPushButton Button(&Under);
     Under.resize(100, 60);
     Button.setGeometry(0, 0, 100, 60);
     Under.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Under));
+    TRequestWait Wait(&Under);
     int Clicks = 0;
-    QObject::connect(&Button, &QPushButton::clicked, [&] { ++Clicks; });
-    TRequestWait::SwallowClicks();
-    QTest::mouseClick(&Button, Qt::LeftButton);
-    EXPECT_EQ(Clicks, 0);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            QTest::mouseClick(&Button, Qt::LeftButton);
-            return Clicks > 0;
-        },
-        QApplication::doubleClickInterval() + 3000));
+    QObject::connect(&Button, &QPushButton::clicked, [&] {
+        if (++Clicks == 1)
+            TRequestWait::SwallowClicks();
+    });
+    const int Start = QTest::lastMouseTimestamp + 10000;
+    auto ClickAt = [&](int Ms) {
+        QTest::lastMouseTimestamp = Start + Ms - 1;
+        QTest::mousePress(Under.windowHandle(), Qt::LeftButton, {}, QPoint(50, 30), 1);
+        QTest::lastMouseTimestamp = Start + Ms + 9;
+        QTest::mouseRelease(Under.windowHandle(), Qt::LeftButton, {}, QPoint(50, 30), 1);
+    };
+    ClickAt(0);
+    EXPECT_EQ(Clicks, 1);
+    const int Interval = QApplication::doubleClickInterval();
+    ClickAt(Interval / 2);
+    ClickAt(Interval);
+    EXPECT_EQ(Clicks, 1) << "a later press of the sequence reached the window";
+    ClickAt(2 * Interval + 1);
+    EXPECT_EQ(Clicks, 2) << "a new click sequence was swallowed";
 }

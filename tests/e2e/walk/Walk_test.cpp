@@ -50,11 +50,13 @@ const char* const cWalk[] = {
     // Real double and triple clicks on BUY (the peer refuses the first two orders: the price
     // changed), and on Create of a new account, served: each click sequence sends once, and the
     // presses after the window closed reach nothing beneath it.
-    "buy-refused     |  2 | click:NewMarketOrderBtn         |                      | TNewOrderForm             | keep",
-    "buy-refused-volume | -1 | shown:TNewOrderForm;type:VolumeOrder=0.01 |       | TNewOrderForm             | keep",
+    // An account with money and no positions (the eleventh row) for the order, the one before
+    // chosen again after.
+    "buy-refused     |  2 | cell:TradeGrid@1,11;click:NewMarketOrderBtn |      | TNewOrderForm             | keep",
     "buy-double-click | -1 | clicks:OpenOrderBtn=2,150,1066",
     "buy-triple-click | -1 | clicks:OpenOrderBtn=3,80,1066",
     "buy-refused-close | -1 | shown:TNewOrderForm           |                      | TNewOrderForm             | click:CancelFormBtn",
+    "buy-account-back |  2 | cell:TradeGrid@1,2             |                      | visible:CurrentPositionsGrid |",
     "create-account  |  2 | action:ANewAccount              |                      | TNewAccountForm           | keep",
     "create-account-fill | -1 | shown:TNewAccountForm;type:NameEdit=Xavier;type:SurnameEdit=Triple;type:CountryEdit=Malta;type:EmailEdit=x@example.com;type:PasswordEdit=Triple12Click | | TNewAccountForm | keep",
     "create-account-triple | -1 | clicks:NewAccountForm/MainBtn=3,120,1078",

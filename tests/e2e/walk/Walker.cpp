@@ -872,10 +872,13 @@ private:
                 return;
             Edit->setFocus();
             Edit->selectAll();
+            // Each character as its key gives it (a key filter reads the key, not only the text).
             for (const QChar C : What.section(QLatin1Char('='), 1)) {
-                QKeyEvent Press(QEvent::KeyPress, 0, Qt::NoModifier, QString(C));
+                const int Key = C.toUpper().unicode();
+                const Qt::KeyboardModifiers Shift = C.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+                QKeyEvent Press(QEvent::KeyPress, Key, Shift, QString(C));
                 QApplication::sendEvent(Edit, &Press);
-                QKeyEvent Release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(C));
+                QKeyEvent Release(QEvent::KeyRelease, Key, Shift, QString(C));
                 QApplication::sendEvent(Edit, &Release);
             }
         } else if (Kind == QLatin1String("action")) {
