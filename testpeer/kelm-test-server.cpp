@@ -1,19 +1,20 @@
 // kelm-test-server --port P [--seconds N] [--demo [--accounts N] [--seed S] [--log FILE]
-//                  [--refuse CODE=RESULT[xTIMES]]... [--drop CODE]... [--mute CODE]...]: plays the trade server on 127.0.0.1
+//                  [--refuse CODE=RESULT[xTIMES]]... [--drop CODE]... [--mute CODE]...]: plays the trade
+//                  server on 127.0.0.1
 // until N seconds have passed (or until interrupted). Without --demo every request is answered with
 // success; with --demo the demo broker answers every request of the catalogue from its data set
 // (managers 99 and 1, password "demo") and sends moving quotes. --refuse refuses every request of
-// CODE with the result byte RESULT (with xTIMES only the next TIMES requests of it); --drop leaves every request of CODE unanswered (the success byte,
-// then nothing: no answer, no pushed message); --mute leaves it in true silence (not even the result
-// byte). --quote-proxy also serves a quote proxy on loopback
-// (its REST endpoint announced in the server information): the quotes then come from it alone, to a
-// console that logs in with a quote-proxy server ID ("http://127.0.0.1:P#1").
+// CODE with the result byte RESULT (with xTIMES only the next TIMES requests of it); --drop leaves every
+// request of CODE unanswered (the success byte, then nothing: no answer, no pushed message); --mute leaves it
+// in true silence (not even the result byte). --quote-proxy also serves a quote proxy on loopback (its REST
+// endpoint announced in the server information): the quotes then come from it alone, to a console that logs
+// in with a quote-proxy server ID ("http://127.0.0.1:P#1").
 
+#include "model/Quote.h"
+#include "platform/NumericLocale.h"
 #include "testpeer/lib/DemoPeer.h"
 #include "testpeer/lib/KelmTestServer.h"
 #include "testpeer/lib/QuoteProxyStub.h"
-#include "model/Quote.h"
-#include "platform/NumericLocale.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,17 +25,18 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
-#include <unistd.h>
 
 namespace {
 
 int Usage(const char* Program) {
-    std::fprintf(stderr,
-                 "usage: %s --port P [--seconds N] [--demo [--accounts N] [--seed S] [--log FILE]\n"
-                 "       [--refuse CODE=RESULT[xTIMES]]... [--drop CODE]... [--mute CODE]... [--quote-proxy]]\n",
-                 Program);
+    std::fprintf(
+        stderr,
+        "usage: %s --port P [--seconds N] [--demo [--accounts N] [--seed S] [--log FILE]\n"
+        "       [--refuse CODE=RESULT[xTIMES]]... [--drop CODE]... [--mute CODE]... [--quote-proxy]]\n",
+        Program);
     return 2;
 }
 
@@ -86,8 +88,9 @@ int main(int argc, char** argv) {
             const size_t at = rule.find('=');
             const size_t times = rule.find('x');
             const long code = at == std::string::npos ? -1 : Code(rule.substr(0, at).c_str());
+            // The count of substr is clamped: without "x" the result runs to the end.
             const long result =
-                at == std::string::npos ? -1 : Number(rule.substr(at + 1, times == std::string::npos ? std::string::npos : times - at - 1).c_str());
+                at == std::string::npos ? -1 : Number(rule.substr(at + 1, times - at - 1).c_str());
             const long count = times == std::string::npos ? -1 : Number(rule.substr(times + 1).c_str());
             if (code < 0 || result < 0 || result > 255 || (times != std::string::npos && count < 1))
                 return Usage(argv[0]);
@@ -102,13 +105,12 @@ int main(int argc, char** argv) {
             if (code < 0)
                 return Usage(argv[0]);
             mutes.push_back(int(code));
-        }
-        else
+        } else
             return Usage(argv[0]);
     }
     if (port < 0 || port > 65535 || seconds < 0 || accounts < 0 || seed < 0 ||
-        (!demo && (quoteProxy || !log.isEmpty() || accounts != 2000 || seed != 1 || !refusals.empty() || !drops.empty() ||
-                   !mutes.empty())))
+        (!demo && (quoteProxy || !log.isEmpty() || accounts != 2000 || seed != 1 || !refusals.empty() ||
+                   !drops.empty() || !mutes.empty())))
         return Usage(argv[0]);
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -141,7 +143,8 @@ int main(int argc, char** argv) {
                 proxy->Start();
                 TQuoteProxyStub* stub = proxy.get();
                 demoPeer->WithData([stub](TDemoDataSet& D) { D.QBXRESTPort = stub->RESTPort(); });
-                demoPeer->SetQuoteSink([stub](const QList<TKELMQuote>& Quotes) { stub->PublishQuotes(Quotes); });
+                demoPeer->SetQuoteSink(
+                    [stub](const QList<TKELMQuote>& Quotes) { stub->PublishQuotes(Quotes); });
             }
             port = demoPeer->Start(int(port));
         } else {
@@ -154,7 +157,8 @@ int main(int argc, char** argv) {
     }
     std::printf("kelm-test-server%s listening on 127.0.0.1:%ld\n", demo ? " (demo)" : "", port);
     if (proxy)
-        std::printf("quote proxy: REST 127.0.0.1:%d, TCP 127.0.0.1:%d\n", proxy->RESTPort(), proxy->TCPPort());
+        std::printf("quote proxy: REST 127.0.0.1:%d, TCP 127.0.0.1:%d\n", proxy->RESTPort(),
+                    proxy->TCPPort());
     std::fflush(stdout);
     if (seconds > 0)
         alarm(static_cast<unsigned>(seconds));

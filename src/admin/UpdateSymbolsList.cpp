@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -652,7 +653,11 @@ void TUpdateSymbolsListFrm::GiveBack(const QString& Reason) {
     UnLockForm();
     StatusLbl->setText(Reason);
     StatusLbl->setVisible(!Reason.isEmpty());
-    adjustSize();
+    // A wrapped reason needs the height its lines take at the window's fixed width.
+    if (QLayout* Layout = layout(); Layout && Layout->hasHeightForWidth())
+        resize(width(), std::max(height(), Layout->totalHeightForWidth(width())));
+    else
+        adjustSize();
 }
 
 void TUpdateSymbolsListFrm::WaitDone(const TThreadWaitStatusOnline::TOutcome& Outcome) {

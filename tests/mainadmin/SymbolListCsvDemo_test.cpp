@@ -431,7 +431,8 @@ TEST_F(SymbolListCsvDemoTest, ALostVerdictKeepsTheMainWindowNoLongerThanTheBound
     ASSERT_TRUE(PumpUntil([&] { return !F->IsWaiting(); }, std::chrono::milliseconds(4 * cBoundMs)));
     const qint64 Waited = Took.elapsed();
     EXPECT_LE(Waited, cBoundMs + 500);
-    EXPECT_TRUE(F->StatusLbl->text().contains(QStringLiteral("did not come back in time")))
+    // The wait's bound and the list's end together: either may tell it first.
+    EXPECT_TRUE(F->StatusLbl->text().contains(QStringLiteral("did not come back")))
         << F->StatusLbl->text().toStdString();
     SavePicture(F, QStringLiteral("admin-symbol-import-verdict-lost"));
     ASSERT_TRUE(F->CloseBtn->isEnabled());

@@ -1,6 +1,7 @@
 #include "Windows_fixture.h"
 
 #include "windows/RequestWait.h"
+#include "WindowClicks.h"
 
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -171,19 +172,13 @@ TEST_F(RequestWaitTest, SwallowClicksEatsTheRestOfTheClickSequence) {
         if (++Clicks == 1)
             TRequestWait::SwallowClicks();
     });
-    const int Start = QTest::lastMouseTimestamp + 10000;
-    auto ClickAt = [&](int Ms) {
-        QTest::lastMouseTimestamp = Start + Ms - 1;
-        QTest::mousePress(Under.windowHandle(), Qt::LeftButton, {}, QPoint(50, 30), 1);
-        QTest::lastMouseTimestamp = Start + Ms + 9;
-        QTest::mouseRelease(Under.windowHandle(), Qt::LeftButton, {}, QPoint(50, 30), 1);
-    };
-    ClickAt(0);
+    TClickSequence Sequence(Button.mapToGlobal(QPoint(50, 30)));
+    Sequence.Click(0, &Under);
     EXPECT_EQ(Clicks, 1);
     const int Interval = QApplication::doubleClickInterval();
-    ClickAt(Interval / 2);
-    ClickAt(Interval);
+    Sequence.Click(Interval / 2, &Under);
+    Sequence.Click(Interval, &Under);
     EXPECT_EQ(Clicks, 1) << "a later press of the sequence reached the window";
-    ClickAt(2 * Interval + 1);
+    Sequence.Click(2 * Interval + 1, &Under);
     EXPECT_EQ(Clicks, 2) << "a new click sequence was swallowed";
 }

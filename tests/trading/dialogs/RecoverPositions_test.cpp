@@ -7,6 +7,7 @@
 #include "NetworkLayer/messages/MessageValues.h"
 #include "trading/windows/RecoverPositions.h"
 #include "windows/RequestWait.h"
+#include "WindowClicks.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -123,7 +124,10 @@ TEST_F(TradingDialogsTest, RecoverySendsTheRangeTypedIntoItsPickers) {
     EXPECT_TRUE(W->FinishDateDtp->toolTip().isEmpty());
     Type(W->FinishTimeDtp, QStringLiteral("12:30"));
     ASSERT_TRUE(W->RecoverBtn->isEnabled());
-    QTest::mouseClick(W->RecoverBtn, Qt::LeftButton);
+    // A double click as the window system delivers it: the range goes once.
+    TClickSequence Clicks(W->RecoverBtn->mapToGlobal(W->RecoverBtn->rect().center()));
+    Clicks.Click(0, W);
+    Clicks.Click(150, W);
     ASSERT_EQ(Codes(), QList<int>{1046});
     EXPECT_DOUBLE_EQ(MessageValues::AsDouble(*Last()->Request(), 0), Day(2025, 3, 1) + (7 * 60 + 5) / 1440.0);
     EXPECT_DOUBLE_EQ(MessageValues::AsDouble(*Last()->Request(), 1), Day(2025, 3, 2) + 12.5 / 24);

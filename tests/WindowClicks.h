@@ -1,0 +1,47 @@
+#pragma once
+
+// Clicks through the window system, for tests where a press must count once.
+
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+// The clicks of one click sequence as the mouse gives them: each press and release goes through the
+// window system (so through its double-click detection: a second press arrives as a plain press and
+// then a double click) to the window under a fixed point on the screen, whatever opened or closed
+// there meanwhile, stamped with the time the manager makes it.
+class TClickSequence {
+public:
+    explicit TClickSequence(QPoint Global) : FAt(Global), FStart(QTest::lastMouseTimestamp + 10000) {}
+    // A press and its release AfterMs after the sequence's first press (its own: 0).
+    void Click(int AfterMs, QWidget* Preferred = nullptr) {
+        QPointer<QWindow> Handle = WindowAt(Preferred);
+        if (!Handle)
+            return;
+        const QPoint Local = Handle->mapFromGlobal(FAt);
+        // QTest stamps each event one past the last stamp.
+        QTest::lastMouseTimestamp = FStart + AfterMs - 1;
+        QTest::mousePress(Handle, Qt::LeftButton, {}, Local, 1);
+        if (!Handle)
+            return;
+        QTest::lastMouseTimestamp = FStart + AfterMs + 9;
+        QTest::mouseRelease(Handle, Qt::LeftButton, {}, Local, 1);
+    }
+
+private:
+    // The window the press lands in: Preferred while it is shown there, else the topmost there.
+    QWindow* WindowAt(QWidget* Preferred) const {
+        if (Preferred && Preferred->isVisible() && Preferred->window()->frameGeometry().contains(FAt))
+            return Preferred->window()->windowHandle();
+        if (QWidget* Modal = QApplication::activeModalWidget();
+            Modal && Modal->isVisible() && Modal->frameGeometry().contains(FAt))
+            return Modal->windowHandle();
+        QWidget* Top = QApplication::topLevelAt(FAt);
+        return Top ? Top->windowHandle() : nullptr;
+    }
+
+    QPoint FAt;
+    int FStart;
+};
