@@ -91,7 +91,6 @@ public:
             return;
         FSequence = FLast;
         FWindow = Window;
-        FAnywhere = !Window;
         FArmed = true;
         FEatRelease = false;
     }
@@ -156,7 +155,7 @@ private:
 
     // Whether a press delivered to Watched falls where the sequence is eaten.
     bool Covers(QObject* Watched) const {
-        if (FAnywhere || !FWindow || !FWindow->isVisible())
+        if (!FWindow || !FWindow->isVisible())
             return true;
         if (auto* W = qobject_cast<QWidget*>(Watched))
             return W->window() == FWindow;
@@ -168,7 +167,6 @@ private:
     TPress FLast;
     TPress FSequence;
     QPointer<QWidget> FWindow;
-    bool FAnywhere = false;
     bool FArmed = false;
     bool FEatRelease = false;
 };
