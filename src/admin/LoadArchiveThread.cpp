@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <set>
 
 // --- the count ---
@@ -42,6 +43,11 @@ bool TArchiveImportProgress::Check() {
 }
 
 // --- the worker ---
+
+namespace {
+// The longest the worker waits for the main thread to send a file before it reads the file again.
+constexpr int cSendWaitMs = 5000;
+} // namespace
 
 TLoadArchiveFromFileThread::TLoadArchiveFromFileThread(QObject* Context, TArchiveImportJob Job,
                                                        TArchiveImportEvents Events)
@@ -159,10 +165,9 @@ bool TLoadArchiveFromFileThread::ReadWhenStable(const QString& Path, QByteArray&
             Error = QStringLiteral("the file is larger than %1 bytes").arg(ArchiveFile::cMaxFileBytes);
             return false;
         }
-        // At rest once reads a short while apart agree; a content ending inside a line must hold
-        // the longer bound.
+        // An import is taken once: whatever its last line, the content must hold the longer bound.
         const bool First = !Rest.HasContent();
-        Rest.Seen(Read, Now());
+        Rest.Seen(Read, Now(), true);
         if (Rest.AtRest(Now(), FJob.SettleMs, FJob.StableMs)) {
             Content = Rest.Content();
             return true;
@@ -237,7 +242,8 @@ void TLoadArchiveFromFileThread::Execute() {
         };
         QByteArray Content;
         QString Error;
-        if (!ReadWhenStable(QDir(FJob.Folder).filePath(File), Content, Error)) {
+        const QString Path = QDir(FJob.Folder).filePath(File);
+        if (!ReadWhenStable(Path, Content, Error)) {
             if (NeedTerminate())
                 break;
             RefuseFile(QString(cQDInvalidDataFormat) + QLatin1Char(' ') + File + QStringLiteral(": ") + Error);
@@ -293,7 +299,32 @@ void TLoadArchiveFromFileThread::Execute() {
         Part.FinishDate = FJob.FinishDate;
         Part.Bars = Result.Bars;
         Part.Answers = D1Too ? 2 : 1;
-        Post([E = FEvents, Part = std::move(Part)] { E.Send(Part); });
+        // The file is read again once its request went out: a writer that went on after it was
+        // taken left the server a part of its history.
+        struct TSentSignal {
+            std::mutex Lock;
+            std::condition_variable Wake;
+            bool Sent = false;
+        };
+        const auto Signal = std::make_shared<TSentSignal>();
+        Post([E = FEvents, Part = std::move(Part), Signal] {
+            E.Send(Part);
+            std::lock_guard<std::mutex> Guard(Signal->Lock);
+            Signal->Sent = true;
+            Signal->Wake.notify_all();
+        });
+        {
+            // Bounded: a window gone drops the call.
+            std::unique_lock<std::mutex> Guard(Signal->Lock);
+            for (int Waited = 0; !Signal->Sent && Waited < cSendWaitMs && !NeedTerminate(); Waited += 50)
+                Signal->Wake.wait_for(Guard, std::chrono::milliseconds(50));
+        }
+        QFile Again(Path);
+        const bool Changed = !Again.open(QIODevice::ReadOnly) || ReadAtMost(Again, ArchiveFile::cMaxFileBytes) != Content;
+        Post([E = FEvents, Symbol, Minutes, Bars = int(Result.Bars.size()), Changed] {
+            if (E.Checked)
+                E.Checked(Symbol, Minutes, Bars, Changed);
+        });
         ++FilesSent;
         LinesSent += Result.BarLines;
     }

@@ -56,9 +56,10 @@ struct TArchiveImportJob {
     TDateTime FinishDate = 0;
     // Every model symbol's name with its digits.
     QHash<QString, int> SymbolDigits;
-    // A file is read once its content has held SettleMs (StableMs when it ends inside a line; see
-    // platform/StableFile.h); one that does not come to rest within StableWaitMs is refused as
-    // still being written.
+    // A file is taken once its content has held StableMs, whatever its last line (see
+    // platform/StableFile.h): an import is not undone, so a writer's pause shorter than that never
+    // sends a part of its file. One that does not come to rest within StableWaitMs is refused as
+    // still being written. SettleMs paces the reads.
     int SettleMs = cSettleMs;
     int StableMs = cStableFileMs;
     int StableWaitMs = cKeepsChangingMs;
@@ -91,6 +92,9 @@ struct TArchiveImportEvents {
     // The missing files; the answer (true: go on) goes back through Answer of the worker.
     std::function<void(const QStringList& Lines)> AskMissingFiles;
     std::function<void(const TArchiveFileRequest& Request)> Send;
+    // The file of a request was read again once Send returned: whether it still held what was
+    // sent, and the bars it held when it was read. Made before Finished.
+    std::function<void(const QString& Symbol, int Minutes, int Bars, bool Changed)> Checked;
     // Cancelled: the user stopped at the missing-file question.
     std::function<void(bool Cancelled)> Finished;
 };

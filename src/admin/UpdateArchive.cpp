@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 QPointer<TUpdateArchiveFrm> UpdateArchiveFrm;
 
@@ -453,8 +454,12 @@ void TUpdateArchiveFrm::StartFileImport() {
         });
     };
     Events.Send = [this](const TArchiveFileRequest& Request) { SendFile(Request); };
+    Events.Checked = [this](const QString& Symbol, int Minutes, int Bars, bool Changed) {
+        FileChecked(Symbol, Minutes, Bars, Changed);
+    };
     Events.Finished = [this](bool Cancelled) { FileImportSenderFinished(Cancelled); };
     FSymbolsWasReload.clear();
+    FFileChecks.clear();
     FProgress.Start();
     FAnswerEndsImport = false;
     SetEnabledButton(false);
@@ -469,6 +474,7 @@ void TUpdateArchiveFrm::SendFile(const TArchiveFileRequest& Request) {
     if (!Server || !FProgress.Running())
         return;
     FSymbolsWasReload.insert(Request.Symbol);
+    FFileChecks.insert(Request.Symbol + QLatin1Char('/') + QString::number(Request.Minutes), TFileCheck());
     FProgress.Sent(Request.Answers);
     const TRequestAnswerHandler Inner = FMain.AnswerHandler();
     const QPointer<TUpdateArchiveFrm> Self(this);
@@ -600,6 +606,17 @@ void TUpdateArchiveFrm::CountAnswer() {
     FAnswerEndsImport = FProgress.Answer();
 }
 
+void TUpdateArchiveFrm::FileChecked(const QString& Symbol, int Minutes, int Bars, bool Changed) {
+    const auto It = FFileChecks.find(Symbol + QLatin1Char('/') + QString::number(Minutes));
+    if (It == FFileChecks.end())
+        return;
+    It->Known = true;
+    It->Changed = Changed;
+    It->Bars = Bars;
+    if (const std::optional<int> Waiting = std::exchange(It->WaitingAnswer, std::nullopt))
+        AddImportMessage(Symbol, Minutes, *Waiting, QString(), 0, 0, 0);
+}
+
 void TUpdateArchiveFrm::AddImportMessage(const QString& SymbolName, int Minutes, int QuoteLength,
                                          const QString& ErrorMessage, int ErrorType, int SourceDigits, int OwnDigits) {
     const bool Ar = IsArabic();
@@ -607,7 +624,17 @@ void TUpdateArchiveFrm::AddImportMessage(const QString& SymbolName, int Minutes,
     const QString Length = QString::number(QuoteLength);
     QString Text;
     if (ErrorType < cErrorCodeFirst || ErrorType > cErrorCodeLast) {
-        if (ErrorMessage.isEmpty()) {
+        const auto Check = FFileChecks.find(SymbolName + QLatin1Char('/') + QString::number(Minutes));
+        if (ErrorMessage.isEmpty() && Check != FFileChecks.end() && !Check->Known && !FAnswerEndsImport) {
+            // Told once the file was read again; that comes before the import can end.
+            Check->WaitingAnswer = QuoteLength;
+            return;
+        }
+        if (ErrorMessage.isEmpty() && Check != FFileChecks.end() && Check->Changed) {
+            const QString Bars = QString::number(Check->Bars);
+            Text = Ar ? QLatin1Char('(') + Bars + QLatin1Char(')') + cUAFFileChangedAfterSent
+                      : cUAFFileChangedAfterSent + QStringLiteral(" (") + Bars + QLatin1Char(')');
+        } else if (ErrorMessage.isEmpty()) {
             if (Minutes == 1440 && UpdateD1ByH1Chb->isEnabled())
                 Text = cUAFUpdated + QStringLiteral(" (") + Length + QLatin1Char(')');
             else

@@ -10,10 +10,12 @@
 #include "admin/LoadArchiveThread.h"
 #include "windows/WindowClasses.h"
 
+#include <QHash>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 
 class IMainForm;
@@ -134,6 +136,17 @@ private:
     TTimer* FAnswerTimer = nullptr;
     // Symbols whose archive was sent in the current file import, sorted.
     std::set<QString> FSymbolsWasReload;
+    // The files sent in the current file import, by symbol and minutes: what their second read
+    // found. A success answer that comes before it waits for it: a file that changed is not told
+    // as imported.
+    struct TFileCheck {
+        bool Known = false;
+        bool Changed = false;
+        int Bars = 0;
+        std::optional<int> WaitingAnswer; // the answer's QuoteLength
+    };
+    QHash<QString, TFileCheck> FFileChecks;
+    void FileChecked(const QString& Symbol, int Minutes, int Bars, bool Changed);
     bool FFilling = false;
 };
 

@@ -30,19 +30,19 @@ bool EndsInsideLine(const QByteArray& Bytes) {
     return !Bytes.isEmpty() && !Bytes.endsWith('\n');
 }
 
-bool TContentRest::Seen(const QByteArray& Bytes, std::int64_t Now) {
-    if (FHas && Bytes == FContent)
+bool TContentRest::Seen(const QByteArray& Take, std::int64_t Now, bool Long) {
+    FLong = Long;
+    if (FHas && Take == FContent)
         return false;
     // The first change after a rest starts the run of changes.
     if (FChangingSinceMs < 0)
         FChangingSinceMs = Now;
-    FContent = Bytes;
+    FContent = Take;
     FHas = true;
-    FInsideLine = EndsInsideLine(Bytes);
     FSinceMs = Now;
     return true;
 }
 
 bool TContentRest::AtRest(std::int64_t Now, int SettleMs, int StableMs) const {
-    return FHas && HeldMs(Now) >= (FInsideLine ? StableMs : SettleMs);
+    return FHas && HeldMs(Now) >= (FLong ? StableMs : SettleMs);
 }

@@ -153,6 +153,8 @@ TEST_F(ArchiveImportThreads, TheImportEndsOnceAfterTheLastAnswerOfTheLastFile) {
 struct TImport {
     QList<TArchiveFileRequest> Sent;
     QStringList Logs;
+    // Of each file sent, read again after its send: the bars it held when read, and whether it changed.
+    QList<std::pair<int, bool>> Checked;
 };
 // Send, when given, puts each request on the wire as the import window does.
 TImport ImportFolder(const TArchiveImportJob& Job, const std::function<void()>& WhileRunning = {},
@@ -171,6 +173,7 @@ TImport ImportFolder(const TArchiveImportJob& Job, const std::function<void()>& 
         if (Send)
             Send(Request);
     };
+    Events.Checked = [&](const QString&, int, int Bars, bool Changed) { Result.Checked.append({Bars, Changed}); };
     Events.Finished = [&](bool) { Done = true; };
     TLoadArchiveFromFileThread Worker(&Context, Job, Events);
     if (WhileRunning)
@@ -202,32 +205,53 @@ protected:
     TArchiveImportJob Job;
 };
 
-// A file with any bad line sends nothing: the log names the file, the line and why, once, and never
-// says it was imported. A whole file goes in one request; one above the limit is refused. What went
-// out is read from the request log of a demo peer the requests really reach.
-TEST_F(ArchiveFileImport, AFileGoesWholeInOneRequestOrNotAtAll) {
-    TDemoPeer Peer(TDemoOptions{.Seed = 1, .Accounts = 0, .PositionsPerAccount = 0});
-    const QString PeerLogPath = Dir.filePath(QStringLiteral("peer.log"));
-    ASSERT_TRUE(Peer.SetLogFile(PeerLogPath));
-    Peer.SetQuoteInterval(1000);
-    Peer.Start();
-    TConsoleSession Session(Peer);
-    Session.Connect();
-    ASSERT_TRUE(Session.LoginAndLoad());
+// A demo peer the import's requests really reach, logged in, and its log of request 1114.
+struct TArchivePeer {
+    explicit TArchivePeer(const QString& LogPath) : PeerLogPath(LogPath) {
+        Session.Connect();
+        LoggedIn = Session.LoginAndLoad();
+    }
     // The peer's log lines of request 1114, in order.
-    auto Logged = [&] {
+    QStringList Logged() const {
         QFile F(PeerLogPath);
         if (!F.open(QIODevice::ReadOnly))
             return QStringList();
         return QString::fromUtf8(F.readAll()).split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^1114 ")));
-    };
-    std::vector<TSessionAnswer*> Answers;
-    auto Send = [&](const TArchiveFileRequest& R) {
+    }
+    // Puts a request on the wire as the import window does.
+    void Send(const TArchiveFileRequest& R) {
         Answers.push_back(&Session.Send([&](TServerInterAction& Link, TRequestAnswerHandler Handler) {
             Link.Manager_UpdateArchiveFromFile(R.Symbol, R.Minutes, R.D1FromH1, R.StartDate, R.FinishDate, R.Bars,
                                                Handler, mptHigh, 1);
         }));
-    };
+    }
+    bool AllAnswered() {
+        return PumpUntil([&] { return std::all_of(Answers.begin(), Answers.end(), [](TSessionAnswer* A) { return A->Done; }); });
+    }
+
+    TDemoPeer& Started() {
+        EXPECT_TRUE(Peer.SetLogFile(PeerLogPath));
+        Peer.SetQuoteInterval(1000);
+        Peer.Start();
+        return Peer;
+    }
+
+    const QString PeerLogPath;
+    TDemoPeer Peer{TDemoOptions{.Seed = 1, .Accounts = 0, .PositionsPerAccount = 0}};
+    TConsoleSession Session{Started()};
+    bool LoggedIn = false;
+    std::vector<TSessionAnswer*> Answers;
+};
+
+// A file with any bad line sends nothing: the log names the file, the line and why, once, and never
+// says it was imported. A whole file goes in one request; one above the limit is refused. What went
+// out is read from the request log of a demo peer the requests really reach.
+TEST_F(ArchiveFileImport, AFileGoesWholeInOneRequestOrNotAtAll) {
+    TArchivePeer Wire(Dir.filePath(QStringLiteral("peer.log")));
+    ASSERT_TRUE(Wire.LoggedIn);
+    auto Logged = [&] { return Wire.Logged(); };
+    auto& Answers = Wire.Answers;
+    auto Send = [&](const TArchiveFileRequest& R) { Wire.Send(R); };
     const QByteArray Good = Bar(1) + Bar(2) + Bar(3);
     struct TCase {
         const char* Name;
@@ -271,16 +295,16 @@ TEST_F(ArchiveFileImport, AFileGoesWholeInOneRequestOrNotAtAll) {
         Answers.clear();
         const TImport R = ImportFolder(Job, {}, Send);
         const QString Log = R.Logs.join(QLatin1Char('\n'));
-        ASSERT_TRUE(PumpUntil([&] { return std::all_of(Answers.begin(), Answers.end(), [](TSessionAnswer* A) { return A->Done; }); }));
-        const QStringList Wire = Logged().mid(Before);
+        ASSERT_TRUE(Wire.AllAnswered());
+        const QStringList OnWire = Logged().mid(Before);
         if (C.Bars > 0) {
             ASSERT_EQ(R.Sent.size(), 1) << Log.toStdString();
             // One request on the wire, carrying the file's bars, taken.
-            ASSERT_EQ(Wire.size(), 1);
-            EXPECT_TRUE(Wire[0].startsWith(QStringLiteral("1114 [EURUSD, 60, %1, ").arg(C.Bars))) << Wire[0].toStdString();
-            EXPECT_TRUE(Wire[0].endsWith(QStringLiteral("] -> 162"))) << Wire[0].toStdString();
+            ASSERT_EQ(OnWire.size(), 1);
+            EXPECT_TRUE(OnWire[0].startsWith(QStringLiteral("1114 [EURUSD, 60, %1, ").arg(C.Bars))) << OnWire[0].toStdString();
+            EXPECT_TRUE(OnWire[0].endsWith(QStringLiteral("] -> 162"))) << OnWire[0].toStdString();
         } else {
-            EXPECT_TRUE(Wire.isEmpty()) << Wire.join('\n').toStdString();
+            EXPECT_TRUE(OnWire.isEmpty()) << OnWire.join('\n').toStdString();
             EXPECT_TRUE(R.Sent.isEmpty()) << Log.toStdString();
             EXPECT_EQ(R.Logs.filter(QStringLiteral("EURUSD60.csv")).size(), 1) << Log.toStdString();
             EXPECT_TRUE(Log.contains(C.Told)) << Log.toStdString();
@@ -326,8 +350,9 @@ TEST_F(ArchiveFileImport, AFileStillBeingWrittenIsReadOnceItHasComeToRest) {
         ASSERT_EQ(R.Sent[0].Bars.size(), 3);
         EXPECT_EQ(R.Sent[0].Bars[2].Volume, R.Sent[0].Bars[0].Volume);
     }
-    // Rewritten in place every 100 ms, the same lines each time: taken at once, not after the
-    // longer bound nor refused as still being written.
+    // Rewritten in place every 100 ms, the same lines each time: taken once it held the longer
+    // bound, like any file of an import (a read that finds it emptied for its rewrite starts the
+    // bound again), not refused as still being written.
     std::atomic<bool> Stop{false};
     std::thread Writer([&] {
         while (!Stop) {
@@ -346,7 +371,72 @@ TEST_F(ArchiveFileImport, AFileStillBeingWrittenIsReadOnceItHasComeToRest) {
     Writer.join();
     ASSERT_EQ(R.Sent.size(), 1) << R.Logs.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(R.Sent[0].Bars.size(), 3);
-    EXPECT_LT(Ms, cStableFileMs);
+    EXPECT_GE(Ms, cStableFileMs);
+    EXPECT_LT(Ms, Job.StableWaitMs);
+}
+
+// Quote tools writing their file while the import runs, with the program's timings: a line every
+// 500 ms with the import started mid-way, a pause of 500 ms after each line with the import started
+// after its first, and one that goes on writing once its file was sent. A file goes to the server whole, in
+// one request, once it held the longer bound; one that changed after it was sent is told so with
+// the bars it held when read. What went out is read from the demo peer's request log.
+TEST_F(ArchiveFileImport, AFileAToolIsWritingGoesWholeOrIsToldAsChanged) {
+    Job.SettleMs = cSettleMs;
+    Job.StableMs = cStableFileMs;
+    Job.StableWaitMs = cKeepsChangingMs;
+    TArchivePeer Wire(Dir.filePath(QStringLiteral("peer.log")));
+    ASSERT_TRUE(Wire.LoggedIn);
+    struct TRow {
+        const char* Name;
+        int Lines;
+        int EveryMs;
+        int ImportAfterMs; // from the tool's start
+        bool WritesOnceSent;
+        int Bars;     // in the one request
+        bool Changed; // found changed once it was sent
+    };
+    const TRow Rows[] = {
+        {"a line every 500 ms, the import started 1.2 s in", 12, 500, 1200, false, 12, false},
+        {"a pause of 500 ms after each line", 8, 500, 100, false, 8, false},
+        {"written on once its file was sent", 3, 0, 0, true, 3, true},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        QFile::remove(File());
+        const int Before = int(Wire.Logged().size());
+        std::atomic<bool> Stop{false};
+        std::thread Tool([&] {
+            QFile F(File());
+            if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+                return;
+            for (int I = 0; I < Row.Lines && !Stop; ++I) {
+                F.write(Bar(I));
+                std::this_thread::sleep_for(std::chrono::milliseconds(Row.EveryMs));
+            }
+        });
+        if (Row.ImportAfterMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(Row.ImportAfterMs));
+        else if (Row.EveryMs == 0)
+            Tool.join();
+        const TImport R = ImportFolder(Job, {}, [&](const TArchiveFileRequest& Request) {
+            Wire.Send(Request);
+            if (Row.WritesOnceSent) {
+                QFile F(File());
+                if (F.open(QIODevice::Append))
+                    F.write(Bar(Row.Lines));
+            }
+        });
+        Stop = true;
+        if (Tool.joinable())
+            Tool.join();
+        const QString Log = R.Logs.join(QLatin1Char('\n'));
+        ASSERT_TRUE(Wire.AllAnswered());
+        const QStringList OnWire = Wire.Logged().mid(Before);
+        ASSERT_EQ(OnWire.size(), 1) << Log.toStdString();
+        EXPECT_TRUE(OnWire[0].startsWith(QStringLiteral("1114 [EURUSD, 60, %1, ").arg(Row.Bars))) << OnWire[0].toStdString();
+        ASSERT_EQ(R.Checked.size(), 1);
+        EXPECT_EQ(R.Checked[0], std::make_pair(Row.Bars, Row.Changed));
+    }
 }
 
 TEST(ArchiveImportProgress, EndsWhenTheSenderIsDoneAndEveryAnswerIsIn) {

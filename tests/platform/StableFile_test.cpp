@@ -1,6 +1,6 @@
 // A file's rest judged by its reads: the content must hold the short interval, or the longer bound
-// when it ends inside a line, in every encoding a writer uses; the run of changes counts from the
-// first change after a rest.
+// when it ends inside a line (in every encoding a writer uses) or its reader's take would undo; the
+// run of changes counts from the first change after a rest.
 
 #include "platform/StableFile.h"
 
@@ -54,4 +54,18 @@ TEST(StableFile, AContentIsAtRestOnceItHeldItsBound) {
     EXPECT_TRUE(Rest.AtRest(1100 + 3000, 200, 3000));
     Rest.Reset();
     EXPECT_FALSE(Rest.HasContent());
+}
+
+// A reader's take rather than the bytes: one that would undo what was done holds the longer bound,
+// judged afresh on each read, its time still counted from the first read that saw it.
+TEST(StableFile, ATakeThatUndoesHoldsTheLongerBound) {
+    TContentRest Rest;
+    EXPECT_TRUE(Rest.Seen("EURUSD Buy 0.1", 0, true));
+    EXPECT_FALSE(Rest.Seen("EURUSD Buy 0.1", 150, true));
+    EXPECT_FALSE(Rest.AtRest(2999, 200, 3000));
+    EXPECT_TRUE(Rest.AtRest(3000, 200, 3000));
+    EXPECT_TRUE(Rest.Seen("EURUSD Buy 0.2", 3100, true));
+    // Read again once it undoes nothing: the short interval, from its first read.
+    EXPECT_FALSE(Rest.Seen("EURUSD Buy 0.2", 3250, false));
+    EXPECT_TRUE(Rest.AtRest(3300, 200, 3000));
 }

@@ -105,8 +105,7 @@ protected:
         Options.PassMs = 20;
         Options.ReplyTimeoutMs = 1000;
         Options.ResendMs = 300;
-        Options.EmptyStableMs = 1000;
-        Options.StableMs = 200;
+        Options.StableMs = 1000;
         Options.NowMs = [this] {
             return std::chrono::duration_cast<std::chrono::milliseconds>(
                        std::chrono::steady_clock::now().time_since_epoch())
@@ -280,7 +279,6 @@ TEST_F(AutoTradingDemoPeer, AFileIsActedOnOnceItsContentIsAtRestWhateverItsWrite
     O.SettleMs = cSettleMs;
     O.StableMs = cStableFileMs;
     O.ResendMs = 2000;
-    O.EmptyStableMs = 2000;
     O.ReplyTimeoutMs = 10000;
     O.KeepsChangingMs = 5000;
     Trading = std::make_unique<TAutoTrading>(Model, O);
@@ -325,9 +323,29 @@ TEST_F(AutoTradingDemoPeer, AFileIsActedOnOnceItsContentIsAtRestWhateverItsWrite
         QList<double> Opened; // in order, each once
         int Closed = 0;
         int FirstOpenWithinMs = 0; // 0: no bound
-        // Told as still being written, and nothing sent, while its writer went on; at rest once it
-        // stopped.
+        // Told as still being written while its writer went on, and nothing sent then but
+        // OpenedWhileChanging; at rest once it stopped.
         bool KeepsChanging = false;
+        QList<double> OpenedWhileChanging = {};
+    };
+    // A terminal rewriting its whole file a second after the last time, a line at a time with a
+    // pause between two lines, adding a position every other round.
+    auto LineByLine = [&](const std::vector<const char*>& Volumes) -> TWriter {
+        return [=](const QString& Path, int Account, const std::atomic<bool>& Stop) {
+            for (int Round = 0; !Stop; ++Round) {
+                QFile F(Path);
+                if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+                    return;
+                const std::size_t Count = std::min(Volumes.size(), std::size_t(1 + Round / 2));
+                for (std::size_t I = 0; I < Count; ++I) {
+                    if (I > 0)
+                        Sleep(300, Stop);
+                    F.write(Line(Account, Volumes[I], 1001 + int(I)));
+                }
+                F.close();
+                Sleep(1000, Stop);
+            }
+        };
     };
     const std::vector<TRow> Rows = {
         {"the same content every 100 ms",
@@ -370,6 +388,43 @@ TEST_F(AutoTradingDemoPeer, AFileIsActedOnOnceItsContentIsAtRestWhateverItsWrite
          0,
          0,
          true},
+        {"lines written one by one 300 ms apart, the file rewritten every second",
+         LineByLine({"0.1", "0.2", "0.3", "0.4"}),
+         {0.1, 0.2, 0.3, 0.4},
+         0,
+         1000},
+        {"a sixth field that changes every 100 ms",
+         Every(100,
+               [&](int Round) { return Line(Others.at(8), "0.5", 901).replace("\r\n", "|" + QByteArray::number(Round) + "\r\n"); }),
+         {0.5},
+         0,
+         2000},
+        {"another account's line that changes every 100 ms",
+         Every(100,
+               [&](int Round) {
+                   return Line(A, Round % 2 ? "0.7" : "0.8", 1001) +
+                          Line(Others.at(9), "0.5", 1101);
+               }),
+         {0.5},
+         0,
+         1000},
+        // Held still long enough for its copy, then two contents in turn until the writer stops on
+        // the first: the other volume would close the copy, and never holds long enough to.
+        {"two contents in turn every 100 ms",
+         [&](const QString& Path, int Account, const std::atomic<bool>& Stop) {
+             WriteInPlace(Path, Line(Account, "0.7", 1201));
+             Sleep(1500, Stop);
+             for (int Round = 1; !Stop; ++Round) {
+                 WriteInPlace(Path, Line(Account, Round % 2 ? "0.8" : "0.7", 1201));
+                 Sleep(100, Stop);
+             }
+             WriteInPlace(Path, Line(Account, "0.7", 1201));
+         },
+         {0.7},
+         0,
+         0,
+         true,
+         {0.7}},
     };
     ASSERT_GE(Others.size(), Rows.size());
     TAccountsAutoTradingSettings Settings;
@@ -393,7 +448,9 @@ TEST_F(AutoTradingDemoPeer, AFileIsActedOnOnceItsContentIsAtRestWhateverItsWrite
                 Volumes << V.value(3).toDouble();
         return Volumes;
     };
-    const int RunMs = O.KeepsChangingMs + 1500;
+    // Well past the bound of a close and the shortened notice, so that a content that would close
+    // has had its many chances.
+    const int RunMs = 4 * O.KeepsChangingMs;
     while (Clock.elapsed() < RunMs) {
         Idle(50);
         for (std::size_t I = 0; I < Rows.size(); ++I)
@@ -435,7 +492,7 @@ TEST_F(AutoTradingDemoPeer, AFileIsActedOnOnceItsContentIsAtRestWhateverItsWrite
                   Row.KeepsChanging)
             << StatusWhileWriting[int(I)].toStdString();
         if (Row.KeepsChanging) {
-            EXPECT_TRUE(OpensWhileWriting[I].isEmpty());
+            EXPECT_EQ(OpensWhileWriting[I], Row.OpenedWhileChanging);
         }
         EXPECT_FALSE(Trading->FindReaderThread(Account)->Status().contains(QStringLiteral("keeps changing")));
     }

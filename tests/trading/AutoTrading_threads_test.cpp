@@ -148,7 +148,6 @@ protected:
         Options.ReplyTimeoutMs = 300;
         Options.ErrorPauseMs = 20;
         Options.ResendMs = 150;
-        Options.EmptyStableMs = 300;
         Options.StableMs = 100; // the tests of a writer half-way through set the real bound
         Options.NowMs = [this] {
             return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -208,7 +207,7 @@ TEST_F(AutoTradingThreads, ANewLineOpensARemovedLineClosesAndTheCoefficientScale
 }
 
 TEST_F(AutoTradingThreads, AnEmptyFileClosesTheCopiesOnceItHasStayedSo) {
-    Options.EmptyStableMs = 60000; // the clock is moved past it
+    Options.StableMs = 60000; // the clock is moved past it
     for (const QByteArray& Empty : {QByteArray(), QByteArray("\r\n  \n")}) {
         SCOPED_TRACE(Empty.toStdString());
         Host.Requests.clear();
@@ -240,8 +239,8 @@ TEST_F(AutoTradingThreads, AnEmptyFileClosesTheCopiesOnceItHasStayedSo) {
 }
 
 // A file that cannot be read whole changes nothing: the copies stay, nothing is opened or closed,
-// and the manager is told once per change of the file, naming the line, in the journal and in the
-// account's status. A line that reads but does not apply holds the copies of its symbol alone.
+// and the manager is told once per change of what the account takes from the file, naming the line,
+// in the journal and in the account's status. A line that reads but does not apply holds the copies of its symbol alone.
 TEST_F(AutoTradingThreads, AFileIsActedOnWholeOrNotAtAllAndToldOncePerChange) {
     std::mutex LogLock;
     QStringList Told;
@@ -261,6 +260,8 @@ TEST_F(AutoTradingThreads, AFileIsActedOnWholeOrNotAtAllAndToldOncePerChange) {
         QString Line;   // what the journal and the status name
         int Opens = 0;  // of GBPUSD, wanted by the file beside the held EURUSD copy
         int Closes = 0; // of the EURUSD copy
+        // A line down, the file is refused for the same reason: nothing new to tell.
+        bool SameOnceShifted = false;
     };
     const TCase Cases[] = {
         {"bad first line", "garbage line here\n" + Eur + Gbp, QStringLiteral("line 1: ")},
@@ -269,7 +270,7 @@ TEST_F(AutoTradingThreads, AFileIsActedOnWholeOrNotAtAllAndToldOncePerChange) {
         // At rest a last line without its break is taken as whole, and still has to read.
         {"cut inside the symbol, at rest", Eur + "1001|GBP", QStringLiteral("line 2: ")},
         {"one line over the limit", QByteArray(cMaxPositionsFileLines, '\n') + Gbp,
-         QStringLiteral("more than 100,000 lines")},
+         QStringLiteral("more than 100,000 lines"), 0, 0, true},
         // Read, but not to be acted on: the EURUSD copy stays although no line wants it; GBPUSD opens.
         {"a volume finer than the step", "1001|EURUSD|0|0.125\n" + Gbp, QStringLiteral("line 1: the volume"),
          1},
@@ -301,10 +302,11 @@ TEST_F(AutoTradingThreads, AFileIsActedOnWholeOrNotAtAllAndToldOncePerChange) {
         EXPECT_TRUE(Status.contains(C.Line)) << Status.toStdString();
         const int Once = int(Lines.size());
         EXPECT_LE(Once, 2); // the line, and for a held symbol which copies stay
-        // The file changes and is still not whole (or still holds the symbol): told again, once.
+        // The file changes and is still not whole (or still holds the symbol): told again, once,
+        // when there is something new to tell.
         Write("\n" + C.Text);
         Idle(600);
-        EXPECT_EQ(ToldLines().size(), 2 * Once);
+        EXPECT_EQ(ToldLines().size(), (C.SameOnceShifted ? 1 : 2) * Once);
         EXPECT_EQ(Host.Count(false), C.Closes);
         // Whole again: acted on, and the status clears.
         Write(Gbp);

@@ -17,10 +17,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -115,6 +119,60 @@ TEST_F(QuoteImportWaitsTest, ARefusedOrUnansweredFileEndsTheImport) {
         EXPECT_FALSE(Main->IsReloadArchiveFromFile);
         Peer->ServeRequests(1114);
     }
+}
+
+// A quote tool appending a line every 500 ms while the import runs, started 1.2 s in: the file
+// goes whole, in one request, and the window's result counts every bar of it.
+TEST_F(QuoteImportWaitsTest, AFileAToolIsAppendingToIsImportedWhole) {
+    ASSERT_TRUE(LoginToDemo());
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("EURUSD60.csv"));
+    std::thread Tool([Path] {
+        QFile F(Path);
+        if (!F.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return;
+        for (int Hour = 6; Hour < 18; ++Hour) {
+            F.write(QStringLiteral("2024.03.06,%1:00,1.08000,1.08100,1.07900,1.08050,120\n")
+                        .arg(Hour, 2, 10, QLatin1Char('0'))
+                        .toLatin1());
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    const int Sent = RequestsOf(1114);
+    QString Log;
+    EXPECT_TRUE(OnModal(
+        "TUpdateArchiveFrm",
+        [&] {
+            ShowUpdateArchive(Main.get(), Main->Session(),
+                              {[&] { return Main->IsReloadArchiveFromFile; },
+                               [&](bool Value) { Main->IsReloadArchiveFromFile = Value; }});
+        },
+        [&](QWidget* W) {
+            auto* F = static_cast<TUpdateArchiveFrm*>(W);
+            F->LoadTypeCmb->setCurrentIndex(0);
+            F->DirectoryEdt->setText(Dir.path());
+            F->StartDateDtp->setDateTime(QDateTime(QDate(2024, 3, 6), QTime(0, 0)));
+            F->EndDateDtp->setDateTime(QDateTime(QDate(2024, 3, 7), QTime(0, 0)));
+            F->PeriodsOcg[TUpdateArchiveFrm::piH1]->click();
+            const QList<QTreeWidgetItem*> Found =
+                F->SymbolsCtv->findItems(QStringLiteral("EURUSD"), Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_EQ(Found.size(), 1);
+            Found[0]->setCheckState(0, Qt::Checked);
+            ASSERT_TRUE(PumpUntil([&] { return F->UpdateBtn->isEnabled(); }));
+            QTest::mouseClick(F->UpdateBtn, Qt::LeftButton);
+            EXPECT_TRUE(PumpUntil([&] { return F->UpdateBtn->isEnabled() && !F->IsFileImportRunning(); },
+                                  std::chrono::seconds(20)));
+            Log = F->LogMessageMmo->toPlainText();
+        },
+        QStringLiteral("wait-quote-import-appended")));
+    Tool.join();
+    EXPECT_EQ(RequestsOf(1114), Sent + 1);
+    const QStringList Wire = PeerLog().filter(QRegularExpression(QStringLiteral("^1114 ")));
+    ASSERT_FALSE(Wire.isEmpty());
+    EXPECT_TRUE(Wire.last().startsWith(QStringLiteral("1114 [EURUSD, 60, 12, "))) << Wire.last().toStdString();
+    EXPECT_TRUE(Log.contains(QStringLiteral("EURUSD H1: ") + cUAFArchiveHasBeenImported + QStringLiteral(" (12)")))
+        << Log.toStdString();
 }
 
 } // namespace

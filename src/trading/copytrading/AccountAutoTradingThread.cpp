@@ -225,6 +225,12 @@ void TAccountAutoTradingThread::TakeSnapshot() {
     ReconcileCommands(FCommands, std::move(New), Snapshot->HeldSymbols);
 }
 
+bool TAccountAutoTradingThread::WouldUndo(const TPositionsSnapshot& Snapshot) const {
+    const TTradeCommands New = ParseSnapshot(Snapshot.Positions, FCoefficient.load());
+    std::lock_guard<std::mutex> Guard(FCommandsLock);
+    return ReconcileUndoes(FCommands, New, Snapshot.HeldSymbols);
+}
+
 void TAccountAutoTradingThread::ExecuteCommands() {
     for (int Index = 0; !Terminated(); ++Index) {
         TTradeOperation Action;

@@ -41,9 +41,8 @@ struct TAutoTradingOptions {
     int ReplyTimeoutMs = 30000; // the longest wait for an answer
     int ErrorPauseMs = 1000;   // after a command failed with an error
     int ResendMs = 2000;       // an unchanged positions file is read and sent again
-    int EmptyStableMs = 2000;  // a file wanting no position must stay unchanged this long
-    int SettleMs = cSettleMs;  // a positions file is acted on once its content held this long
-    int StableMs = cStableFileMs;           // ... or this long when it ends inside a line
+    int SettleMs = cSettleMs;  // a positions file that only adds is acted on once its take held this long
+    int StableMs = cStableFileMs;           // ... one that would close a copy, or ends inside a line, this long
     int KeepsChangingMs = cKeepsChangingMs; // a file that does not come to rest is told after this
     // The thread's clock in milliseconds (steady); default: the steady clock.
     std::function<std::int64_t()> NowMs;
@@ -87,6 +86,9 @@ public:
     void SetCoefficient(int Value) { FCoefficient.store(Value); }
     int Coefficient() const { return FCoefficient.load(); }
     TBoundedQueue<TPositionsSnapshot>& PositionsQueue() { return FPositionsQueue; }
+    // Any thread: whether acting on the snapshot would close a copy or drop an open of the commands
+    // as they stand (see ReconcileUndoes), at the current coefficient.
+    bool WouldUndo(const TPositionsSnapshot& Snapshot) const;
     void Terminate() override;
 
     // IAutoTradingThread (main thread).

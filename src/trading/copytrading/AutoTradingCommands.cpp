@@ -1,5 +1,7 @@
 #include "trading/copytrading/AutoTradingCommands.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace AutoTrading {
@@ -86,6 +88,30 @@ void ReconcileCommands(TTradeCommands& Commands, TTradeCommands New, const QSet<
             Commands.push_back(std::move(Wanted));
         }
     }
+}
+
+bool ReconcileUndoes(const TTradeCommands& Commands, const TTradeCommands& New, const QSet<QString>& HeldSymbols) {
+    // Identical commands stand for one another: enough wanted of each kind keeps all of its kind.
+    auto Key = [](const TTradeCommandData& C) {
+        return QStringLiteral("%1|%2|%3|%4").arg(C.Symbol, C.OperationType).arg(C.MTPositionID).arg(C.VolumeUnits);
+    };
+    QHash<QString, int> Wanted;
+    for (const TTradeCommandData& Command : New) {
+        if (!HeldSymbols.contains(Command.Symbol)) {
+            ++Wanted[Key(Command)];
+        }
+    }
+    for (const TTradeCommandData& Command : Commands) {
+        if (Command.Action == tpClose || HeldSymbols.contains(Command.Symbol)) {
+            continue;
+        }
+        int& Left = Wanted[Key(Command)];
+        if (Left == 0) {
+            return true;
+        }
+        --Left;
+    }
+    return false;
 }
 
 bool IsRetryDue(TRequestResult Status, std::int64_t ElapsedMs) {

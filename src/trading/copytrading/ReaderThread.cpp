@@ -81,6 +81,33 @@ std::int64_t TReaderThread::NowMs() const {
         .count();
 }
 
+QByteArray TReaderThread::TakeOf(const TPositionsFileResult& Result) {
+    if (!Result.Whole) {
+        return QByteArrayLiteral("refused\n") + Result.Error.toUtf8();
+    }
+    QStringList Items;
+    for (const TPositionData& P : Result.Positions) {
+        Items << QStringLiteral("%1|%2|%3|%4|%5").arg(P.Symbol, P.OperationType).arg(P.VolumeUnits).arg(P.PositionID).arg(P.Count);
+    }
+    Items.sort();
+    QStringList Held = Result.HeldSymbols.values();
+    Held.sort();
+    return (Items.join(QLatin1Char('\n')) + QStringLiteral("\nheld\n") + Held.join(QLatin1Char('\n'))).toUtf8();
+}
+
+bool TReaderThread::UndoesPushed(const TPositionsSnapshot& Snapshot) const {
+    if (!FPushed) {
+        return false;
+    }
+    // What was handed over last, maybe not taken by the command thread yet, as held positions.
+    const int Coefficient = FAccountThread->Coefficient();
+    TTradeCommands Pushed = ParseSnapshot(FPushed->Positions, Coefficient);
+    Pushed.erase(std::remove_if(Pushed.begin(), Pushed.end(),
+                                [&](const TTradeCommandData& C) { return FPushed->HeldSymbols.contains(C.Symbol); }),
+                 Pushed.end());
+    return ReconcileUndoes(Pushed, ParseSnapshot(Snapshot.Positions, Coefficient), Snapshot.HeldSymbols);
+}
+
 void TReaderThread::Execute() {
     while (!Terminated()) {
         try {
@@ -141,13 +168,26 @@ void TReaderThread::Pass() {
     }
     const QByteArray Bytes = ReadAtMost(File, cMaxPositionsFileBytes);
     File.close();
-    if (FRest.Seen(Bytes, Now)) {
+    // What the account takes from the file is what must hold still, not its bytes: other accounts'
+    // lines and the fields after the fifth may change all the time. Read as if its last line were
+    // done; a last line without its break makes the take wait the longer bound.
+    // A file read alike is not parsed again.
+    if (!FParsed || FParsedBytes != Bytes || FParsedStep != Context.Step || FParsedSymbols != Context.Symbols) {
+        FParsed = ParsePositionsFile(Bytes, TLineContext{AccountID, Context.Step, Context.Symbols}, true);
+        FParsedBytes = Bytes;
+        FParsedStep = Context.Step;
+        FParsedSymbols = Context.Symbols;
+    }
+    const TPositionsFileResult& Result = *FParsed;
+    const TPositionsSnapshot Snapshot{Result.Positions, Result.HeldSymbols};
+    // Closing a copy is not undone by the file's next content, an open is: what would close must
+    // hold the longer bound, so that a writer's pause never closes a copy it still wants.
+    const bool Undoes = Result.Whole && (FAccountThread->WouldUndo(Snapshot) || UndoesPushed(Snapshot));
+    if (FRest.Seen(TakeOf(Result), Now, EndsInsideLine(Bytes) || Undoes)) {
         FActed = false;
     }
     const QString Prefix =
         QStringLiteral("Error while reading data from Positions.txt file: ") + Path + QLatin1Char(' ');
-    // The half-write guard: a content is acted on once reads a short while apart agree (longer
-    // when it ends inside a line), whatever the file's time does.
     if (!FRest.AtRest(Now, FOptions.SettleMs, FOptions.StableMs)) {
         if (!FToldChanging && FRest.ChangingMs(Now) >= FOptions.KeepsChangingMs) {
             FToldChanging = true;
@@ -167,38 +207,29 @@ void TReaderThread::Pass() {
     FActed = true;
     FActedStamp = Stamp;
     FLastSentMs = Now;
-    const TLineContext LineContext{AccountID, Context.Step, Context.Symbols};
-    // At rest, a last line without its break has held the longer bound: it is whole.
-    const TPositionsFileResult Result = ParsePositionsFile(Bytes, LineContext, true);
-    // Told once per content of the file, not on every resend of the same file.
-    const bool Tell = !FHasTold || FTold != Bytes;
-    FTold = Bytes;
-    FHasTold = true;
+    QStringList Lines;
     if (!Result.Whole) {
-        if (Tell) {
-            Told({Prefix + Result.Error + QStringLiteral("; nothing of the file is acted on, the copies stay as they are")});
-        }
-        return;
-    }
-    if (Tell) {
+        Lines << Prefix + Result.Error + QStringLiteral("; nothing of the file is acted on, the copies stay as they are");
+    } else {
         QStringList Held = Result.HeldSymbols.values();
         Held.sort();
-        QStringList Lines;
         for (const QString& Line : Result.NotApplied) {
             Lines << Prefix + Line;
         }
         if (!Held.isEmpty()) {
             Lines << Prefix + QStringLiteral("the copies of %1 stay as they are").arg(Held.join(QStringLiteral(", ")));
         }
+    }
+    // Told once per take of the file, not on every resend of it.
+    if (!FHasTold || FTold != Lines) {
         Told(Lines);
     }
-    // An empty file, or one wanting nothing of this account, closes every copy: only once it has
-    // stayed so for a while.
-    if (Result.Positions.empty() && Result.HeldSymbols.isEmpty() &&
-        FRest.HeldMs(Now) < FOptions.EmptyStableMs) {
-        FActed = false;
+    FTold = Lines;
+    FHasTold = true;
+    if (!Result.Whole) {
         return;
     }
+    FPushed = Snapshot;
     switch (FAccountThread->PositionsQueue().Push(TPositionsSnapshot{Result.Positions, Result.HeldSymbols})) {
     case TPushResult::prPushed:
         break;

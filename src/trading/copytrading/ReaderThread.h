@@ -3,12 +3,14 @@
 // The reader of one copied account's positions file (TReaderThread): polls the file, and hands the
 // wanted positions to the account's command thread, which it creates and owns.
 //
-// A file is acted on once its content has come to rest (the half-write guard: reads SettleMs apart
-// agree, StableMs when it ends inside a line; see platform/StableFile.h) and only when it reads
-// whole (see ParsePositionsFile). What could not be acted on is told once per content of the file:
-// a journal line, and the account's status; so is a file that does not come to rest within
-// KeepsChangingMs. An empty file, or one that wants no position of the account, must stay
-// unchanged for a while before its copies are closed.
+// A file is acted on once what the account takes from it has come to rest (the half-write guard,
+// see platform/StableFile.h): the account's wanted positions and the symbols it holds, whatever
+// other accounts' lines and the fields after the fifth do. A take that only adds is acted on once
+// reads SettleMs apart agree; one that would close a copy or drop an open (a position gone, another
+// volume, an empty file), or that ends inside a line, once it held StableMs. It is acted on only
+// when it reads whole (see ParsePositionsFile). What could not be acted on is told once per take:
+// a journal line, and the account's status; so is a file whose take does not come to rest within
+// KeepsChangingMs: nothing of it is acted on until a take comes to rest.
 
 #include "platform/StableFile.h"
 #include "trading/copytrading/AccountAutoTradingThread.h"
@@ -20,6 +22,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace AutoTrading {
 
@@ -50,6 +53,10 @@ private:
     std::int64_t NowMs() const;
     // Writes the lines to the journal; they are the account's status until the next content.
     void Told(const QStringList& JournalLines);
+    // The take in a form that compares alike whenever it would be acted on alike.
+    static QByteArray TakeOf(const TPositionsFileResult& Result);
+    // Whether acting on the snapshot would undo what was handed over last.
+    bool UndoesPushed(const TPositionsSnapshot& Snapshot) const;
 
     IAutoTradingHost& FHost;
     const TAutoTradingOptions FOptions;
@@ -64,8 +71,13 @@ private:
     std::int64_t FLastSentMs = 0;
     bool FToldChanging = false; // the run of changes was told
     bool FUnwatched = false;    // passes went by without a read
-    QByteArray FTold; // the content last told
+    QStringList FTold; // the lines last told
     bool FHasTold = false;
+    std::optional<TPositionsSnapshot> FPushed; // the snapshot handed over last
+    std::optional<TPositionsFileResult> FParsed; // the last read, parsed
+    QByteArray FParsedBytes;
+    TPositionStep FParsedStep = ps0_001;
+    QSet<QString> FParsedSymbols;
     std::unique_ptr<TAccountAutoTradingThread> FAccountThread;
 };
 
