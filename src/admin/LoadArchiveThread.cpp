@@ -320,7 +320,8 @@ void TLoadArchiveFromFileThread::Execute() {
                 Signal->Wake.wait_for(Guard, std::chrono::milliseconds(50));
         }
         QFile Again(Path);
-        const bool Changed = !Again.open(QIODevice::ReadOnly) || ReadAtMost(Again, ArchiveFile::cMaxFileBytes) != Content;
+        const bool Changed =
+            !Again.open(QIODevice::ReadOnly) || ReadAtMost(Again, ArchiveFile::cMaxFileBytes) != Content;
         Post([E = FEvents, Symbol, Minutes, Bars = int(Result.Bars.size()), Changed] {
             if (E.Checked)
                 E.Checked(Symbol, Minutes, Bars, Changed);

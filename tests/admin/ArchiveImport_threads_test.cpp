@@ -173,7 +173,9 @@ TImport ImportFolder(const TArchiveImportJob& Job, const std::function<void()>& 
         if (Send)
             Send(Request);
     };
-    Events.Checked = [&](const QString&, int, int Bars, bool Changed) { Result.Checked.append({Bars, Changed}); };
+    Events.Checked = [&](const QString&, int, int Bars, bool Changed) {
+        Result.Checked.append({Bars, Changed});
+    };
     Events.Finished = [&](bool) { Done = true; };
     TLoadArchiveFromFileThread Worker(&Context, Job, Events);
     if (WhileRunning)
@@ -226,7 +228,9 @@ struct TArchivePeer {
         }));
     }
     bool AllAnswered() {
-        return PumpUntil([&] { return std::all_of(Answers.begin(), Answers.end(), [](TSessionAnswer* A) { return A->Done; }); });
+        return PumpUntil([&] {
+            return std::all_of(Answers.begin(), Answers.end(), [](TSessionAnswer* A) { return A->Done; });
+        });
     }
 
     TDemoPeer& Started() {
@@ -301,7 +305,8 @@ TEST_F(ArchiveFileImport, AFileGoesWholeInOneRequestOrNotAtAll) {
             ASSERT_EQ(R.Sent.size(), 1) << Log.toStdString();
             // One request on the wire, carrying the file's bars, taken.
             ASSERT_EQ(OnWire.size(), 1);
-            EXPECT_TRUE(OnWire[0].startsWith(QStringLiteral("1114 [EURUSD, 60, %1, ").arg(C.Bars))) << OnWire[0].toStdString();
+            EXPECT_TRUE(OnWire[0].startsWith(QStringLiteral("1114 [EURUSD, 60, %1, ").arg(C.Bars)))
+                << OnWire[0].toStdString();
             EXPECT_TRUE(OnWire[0].endsWith(QStringLiteral("] -> 162"))) << OnWire[0].toStdString();
         } else {
             EXPECT_TRUE(OnWire.isEmpty()) << OnWire.join('\n').toStdString();
@@ -433,7 +438,8 @@ TEST_F(ArchiveFileImport, AFileAToolIsWritingGoesWholeOrIsToldAsChanged) {
         ASSERT_TRUE(Wire.AllAnswered());
         const QStringList OnWire = Wire.Logged().mid(Before);
         ASSERT_EQ(OnWire.size(), 1) << Log.toStdString();
-        EXPECT_TRUE(OnWire[0].startsWith(QStringLiteral("1114 [EURUSD, 60, %1, ").arg(Row.Bars))) << OnWire[0].toStdString();
+        EXPECT_TRUE(OnWire[0].startsWith(QStringLiteral("1114 [EURUSD, 60, %1, ").arg(Row.Bars)))
+            << OnWire[0].toStdString();
         ASSERT_EQ(R.Checked.size(), 1);
         EXPECT_EQ(R.Checked[0], std::make_pair(Row.Bars, Row.Changed));
     }

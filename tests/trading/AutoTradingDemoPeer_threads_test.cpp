@@ -395,15 +395,17 @@ TEST_F(AutoTradingDemoPeer, AFileIsActedOnOnceItsContentIsAtRestWhateverItsWrite
          1000},
         {"a sixth field that changes every 100 ms",
          Every(100,
-               [&](int Round) { return Line(Others.at(8), "0.5", 901).replace("\r\n", "|" + QByteArray::number(Round) + "\r\n"); }),
+               [&](int Round) {
+                   return Line(Others.at(8), "0.5", 901)
+                       .replace("\r\n", "|" + QByteArray::number(Round) + "\r\n");
+               }),
          {0.5},
          0,
          2000},
         {"another account's line that changes every 100 ms",
          Every(100,
                [&](int Round) {
-                   return Line(A, Round % 2 ? "0.7" : "0.8", 1001) +
-                          Line(Others.at(9), "0.5", 1101);
+                   return Line(A, Round % 2 ? "0.7" : "0.8", 1001) + Line(Others.at(9), "0.5", 1101);
                }),
          {0.5},
          0,

@@ -240,7 +240,8 @@ TEST_F(AutoTradingThreads, AnEmptyFileClosesTheCopiesOnceItHasStayedSo) {
 
 // A file that cannot be read whole changes nothing: the copies stay, nothing is opened or closed,
 // and the manager is told once per change of what the account takes from the file, naming the line,
-// in the journal and in the account's status. A line that reads but does not apply holds the copies of its symbol alone.
+// in the journal and in the account's status. A line that reads but does not apply holds the copies of its
+// symbol alone.
 TEST_F(AutoTradingThreads, AFileIsActedOnWholeOrNotAtAllAndToldOncePerChange) {
     std::mutex LogLock;
     QStringList Told;

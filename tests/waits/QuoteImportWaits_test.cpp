@@ -170,8 +170,10 @@ TEST_F(QuoteImportWaitsTest, AFileAToolIsAppendingToIsImportedWhole) {
     EXPECT_EQ(RequestsOf(1114), Sent + 1);
     const QStringList Wire = PeerLog().filter(QRegularExpression(QStringLiteral("^1114 ")));
     ASSERT_FALSE(Wire.isEmpty());
-    EXPECT_TRUE(Wire.last().startsWith(QStringLiteral("1114 [EURUSD, 60, 12, "))) << Wire.last().toStdString();
-    EXPECT_TRUE(Log.contains(QStringLiteral("EURUSD H1: ") + cUAFArchiveHasBeenImported + QStringLiteral(" (12)")))
+    EXPECT_TRUE(Wire.last().startsWith(QStringLiteral("1114 [EURUSD, 60, 12, ")))
+        << Wire.last().toStdString();
+    EXPECT_TRUE(
+        Log.contains(QStringLiteral("EURUSD H1: ") + cUAFArchiveHasBeenImported + QStringLiteral(" (12)")))
         << Log.toStdString();
 }
 

@@ -42,7 +42,7 @@ struct TAutoTradingOptions {
     int ErrorPauseMs = 1000;   // after a command failed with an error
     int ResendMs = 2000;       // an unchanged positions file is read and sent again
     int SettleMs = cSettleMs;  // a positions file that only adds is acted on once its take held this long
-    int StableMs = cStableFileMs;           // ... one that would close a copy, or ends inside a line, this long
+    int StableMs = cStableFileMs; // ... one that would close a copy, or ends inside a line, this long
     int KeepsChangingMs = cKeepsChangingMs; // a file that does not come to rest is told after this
     // The thread's clock in milliseconds (steady); default: the steady clock.
     std::function<std::int64_t()> NowMs;

@@ -90,10 +90,14 @@ void ReconcileCommands(TTradeCommands& Commands, TTradeCommands New, const QSet<
     }
 }
 
-bool ReconcileUndoes(const TTradeCommands& Commands, const TTradeCommands& New, const QSet<QString>& HeldSymbols) {
+bool ReconcileUndoes(const TTradeCommands& Commands, const TTradeCommands& New,
+                     const QSet<QString>& HeldSymbols) {
     // Identical commands stand for one another: enough wanted of each kind keeps all of its kind.
     auto Key = [](const TTradeCommandData& C) {
-        return QStringLiteral("%1|%2|%3|%4").arg(C.Symbol, C.OperationType).arg(C.MTPositionID).arg(C.VolumeUnits);
+        return QStringLiteral("%1|%2|%3|%4")
+            .arg(C.Symbol, C.OperationType)
+            .arg(C.MTPositionID)
+            .arg(C.VolumeUnits);
     };
     QHash<QString, int> Wanted;
     for (const TTradeCommandData& Command : New) {

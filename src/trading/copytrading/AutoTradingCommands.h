@@ -56,7 +56,8 @@ void ReconcileCommands(TTradeCommands& Commands, TTradeCommands New, const QSet<
 // Whether acting on New would undo something of Commands: a position held or being opened, of a
 // symbol HeldSymbols does not hold, that New no longer wants as it is (gone, or another volume).
 // Such a snapshot closes a copy, or drops an open, and must be sure of its file before it is acted on.
-bool ReconcileUndoes(const TTradeCommands& Commands, const TTradeCommands& New, const QSet<QString>& HeldSymbols);
+bool ReconcileUndoes(const TTradeCommands& Commands, const TTradeCommands& New,
+                     const QSet<QString>& HeldSymbols);
 
 // Whether a command refused with Status may be tried again ElapsedMs after the refusal.
 bool IsRetryDue(TRequestResult Status, std::int64_t ElapsedMs);

@@ -87,12 +87,17 @@ QByteArray TReaderThread::TakeOf(const TPositionsFileResult& Result) {
     }
     QStringList Items;
     for (const TPositionData& P : Result.Positions) {
-        Items << QStringLiteral("%1|%2|%3|%4|%5").arg(P.Symbol, P.OperationType).arg(P.VolumeUnits).arg(P.PositionID).arg(P.Count);
+        Items << QStringLiteral("%1|%2|%3|%4|%5")
+                     .arg(P.Symbol, P.OperationType)
+                     .arg(P.VolumeUnits)
+                     .arg(P.PositionID)
+                     .arg(P.Count);
     }
     Items.sort();
     QStringList Held = Result.HeldSymbols.values();
     Held.sort();
-    return (Items.join(QLatin1Char('\n')) + QStringLiteral("\nheld\n") + Held.join(QLatin1Char('\n'))).toUtf8();
+    return (Items.join(QLatin1Char('\n')) + QStringLiteral("\nheld\n") + Held.join(QLatin1Char('\n')))
+        .toUtf8();
 }
 
 bool TReaderThread::UndoesPushed(const TPositionsSnapshot& Snapshot) const {
@@ -102,9 +107,10 @@ bool TReaderThread::UndoesPushed(const TPositionsSnapshot& Snapshot) const {
     // What was handed over last, maybe not taken by the command thread yet, as held positions.
     const int Coefficient = FAccountThread->Coefficient();
     TTradeCommands Pushed = ParseSnapshot(FPushed->Positions, Coefficient);
-    Pushed.erase(std::remove_if(Pushed.begin(), Pushed.end(),
-                                [&](const TTradeCommandData& C) { return FPushed->HeldSymbols.contains(C.Symbol); }),
-                 Pushed.end());
+    Pushed.erase(
+        std::remove_if(Pushed.begin(), Pushed.end(),
+                       [&](const TTradeCommandData& C) { return FPushed->HeldSymbols.contains(C.Symbol); }),
+        Pushed.end());
     return ReconcileUndoes(Pushed, ParseSnapshot(Snapshot.Positions, Coefficient), Snapshot.HeldSymbols);
 }
 
@@ -172,7 +178,8 @@ void TReaderThread::Pass() {
     // lines and the fields after the fifth may change all the time. Read as if its last line were
     // done; a last line without its break makes the take wait the longer bound.
     // A file read alike is not parsed again.
-    if (!FParsed || FParsedBytes != Bytes || FParsedStep != Context.Step || FParsedSymbols != Context.Symbols) {
+    if (!FParsed || FParsedBytes != Bytes || FParsedStep != Context.Step ||
+        FParsedSymbols != Context.Symbols) {
         FParsed = ParsePositionsFile(Bytes, TLineContext{AccountID, Context.Step, Context.Symbols}, true);
         FParsedBytes = Bytes;
         FParsedStep = Context.Step;
@@ -209,7 +216,8 @@ void TReaderThread::Pass() {
     FLastSentMs = Now;
     QStringList Lines;
     if (!Result.Whole) {
-        Lines << Prefix + Result.Error + QStringLiteral("; nothing of the file is acted on, the copies stay as they are");
+        Lines << Prefix + Result.Error +
+                     QStringLiteral("; nothing of the file is acted on, the copies stay as they are");
     } else {
         QStringList Held = Result.HeldSymbols.values();
         Held.sort();

@@ -71,9 +71,9 @@ private:
     std::int64_t FLastSentMs = 0;
     bool FToldChanging = false; // the run of changes was told
     bool FUnwatched = false;    // passes went by without a read
-    QStringList FTold; // the lines last told
+    QStringList FTold;          // the lines last told
     bool FHasTold = false;
-    std::optional<TPositionsSnapshot> FPushed; // the snapshot handed over last
+    std::optional<TPositionsSnapshot> FPushed;   // the snapshot handed over last
     std::optional<TPositionsFileResult> FParsed; // the last read, parsed
     QByteArray FParsedBytes;
     TPositionStep FParsedStep = ps0_001;
