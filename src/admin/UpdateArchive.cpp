@@ -632,8 +632,8 @@ void TUpdateArchiveFrm::AddImportMessage(const QString& SymbolName, int Minutes,
         }
         if (ErrorMessage.isEmpty() && Check != FFileChecks.end() && Check->Changed) {
             const QString Bars = QString::number(Check->Bars);
-            Text = Ar ? QLatin1Char('(') + Bars + QLatin1Char(')') + cUAFFileChangedAfterSent
-                      : cUAFFileChangedAfterSent + QStringLiteral(" (") + Bars + QLatin1Char(')');
+            Text = Ar ? QLatin1Char('(') + Bars + QLatin1Char(')') + cFixFileChangedAfterSent
+                      : cFixFileChangedAfterSent + QStringLiteral(" (") + Bars + QLatin1Char(')');
         } else if (ErrorMessage.isEmpty()) {
             if (Minutes == 1440 && UpdateD1ByH1Chb->isEnabled())
                 Text = cUAFUpdated + QStringLiteral(" (") + Length + QLatin1Char(')');
