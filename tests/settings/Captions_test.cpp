@@ -32,7 +32,7 @@ constexpr int FixedTexts = Count({
 TEST(Captions, TableIsComplete) {
     EXPECT_EQ(CaptionVariables, 1097);
     EXPECT_EQ(CaptionVariables + AliasKeys, 1099);
-    EXPECT_EQ(FixedTexts, 37);
+    EXPECT_EQ(FixedTexts, 38);
     EXPECT_EQ(OptionCaptions, 6);
     EXPECT_EQ(CaptionKeyCount(), std::size_t(1099 + 6));
 }
