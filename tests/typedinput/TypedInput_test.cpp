@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeEdit>
 
 namespace {
 
@@ -165,6 +166,49 @@ TEST_P(TypedInputTest, AWholeDateTypedIsTheDateSentOrRefusedOnThePicker) {
     }
     if (Rows_ == 0)
         GTEST_SKIP() << "no rows for " << StartLocale().toStdString();
+}
+
+// The open time typed whole is the time sent; a time of day that does not exist is refused on the
+// field, whatever the locale.
+TEST_P(TypedInputTest, ATimeTypedIsTheTimeSentOrRefusedOnThePicker) {
+    struct TRow {
+        const char* Typed;
+        const char* Sent; // the time on the wire; null: refused
+        QString Reason;
+    };
+    const TRow Rows[] = {
+        {"07:05:09", " 07:05:09", {}},
+        {"7:6:10", " 07:06:10", {}},
+        {"24:00:00", nullptr, cMFInvalidValue},
+        {"2025.03.10", nullptr, cLSWrongFormat},
+    };
+    ASSERT_TRUE(LoginToDemo());
+    ASSERT_TRUE(PickAccount(AccountID));
+    for (const TRow& Row : Rows) {
+        const QString Typed = QString::fromLatin1(Row.Typed);
+        SCOPED_TRACE(Typed.toStdString() + " under " + StartLocale().toStdString());
+        TNewChangePositionForm* W = Open();
+        ASSERT_NE(W, nullptr);
+        const QTime Before = W->OpenTimeSpinEdit->time();
+        const int Count = Sent().size();
+        TypeOver(W->OpenTimeSpinEdit, Typed);
+        KeyThroughWindow(W, Qt::Key_Tab);
+        Pump();
+        if (Row.Sent) {
+            ASSERT_TRUE(Send(W, Count));
+            EXPECT_TRUE(Sent().last().value(6).contains(QLatin1String(Row.Sent)))
+                << Sent().last().join(", ").toStdString();
+        } else {
+            EXPECT_EQ(W->OpenTimeSpinEdit->time(), Before);
+            EXPECT_TRUE(W->OpenTimeSpinEdit->toolTip().startsWith(Row.Reason + QStringLiteral(": ")))
+                << W->OpenTimeSpinEdit->toolTip().toStdString();
+            QTest::mouseClick(W->ChangePositionBtn, Qt::LeftButton, {},
+                              W->ChangePositionBtn->rect().center());
+            Pump();
+            EXPECT_EQ(Sent().size(), Count) << "nothing sent";
+            Close();
+        }
+    }
 }
 
 // The swap is signed: a minus typed over a selection or into an empty field starts a negative
