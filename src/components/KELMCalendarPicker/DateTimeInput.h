@@ -3,10 +3,12 @@
 // The date, time and date-and-time pickers of the windows. Qt's own picker edits one section at a
 // time: a separator typed jumps to the next section and digits typed over a selected whole are
 // spread over the sections, so "2025.03.01 00:00" typed after Ctrl+A kept the current year. Here
-// what the manager types is read as a whole in the picker's display format once it is complete,
-// or when he presses Enter or leaves the field: a date that exists is the picker's value, anything
-// else is refused with its reason on the field itself (red border, the reason as hint) and the
-// value stays as it was. Arrows, the wheel and the calendar work as before. Main thread only.
+// what the manager types (whole, or a section over its selection) is read as a whole date in the
+// picker's display format, or the documents' year-first date, once it is complete, or when he
+// presses Enter or leaves the field: a date that exists is the picker's value, anything else is
+// refused with its reason on the field itself (red border, the reason as hint) and the value stays
+// as it was before the typing: never another day, year or the month's last day. Arrows, the wheel
+// and the calendar work as before. Main thread only.
 
 #include <QAbstractSpinBox>
 #include <QCalendarWidget>
