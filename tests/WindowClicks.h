@@ -45,3 +45,20 @@ private:
     QPoint FAt;
     int FStart;
 };
+
+// Keys through the window system, as the keyboard gives them: each press and release goes to the
+// window of Widget, which hands it to its focused control.
+inline void KeyThroughWindow(QWidget* Widget, Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
+    if (QWindow* Handle = Widget->window()->windowHandle())
+        QTest::keyClick(Handle, Key, Modifiers);
+}
+
+// Each character of Text typed as its key (Latin-1 text only).
+inline void TypeThroughWindow(QWidget* Widget, const QString& Text) {
+    QPointer<QWindow> Handle = Widget->window()->windowHandle();
+    for (const QChar C : Text) {
+        if (!Handle)
+            return;
+        QTest::keyClick(Handle, C.toLatin1());
+    }
+}

@@ -81,17 +81,33 @@ TEST_F(DateTimeInputTest, ATypedDateIsTheDateUsedOrRefusedWithItsReason) {
         {"yyyy.MM.dd HH:mm", "2025.02.30 00:00", {}, cMCPIncorrectDate},
         {"yyyy.MM.dd HH:mm", "2025.02.29 12:00", {}, cMCPIncorrectDate},
         {"yyyy.MM.dd HH:mm", "2025.03.01 24:00", {}, cMFInvalidValue},
-        {"yyyy.MM.dd HH:mm", "25.03.01 00:00", {}, cLSWrongFormat},
+        {"yyyy.MM.dd HH:mm", "25.03.01 00:00", QDateTime(QDate(2025, 3, 1), QTime(0, 0)), {}},
+        {"yyyy.MM.dd HH:mm", "25.03.01 0000", {}, cLSWrongFormat},
         {"yyyy.MM.dd HH:mm", "2025.03.01", {}, cLSWrongFormat},
         // The holiday editor's date, the editors' and recovery's day-first dates.
         {"yyyy.MM.dd", "2025.03.01", QDateTime(QDate(2025, 3, 1), cStart.time()), {}, true},
         {"dd.MM.yyyy", "01.03.2025", QDateTime(QDate(2025, 3, 1), cStart.time()), {}, true},
         {"dd.MM.yyyy", "30.02.2025", {}, cMCPIncorrectDate},
-        {"dd.MM.yyyy", "1.3.25", {}, cLSWrongFormat},
+        {"dd.MM.yyyy", "1.3.25", QDateTime(QDate(2025, 3, 1), cStart.time()), {}},
+        {"dd.MM.yyyy", "1.3.202", {}, cLSWrongFormat},
+        // The documents' year-first date is read in every date picker.
+        {"dd.MM.yyyy", "2025.03.10", QDateTime(QDate(2025, 3, 10), cStart.time()), {}},
+        {"dd.MM.yyyy", "2025.02.29", {}, cMCPIncorrectDate},
         // A locale's short date with a two-digit year (the position's opening date).
         {"dd.MM.yy", "01.03.25", QDateTime(QDate(2025, 3, 1), cStart.time()), {}, true},
         {"M/d/yy", "3/1/25", QDateTime(QDate(2025, 3, 1), cStart.time()), {}, true},
         {"M/d/yy", "2/30/25", {}, cMCPIncorrectDate},
+        // Four digits typed where the format shows two: the year as typed, never cut to two.
+        {"dd.MM.yy", "05.11.2026", QDateTime(QDate(2026, 11, 5), cStart.time()), {}},
+        {"M/d/yy", "11/5/2026", QDateTime(QDate(2026, 11, 5), cStart.time()), {}},
+        {"dd.MM.yy", "2025.03.10", QDateTime(QDate(2025, 3, 10), cStart.time()), {}},
+        // A month the format names, typed by its name in any case, or the documents' date.
+        {"d MMM yyyy", "05 Apr 2025", QDateTime(QDate(2025, 4, 5), cStart.time()), {}},
+        {"d MMM yyyy", "5 Apr 2025", QDateTime(QDate(2025, 4, 5), cStart.time()), {}, true},
+        {"d MMM yyyy", "10 mar 2025", QDateTime(QDate(2025, 3, 10), cStart.time()), {}},
+        {"d MMM yyyy", "2025.03.10", QDateTime(QDate(2025, 3, 10), cStart.time()), {}},
+        {"d MMM yyyy", "30 Feb 2025", {}, cMCPIncorrectDate},
+        {"d MMM yyyy", "10 Mzr 2025", {}, cLSWrongFormat},
         // Time pickers keep their day.
         {"HH:mm:ss", "07:05:09", QDateTime(cStart.date(), QTime(7, 5, 9)), {}, true},
         {"HH:mm", "7:5", QDateTime(cStart.date(), QTime(7, 5)), {}},
@@ -111,13 +127,13 @@ TEST_F(DateTimeInputTest, ATypedDateIsTheDateUsedOrRefusedWithItsReason) {
         if (Case.Expected.isValid()) {
             EXPECT_EQ(W.Picker->dateTime(), Case.Expected);
             EXPECT_TRUE(W.Picker->Error().isEmpty()) << W.Picker->Error().toStdString();
-            EXPECT_EQ(W.Picker->text(), Case.Expected.toString(QString::fromLatin1(Case.Format)));
+            EXPECT_EQ(W.Picker->text(), QLocale().toString(Case.Expected, QString::fromLatin1(Case.Format)));
         } else {
             EXPECT_EQ(W.Picker->dateTime(), cStart) << "a refused text changes nothing";
             EXPECT_EQ(W.Picker->Error(), Case.Reason + QStringLiteral(": ") + Typed);
             EXPECT_EQ(W.Picker->toolTip(), W.Picker->Error());
             EXPECT_TRUE(W.Picker->property("HasError").toBool());
-            EXPECT_EQ(W.Picker->text(), cStart.toString(QString::fromLatin1(Case.Format)));
+            EXPECT_EQ(W.Picker->text(), QLocale().toString(cStart, QString::fromLatin1(Case.Format)));
             if (Picture++ == 0)
                 SavePicture(&W.Window, QStringLiteral("datetime_refused"));
         }
@@ -154,4 +170,55 @@ TEST_F(DateTimeInputTest, EnterReadsTheTextAndTheErrorGoesWithTheNextDate) {
     QTest::keyClick(W.Picker, Qt::Key_Escape);
     EXPECT_EQ(W.Picker->date(), Before);
     EXPECT_EQ(W.Picker->text(), Before.toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+// A section typed over its selection is read with the rest of the date: a day the month lacks is
+// refused with its reason, never moved to the month's last day.
+TEST_F(DateTimeInputTest, ADaySectionTypedIsReadWithTheWholeDate) {
+    struct TCase {
+        const char* Format;
+        const char* Day;
+        QDate Expected; // invalid: refused
+    };
+    const TCase Cases[] = {
+        {"dd.MM.yyyy", "30", {}},
+        {"d MMM yyyy", "30", {}},
+        {"dd.MM.yyyy", "28", QDate(2026, 2, 28)},
+        {"d MMM yyyy", "9", QDate(2026, 2, 9)},
+    };
+    const QDateTime Start(QDate(2026, 2, 17), QTime(9, 0));
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Format) + " day " + Case.Day);
+        TPickerWindow<TDateTimeInputOf<QDateEdit>> W(QString::fromLatin1(Case.Format), Start);
+        W.Picker->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(W.Picker, QString::fromLatin1(Case.Day));
+        W.Leave();
+        if (Case.Expected.isValid()) {
+            EXPECT_EQ(W.Picker->date(), Case.Expected);
+            EXPECT_TRUE(W.Picker->Error().isEmpty());
+        } else {
+            EXPECT_EQ(W.Picker->date(), Start.date());
+            EXPECT_TRUE(W.Picker->Error().startsWith(cMCPIncorrectDate)) << W.Picker->Error().toStdString();
+        }
+    }
+}
+
+// Where a window leaves the locale's own format, a two-digit year is shown with four.
+TEST_F(DateTimeInputTest, TheLocalesShortDateShowsTheYearKept) {
+    struct TCase {
+        const char* Locale;
+        const char* Shown;
+    };
+    const TCase Cases[] = {
+        {"de_DE", "05.11.2026"}, {"en_US", "11/5/2026"}, {"fr_FR", "05/11/2026"}, {"C", "5 Nov 2026"}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Locale);
+        const QLocale Locale{QLatin1String(Case.Locale)};
+        EXPECT_EQ(Locale.toString(QDate(2026, 11, 5), DateTimeInput::LocaleDateFormat(Locale)),
+                  QLatin1String(Case.Shown));
+        const DateTimeInput::TReading R = DateTimeInput::Read(
+            QLatin1String(Case.Shown), DateTimeInput::LocaleDateFormat(Locale), cStart, Locale);
+        EXPECT_EQ(R.Value.date(), QDate(2026, 11, 5));
+        EXPECT_TRUE(R.Exact);
+    }
 }

@@ -426,6 +426,7 @@ TEST_F(ComboboxTest, TypedKeysFollowTheEntryRules) {
     const std::vector<Case> Cases = {
         {"int digits", kstInteger, 0, 3, false, "", "9999", "999", 1},
         {"int signed", kstInteger, 0, 3, true, "", "999-", "-999", 0},
+        {"signed minus into an empty field", kstFloat, 2, 0, true, "", "-2.5", "-2.5", 0},
         {"int letter", kstInteger, 0, 0, false, "", "1a2", "12", 1},
         {"int separator", kstInteger, 0, 0, false, "", "1.2", "12", 1},
         {"float two decimals", kstFloat, 2, 0, false, "", "1,255", "1.25", 1},
@@ -461,6 +462,28 @@ TEST_F(ComboboxTest, SignToggleKeepsTheCaretOnItsCharacter) {
     QTest::keyClick(F.Combo->Edit(), '-');
     EXPECT_EQ(F.Combo->Text(), "123");
     EXPECT_EQ(F.Combo->SelStart(), 1);
+}
+
+// Over the whole text selected by Ctrl+A, a minus starts a negative number and the digits follow it.
+TEST_F(ComboboxTest, AMinusOverTheSelectedTextStartsANegativeNumber) {
+    struct TCase {
+        const char* Start;
+        const char* Keys;
+        const char* Expected;
+    };
+    const TCase Cases[] = {{"-1.98", "-2.5", "-2.5"}, {"12", "-", "-"}, {"12", "-3", "-3"}, {"-4", "5", "5"}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Start);
+        ComboForm F;
+        F.Combo->SetEditType(kstFloat);
+        F.Combo->SetPrecision(2);
+        F.Combo->SetSigned(true);
+        F.Combo->SetText(QLatin1String(C.Start));
+        F.Combo->SetFocus();
+        QTest::keyClick(F.Combo->Edit(), Qt::Key_A, Qt::ControlModifier);
+        Type(F.Combo->Edit(), QLatin1String(C.Keys));
+        EXPECT_EQ(F.Combo->Text(), QLatin1String(C.Expected));
+    }
 }
 
 TEST_F(ComboboxTest, TypedRangeAndDeletionRules) {

@@ -133,3 +133,41 @@ TEST_F(SpinEditTest, ErrorLookAndHint) {
     EXPECT_EQ(D.Spin->ComponentState(), kcsDisabled);
     SavePicture(&D.Window, QStringLiteral("spinedit_disabled"));
 }
+
+// Ctrl+A selects the whole text even where a window's key filter drops every key it does not know
+// (the editors' price filters), and what is typed next replaces it: in a float field, a signed one
+// and one whose integer part is full.
+TEST_F(SpinEditTest, CtrlAThenTypingReplacesTheWholeText) {
+    struct TCase {
+        const char* Start;
+        bool Signed;
+        const char* Typed;
+        const char* After;
+    };
+    const TCase Cases[] = {
+        {"125.50", false, "7", "7"},
+        {"1234567.00", false, "8", "8"},
+        {"-1.98", true, "-2.5", "-2.5"},
+        {"3.25", true, "-", "-"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Start);
+        SpinDialog D;
+        D.Spin->SetSpinType(kstFloat);
+        D.Spin->SetPrecision(2);
+        D.Spin->SetSigned(Case.Signed);
+        D.Spin->ValueConstraints().SetMinFloat(Case.Signed ? -10000000 : 0);
+        D.Spin->ValueConstraints().SetMaxFloat(10000000);
+        D.Spin->SetText(QLatin1String(Case.Start));
+        D.Spin->OnKeyDown = [](QWidget*, int& Key, Qt::KeyboardModifiers) {
+            if (!(Key >= Qt::Key_0 && Key <= Qt::Key_9) && Key != Qt::Key_Minus && Key != Qt::Key_Period)
+                Key = 0;
+        };
+        D.Spin->EditText()->setFocus();
+        D.Spin->EditText()->setCursorPosition(1);
+        QTest::keyClick(D.Spin->EditText(), Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(D.Spin->EditText()->selectedText(), QLatin1String(Case.Start));
+        D.Type(QLatin1String(Case.Typed));
+        EXPECT_EQ(D.Spin->Text(), QLatin1String(Case.After));
+    }
+}

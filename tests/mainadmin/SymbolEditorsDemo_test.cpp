@@ -4,6 +4,7 @@
 // a folder of quote files imported, the reload sent once, after the last answer; a symbol of a group
 // the list does not hold keeps its group and its redundant server through a change.
 
+#include "WindowClicks.h"
 #include "mainaccounts/MainAccounts_fixture.h"
 
 #include "admin/AddSymbol.h"
@@ -289,3 +290,52 @@ TEST_F(SymbolEditorsDemoTest, AFolderOfQuoteFilesIsImportedAndReloadedOnceAfterT
 }
 
 } // namespace
+
+// The archive window's dates typed key by key through the window: a date that does not exist is
+// refused on its field, which keeps its date; the field typed right again loses its frame and reason.
+TEST_F(SymbolEditorsDemoTest, TheArchivesDatesTypedRightAgainLoseTheirRefusal) {
+    ASSERT_TRUE(LoginToDemo());
+    EXPECT_TRUE(OnModal(
+        "TUpdateArchiveFrm",
+        [&] {
+            ShowUpdateArchive(Main.get(), Main->Session(),
+                              {[&] { return Main->IsReloadArchiveFromFile; },
+                               [&](bool Value) { Main->IsReloadArchiveFromFile = Value; }});
+        },
+        [&](QWidget* W) {
+            auto* F = static_cast<TUpdateArchiveFrm*>(W);
+            const QDateTime Kept(QDate(2024, 3, 7), QTime(0, 0));
+            F->EndDateDtp->setDateTime(Kept);
+            auto Type = [F](const QString& Text) {
+                QWidget* Field = F->EndDateDtp;
+                QTest::mouseClick(F->windowHandle(), Qt::LeftButton, {},
+                                  Field->mapTo(F, QPoint(12, Field->height() / 2)));
+                KeyThroughWindow(Field, Qt::Key_A, Qt::ControlModifier);
+                TypeThroughWindow(Field, Text);
+                KeyThroughWindow(Field, Qt::Key_Tab);
+                QApplication::processEvents();
+            };
+            struct TStep {
+                const char* Typed;
+                QDateTime After;
+                bool Refused;
+            };
+            const TStep Steps[] = {
+                {"2024.02.30 00:00", Kept, true},
+                {"2024.02.29 12:30", QDateTime(QDate(2024, 2, 29), QTime(12, 30)), false},
+                {"2024.13.01 00:00", QDateTime(QDate(2024, 2, 29), QTime(12, 30)), true},
+                {"2024.03.07 00:00", Kept, false},
+            };
+            for (const TStep& S : Steps) {
+                SCOPED_TRACE(S.Typed);
+                Type(QLatin1String(S.Typed));
+                EXPECT_EQ(F->EndDateDtp->dateTime(), S.After);
+                EXPECT_EQ(F->EndDateDtp->property("HasError").toBool(), S.Refused);
+                EXPECT_EQ(F->EndDateDtp->toolTip().isEmpty(), !S.Refused)
+                    << F->EndDateDtp->toolTip().toStdString();
+                EXPECT_EQ(F->EndDateDtp->styleSheet().contains(QLatin1String("border")), S.Refused);
+            }
+            F->close();
+        },
+        QStringLiteral("update-archive-typed")));
+}

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -318,6 +319,58 @@ TEST_F(SystemMessageTest, ANoticeAboutAFieldStandsClearOfItAndItsButtonsAndGoesW
             EXPECT_TRUE(Notice.isNull());
         }
     }
+}
+
+// A field has one notice however often its fault is told; a grid's notice goes once a cell of it is
+// typed right (the keys go to the cell's editor, never to the grid).
+TEST_F(SystemMessageTest, AFieldHasOneNoticeAndAGridsGoesWithTheFixedCell) {
+    QDialog Editor(&Owner);
+    auto* Field = new QLineEdit(&Editor);
+    Field->setGeometry(10, 10, 160, 22);
+    auto* Grid = new QTableWidget(3, 2, &Editor);
+    Grid->setGeometry(10, 50, 260, 120);
+    Grid->setItem(1, 1, new QTableWidgetItem(QStringLiteral("25:00")));
+    Editor.resize(300, 200);
+    Editor.show();
+    QApplication::setActiveWindow(&Editor);
+    Field->setFocus();
+    Pump();
+    auto Told = [this](QWidget* At) {
+        QPointer<TSystemMessageForm> N =
+            ShowSystemMessage(&Owner, QStringLiteral("Margin: Invalid parameter"), 1000);
+        N->AnchorToField(At);
+        Pump();
+        return N;
+    };
+    auto Shown = [] {
+        int Count = 0;
+        for (QWidget* W : QApplication::topLevelWidgets())
+            Count += qobject_cast<TSystemMessageForm*>(W) && W->isVisible();
+        return Count;
+    };
+    QPointer<TSystemMessageForm> First = Told(Field);
+    QPointer<TSystemMessageForm> Second = Told(Field);
+    EXPECT_TRUE(First.isNull() || !First->isVisible());
+    ASSERT_FALSE(Second.isNull());
+    EXPECT_EQ(Shown(), 1);
+    Field->setText(QStringLiteral("1.25"));
+    Pump();
+    EXPECT_EQ(Shown(), 0);
+
+    Grid->setFocus();
+    Grid->setCurrentCell(1, 1);
+    QPointer<TSystemMessageForm> Cell = Told(Grid);
+    Grid->editItem(Grid->item(1, 1));
+    Pump();
+    auto* CellEditor = Grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(CellEditor, nullptr);
+    EXPECT_FALSE(Cell.isNull()) << "the cell's editor is still the grid";
+    CellEditor->selectAll();
+    QTest::keyClicks(CellEditor, QStringLiteral("22:00"));
+    QTest::keyClick(CellEditor, Qt::Key_Return);
+    Pump();
+    EXPECT_EQ(Grid->item(1, 1)->text(), QStringLiteral("22:00"));
+    EXPECT_EQ(Shown(), 0);
 }
 
 // Every window's success notice, as the window fills it in, shows the success sign; a notice that

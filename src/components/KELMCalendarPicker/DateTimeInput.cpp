@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 #include <QToolTip>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,7 @@ enum TPart { ptYear, ptMonth, ptDay, ptHour, ptMinute, ptSecond };
 struct TToken {
     std::optional<TPart> Part; // none: literal text
     QString Text;              // the format's letters, or the literal
+    bool Name = false;         // a month written as a name
 };
 
 // The format split into its parts and literals; empty when it holds a part Read does not know.
@@ -62,17 +64,64 @@ std::vector<TToken> Tokens(const QString& Format) {
             I += Run;
             continue;
         }
-        // Names of months and days are not typed as numbers.
-        if (Run > 2 && *Part != ptYear)
+        const bool Name = *Part == ptMonth && (Run == 3 || Run == 4);
+        // Names of days are not typed.
+        if (Run > 2 && *Part != ptYear && !Name)
             return {};
-        Result.push_back({Part, Letters});
+        Result.push_back({Part, Letters, Name});
         I += Run;
     }
     return Result;
 }
 
-int MaxDigits(const TToken& T) {
-    return T.Part == ptYear ? int(T.Text.size()) : 2;
+bool IsDatePart(const TToken& T) {
+    return T.Part && (*T.Part == ptYear || *T.Part == ptMonth || *T.Part == ptDay);
+}
+
+// The month names a manager of the locale may type: long and short, in both grammatical forms.
+QStringList MonthNames(const QLocale& Locale, int Month) {
+    QStringList Names;
+    for (QLocale::FormatType Type : {QLocale::LongFormat, QLocale::ShortFormat})
+        Names << Locale.monthName(Month, Type) << Locale.standaloneMonthName(Month, Type);
+    for (QString& N : Names)
+        N = N.trimmed();
+    Names.removeAll(QString());
+    Names.removeDuplicates();
+    return Names;
+}
+
+int MaxDigits(const TToken& T, const QLocale& Locale) {
+    if (T.Name) {
+        qsizetype Longest = 0;
+        for (int Month = 1; Month <= 12; ++Month)
+            for (const QString& N : MonthNames(Locale, Month))
+                Longest = std::max(Longest, N.size());
+        return int(Longest);
+    }
+    // A year may be typed with four digits where the format shows two.
+    return T.Part == ptYear ? 4 : 2;
+}
+
+// The formats a date may be typed in: the display format, and the documents' year-first date
+// in place of its date (a time picker has only its own).
+QStringList TypedFormats(const QString& Format) {
+    QStringList Result{Format};
+    const std::vector<TToken> Parts = Tokens(Format);
+    qsizetype First = -1, Last = -1, At = 0;
+    for (const TToken& T : Parts) {
+        if (IsDatePart(T)) {
+            if (First < 0)
+                First = At;
+            Last = At + T.Text.size();
+        }
+        At += T.Text.size();
+    }
+    if (First < 0)
+        return Result;
+    const QString Document = Format.left(First) + QStringLiteral("yyyy.MM.dd") + Format.mid(Last);
+    if (Document != Format)
+        Result << Document;
+    return Result;
 }
 
 } // namespace
@@ -81,42 +130,62 @@ bool CanRead(const QString& Format) {
     return !Tokens(Format).empty();
 }
 
-bool MayBecome(const QString& Text, const QString& Format) {
-    const std::vector<TToken> Parts = Tokens(Format);
+bool MayBecome(const QString& Text, const QString& Format, const QLocale& Locale) {
     qsizetype Longest = 0;
     QString Literals;
-    for (const TToken& T : Parts) {
-        Longest += T.Part ? MaxDigits(T) : T.Text.size();
-        if (!T.Part)
-            Literals += T.Text;
+    bool Names = false;
+    for (const QString& F : TypedFormats(Format)) {
+        qsizetype Length = 0;
+        for (const TToken& T : Tokens(F)) {
+            Length += T.Part ? MaxDigits(T, Locale) : T.Text.size();
+            if (!T.Part)
+                Literals += T.Text;
+            Names = Names || T.Name;
+        }
+        Longest = std::max(Longest, Length);
     }
     if (Text.size() > Longest)
         return false;
     for (const QChar C : Text)
-        if (!C.isDigit() && !Literals.contains(C) && C != QLatin1Char(' '))
+        if (!C.isDigit() && !Literals.contains(C) && C != QLatin1Char(' ') && !(Names && C.isLetter()))
             return false;
     return true;
 }
 
-TReading Read(const QString& Text, const QString& Format, const QDateTime& Base) {
-    TReading R;
+namespace {
+
+// Text read in one format: nullopt when it does not have the format's shape.
+std::optional<TReading> ReadAs(const QString& Text, const QString& Format, const QDateTime& Base,
+                               const QLocale& Locale) {
     const std::vector<TToken> Parts = Tokens(Format);
+    if (Parts.empty())
+        return std::nullopt;
     QString Pattern;
     for (const TToken& T : Parts) {
-        if (!T.Part)
+        if (!T.Part) {
             Pattern +=
                 T.Text.trimmed().isEmpty() ? QStringLiteral("\\s+") : QRegularExpression::escape(T.Text);
-        else if (T.Part == ptYear)
-            Pattern += QStringLiteral("(\\d{%1})").arg(T.Text.size());
-        else
+        } else if (T.Name) {
+            QStringList Names;
+            for (int Month = 1; Month <= 12; ++Month)
+                for (const QString& N : MonthNames(Locale, Month))
+                    Names << QRegularExpression::escape(N);
+            // The longest first: "June" before "Jun".
+            std::sort(Names.begin(), Names.end(),
+                      [](const QString& A, const QString& B) { return A.size() > B.size(); });
+            Pattern += QLatin1Char('(') + Names.join(QLatin1Char('|')) + QLatin1Char(')');
+        } else if (T.Part == ptYear) {
+            Pattern += QStringLiteral("(\\d{4}|\\d{2})");
+        } else {
             Pattern += QStringLiteral("(\\d{1,2})");
+        }
     }
-    const QRegularExpressionMatch Match =
-        QRegularExpression(QRegularExpression::anchoredPattern(Pattern)).match(Text.trimmed());
-    if (Parts.empty() || !Match.hasMatch()) {
-        R.Refusal = cLSWrongFormat;
-        return R;
-    }
+    const QRegularExpressionMatch Match = QRegularExpression(QRegularExpression::anchoredPattern(Pattern),
+                                                             QRegularExpression::CaseInsensitiveOption)
+                                              .match(Text.trimmed());
+    if (!Match.hasMatch())
+        return std::nullopt;
+    TReading R;
     const QDate BaseDate = Base.date().isValid() ? Base.date() : QDate(2000, 1, 1);
     int Year = BaseDate.year(), Month = BaseDate.month(), Day = BaseDate.day();
     int Hour = 0, Minute = 0, Second = 0;
@@ -125,15 +194,21 @@ TReading Read(const QString& Text, const QString& Format, const QDateTime& Base)
     for (const TToken& T : Parts) {
         if (!T.Part)
             continue;
-        const int Value = Match.captured(++Group).toInt();
+        const QString Captured = Match.captured(++Group);
+        const int Value = Captured.toInt();
         switch (*T.Part) {
         case ptYear:
-            // A two-digit year is one of this century.
-            Year = T.Text.size() == 2 ? 2000 + Value : Value;
+            // A two-digit year is one of this century; four digits are the year as typed.
+            Year = Captured.size() == 2 ? 2000 + Value : Value;
             HasDate = true;
             break;
         case ptMonth:
             Month = Value;
+            if (T.Name)
+                for (int M = 1; M <= 12; ++M)
+                    for (const QString& N : MonthNames(Locale, M))
+                        if (N.compare(Captured, Qt::CaseInsensitive) == 0)
+                            Month = M;
             HasDate = true;
             break;
         case ptDay:
@@ -165,8 +240,30 @@ TReading Read(const QString& Text, const QString& Format, const QDateTime& Base)
         return R;
     }
     R.Value = QDateTime(Date, Time, Base.timeSpec());
-    R.Exact = R.Value.toString(Format) == Text;
     return R;
+}
+
+} // namespace
+
+TReading Read(const QString& Text, const QString& Format, const QDateTime& Base, const QLocale& Locale) {
+    for (const QString& F : TypedFormats(Format)) {
+        if (std::optional<TReading> R = ReadAs(Text, F, Base, Locale)) {
+            R->Exact = R->Value.isValid() && Locale.toString(R->Value, Format) == Text;
+            return *R;
+        }
+    }
+    TReading R;
+    R.Refusal = cLSWrongFormat;
+    return R;
+}
+
+QString WithFourDigitYear(QString Format) {
+    static const QRegularExpression ShortYear(QStringLiteral("(?<!y)yy(?!y)"));
+    return Format.replace(ShortYear, QStringLiteral("yyyy"));
+}
+
+QString LocaleDateFormat(const QLocale& Locale) {
+    return WithFourDigitYear(Locale.dateFormat(QLocale::ShortFormat));
 }
 
 bool TTypedText::Key(QKeyEvent* Event, QWidget* Field) {
@@ -181,7 +278,7 @@ bool TTypedText::Key(QKeyEvent* Event, QWidget* Field) {
     }
     if (Key == Qt::Key_Escape && FTyping) {
         FTyping = false;
-        FEdit->setDateTime(FEdit->dateTime());
+        FEdit->setDateTime(FBefore);
         return false;
     }
     const Qt::KeyboardModifiers Modifiers = Event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
@@ -193,6 +290,7 @@ bool TTypedText::Key(QKeyEvent* Event, QWidget* Field) {
         return false;
     if (!FTyping) {
         FTyping = true;
+        FBefore = FEdit->dateTime();
         ClearError();
     }
     {
@@ -209,15 +307,16 @@ bool TTypedText::Key(QKeyEvent* Event, QWidget* Field) {
 }
 
 QValidator::State TTypedText::Validate(const QString& Text) const {
-    const TReading R = Read(Text, FEdit->displayFormat(), FEdit->dateTime());
+    const TReading R = Read(Text, FEdit->displayFormat(), FEdit->dateTime(), FEdit->locale());
     if (R.Refusal.isEmpty() && R.Exact && R.Value >= FEdit->minimumDateTime() &&
         R.Value <= FEdit->maximumDateTime())
         return QValidator::Acceptable;
-    return MayBecome(Text, FEdit->displayFormat()) ? QValidator::Intermediate : QValidator::Invalid;
+    return MayBecome(Text, FEdit->displayFormat(), FEdit->locale()) ? QValidator::Intermediate
+                                                                    : QValidator::Invalid;
 }
 
 QDateTime TTypedText::FromText(const QString& Text) const {
-    const TReading R = Read(Text, FEdit->displayFormat(), FEdit->dateTime());
+    const TReading R = Read(Text, FEdit->displayFormat(), FEdit->dateTime(), FEdit->locale());
     return R.Value.isValid() ? R.Value : FEdit->dateTime();
 }
 
@@ -226,7 +325,7 @@ void TTypedText::Commit() {
         return;
     const QString Text = FEdit->text();
     FTyping = false;
-    const TReading R = Read(Text, FEdit->displayFormat(), FEdit->dateTime());
+    const TReading R = Read(Text, FEdit->displayFormat(), FBefore, FEdit->locale());
     QString Refusal = R.Refusal;
     if (Refusal.isEmpty() && (R.Value < FEdit->minimumDateTime() || R.Value > FEdit->maximumDateTime()))
         Refusal = cMFInvalidValue;
@@ -235,8 +334,9 @@ void TTypedText::Commit() {
         ClearError();
         return;
     }
-    // The value stays as it was and the field says why the text was not taken.
-    FEdit->setDateTime(FEdit->dateTime());
+    // The value stays as it was before the typing (a date taken on the way, "3" of "30", goes too)
+    // and the field says why the text was not taken.
+    FEdit->setDateTime(FBefore);
     ShowError(Refusal + QStringLiteral(": ") + Text.trimmed());
 }
 

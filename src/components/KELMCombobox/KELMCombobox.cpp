@@ -662,6 +662,13 @@ void KELMCombobox::TKELMMaskEdit::keyPressEvent(QKeyEvent* Event) {
         Key = 0;
     if (C->OnKeyDown)
         C->OnKeyDown(this, Key, Event->modifiers());
+    // Ctrl+A selects the whole text whatever a window's key filter says: what is typed next
+    // replaces it.
+    if (Event->matches(QKeySequence::SelectAll)) {
+        if (C->Style() == kcsDropDown)
+            selectAll();
+        return;
+    }
     if (Key == 0)
         return;
     if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && C->ReturnTab() &&
@@ -693,7 +700,15 @@ void KELMCombobox::TKELMMaskEdit::keyPressEvent(QKeyEvent* Event) {
         return;
     }
     if (Ch == QLatin1Char('-')) {
-        if (C->Signed()) {
+        if (C->Signed() && (C->Text().isEmpty() || (hasSelectedText() && selectionStart() == 0))) {
+            // Typed over a leading selection, or into an empty field, the minus starts a negative
+            // number: what follows is typed after it.
+            QString Rest = C->Text().mid(selectedText().size());
+            if (Rest.startsWith(QLatin1Char('-')))
+                Rest.remove(0, 1);
+            C->SetText(QLatin1Char('-') + Rest);
+            setCursorPosition(1);
+        } else if (C->Signed()) {
             QString T = C->Text();
             int Caret = cursorPosition();
             const int SelLength = selectedText().size();

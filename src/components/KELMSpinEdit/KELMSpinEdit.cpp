@@ -101,6 +101,12 @@ void KELMSpinEdit::TKELMMaskEdit::keyPressEvent(QKeyEvent* Event) {
     }
     if (S.OnKeyDown)
         S.OnKeyDown(this, Key, Event->modifiers());
+    // Ctrl+A selects the whole text whatever a window's key filter says: what is typed next
+    // replaces it.
+    if (Event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        return;
+    }
     if (Key == 0)
         return;
     QChar Char;
@@ -358,7 +364,9 @@ void TKELMSpinEdit::EditEnter() {
 void TKELMSpinEdit::EditExit() {
     if (FIsRememberLastValue && Text().isEmpty())
         SetText(FLastValue);
-    switch (FRules.Kind) {
+    // A minus with no digits yet is no value at all: it is never read as the lowest one.
+    const bool OnlySign = Text() == QLatin1String("-");
+    switch (OnlySign ? kstString : FRules.Kind) {
     case kstInteger:
         if (!Text().isEmpty() || FRules.EmptyValueAsZero)
             SetIntValue(Rules().ClampInt(IntValue()));

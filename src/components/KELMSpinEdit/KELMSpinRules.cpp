@@ -523,6 +523,17 @@ TSpinText TKELMSpinRules::TimeClearDigit(const TSpinText& Edit) const {
 TSpinKeyResult TKELMSpinRules::TypeChar(const TSpinText& Edit, QChar Key) const {
     if ((Kind == kstInteger || Kind == kstFloat) && Key == QLatin1Char('-')) {
         TSpinText After = Edit;
+        if (Signed && (Edit.Text.isEmpty() || (Edit.SelLength > 0 && Edit.Caret == 0))) {
+            // Typed over a leading selection, or into an empty field, the minus starts a negative
+            // number: what follows is typed after it.
+            QString Rest = Edit.Text.mid(Edit.SelLength);
+            if (Rest.startsWith(QLatin1Char('-')))
+                Rest.remove(0, 1);
+            const TSpinText Started{QLatin1Char('-') + Rest, 1, 0};
+            if (!Rest.isEmpty() && IsRangeChecked() && !IsWithinTypedLimits(Started.Text))
+                return {false, true, Edit};
+            return {true, false, Started};
+        }
         if (Signed) {
             if (!Edit.Text.contains(QLatin1Char('-')))
                 After.Text.prepend(QLatin1Char('-')), ++After.Caret;

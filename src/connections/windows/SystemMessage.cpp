@@ -385,6 +385,11 @@ QRect TSystemMessageForm::FieldArea(const QWidget* Field) {
 void TSystemMessageForm::AnchorToField(QWidget* Field) {
     if (!Field || FShowModal || FField)
         return;
+    // One notice per field: the newer one tells the field's fault as it stands now.
+    for (QWidget* W : QApplication::topLevelWidgets())
+        if (auto* Other = qobject_cast<TSystemMessageForm*>(W);
+            Other && Other != this && Other->FField == Field)
+            Other->close();
     FField = Field;
     const QRect Area = FieldArea(Field);
     const QScreen* Screen = Field->screen();
@@ -443,6 +448,11 @@ void TSystemMessageForm::AnchorToField(QWidget* Field) {
     if (!FCountKeys)
         connect(Field, Value.notifySignal(), this,
                 metaObject()->method(metaObject()->indexOfSlot("FieldChanged()")));
+    // A grid is typed into through its cell editors, never itself: its cells tell the change.
+    if (auto* View = qobject_cast<QAbstractItemView*>(Field); View && View->model()) {
+        FCountKeys = false;
+        connect(View->model(), &QAbstractItemModel::dataChanged, this, &TSystemMessageForm::FieldChanged);
+    }
     Field->installEventFilter(this);
     connect(Field, &QObject::destroyed, this, [this] { close(); });
 }

@@ -1,14 +1,23 @@
 #include "main/parts/FilterComboBox.h"
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
 TFilterComboBox::TFilterComboBox(QWidget* Parent) : QComboBox(Parent) {
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // Ahead of the list's own handling, which closes it on Escape.
+    view()->installEventFilter(this);
+    if (QWidget* Popup = view()->parentWidget())
+        Popup->installEventFilter(this);
 }
 
 void TFilterComboBox::showPopup() {
+    FBeforeIndex = currentIndex();
+    FBeforeText = currentText();
+    FEscaped = false;
     if (OnDropDown)
         OnDropDown();
     FDropped = true;
@@ -26,6 +35,20 @@ void TFilterComboBox::hidePopup() {
     if (!FDropped)
         return;
     FDropped = false;
+    if (FEscaped) {
+        // Escape chooses nothing: the value shown before the list was refilled stays.
+        FEscaped = false;
+        const QSignalBlocker Quiet(this);
+        setCurrentIndex(FBeforeIndex < 0 ? -1 : findText(FBeforeText, Qt::MatchExactly));
+    }
     if (OnCloseUp)
         OnCloseUp();
+}
+
+bool TFilterComboBox::eventFilter(QObject* Watched, QEvent* Event) {
+    const bool List = Watched == view() || Watched == view()->parentWidget();
+    if (List && (Event->type() == QEvent::KeyPress || Event->type() == QEvent::ShortcutOverride) &&
+        static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Escape)
+        FEscaped = true;
+    return QComboBox::eventFilter(Watched, Event);
 }

@@ -19,6 +19,12 @@ public:
     void showPopup() override;
     void hidePopup() override;
 
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
 private:
     bool FDropped = false;
+    bool FEscaped = false;
+    int FBeforeIndex = -1;
+    QString FBeforeText;
 };

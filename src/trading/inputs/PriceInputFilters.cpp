@@ -23,21 +23,22 @@ bool IsDigitKey(int Key) {
     return Key >= Qt::Key_0 && Key <= Qt::Key_9;
 }
 
-// The integer part has more than 6 characters and the caret is not after the separator: an eighth
-// digit would follow.
-bool IsIntegerPartFull(const TEditState& Edit, QChar Dec) {
-    const qsizetype P = Edit.Text.indexOf(Dec);
-    const bool CaretAfterSeparator = P >= 0 && Edit.SelStart > P;
-    const qsizetype IntegerPart = P >= 0 ? P : Edit.Text.size();
-    return !CaretAfterSeparator && IntegerPart > 6;
-}
-
 QString WithoutSelection(const TEditState& Edit) {
     QString T = Edit.Text;
     if (Edit.SelLength > 0) {
         T.remove(Edit.SelStart, Edit.SelLength);
     }
     return T;
+}
+
+// The integer part has more than 6 characters and the caret is not after the separator: an eighth
+// digit would follow. A digit typed over a selection replaces it: what is selected does not count.
+bool IsIntegerPartFull(const TEditState& Edit, QChar Dec) {
+    const QString Text = WithoutSelection(Edit);
+    const qsizetype P = Text.indexOf(Dec);
+    const bool CaretAfterSeparator = P >= 0 && Edit.SelStart > P;
+    const qsizetype IntegerPart = P >= 0 ? P : Text.size();
+    return !CaretAfterSeparator && IntegerPart > 6;
 }
 
 constexpr int cMoneyIntegerDigits = 13;

@@ -46,13 +46,9 @@ using NewOrderChecks::cMaxLots;
 using NewOrderChecks::cMaxMoney;
 constexpr int cLeft = 12, cMiddle = 172, cRight = 332, cField = 148;
 
-// The short date format of the user's locale for this window only; a month name in it would not
-// read back from the picker's digits.
+// The short date format of the user's locale, its year in four digits as the picker keeps it.
 QString ShortDateFormat() {
-    QString Format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (Format == QLatin1String("dd/MMM/yy"))
-        Format = QStringLiteral("dd/MM/yy");
-    return Format;
+    return DateTimeInput::LocaleDateFormat();
 }
 
 QDateTime FromDateTime(TDateTime Value) {
@@ -191,6 +187,13 @@ void TNewChangePositionForm::CreateControls() {
         CheckTime();
         UpdateButton();
     });
+    // A typed text the picker refused changes no date, yet the button must hear of it.
+    for (QDateTimeEdit* E :
+         {static_cast<QDateTimeEdit*>(OpenDatePicker), static_cast<QDateTimeEdit*>(OpenTimeSpinEdit)})
+        connect(E, &QDateTimeEdit::editingFinished, this, [this] {
+            if (!FUpdating)
+                UpdateButton();
+        });
 
     SwapLbl = Caption("SwapLbl", cLeft, 192);
     SwapSpinEdit = Spin("SwapSpinEdit", cLeft, 210);
@@ -399,6 +402,9 @@ bool TNewChangePositionForm::CheckDate() {
     const QDate Server = DateTimeUnit::DateOfDateTime(FMain.ServerTime);
     const QDate Date = OpenDatePicker->date();
     FDateHint.clear();
+    // A typed date the picker refused is told on the picker itself; nothing goes out meanwhile.
+    if (OpenDatePicker->property("HasError").toBool())
+        return false;
     if (!Date.isValid() || Date < QDate(1900, 1, 1))
         FDateHint = cMCPIncorrectDate;
     else if (Server.isValid() && Date > Server)
@@ -411,6 +417,8 @@ bool TNewChangePositionForm::CheckDate() {
 bool TNewChangePositionForm::CheckTime() {
     const QDateTime Server = FromDateTime(FMain.ServerTime);
     FTimeHint.clear();
+    if (OpenTimeSpinEdit->property("HasError").toBool())
+        return false;
     if (Server.isValid() && OpenDatePicker->date() == Server.date() &&
         OpenTimeSpinEdit->time() > Server.time())
         FTimeHint =

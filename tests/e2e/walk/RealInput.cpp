@@ -6,6 +6,9 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <string>
 
 namespace {
 
@@ -30,6 +33,54 @@ bool RealClicks(int X, int Y, int Count, int GapMs) {
     for (int I = 0; I < Count; ++I) {
         XTestFakeButtonEvent(D, Button1, True, I == 0 ? CurrentTime : GapMs - cHoldMs);
         XTestFakeButtonEvent(D, Button1, False, cHoldMs);
+    }
+    XFlush(D);
+    return true;
+}
+
+bool RealKeys(const char* Text, bool SelectAllFirst) {
+    Display* D = Connection();
+    int Event = 0, Error = 0, Major = 0, Minor = 0;
+    if (!D || !XTestQueryExtension(D, &Event, &Error, &Major, &Minor))
+        return false;
+    const auto Key = [D](KeySym Sym, bool Down) {
+        if (const KeyCode Code = XKeysymToKeycode(D, Sym))
+            XTestFakeKeyEvent(D, Code, Down ? True : False, CurrentTime);
+    };
+    const auto Press = [&Key](KeySym Sym) {
+        Key(Sym, true);
+        Key(Sym, false);
+    };
+    if (SelectAllFirst) {
+        Key(XK_Control_L, true);
+        Press(XK_a);
+        Key(XK_Control_L, false);
+    }
+    for (const char* C = Text; *C; ++C) {
+        // The characters a date or an amount is typed with, on the server's own key map.
+        switch (*C) {
+        case '.':
+            Press(XK_period);
+            break;
+        case ',':
+            Press(XK_comma);
+            break;
+        case '/':
+            Press(XK_slash);
+            break;
+        case '-':
+            Press(XK_minus);
+            break;
+        case ' ':
+            Press(XK_space);
+            break;
+        case '\t':
+            Press(XK_Tab);
+            break;
+        default:
+            Press(XStringToKeysym(std::string(1, *C).c_str()));
+            break;
+        }
     }
     XFlush(D);
     return true;

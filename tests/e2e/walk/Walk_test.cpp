@@ -309,3 +309,64 @@ TEST(WalkTest, EveryTabPageAndWindowOpensAndClosesAndTheProgramLivesOn) {
         EXPECT_TRUE(F.read(2) == "PK") << Name.toStdString();
     }
 }
+
+// Under a German desktop, whose short date shows a two-digit year, a manager types a whole date
+// with its four-digit year into the change-position window's date picker with the X server's own
+// key presses: the change the server receives carries that day and year.
+TEST(WalkTest, ADateTypedUnderAGermanDesktopKeepsItsYear) {
+    ProgramTestApp();
+    if (XvfbRun().isEmpty())
+        GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it)";
+    const QString Report = (TestPaths::Artifacts() + QStringLiteral("/e2e/walk-de"));
+    QDir(Report).removeRecursively();
+    QDir().mkpath(Report);
+    const QString PeerLog = QDir(Report).filePath(QStringLiteral("peer-requests.txt"));
+    TPeerProcess Peer(200, {QStringLiteral("--log"), PeerLog});
+    ASSERT_GT(Peer.Port, 0) << "the demo peer did not start";
+    QTemporaryDir Home;
+    const QString ProfileError = WriteDemoProfile(Home.path(), Peer.Port, {});
+    ASSERT_TRUE(ProfileError.isEmpty()) << ProfileError.toStdString();
+    const char* const Rows[] = {
+        "typed-account | 2 | cell:TradeGrid@1,2 | | visible:CurrentPositionsGrid |",
+        "typed-change  | 2 | dblclick:CurrentPositionsGrid@40,35 | | TNewChangePositionForm | keep",
+        "typed-date    | -1 | keys:OpenDatePicker=05.11.2026",
+        "typed-modify  | -1 | clicks:NewChangePositionForm/ChangePositionBtn=1,0,1125",
+        "typed-sent    | -1 | logged:1125=2026-11-05",
+    };
+    const QString Table = QDir(Report).filePath(QStringLiteral("table.txt"));
+    {
+        QFile F(Table);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Text));
+        for (const char* Row : Rows)
+            F.write(QByteArray(Row) + '\n');
+    }
+    QProcessEnvironment Extra;
+    Extra.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+    Extra.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    Extra.insert(QStringLiteral("KELM_E2E_PEER_LOG"), PeerLog);
+    Extra.insert(QStringLiteral("KELM_E2E_WALK"), Table);
+    Extra.insert(QStringLiteral("KELM_E2E_WALK_REPORT"), Report);
+    const QString Runtime = QStringLiteral(KELM_SANITIZER_RUNTIME);
+    QProcess Console;
+    StartConsole(Console, Home.path(), Extra,
+                 (Runtime.isEmpty() ? QString() : Runtime + QLatin1Char(':')) + TestPaths::Walker());
+    ASSERT_TRUE(Console.waitForStarted(10000));
+    const bool Ended = WaitForEnd(Console, 240000);
+    if (!Ended) {
+        Console.kill();
+        WaitForEnd(Console, 5000);
+    }
+    const QString Errors = QString::fromUtf8(Console.readAllStandardError());
+    const QStringList Lines = ReadLines(QDir(Report).filePath(QStringLiteral("walk.txt")));
+    const std::string Walk = Lines.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(Ended) << "the program did not end; the walk so far:\n" << Walk;
+    EXPECT_EQ(Console.exitCode(), 0) << Errors.toStdString();
+    EXPECT_FALSE(HasSanitizerReport(Errors)) << Errors.toStdString();
+    for (const QString& Line : Lines)
+        EXPECT_FALSE(Line.contains(QStringLiteral(" fail "))) << Line.toStdString();
+    for (const char* Name : {"typed-change", "typed-date", "typed-modify", "typed-sent"})
+        EXPECT_TRUE(Lines.contains(QLatin1String(Name) + QStringLiteral(" ok"))) << Name << "\n" << Walk;
+    const QStringList Changes = ReadLines(PeerLog).filter(QRegularExpression(QStringLiteral("^1125 \\[")));
+    ASSERT_EQ(Changes.size(), 1) << ReadLines(PeerLog).join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(Changes.first().contains(QStringLiteral(", 2026-11-05 "))) << Changes.first().toStdString();
+}

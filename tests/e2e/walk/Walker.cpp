@@ -36,6 +36,10 @@
 //                                          an opening (1066) of that account; then the row works on
 //                                          the window a row before kept open, which must still take
 //                                          input (it and its close button enabled)
+//                  keys:<object>=<text>    alone: a click into the object and Ctrl+A, the text and Tab
+//                                          typed, all made by the X server (XTEST)
+//                  logged:<code>=<text>    alone: the row waits until the last request of code in
+//                                          the peer's request log KELM_E2E_PEER_LOG holds the text
 //                  clicks:<object>=<n>,<gap>,<code>
 //                                          alone: n presses in the middle of the object, each gap ms
 //                                          after the one before, made by the X server (XTEST) as a
@@ -174,6 +178,18 @@ int Requests(const QByteArray& Code) {
     for (const QByteArray& L : Log.readAll().split('\n'))
         Count += L.startsWith(Code + " [") ? 1 : 0;
     return Count;
+}
+
+// The last request of Code the peer's log holds, or an empty text.
+QByteArray LastRequest(const QByteArray& Code) {
+    QFile Log(qEnvironmentVariable("KELM_E2E_PEER_LOG"));
+    if (!Log.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QByteArray Last;
+    for (const QByteArray& L : Log.readAll().split('\n'))
+        if (L.startsWith(Code + " ["))
+            Last = L;
+    return Last;
 }
 
 // The files the exports saved so far.
@@ -462,6 +478,49 @@ private:
         }
         if (R.Opener.startsWith(QLatin1String("clicks:"))) {
             PlanClicks(I);
+            return;
+        }
+        if (R.Opener.startsWith(QLatin1String("keys:"))) {
+            // A click into the field and the keys, made by the X server; the row ends once they
+            // had time to arrive.
+            const QString Object = R.Opener.mid(5).section(QLatin1Char('='), 0, 0);
+            const QByteArray Text = R.Opener.section(QLatin1Char('='), 1).toLatin1() + '\t';
+            auto Since = std::make_shared<QElapsedTimer>();
+            FSteps.append({I,
+                           [this, I, Object, Text, Since] {
+                               Since->start();
+                               QWidget* W = Shown(Object);
+                               if (!W) {
+                                   Write(FRows[I].Name + QStringLiteral(" fail no ") + Object);
+                                   return;
+                               }
+                               const QPoint At = W->mapToGlobal(QPoint(12, W->height() / 2));
+                               if (!RealClicks(At.x(), At.y(), 1, 0) || !RealKeys(Text.constData(), true))
+                                   Write(FRows[I].Name +
+                                         QStringLiteral(" fail the display makes no presses"));
+                           },
+                           [Since] { return Since->elapsed() > 1500; }, 10000, Fail});
+            FSteps.append({I,
+                           [this, I, Object] {
+                               if (QWidget* W = Shown(Object)) {
+                                   Picture(W->window(), FRows[I].Name);
+                                   Write(FRows[I].Name + QStringLiteral(" typed ") +
+                                         W->property("text").toString() + QStringLiteral(" hint ") +
+                                         W->toolTip());
+                               }
+                           },
+                           [] { return true; }, 1000, QString()});
+            AppendAlive(I, R.Name + QStringLiteral(" ok"));
+            return;
+        }
+        if (R.Opener.startsWith(QLatin1String("logged:"))) {
+            const QByteArray Code = R.Opener.mid(7).section(QLatin1Char('='), 0, 0).toLatin1();
+            const QByteArray Holds = R.Opener.section(QLatin1Char('='), 1).toLatin1();
+            FSteps.append({I, [] {}, [Code, Holds] { return LastRequest(Code).contains(Holds); },
+                           R.WaitMs > 0 ? R.WaitMs : 10000,
+                           Fail + QStringLiteral("the last request ") + QString::fromLatin1(Code) +
+                               QStringLiteral(" holds no ") + QString::fromLatin1(Holds)});
+            AppendAlive(I, R.Name + QStringLiteral(" ok"));
             return;
         }
         const bool Copy = R.Opener == QLatin1String("copy");
