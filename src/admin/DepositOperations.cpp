@@ -301,6 +301,10 @@ void TDepositOperationsForm::RefreshOnMessage(int MessCode) {
 }
 
 void TDepositOperationsForm::CheckTrader() {
+    // Offline, or while a new login's accounts and groups are still coming, an account missing from
+    // the list is not gone: the window (given back by the link's end) keeps what was typed.
+    if (!FMain.IsOnlineServerStatus() || FMain.IsGetAllDataForManager)
+        return;
     const Structure::TTrader* T = Trader();
     bool Gone = !T;
     if (T && FManagerID != 99 && FMain.Data)

@@ -24,6 +24,8 @@ const QString sAutoTradingSettings = QStringLiteral("AutoTradingSettings");
 const QString sAccountsPaths = QStringLiteral("AccountsPathsToFileWithPositions");
 const QString sPaginationTypeSettings = QStringLiteral("PaginationTypeSettings");
 const QString sLastParamsNewOrder = QStringLiteral("LastParamsNewOrder");
+const QString sSaveDialogs = QStringLiteral("SaveDialogs");
+const QString sLastFolder = QStringLiteral("LastFolder");
 
 // Longest text taken from a profile value.
 constexpr int MaxProfileTextLength = 4096;
@@ -301,6 +303,14 @@ void SaveMetricSettings(TOptionsSection& Profile, const TUserProfileState& State
                             State.MetricClientID);
 }
 
+void LoadSaveDialogFolder(const TOptionsSection& Profile, TUserProfileState& State) {
+    State.SaveDialogFolder = OptionText(Profile.FindOptionsSection(sSaveDialogs), sLastFolder);
+}
+
+void SaveSaveDialogFolder(TOptionsSection& Profile, const TUserProfileState& State) {
+    ReplaceWithSingleOption(Profile, sSaveDialogs, sLastFolder, State.SaveDialogFolder);
+}
+
 bool LoadProfile(TOptionsSection& Profile, const QString& FileName, TUserProfileState& State) {
     State.UnreadProfile.clear();
     if (!HasProfile(FileName))
@@ -348,6 +358,7 @@ bool LoadProfile(TOptionsSection& Profile, const QString& FileName, TUserProfile
         LoadMetricSettings(Profile, State);
         LoadAutoTradingSettings(Profile, State);
         LoadPaginationTypeSettings(Profile, State);
+        LoadSaveDialogFolder(Profile, State);
     } catch (const std::exception& E) {
         LogError(QStringLiteral("Profile: ") + QString::fromUtf8(E.what()));
         return false;
@@ -378,6 +389,7 @@ void SaveProfile(TOptionsSection& Profile, const QString& FileName, TUserProfile
     SaveCommonSettings(Profile, State);
     SaveAutoTradingSettings(Profile, State);
     SavePaginationTypeSettings(Profile, State);
+    SaveSaveDialogFolder(Profile, State);
     if (State.Connections)
         State.Connections->Save(Profile);
 

@@ -31,6 +31,8 @@ struct TUserProfileState {
     TAccountsAutoTradingSettings AutoTradingAccounts;
     bool UseLocalPagination = true;
     TPaginationType PaginationType = ptLocal;
+    // The folder the save dialogs (the exports) open in: the one saved to last.
+    QString SaveDialogFolder;
     // The main window's grid layouts and filter choices, read from and written to the profile root.
     std::function<void(const TOptionsSection&Root)> LoadGridLayouts, LoadFilters;
     std::function<void(TOptionsSection&Root)> SaveGridLayouts, SaveFilters;
@@ -53,6 +55,8 @@ void LoadMetricSettings(const TOptionsSection& Profile, TUserProfileState& State
 void LoadCommonSettings(const TOptionsSection& Profile, TUserProfileState& State);
 void LoadAutoTradingSettings(const TOptionsSection& Profile, TUserProfileState& State);
 void LoadPaginationTypeSettings(const TOptionsSection& Profile, TUserProfileState& State);
+void LoadSaveDialogFolder(const TOptionsSection& Profile, TUserProfileState& State);
+void SaveSaveDialogFolder(TOptionsSection& Profile, const TUserProfileState& State);
 void LoadLastParamsNewOrder(const TOptionsSection& Profile, QString& Volume, QString& Symbol,
                             bool IsTradeInMoney);
 // Reads the file into Profile, then every section; a failing section ends the reading there.

@@ -334,6 +334,7 @@ void TMainForm::StartTimerTimer() {
         // Copy trading switched on stays on across a restart: its readers start after login.
         Session().AutoTradingEnabled = FProfileState.UseAutoTrading;
         Session().PaginationType = FProfileState.PaginationType;
+        Desktop::SetLastSaveFolder(FProfileState.SaveDialogFolder);
         if (Update->AutoUpdateClient)
             Update->AutoUpdateClient->SetUpdateMode(FProfileState.UpdateMode);
     });
@@ -426,6 +427,7 @@ void TMainForm::FormCloseQuery() {
     hide();
     try {
         FProfileState.Connections = LinkState->Connections();
+        FProfileState.SaveDialogFolder = Desktop::LastSaveFolder();
         SaveProfile(*FProFile, ProfileWritePath(), FProfileState);
     } catch (const std::exception& E) {
         LogError(QStringLiteral("TMainForm.FormCloseQuery"), QString::fromUtf8(E.what()));

@@ -307,6 +307,12 @@ void TMainForm::ShowNotice(const QString& Text, int HideDelayMs, bool Modal) {
     // No text, no notice: a window whose refusal the result check already told passes none.
     if (Text.isEmpty())
         return;
+    // A request the link ended has one notice, its window's: the outcome is unknown. What the
+    // handling of that verdict would add (a refusal, "retry") is not so.
+    if (TRequestWait::IsLinkEndVerdict()) {
+        Note(QStringLiteral("Not told (the link ended the request): ") + Text);
+        return;
+    }
     Note(QStringLiteral("Notice: ") + Text);
     if (!isVisible())
         return;

@@ -30,6 +30,7 @@ namespace {
 
 TDesktopShell* Installed = nullptr;
 TOpenFailed OpenFailed;
+QString LastSaveFolderName;
 
 // Every failure to open goes through here, so that none is kept from the manager.
 bool Failed(const QString& What, const QString& Why) {
@@ -56,7 +57,23 @@ void SetShell(TDesktopShell* Value) {
 }
 
 QString SaveFileName(QWidget* Parent, const QString& Caption, const QString& FileName, const QString& Filter) {
-    return Shell().SaveFileName(Parent, Caption, FileName, Filter);
+    // A bare name is offered in the folder saved to last, while that folder is still there.
+    QString Offered = FileName;
+    if (!LastSaveFolderName.isEmpty() && QFileInfo(FileName).isRelative() &&
+        QFileInfo(LastSaveFolderName).isDir())
+        Offered = QDir(LastSaveFolderName).filePath(FileName);
+    const QString Chosen = Shell().SaveFileName(Parent, Caption, Offered, Filter);
+    if (!Chosen.isEmpty())
+        LastSaveFolderName = QFileInfo(Chosen).absolutePath();
+    return Chosen;
+}
+
+QString LastSaveFolder() {
+    return LastSaveFolderName;
+}
+
+void SetLastSaveFolder(const QString& Folder) {
+    LastSaveFolderName = Folder;
 }
 
 QString OpenFileName(QWidget* Parent, const QString& Caption, const QString& Folder, const QString& Filter) {

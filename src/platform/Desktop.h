@@ -35,10 +35,14 @@ TDesktopShell& Shell();
 // Installs Shell (not owned) in place of the desktop's own; none puts the desktop's own back.
 void SetShell(TDesktopShell* Shell);
 
-// The file dialogs, through the shell in use.
+// The file dialogs, through the shell in use. The save dialog offers a bare file name in the folder
+// a file was last saved to.
 QString SaveFileName(QWidget* Parent, const QString& Caption, const QString& FileName, const QString& Filter);
 QString OpenFileName(QWidget* Parent, const QString& Caption, const QString& Folder, const QString& Filter);
 QString FolderName(QWidget* Parent, const QString& Caption, const QString& Folder);
+// The folder a save dialog last saved to (empty before any); the profile keeps it between runs.
+QString LastSaveFolder();
+void SetLastSaveFolder(const QString& Folder);
 
 // Tells the manager of a document, help topic or link that could not be opened: the notice names it
 // and says why. The main window installs it; none (the default) tells nobody.

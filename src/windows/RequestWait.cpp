@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <QList>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWidget>
 
@@ -31,6 +32,21 @@ std::vector<TRequestWait*>& AllWaits() {
 
 // The window whose own verdict is being handled (see AnswerOwner).
 QPointer<QWidget> GAnswerOwner;
+
+// How deep the handling of link-ended verdicts is nested (see IsLinkEndVerdict); 0 while the windows
+// the link gave back tell their notices.
+int GLinkEndVerdicts = 0;
+
+class TLinkEndVerdictScope {
+public:
+    explicit TLinkEndVerdictScope(bool Active) : FActive(Active) { GLinkEndVerdicts += FActive ? 1 : 0; }
+    ~TLinkEndVerdictScope() { GLinkEndVerdicts -= FActive ? 1 : 0; }
+    TLinkEndVerdictScope(const TLinkEndVerdictScope&) = delete;
+    TLinkEndVerdictScope& operator=(const TLinkEndVerdictScope&) = delete;
+
+private:
+    bool FActive;
+};
 
 // Makes Window the answer owner for the life of the scope; the one before comes back after it.
 class TAnswerOwnerScope {
@@ -242,6 +258,10 @@ void TRequestWait::HoldCloseControls(bool Hold) {
 }
 
 int TRequestWait::LinkLost() {
+    // The windows given back here tell their notices, even when the link's end was found while a
+    // link-ended verdict was being handled.
+    const int Verdicts = std::exchange(GLinkEndVerdicts, 0);
+    const auto Restore = qScopeGuard([Verdicts] { GLinkEndVerdicts = Verdicts; });
     std::vector<QPointer<TRequestWait>> Waiting;
     for (TRequestWait* Wait : AllWaits())
         if (Wait->IsWaiting() && !Wait->FOutlivesLostLink)
@@ -302,6 +322,7 @@ TRequestAnswerHandler TRequestWait::Await(int RequestCode, TRequestAnswerHandler
         if (Inner) {
             // A verdict the wait no longer expects is nobody's: it closes no window.
             TAnswerOwnerScope Scope(Own ? qobject_cast<QWidget*>(Self->parent()) : nullptr);
+            TLinkEndVerdictScope LinkEnd(Result == rrNoConnection);
             Inner(Request, Answer, Result);
         }
         if (!Own || !Self)
@@ -355,6 +376,10 @@ void TRequestWait::Cancel() {
     HoldCloseControls(false);
     if (qApp)
         qApp->removeEventFilter(FEnterGuard);
+}
+
+bool TRequestWait::IsLinkEndVerdict() {
+    return GLinkEndVerdicts > 0;
 }
 
 QWidget* TRequestWait::AnswerOwner() {

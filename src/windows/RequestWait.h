@@ -39,15 +39,17 @@
 //
 // While a window waits, the manager cannot close it: Esc reaches nothing in it, a close from the
 // window system (its close box, Alt+F4) is refused, and the controls it names as its close controls
-// (CloseControls: its Cancel and its own close box) are disabled until the wait ends. The program may still close
-// it (its answer's message, going offline).
+// (CloseControls: its Cancel and its own close box) are disabled until the wait ends. The program may still
+// close it (its answer's message, going offline).
 //
 // However the window goes (closed, hidden by the program or by its answer), its class leaves the
 // locked-window registry, so that the same window opens again at once.
 //
 // A lost link ends every wait at once (LinkLost): each waiting window is given back through
 // OnReleased with cLinkLostDuringWait and TimedOut set; nothing is sent again. So does the link's own
-// give-up on the result (rrNoConnection): the answer handler drops the link after it.
+// give-up on the result (rrNoConnection): the answer handler drops the link after it. The verdict
+// the link gives such a request (rrNoConnection, whenever it comes) tells the manager nothing of its
+// own (IsLinkEndVerdict): the window's notice that the outcome is unknown is the only one.
 //
 // SwallowClicks: a window that closes from its button calls it, so that the rest of that click
 // sequence (its later presses, double click and releases) reaches nothing under the window.
@@ -151,6 +153,11 @@ public:
     // The link went: every wait ends now (OnReleased with cLinkLostDuringWait, TimedOut set). The
     // number of waits ended.
     static int LinkLost();
+    // Whether the dispatcher is handling the verdict of a waited request that the link ended (its
+    // exchange broke, or its read of the result was given up): the window that waited tells its one
+    // notice itself (the outcome is unknown), so whatever the handling would tell (a refusal, "retry")
+    // is not shown.
+    static bool IsLinkEndVerdict();
 
     // The wait of Window (a direct child), none when it has none; whether it waits.
     static TRequestWait* Of(const QObject* Window);

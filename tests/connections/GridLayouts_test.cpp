@@ -126,6 +126,37 @@ TEST_F(GridLayoutsTest, WrittenAndReadBack) {
                                        QStringLiteral("/connections/grid_layout_restored.png")));
 }
 
+// A column the grid lacks for a while (the option columns, until the server says it uses options)
+// keeps what the manager chose for it through the saves made meanwhile.
+TEST_F(GridLayoutsTest, AColumnTheGridLacksForAWhileKeepsItsEntry) {
+    TLayoutWindow Before;
+    Before.Deals->HideColumn(2);
+    Before.Deals->setColumnWidth(3, 90);
+    TOptionsSection Profile;
+    SaveGridLayouts(&Before.Form, Profile, false);
+
+    // The next start: the grid is built without the volume column and saved before it comes back.
+    TLayoutWindow Without;
+    Without.Deals->RemoveCols(2, 1);
+    LoadGridLayouts(&Without.Form, &Profile);
+    SaveGridLayouts(&Without.Form, Profile, false);
+    SaveGridLayouts(&Without.Form, Profile, false);
+    ASSERT_NE(Column(Profile, "DealsGrid", "33"), nullptr);
+    EXPECT_TRUE(Column(Profile, "DealsGrid", "33")->FindOption("Visible")->Value().toBool());
+
+    TLayoutWindow After;
+    LoadGridLayouts(&After.Form, &Profile);
+    EXPECT_TRUE(After.Deals->IsHiddenColumn(2));
+    EXPECT_FALSE(After.Deals->IsHiddenColumn(1));
+    EXPECT_EQ(After.Deals->columnWidth(3), 90);
+    // One layout per grid, one entry per column.
+    int Layouts = 0;
+    for (int I = 0; I < Profile.ChildCount(); ++I)
+        Layouts += Profile.Child(I)->Caption() == QLatin1String("DealsGrid") ? 1 : 0;
+    EXPECT_EQ(Layouts, 1);
+    EXPECT_EQ(Profile.FindOptionsSection("DealsGrid")->FindOptionsSection("Cols")->ChildCount(), 4);
+}
+
 // Under options-only use the symbol columns without meaning for options are hidden by the program:
 // they save the state remembered before; the user's own hidden columns keep theirs.
 TEST_F(GridLayoutsTest, OptionsOnlyKeepsTheUsersHiddenColumns) {

@@ -46,6 +46,7 @@ TEST_F(UserProfileTest, FreshProfileAfterOneLogin) {
     WithLogin();
     TOptionsSection Profile;
     CurrLang = "ru";
+    State.SaveDialogFolder = QStringLiteral("/home/m/Reports \"2026\"");
     SaveProfile(Profile, FileName, State);
     EXPECT_TRUE(FileName.endsWith("KELM Manager/Config/profile.ini"));
     // Saved passwords: owner only.
@@ -75,6 +76,8 @@ TEST_F(UserProfileTest, FreshProfileAfterOneLogin) {
     EXPECT_EQ(State2.CommonSettings->FindOption("setvolume")->Value().toInt(), 2);
     EXPECT_TRUE(State2.CommonSettings->FindOption("UseUpdate")->Value().toBool()); // read default
     EXPECT_FALSE(State2.MetricClientID.isEmpty());
+    // The folder the save dialogs open in.
+    EXPECT_EQ(State2.SaveDialogFolder.toStdString(), "/home/m/Reports \"2026\"");
 }
 
 TEST_F(UserProfileTest, WithoutALastLoginCommonSettingsAreNeitherReadNorWritten) {

@@ -40,6 +40,7 @@ protected:
         EnsureApplication();
         BuildSampleGrid(Grid);
         Desktop::SetShell(&Shell);
+        Desktop::SetLastSaveFolder(QString());
     }
     void TearDown() override { Desktop::SetShell(nullptr); }
 
@@ -251,6 +252,25 @@ TEST_F(GridExport, HtmlIsSavedWithTheProposedNameAndOpened) {
               QStringList{QStringLiteral("Trade 01-03-2024 for period 3-1-24 by 3-31-24.html")});
     EXPECT_EQ(Shell.Filters, QStringList{QStringLiteral("HTML files (*.html)")});
     EXPECT_TRUE(Notices.isEmpty());
+}
+
+// The save dialog opens where the manager saved last, not in the working folder; a cancelled one
+// changes nothing of that.
+TEST_F(GridExport, TheNextDialogOpensInTheFolderSavedToLast) {
+    const QString Proposed = QStringLiteral("Trade 01-03-2024 for period 3-1-24 by 3-31-24.html");
+    const QString Folder = Dir.filePath(QStringLiteral("reports"));
+    ASSERT_TRUE(QDir().mkpath(Folder));
+    Shell.Answer = QDir(Folder).filePath(QStringLiteral("first"));
+    ASSERT_FALSE(RunExport(HtmlJob()).isEmpty());
+    Shell.Answer.clear();
+    EXPECT_TRUE(RunExport(HtmlJob()).isEmpty());
+    Shell.Answer = QDir(Folder).filePath(QStringLiteral("second"));
+    ASSERT_FALSE(RunExport(HtmlJob()).isEmpty());
+    ASSERT_EQ(Shell.Proposed.size(), 3);
+    EXPECT_EQ(Shell.Proposed[0], Proposed);
+    EXPECT_EQ(Shell.Proposed[1], QDir(Folder).filePath(Proposed));
+    EXPECT_EQ(Shell.Proposed[2], QDir(Folder).filePath(Proposed));
+    EXPECT_EQ(QDir(Desktop::LastSaveFolder()), QDir(Folder));
 }
 
 TEST_F(GridExport, CancelledDialogWritesNothing) {

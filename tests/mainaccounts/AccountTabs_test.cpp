@@ -9,6 +9,7 @@
 #include "mainaccounts/MainAccounts_fixture.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "admin/DeleteAccountMessage.h"
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
 #include "grids/AccountGridFill.h"
@@ -27,10 +28,13 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+
+#include <clocale>
 
 namespace {
 
@@ -57,6 +61,47 @@ QString FullName(const Structure::TTrader* T) {
 }
 
 } // namespace
+
+// --- columns ---
+
+// A column the manager hid stays hidden at the next start, whatever the locale: the option columns
+// come only once the server says it uses options, after the profile's layouts were read.
+TEST_F(MainAccountsTest, AHiddenOptionColumnStaysHiddenAfterARestartUnderTheCLocale) {
+    ASSERT_TRUE(LoginToDemo());
+    auto Hidden = [&] {
+        TStringGrid* Trade = Main->AccountPages->TradeGrid;
+        const int Col = GetColumnIndexByCaption(Trade, cWCTOptionDeals);
+        return Col >= 0 && Trade->IsHiddenColumn(Col);
+    };
+    QMenu* Columns = Main->Controls->MenuByName(QStringLiteral("ColumnsTradeMenuItem"));
+    ASSERT_NE(Columns, nullptr);
+    Q_EMIT Columns->aboutToShow();
+    QAction* Item = FindMenuItemByCaption(Columns, cWCTOptionDeals);
+    ASSERT_NE(Item, nullptr);
+    Item->trigger();
+    ASSERT_TRUE(Hidden());
+
+    // The console closes (writing its profile) and starts again under C.UTF-8.
+    const QLocale Before;
+    const std::string CBefore = std::setlocale(LC_ALL, nullptr);
+    const auto Restore = qScopeGuard([&] {
+        QLocale::setDefault(Before);
+        std::setlocale(LC_ALL, CBefore.c_str());
+    });
+    Main.reset();
+    Peer->Stop();
+    Peer.reset();
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    QLocale::setDefault(QLocale::c());
+    ASSERT_TRUE(LoginToDemo());
+    ASSERT_GE(GetColumnIndexByCaption(Main->AccountPages->TradeGrid, cWCTOptionDeals), 0);
+    EXPECT_TRUE(Hidden()) << "the hidden option column is shown again";
+    Columns = Main->Controls->MenuByName(QStringLiteral("ColumnsTradeMenuItem"));
+    Q_EMIT Columns->aboutToShow();
+    Item = FindMenuItemByCaption(Columns, cWCTOptionDeals);
+    ASSERT_NE(Item, nullptr);
+    EXPECT_FALSE(Item->isChecked());
+}
 
 // --- search ---
 

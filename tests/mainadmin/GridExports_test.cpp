@@ -89,15 +89,17 @@ TEST_F(GridExportsTest, ItemsProposeTitleDateAndPeriodAndWriteTheirFiles) {
     ASSERT_TRUE(Run("ReportXLSXReportTradeMenuItem"));
     const QString Month = FormatMonthPeriodText(Main->ReportsPage->FilterReportTrade.DateFilter);
     EXPECT_TRUE(Month.startsWith(cRTFor + QLatin1Char(' '))) << Month.toStdString();
-    EXPECT_EQ(Shell.Proposed.last(),
-              cRTReportTrade + QLatin1Char(' ') + Today + QLatin1Char(' ') + Month + QStringLiteral(".xlsx"));
+    // Offered in the folder the trade export was saved to.
+    EXPECT_EQ(Shell.Proposed.last(), Dir.filePath(cRTReportTrade + QLatin1Char(' ') + Today +
+                                                  QLatin1Char(' ') + Month + QStringLiteral(".xlsx")));
     EXPECT_TRUE(Read(Dir.filePath(QStringLiteral("report.xlsx"))).startsWith("PK"));
     EXPECT_EQ(Shell.Opened.size(), 1); // a workbook is not opened
 
     // The groups: the title and the date only.
     Shell.Answer.clear();
     ASSERT_TRUE(Run("ExportToHTMLBrokerAllGroupsMI"));
-    EXPECT_EQ(Shell.Proposed.last(), cGGGroups + QLatin1Char(' ') + Today + QStringLiteral(".html"));
+    EXPECT_EQ(Shell.Proposed.last(),
+              Dir.filePath(cGGGroups + QLatin1Char(' ') + Today + QStringLiteral(".html")));
     EXPECT_EQ(Shell.Opened.size(), 1); // cancelled: nothing written or opened
 }
 

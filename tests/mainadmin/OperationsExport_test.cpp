@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -229,7 +230,7 @@ TEST_F(OperationsExportTest, ButtonsSaveUnderTheProposedNameAndAHeldFileIsTold) 
     Form->ReportXLSXBtn->click();
     EXPECT_TRUE(
         QRegularExpression(QStringLiteral("^#%1_DO \\d\\d-\\d\\d-\\d{4} for all period\\.xlsx$").arg(Account))
-            .match(Shell.Proposed.last())
+            .match(QFileInfo(Shell.Proposed.last()).fileName())
             .hasMatch())
         << Shell.Proposed.last().toStdString();
     QFile Book(Shell.Answer);

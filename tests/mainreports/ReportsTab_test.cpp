@@ -11,13 +11,17 @@
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/CommonFunctions_Periods.h"
+#include "connections/Connections.h"
 #include "grids/ReportGridFill.h"
+#include "grids/mrServerPagination.h"
+#include "main/pages/ReportsPage.h"
 #include "main/parts/FilterComboBox.h"
+#include "main/parts/MainConnection.h"
 #include "main/parts/MainControls.h"
+#include "main/parts/MainPaging.h"
 #include "main/parts/MainRefresh.h"
 #include "main/parts/MainStatusBar.h"
 #include "main/parts/SubPageBars.h"
-#include "main/pages/ReportsPage.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
 
@@ -491,6 +495,58 @@ TEST_F(TradeReportTotalsTest, ALostLinkClearsTheRowsWithTheirTotals) {
     EXPECT_TRUE(PumpUntil([&] { return Main->Session().IsSortFinished(); }));
     EXPECT_TRUE(Empty());
     EXPECT_EQ(Main->StatusBar->StatusPanelText(0), TotalsText(0, 0, true));
+}
+
+// Under server paging, with the trade report in view: a new sign-in and a reconnect each leave its
+// Download usable once the load is done, without another tab visited first.
+TEST_F(MainReportsTest, TradeReportDownloadIsUsableAfterASignInOrAReconnectUnderServerPaging) {
+    ASSERT_TRUE(LoginToDemo(TDemoDataSet::cSuperManager, false));
+    OpenReport(rpTrade);
+    QPushButton* Download = Page().ReportTradeDownloadButton;
+    auto Loaded = [&] {
+        return Main->Session().IsOnlineServerStatus() && Main->Session().IsPaginationLoaded &&
+               !Main->Paging->ServerPaging()->IsDataLoading() && !Main->Session().IsGetAllDataForManager;
+    };
+    ASSERT_TRUE(PumpUntil(Loaded, std::chrono::seconds(30)));
+    EXPECT_TRUE(Download->isEnabled()) << "after the first login";
+    const struct {
+        const char* Name;
+        std::function<bool()> Again;
+    } Cases[] = {
+        {"sign-in",
+         [&] {
+             Main->ADisconnectExecute();
+             Main->Session().CloseAuthorizationForm();
+             Main->Session().SetConnectingStatus();
+             if (!LinkToPeer())
+                 return false;
+             TConnectingSettings& Settings = Main->Session().Connections()->CurrentConnectingSettings;
+             Settings.ManagerID = TDemoDataSet::cSuperManager;
+             Settings.Password = TDemoDataSet::cPassword;
+             Main->LinkState->OnConnectToServer();
+             return true;
+         }},
+        {"reconnect",
+         [&] {
+             Peer->DropLinks();
+             if (!PumpUntil([&] { return !Main->Session().IsOnlineServerStatus(); }))
+                 return false;
+             return Relink();
+         }},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        ASSERT_TRUE(C.Again());
+        ASSERT_TRUE(PumpUntil(Loaded, std::chrono::seconds(30)));
+        // The busy indicator and the report's own short wait are over.
+        for (int I = 0; I < 4; ++I) {
+            Clock->Advance(2100);
+            Pump(100);
+        }
+        EXPECT_EQ(Main->ActiveTab(), 3);
+        EXPECT_TRUE(Download->isEnabled()) << "the trade report cannot be downloaded";
+        SaveShot(Main.get(), QStringLiteral("reports-trade-download-after-%1").arg(QLatin1String(C.Name)));
+    }
 }
 
 // A group trading in money shows its deals' volume as amounts of the asset; the status bar's volume

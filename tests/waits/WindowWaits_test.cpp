@@ -39,36 +39,37 @@
 
 #include "ClientLayer/Captions.h"
 #include "NetworkLayer/Unit_CallbackedMessage.h"
+#include "NetworkLayer/Unit_RequestExchange.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "components/KELMButton/KELMButton.h"
 #include "components/KELMCombobox/KELMCombobox.h"
 #include "components/KELMEditButton/KELMEditButton.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
+#include "connections/windows/BrandedPreloader.h"
 #include "connections/windows/SystemMessage.h"
 #include "grids/ServerGridFill.h"
+#include "main/pages/AdminServerPages.h"
+#include "main/pages/PositionsPane.h"
+#include "main/pages/TradeActions.h"
+#include "main/parts/MainConnection.h"
 #include "main/parts/MainControls.h"
 #include "main/parts/MainMenus.h"
 #include "main/parts/MainStatusBar.h"
 #include "main/parts/SubPageBars.h"
-#include "main/pages/AdminServerPages.h"
-#include "main/pages/PositionsPane.h"
-#include "main/pages/TradeActions.h"
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes.h"
 #include "model/nlSymbolGroups.h"
 #include "platform/grid/StringGrid.h"
-#include "trading/windows/NewOrder.h"
+#include "trading/windowparts/ChangeStops.h"
 #include "trading/windows/ChangePendingOrder.h"
 #include "trading/windows/ChangePosition.h"
-#include "trading/windowparts/ChangeStops.h"
 #include "trading/windows/ClosePosition.h"
 #include "trading/windows/DeleteOrderMessage.h"
+#include "trading/windows/NewOrder.h"
 #include "trading/windows/NewPendingOrder.h"
 #include "trading/windows/RecoverPositions.h"
 #include "trading/windows/clBuyOption.h"
 #include "windows/RequestWait.h"
-#include "connections/windows/BrandedPreloader.h"
-#include "NetworkLayer/Unit_RequestExchange.h"
 #include "windows/WindowFrame.h"
 
 #include <QAbstractButton>
@@ -417,6 +418,21 @@ public:
         return -1;
     }
 
+    // After the link went: the window links again and logs in as its reconnection does (the test's
+    // window has no connection thread of its own), and the new login's load ends.
+    bool NewLogin() {
+        if (!PumpUntil([&] { return !Main->Session().IsOnlineServerStatus(); }) ||
+            !ConnectToPeer(Peer->Port()))
+            return false;
+        Main->LinkState->OnReconnect();
+        return PumpUntil(
+            [&] {
+                return Main->Session().IsOnlineServerStatus() && Main->Session().IsPaginationLoaded &&
+                       !Main->Session().IsGetAllDataForManager;
+            },
+            std::chrono::seconds(20));
+    }
+
     static std::set<std::string>& RowsWithTests() {
         static std::set<std::string> Names;
         return Names;
@@ -462,6 +478,14 @@ protected:
         for (const QByteArray& Line : Log.readAll().split('\n'))
             Count += Line.startsWith(Prefix) ? 1 : 0;
         return Count;
+    }
+    // Every notice shown since trace line From, in order.
+    QStringList Told(qsizetype From) const {
+        QStringList Notices;
+        for (qsizetype I = From; I < Trace.size(); ++I)
+            if (Trace[I].startsWith(QStringLiteral("Notice: ")))
+                Notices << Trace[I].mid(8);
+        return Notices;
     }
     // The notices containing Text the window showed since trace line From.
     int Noticed(const QString& Text, qsizetype From) const {
@@ -1437,15 +1461,26 @@ bool WindowWaitsTest::RunEndingCase(const TWaitRow& Row, QWidget* Window, TCase 
     EXPECT_FALSE(Main->Session().LockedWindows().IsLocked(Class)) << Dump();
     if (OnTheLink) {
         EXPECT_LT(Clock.elapsed(), cBoundMs + 8000) << "the link's end did not end the wait at once";
-        // One notice that names what was asked and that its outcome is unknown, and nothing over it.
+        // One notice that names what was asked and that its outcome is unknown, and no other: no
+        // refusal, no "retry", no rights notice, nothing over it.
         const QString Prefix = cLinkLostDuringWait + QStringLiteral(". ");
         EXPECT_TRUE(PumpUntil([&] { return Noticed(Prefix, From) == 1; })) << Dump();
         Pump(300);
-        EXPECT_EQ(Noticed(Prefix, From), 1) << Dump();
         const TRequestWait* Wait = W && W != Main.get() ? TRequestWait::Of(W) : nullptr;
+        auto OnlyTheOutcome = [&](const char* When) {
+            const QStringList Notices = Told(From);
+            if (Wait) {
+                EXPECT_EQ(Notices.join(QLatin1Char('\n')).toStdString(),
+                          LinkLostWaitNotice(Wait->Asked()).toStdString())
+                    << When << "\n"
+                    << Dump();
+            } else {
+                EXPECT_TRUE(Notices.size() == 1 && Notices[0].startsWith(Prefix)) << When << "\n" << Dump();
+            }
+        };
+        OnlyTheOutcome("at the link's end");
         if (Wait) {
             EXPECT_FALSE(Wait->Asked().isEmpty()) << "the window does not say what it asked";
-            EXPECT_EQ(Noticed(LinkLostWaitNotice(Wait->Asked()), From), 1) << Dump();
         }
         EXPECT_EQ(Noticed(LinkLostWaitNotice(), From), 0) << "the notice does not name the request\n" << Dump();
         EXPECT_EQ(Overlapping(), "") << "notices drawn over each other";
@@ -1453,9 +1488,10 @@ bool WindowWaitsTest::RunEndingCase(const TWaitRow& Row, QWidget* Window, TCase 
         // Given back, it stays given back through going offline and the new login, with all that
         // was typed and chosen in it.
         EXPECT_TRUE(IsOpen()) << "the window given back was closed\n" << Dump();
-        PumpUntil([&] { return Main->Session().IsOnlineServerStatus(); }, std::chrono::seconds(10));
+        EXPECT_TRUE(NewLogin()) << "no new login\n" << Dump();
         Pump(1500);
         EXPECT_TRUE(IsOpen()) << "the window given back was closed\n" << Dump();
+        OnlyTheOutcome("after the new login");
         if (IsOpen() && W != Main.get()) {
             EXPECT_EQ(Typed(W), TypedBefore) << "what was typed changed";
         }
@@ -1776,4 +1812,42 @@ TEST_P(WindowWaits, BuyOptionOpensAgainAfterALostLinkAndEsc) {
         EXPECT_FALSE(Main->Session().LockedWindows().IsLocked(WindowClass::TBuyOptionFrm));
     }
     EXPECT_EQ(Requests(2060), 1);
+}
+
+// A Buy option window left open through a lost link and the new login shows what it showed before:
+// the new login sends the symbols before the accounts, and the sum's caption and levels come from
+// the account's group.
+TEST_P(WindowWaits, BuyOptionKeepsItsSumCaptionAndLevelsThroughANewLogin) {
+    ASSERT_TRUE(Session());
+    TradeAroundTheClock();
+    Pane().BuyOptionItem->trigger();
+    QPointer<TBuyOptionFrm> W = BuyOptionFrm;
+    ASSERT_TRUE(W && W->isVisible()) << "Buy option did not open";
+    auto Levels = [&] {
+        QStringList Items;
+        for (int I = 0; W && I < W->SumCmb->count(); ++I)
+            Items << W->SumCmb->itemText(I);
+        return Items;
+    };
+    const auto [Min, Max] = Peer->WithData([&](TDemoDataSet& D) {
+        for (const TDemoAccount& A : D.Accounts)
+            if (A.ID == AccountID)
+                for (const TDemoGroup& G : D.Groups)
+                    if (G.ID == A.GroupID)
+                        return std::pair{G.MinOptionSum, G.MaxOptionSum};
+        return std::pair{-1, -1};
+    });
+    const QString Caption = W->SumLbl->text();
+    const QStringList Before = Levels();
+    ASSERT_EQ(Caption.toStdString(),
+              (cWCTOptionSum + QStringLiteral(" (%1 - %2):").arg(Min).arg(Max)).toStdString());
+    ASSERT_EQ(Before.size(), 3);
+
+    Peer->DropLinks();
+    ASSERT_TRUE(NewLogin());
+    Pump(1500);
+    ASSERT_TRUE(W && W->isVisible()) << "Buy option did not live through the new login";
+    EXPECT_EQ(W->SumLbl->text().toStdString(), Caption.toStdString());
+    EXPECT_EQ(Levels().join(QLatin1Char(' ')).toStdString(), Before.join(QLatin1Char(' ')).toStdString());
+    SavePicture(W, QStringLiteral("waits-buy-option-after-new-login"));
 }

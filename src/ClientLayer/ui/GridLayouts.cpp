@@ -130,8 +130,21 @@ void LoadGridLayout(TStringGrid* Grid, const TOptionsSection& Layout) {
 void SaveGridLayouts(QWidget* Form, TOptionsSection& Section, bool WasOnlyOptions) {
     const bool OptionsOnly = WasOnlyOptions || GridServices().UseOnlyOptions;
     for (TStringGrid* Grid : Grids(Form)) {
-        while (TOptionsSection* Old = Section.FindOptionsSection(Grid->objectName()))
+        // What was saved for each column, so that a column the grid lacks now (an option column,
+        // until the server says it uses options) keeps it.
+        std::vector<std::pair<QString, std::vector<std::pair<QString, QVariant>>>> Saved;
+        while (TOptionsSection* Old = Section.FindOptionsSection(Grid->objectName())) {
+            if (const TOptionsSection* OldCols = Old->FindOptionsSection(sCols))
+                for (int I = 0; I < OldCols->ChildCount(); ++I)
+                    if (const auto* Entry = dynamic_cast<const TOptionsSection*>(OldCols->Child(I))) {
+                        std::vector<std::pair<QString, QVariant>> Values;
+                        for (int J = 0; J < Entry->ChildCount(); ++J)
+                            if (const auto* Value = dynamic_cast<const TOption*>(Entry->Child(J)))
+                                Values.emplace_back(Value->Caption(), Value->Value());
+                        Saved.emplace_back(Entry->Caption(), std::move(Values));
+                    }
             delete Old;
+        }
         TOptionsSection* Layout = Section.AddOptionsSection(Grid->objectName());
         Layout->AddOption(sWidth, std::min(Grid->width(), MaxGridExtent));
         Layout->AddOption(sHeight, std::min(Grid->height(), MaxGridExtent));
@@ -154,6 +167,13 @@ void SaveGridLayouts(QWidget* Form, TOptionsSection& Section, bool WasOnlyOption
                                     ? WasColumnHidden(GridType, OptionsIndex)
                                     : Grid->IsHiddenColumn(C);
             Column->AddOption(sVisible, Hidden);
+        }
+        for (const auto& [Key, Values] : Saved) {
+            if (Cols->FindOptionsSection(Key))
+                continue;
+            TOptionsSection* Column = Cols->AddOptionsSection(Key);
+            for (const auto& [Caption, Value] : Values)
+                Column->AddOption(Caption, Value);
         }
     }
 }

@@ -287,7 +287,9 @@ void TMainStatusBar::LockContent() {
 void TMainStatusBar::UnLockContent() {
     FHooks.Tabs()->setEnabled(true);
     ComponentsStateDictionary.RestoreState([this](const QString& Name, bool IsEnabled) {
+        // A control switched on while the content was locked (by the link's return, a load that
+        // ended) was made ready then: it stays on, as if its state had been recorded.
         if (QWidget* W = FWindow.findChild<QWidget*>(Name))
-            W->setEnabled(IsEnabled);
+            W->setEnabled(IsEnabled || !W->testAttribute(Qt::WA_ForceDisabled));
     });
 }

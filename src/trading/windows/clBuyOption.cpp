@@ -295,9 +295,8 @@ void TBuyOptionFrm::UpdateSymbolsCmb() {
 void TBuyOptionFrm::InitLang() {
     setWindowTitle(cMFBuyOption + QStringLiteral(" - ") + QString::number(FTraderID));
     OptionNameLbl->setText(cWCTOptionName + QLatin1Char(':'));
-    QString Limits;
-    if (const Structure::TGroup* Group = TraderGroup())
-        Limits = QStringLiteral("(%1 - %2)").arg(Group->MinOptionSumm).arg(Group->MaxOptionSumm);
+    const QString Limits = SumLimits();
+    FShownLimits = Limits;
     SumLbl->setText(CurrLang == QLatin1String("ar")
                         ? Limits + QLatin1Char(' ') + cWCTOptionSum + QLatin1Char(':')
                         : cWCTOptionSum + QLatin1Char(' ') + Limits + QLatin1Char(':'));
@@ -314,6 +313,12 @@ void TBuyOptionFrm::InitLang() {
         TypeTab->setTabText(I, OptionTypeNames[std::size_t(I)]);
     if (!FUpdating)
         FillPeriods();
+}
+
+QString TBuyOptionFrm::SumLimits() const {
+    const Structure::TGroup* Group = TraderGroup();
+    return Group ? QStringLiteral("(%1 - %2)").arg(Group->MinOptionSumm).arg(Group->MaxOptionSumm)
+                 : QString();
 }
 
 void TBuyOptionFrm::FillOptionNames() {
@@ -431,6 +436,10 @@ void TBuyOptionFrm::RefreshOnMessage(int messCode) {
          messCode == cGroupOperation) &&
         CloseWhenAccountGone())
         return;
+    // A new login sends the symbols before the accounts: the sums and their limits are filled once
+    // the account's group is there again.
+    if (!FIsOptionOpening && !FUpdating && SumLimits() != FShownLimits)
+        UpdateSymbolsCmb();
     RefreshDirectionButtons();
 }
 

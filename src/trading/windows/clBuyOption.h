@@ -99,6 +99,8 @@ private:
     // The symbol trades now and at the expiry of a period of that many seconds.
     bool IsOpenUntil(int PeriodSeconds) const;
 
+    // The sum's limits as the label shows them, "(10 - 1000)"; empty while the account's group is unknown.
+    QString SumLimits() const;
     void FillOptionNames();
     void RefreshSettingDependants();
     void FillPeriods();
@@ -126,6 +128,9 @@ private:
     int FInvestmentSum = 0;
     bool FStatusShown = false;
     bool FUpdating = false;
+    // The limits the sum's label shows: once the group is known (a new login's accounts arrive after
+    // its symbols), the window is filled again.
+    QString FShownLimits;
 };
 
 // The one buy option window; none when it is closed.
