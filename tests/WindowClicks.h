@@ -46,6 +46,15 @@ private:
     int FStart;
 };
 
+// One click through the window system at At in Widget (its centre by default): the press and release
+// go to Widget's window, which hands them to whatever lies there.
+inline void ClickThroughWindow(QWidget* Widget, QPoint At = QPoint(-1, -1)) {
+    QWidget* Window = Widget->window();
+    if (QWindow* Handle = Window->windowHandle())
+        QTest::mouseClick(Handle, Qt::LeftButton, {},
+                          Widget->mapTo(Window, At.x() < 0 ? Widget->rect().center() : At));
+}
+
 // Keys through the window system, as the keyboard gives them: each press and release goes to the
 // window of Widget, which hands it to its focused control.
 inline void KeyThroughWindow(QWidget* Widget, Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {

@@ -5,6 +5,7 @@
 #include "main/pages/AccountPages.h"
 
 #include "ClientLayer/LogUnit.h"
+#include "admin/UpdateArchive.h"
 #include "NetworkLayer/Unit_Server.h"
 #include "connections/Connections.h"
 #include "grids/mrServerPagination.h"
@@ -173,4 +174,10 @@ void MainAccountsTest::ClickCheckBox(TStringGrid* Grid, int ARow) {
 
 void MainAccountsTest::SaveShot(QWidget* Widget, const QString& Name) {
     SavePicture(Widget, QStringLiteral("accounts-") + Name);
+}
+
+void MainAccountsTest::ShowArchiveWindow() {
+    ShowUpdateArchive(Main.get(), Main->Session(),
+                      {[this] { return Main->IsReloadArchiveFromFile; },
+                       [this](bool Value) { Main->IsReloadArchiveFromFile = Value; }});
 }

@@ -26,6 +26,8 @@ protected:
     // so that accounts have somewhere to move.
     bool LoginToDemo(int Manager = TDemoDataSet::cSuperManager, bool LocalPaging = true,
                      bool SecondRealGroup = false);
+    // Shows the quote archive window as the main window's button does (modal: run it from OnModal).
+    void ShowArchiveWindow();
     // After the peer dropped the link (a server restart), links the window again and logs in as its
     // reconnection does; the test's window has no connection thread of its own to do it.
     bool Relink();

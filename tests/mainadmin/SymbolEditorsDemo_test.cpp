@@ -248,11 +248,7 @@ TEST_F(SymbolEditorsDemoTest, AFolderOfQuoteFilesIsImportedAndReloadedOnceAfterT
     bool Done = false;
     EXPECT_TRUE(OnModal(
         "TUpdateArchiveFrm",
-        [&] {
-            ShowUpdateArchive(Main.get(), Main->Session(),
-                              {[&] { return Main->IsReloadArchiveFromFile; },
-                               [&](bool Value) { Main->IsReloadArchiveFromFile = Value; }});
-        },
+        [&] { ShowArchiveWindow(); },
         [&](QWidget* W) {
             auto* F = static_cast<TUpdateArchiveFrm*>(W);
             F->LoadTypeCmb->setCurrentIndex(0);
@@ -297,11 +293,7 @@ TEST_F(SymbolEditorsDemoTest, TheArchivesDatesTypedRightAgainLoseTheirRefusal) {
     ASSERT_TRUE(LoginToDemo());
     EXPECT_TRUE(OnModal(
         "TUpdateArchiveFrm",
-        [&] {
-            ShowUpdateArchive(Main.get(), Main->Session(),
-                              {[&] { return Main->IsReloadArchiveFromFile; },
-                               [&](bool Value) { Main->IsReloadArchiveFromFile = Value; }});
-        },
+        [&] { ShowArchiveWindow(); },
         [&](QWidget* W) {
             auto* F = static_cast<TUpdateArchiveFrm*>(W);
             const QDateTime Kept(QDate(2024, 3, 7), QTime(0, 0));

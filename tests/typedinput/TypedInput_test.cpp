@@ -55,9 +55,7 @@ protected:
     }
     // A click into the field through the window, then Ctrl+A and the text, key by key.
     static void TypeOver(QWidget* Field, const QString& Text, bool SelectAll = true) {
-        QWidget* Window = Field->window();
-        const QPoint At = Field->mapTo(Window, QPoint(12, Field->height() / 2));
-        QTest::mouseClick(Window->windowHandle(), Qt::LeftButton, {}, At);
+        ClickThroughWindow(Field, QPoint(12, Field->height() / 2));
         if (SelectAll)
             KeyThroughWindow(Field, Qt::Key_A, Qt::ControlModifier);
         TypeThroughWindow(Field, Text);
@@ -76,7 +74,7 @@ protected:
             ADD_FAILURE() << "the change button stays off: " << Hints(W);
             return false;
         }
-        QTest::mouseClick(W->ChangePositionBtn, Qt::LeftButton, {}, W->ChangePositionBtn->rect().center());
+        ClickThroughWindow(W->ChangePositionBtn);
         return PumpUntil([&] { return Sent().size() == Before + 1 && NewChangePositionForm.isNull(); });
     }
     void Close() {
@@ -116,6 +114,7 @@ TEST_P(TypedInputTest, AWholeDateTypedIsTheDateSentOrRefusedOnThePicker) {
         {"en_US", "2/30/2025", nullptr, cMCPIncorrectDate},
         {"fr_FR", "05/11/2026", "2026-11-05", {}},
         {"fr_FR", "2025.03.10", "2025-03-10", {}},
+        {"fr_FR", "05/11/26", "2026-11-05", {}},
         {"fr_FR", "30/02/2025", nullptr, cMCPIncorrectDate},
     };
     ASSERT_TRUE(LoginToDemo());
@@ -149,8 +148,7 @@ TEST_P(TypedInputTest, AWholeDateTypedIsTheDateSentOrRefusedOnThePicker) {
             EXPECT_TRUE(W->OpenDatePicker->property("HasError").toBool());
             if (Picture++ == 0)
                 SaveShot(W, QStringLiteral("typed-date-refused-") + StartLocale());
-            QTest::mouseClick(W->ChangePositionBtn, Qt::LeftButton, {},
-                              W->ChangePositionBtn->rect().center());
+            ClickThroughWindow(W->ChangePositionBtn);
             Pump();
             EXPECT_EQ(Sent().size(), Count) << "nothing sent";
             // Typed again as a date, the field loses its frame and reason.
@@ -202,8 +200,7 @@ TEST_P(TypedInputTest, ATimeTypedIsTheTimeSentOrRefusedOnThePicker) {
             EXPECT_EQ(W->OpenTimeSpinEdit->time(), Before);
             EXPECT_TRUE(W->OpenTimeSpinEdit->toolTip().startsWith(Row.Reason + QStringLiteral(": ")))
                 << W->OpenTimeSpinEdit->toolTip().toStdString();
-            QTest::mouseClick(W->ChangePositionBtn, Qt::LeftButton, {},
-                              W->ChangePositionBtn->rect().center());
+            ClickThroughWindow(W->ChangePositionBtn);
             Pump();
             EXPECT_EQ(Sent().size(), Count) << "nothing sent";
             Close();

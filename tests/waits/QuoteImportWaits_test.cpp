@@ -5,6 +5,7 @@
 #include "mainaccounts/MainAccounts_fixture.h"
 
 #include "admin/UpdateArchive.h"
+#include "WindowClicks.h"
 
 #include "ClientLayer/Captions.h"
 #include "windows/RequestWait.h"
@@ -67,11 +68,7 @@ TEST_F(QuoteImportWaitsTest, ARefusedOrUnansweredFileEndsTheImport) {
         bool Done = false;
         EXPECT_TRUE(OnModal(
             "TUpdateArchiveFrm",
-            [&] {
-                ShowUpdateArchive(Main.get(), Main->Session(),
-                                  {[&] { return Main->IsReloadArchiveFromFile; },
-                                   [&](bool Value) { Main->IsReloadArchiveFromFile = Value; }});
-            },
+            [&] { ShowArchiveWindow(); },
             [&](QWidget* W) {
                 auto* F = static_cast<TUpdateArchiveFrm*>(W);
                 F->LoadTypeCmb->setCurrentIndex(0);
@@ -89,7 +86,7 @@ TEST_F(QuoteImportWaitsTest, ARefusedOrUnansweredFileEndsTheImport) {
                 Found[0]->setCheckState(0, Qt::Checked);
                 // The server's archive is usable again after the reload of the case before.
                 ASSERT_TRUE(PumpUntil([&] { return F->UpdateBtn->isEnabled(); }));
-                QTest::mouseClick(F->UpdateBtn, Qt::LeftButton);
+                ClickThroughWindow(F->UpdateBtn);
                 EXPECT_FALSE(F->UpdateBtn->isEnabled());
                 ASSERT_TRUE(PumpUntil([&] { return RequestsOf(1114) == Sent + 2; }))
                     << F->LogMessageMmo->toPlainText().toStdString()
@@ -143,11 +140,7 @@ TEST_F(QuoteImportWaitsTest, AFileAToolIsAppendingToIsImportedWhole) {
     QString Log;
     EXPECT_TRUE(OnModal(
         "TUpdateArchiveFrm",
-        [&] {
-            ShowUpdateArchive(Main.get(), Main->Session(),
-                              {[&] { return Main->IsReloadArchiveFromFile; },
-                               [&](bool Value) { Main->IsReloadArchiveFromFile = Value; }});
-        },
+        [&] { ShowArchiveWindow(); },
         [&](QWidget* W) {
             auto* F = static_cast<TUpdateArchiveFrm*>(W);
             F->LoadTypeCmb->setCurrentIndex(0);
@@ -160,7 +153,7 @@ TEST_F(QuoteImportWaitsTest, AFileAToolIsAppendingToIsImportedWhole) {
             ASSERT_EQ(Found.size(), 1);
             Found[0]->setCheckState(0, Qt::Checked);
             ASSERT_TRUE(PumpUntil([&] { return F->UpdateBtn->isEnabled(); }));
-            QTest::mouseClick(F->UpdateBtn, Qt::LeftButton);
+            ClickThroughWindow(F->UpdateBtn);
             EXPECT_TRUE(PumpUntil([&] { return F->UpdateBtn->isEnabled() && !F->IsFileImportRunning(); },
                                   std::chrono::seconds(20)));
             Log = F->LogMessageMmo->toPlainText();
