@@ -555,9 +555,12 @@ protected:
         Image.fill(Qt::white);
         QPainter Paint(&Image);
         Paint.drawPixmap(Main->geometry().topLeft() - Frame.topLeft(), Main->grab());
-        for (QWidget* W : QApplication::topLevelWidgets())
-            if (W != Main.get() && W->isVisible() && W->isWindow())
-                Paint.drawPixmap(W->geometry().topLeft() - Frame.topLeft(), W->grab());
+        // Windows that stay on top (the notices) are drawn over the others, as the screen shows them.
+        for (const bool OnTop : {false, true})
+            for (QWidget* W : QApplication::topLevelWidgets())
+                if (W != Main.get() && W->isVisible() && W->isWindow() &&
+                    W->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == OnTop)
+                    Paint.drawPixmap(W->geometry().topLeft() - Frame.topLeft(), W->grab());
         Paint.end();
         const QString Folder = TestPaths::Artifacts() + QStringLiteral("/main");
         QDir().mkpath(Folder);
