@@ -184,13 +184,14 @@ void TReaderThread::Pass() {
         FParsedBytes = Bytes;
         FParsedStep = Context.Step;
         FParsedSymbols = Context.Symbols;
+        FParsedTake = TakeOf(*FParsed);
     }
     const TPositionsFileResult& Result = *FParsed;
     const TPositionsSnapshot Snapshot{Result.Positions, Result.HeldSymbols};
     // Closing a copy is not undone by the file's next content, an open is: what would close must
     // hold the longer bound, so that a writer's pause never closes a copy it still wants.
     const bool Undoes = Result.Whole && (FAccountThread->WouldUndo(Snapshot) || UndoesPushed(Snapshot));
-    if (FRest.Seen(TakeOf(Result), Now, EndsInsideLine(Bytes) || Undoes)) {
+    if (FRest.Seen(FParsedTake, Now, EndsInsideLine(Bytes) || Undoes)) {
         FActed = false;
     }
     const QString Prefix =

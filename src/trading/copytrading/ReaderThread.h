@@ -78,6 +78,7 @@ private:
     QByteArray FParsedBytes;
     TPositionStep FParsedStep = ps0_001;
     QSet<QString> FParsedSymbols;
+    QByteArray FParsedTake; // TakeOf the last read
     std::unique_ptr<TAccountAutoTradingThread> FAccountThread;
 };
 
