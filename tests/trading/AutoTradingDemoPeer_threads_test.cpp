@@ -453,18 +453,24 @@ TEST_F(AutoTradingDemoPeer, AFileIsActedOnOnceItsContentIsAtRestWhateverItsWrite
     // Well past the bound of a close and the shortened notice, so that a content that would close
     // has had its many chances.
     const int RunMs = 4 * O.KeepsChangingMs;
+    // Whether the account's status said the file keeps changing while it was written. Sampled all
+    // along: a loaded machine may stall a writer long enough for one content to come to rest, which
+    // rightly ends the telling until the next run of changes.
+    std::vector<bool> ToldChanging(Rows.size(), false);
     while (Clock.elapsed() < RunMs) {
         Idle(50);
-        for (std::size_t I = 0; I < Rows.size(); ++I)
+        for (std::size_t I = 0; I < Rows.size(); ++I) {
             if (FirstOpen[I] < 0 && !Opens(I).isEmpty())
                 FirstOpen[I] = Clock.elapsed();
+            if (Trading->FindReaderThread(Settings[I].AccountID)
+                    ->Status()
+                    .contains(QStringLiteral("the file keeps changing")))
+                ToldChanging[I] = true;
+        }
     }
     std::vector<QList<double>> OpensWhileWriting;
-    QStringList StatusWhileWriting;
-    for (std::size_t I = 0; I < Rows.size(); ++I) {
+    for (std::size_t I = 0; I < Rows.size(); ++I)
         OpensWhileWriting.push_back(Opens(I));
-        StatusWhileWriting << Trading->FindReaderThread(Settings[I].AccountID)->Status();
-    }
     Stop = true;
     for (std::thread& W : Writers)
         W.join();
@@ -489,10 +495,12 @@ TEST_F(AutoTradingDemoPeer, AFileIsActedOnOnceItsContentIsAtRestWhateverItsWrite
             std::lock_guard<std::mutex> Guard(JournalLock);
             Told = Journal.filter(Settings[I].PathToFile).filter(QStringLiteral("keeps changing"));
         }
-        EXPECT_EQ(Told.size(), Row.KeepsChanging ? 1 : 0) << Told.join('\n').toStdString();
-        EXPECT_EQ(StatusWhileWriting[int(I)].contains(QStringLiteral("the file keeps changing")),
-                  Row.KeepsChanging)
-            << StatusWhileWriting[int(I)].toStdString();
+        // Once per run of changes: a stalled writer may end a run and start another.
+        if (Row.KeepsChanging)
+            EXPECT_GE(Told.size(), 1);
+        else
+            EXPECT_TRUE(Told.isEmpty()) << Told.join('\n').toStdString();
+        EXPECT_EQ(ToldChanging[I], Row.KeepsChanging);
         if (Row.KeepsChanging) {
             EXPECT_EQ(OpensWhileWriting[I], Row.OpenedWhileChanging);
         }
