@@ -352,6 +352,8 @@ void TTypedText::ShowError(const QString& Reason) {
     FEdit->setToolTip(Reason);
     if (FEdit->isVisible())
         QToolTip::showText(FEdit->mapToGlobal(QPoint(0, FEdit->height())), Reason, FEdit);
+    if (FOnRefusalChanged)
+        FOnRefusalChanged();
 }
 
 void TTypedText::ValueChanged() {
@@ -367,6 +369,8 @@ void TTypedText::ClearError() {
     FEdit->setStyleSheet(FSavedStyle);
     FEdit->setToolTip(FSavedHint);
     QToolTip::hideText();
+    if (FOnRefusalChanged)
+        FOnRefusalChanged();
 }
 
 } // namespace DateTimeInput

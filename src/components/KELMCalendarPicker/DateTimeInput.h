@@ -19,6 +19,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class QFocusEvent;
 class QShowEvent;
 class QKeyEvent;
@@ -63,6 +65,8 @@ public:
     void ClearError();
     // A date picked otherwise takes the error away.
     void ValueChanged();
+    // Told whenever a refusal shows or goes: a window holds back what depends on the field.
+    void SetOnRefusalChanged(std::function<void()> Handler) { FOnRefusalChanged = std::move(Handler); }
 
 private:
     void ShowError(const QString& Reason);
@@ -75,6 +79,7 @@ private:
     // The field's own look and hint, put back when the error goes.
     QString FSavedStyle;
     QString FSavedHint;
+    std::function<void()> FOnRefusalChanged;
 };
 
 } // namespace DateTimeInput
@@ -88,6 +93,8 @@ public:
         QObject::connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] { FTyped.ValueChanged(); });
     }
     QString Error() const { return FTyped.Error(); }
+    bool Refused() const { return !FTyped.Error().isEmpty(); }
+    void OnRefusalChanged(std::function<void()> Handler) { FTyped.SetOnRefusalChanged(std::move(Handler)); }
 
 protected:
     QValidator::State validate(QString& Text, int& Pos) const override {
