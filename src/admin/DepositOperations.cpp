@@ -187,16 +187,19 @@ TDepositOperationsForm::TDepositOperationsForm(QWidget* AOwner, IMainForm& Main,
         DateRegValueLbl->setText(DateText(T->RegistrationDate));
         AccountNumberValueLbl->setText(QString::number(T->ID()));
         RefreshFreeEquity();
-        if (TServerRequests* Server = FMain.Server())
-            Server->GetClientDepositOperations(FTraderID, FMain.AnswerHandler(), mptHigh, 1);
+        AskOperations();
     }
     // The grid: Number (hidden), Date, Sum, Status, Comment, Manager.
     DepositGrd->SetColCount(dcCount);
     DepositGrd->SetRowCount(2);
     const QString Heads[dcCount] = {cWCTOperationNumberOperation, cEDDate, cWCTOperationDepositMoney,
                                     cWCTQuoteStatus, cWCTOperationDepositComment, cWCTOperationDepositManagerName};
-    for (int C = 0; C < dcCount; ++C)
+    // Each head carries its column's id: the column lookup and the width weights go by it.
+    const int IDs[dcCount] = {14, 77, 67, 76, 68, 165};
+    for (int C = 0; C < dcCount; ++C) {
         DepositGrd->SetCells(C, 0, Heads[C]);
+        DepositGrd->SetObjects(C, 0, IDs[C]);
+    }
     DepositGrd->HideColumn(dcNumber);
     FillStatusCombo();
     AddBtn->setEnabled(false);
@@ -278,6 +281,9 @@ void TDepositOperationsForm::FillGrid() {
     if (Row == 0)
         DepositGrd->SetRowCount(2); // one empty data row
     DepositValueLbl->setText(MoneyFormat::Format(Sum));
+    // The columns take the room of what they show now.
+    if (isVisible())
+        AutoSizeGridColumns(DepositGrd, sAccountDeposits);
     for (QAction* A : {FChangeDeposit.data(), FDeleteDeposit.data()})
         if (A)
             A->setEnabled(Row > 0 && A->isVisible());
@@ -292,12 +298,26 @@ int TDepositOperationsForm::SelectedOperationID() const {
     return Ok && ID >= 0 ? ID : -1;
 }
 
+void TDepositOperationsForm::AskOperations() {
+    if (TServerRequests* Server = FMain.Server()) {
+        Server->GetClientDepositOperations(FTraderID, FMain.AnswerHandler(), mptHigh, 1);
+        FOperationsAsked = true;
+    }
+}
+
 void TDepositOperationsForm::RefreshOnMessage(int MessCode) {
+    // A new login's load: what the list shows was read over a link that went, and operations made
+    // meanwhile are not in it. Once the load has ended the account's list is asked for again.
+    if (FMain.IsGetAllDataForManager)
+        FOperationsAsked = false;
     if (!Trader())
         return;
     RefreshFreeEquity();
     if (MessCode == 20)
         FillGrid();
+    // The load ends before the window's status reads online: the link that loaded it is enough.
+    if (!FOperationsAsked && !FMain.IsGetAllDataForManager)
+        AskOperations();
 }
 
 void TDepositOperationsForm::CheckTrader() {

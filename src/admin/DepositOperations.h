@@ -75,6 +75,8 @@ protected:
 private:
     Structure::TTrader* Trader() const;
     void RefreshFreeEquity();
+    // Asks the server for the account's operations (request 2016); their message fills the grid.
+    void AskOperations();
     void FillGrid();
     void SumEdtChange();
     void FillStatusCombo();
@@ -89,6 +91,8 @@ private:
     int FTraderID = -1;
     int FManagerID = 0;
     bool FLocked = false;
+    // The account's operations were asked for over this login.
+    bool FOperationsAsked = false;
     TEditorWait* FWait;
     QPointer<QAction> FChangeDeposit;
     QPointer<QAction> FDeleteDeposit;

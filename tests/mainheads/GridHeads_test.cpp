@@ -13,6 +13,7 @@
 #include "platform/grid/StringGrid.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QHeaderView>
 #include <QMenu>
 
@@ -461,6 +462,37 @@ TEST_F(GridHeads, AHiddenColumnOfEveryGridStaysHiddenAfterARestart) {
         ASSERT_NE(Item, nullptr);
         EXPECT_FALSE(Item->isChecked());
     }
+}
+
+// A window the main window owns is its child, but its grid is not the main window's: a rebuild of
+// the heads (a login) neither writes the window's grid into the main window's layouts nor lays a
+// layout of that name over it. Such a grid's columns, all without an id, once shared one entry and
+// were all hidden by it.
+TEST_F(GridHeads, TheLayoutsLeaveTheGridsOfTheWindowsTheMainWindowOwns) {
+    auto* Owned = new QDialog(Main.get());
+    auto* OwnedGrid = new TStringGrid(Owned);
+    OwnedGrid->setObjectName(QStringLiteral("OwnedGrd"));
+    OwnedGrid->SetColCount(3);
+    OwnedGrid->HideColumn(0);
+    Owned->show();
+
+    TOptionsSection Saved;
+    Main->Session().ProfileState()->SaveGridLayouts(Saved);
+    EXPECT_EQ(Saved.FindOptionsSection(QStringLiteral("OwnedGrd")), nullptr);
+    EXPECT_NE(Saved.FindOptionsSection(QStringLiteral("TradeGrid")), nullptr);
+
+    TOptionsSection* Layout = Saved.AddOptionsSection(QStringLiteral("OwnedGrd"));
+    Layout->AddOption(QStringLiteral("Width"), 300);
+    Layout->AddOption(QStringLiteral("Height"), 100);
+    TOptionsSection* Column =
+        Layout->AddOptionsSection(QStringLiteral("Cols"))->AddOptionsSection(QStringLiteral("0"));
+    Column->AddOption(QStringLiteral("ColWidth"), 50);
+    Column->AddOption(QStringLiteral("Visible"), true);
+    Main->Session().ProfileState()->LoadGridLayouts(Saved);
+    EXPECT_TRUE(OwnedGrid->IsHiddenColumn(0));
+    EXPECT_FALSE(OwnedGrid->IsHiddenColumn(1));
+    EXPECT_FALSE(OwnedGrid->IsHiddenColumn(2));
+    delete Owned;
 }
 
 TEST_F(GridHeads, ALayoutOfAnotherVersionStillGivesAWholeHead) {

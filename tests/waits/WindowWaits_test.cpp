@@ -38,6 +38,7 @@
 #include "connections/login/ChangePasswordForm.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/MoneyFormat.h"
 #include "NetworkLayer/Unit_CallbackedMessage.h"
 #include "NetworkLayer/Unit_RequestExchange.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
@@ -186,6 +187,9 @@ struct TWaitRow {
     // A late success carried out takes away what the window is about (the account it deletes): the
     // window, editable again, is closed after the case and the next case starts in a new session.
     bool GoneOnLateSuccess = false;
+    // What the window given back shows once the new login after a lost link has loaded (none:
+    // what was typed is all).
+    std::function<void(WindowWaitsTest&, QWidget*)> AfterNewLogin;
 };
 
 const char* CaseName(TCase Case) {
@@ -376,6 +380,38 @@ public:
             return {-1, -1};
         return {Account, Deposit};
     }
+    // The in-out window after the new login: it asked for the account's operations again and lists
+    // those the server holds, under their heads, with their sum.
+    void ExpectDepositListAfterNewLogin(QWidget* W) {
+        auto* D = static_cast<TDepositOperationsForm*>(W);
+        EXPECT_TRUE(PumpUntil([&] { return Requests(2016, LoginLogLine) > 0; }))
+            << "the account's operations were not asked for again";
+        const auto [Count, Sum] = Peer->WithData([this](TDemoDataSet& Set) {
+            std::pair<int, double> R{0, 0};
+            for (const TDemoAccount& A : Set.Accounts)
+                if (A.ID == AccountID)
+                    for (const TDemoDeposit& Dep : A.Deposits) {
+                        ++R.first;
+                        R.second += Dep.Amount;
+                    }
+            return R;
+        });
+        ASSERT_GT(Count, 0);
+        TStringGrid* G = D->DepositGrd;
+        EXPECT_TRUE(PumpUntil([&] { return G->RowCount() - 1 == Count && !G->Cells(0, Count).isEmpty(); }))
+            << G->RowCount() - 1 << " rows, the server holds " << Count;
+        const QString Heads[] = {cEDDate, cWCTOperationDepositMoney, cWCTQuoteStatus,
+                                 cWCTOperationDepositComment, cWCTOperationDepositManagerName};
+        EXPECT_TRUE(G->IsHiddenColumn(0));
+        for (int C = 1; C < G->AllColCount(); ++C) {
+            SCOPED_TRACE(C);
+            EXPECT_EQ(G->Cells(C, 0), Heads[C - 1]);
+            EXPECT_FALSE(G->IsHiddenColumn(C));
+            for (int R = 0; R < G->RowCount(); ++R)
+                EXPECT_EQ(G->ShownText(C, R), G->Cells(C, R)) << "row " << R << " cut";
+        }
+        EXPECT_EQ(D->DepositValueLbl->text(), MoneyFormat::Format(Sum));
+    }
     static void ClickPicture(QTreeWidget* Tree, int Row) {
         const QRect R = Tree->visualItemRect(Tree->topLevelItem(Row));
         QTest::mouseClick(Tree->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -468,17 +504,21 @@ protected:
         Poll->start(20);
         return true;
     }
-    // The requests of Code the peer received.
-    int Requests(int Code) {
-        QFile Log(PeerLogFile);
-        if (!Log.open(QIODevice::ReadOnly))
-            return 0;
+    // The requests of Code the peer received (from its log line From on).
+    int Requests(int Code, qsizetype From = 0) {
+        const QList<QByteArray> Lines = PeerLog();
         const QByteArray Prefix = QByteArray::number(Code) + " [";
         int Count = 0;
-        for (const QByteArray& Line : Log.readAll().split('\n'))
-            Count += Line.startsWith(Prefix) ? 1 : 0;
+        for (qsizetype I = From; I < Lines.size(); ++I)
+            Count += Lines[I].startsWith(Prefix) ? 1 : 0;
         return Count;
     }
+    QList<QByteArray> PeerLog() {
+        QFile Log(PeerLogFile);
+        return Log.open(QIODevice::ReadOnly) ? Log.readAll().split('\n') : QList<QByteArray>();
+    }
+    // The peer's log line at which the last new login started.
+    qsizetype LoginLogLine = 0;
     // Every notice shown since trace line From, in order.
     QStringList Told(qsizetype From) const {
         QStringList Notices;
@@ -873,7 +913,8 @@ std::vector<TWaitRow> WindowRows() {
             D->CommentMem->setPlainText(QStringLiteral("wire in"));
         },
         [](QWidget* W) -> QWidget* { return static_cast<TDepositOperationsForm*>(W)->AddBtn; },
-        [](QWidget* W) -> QWidget* { return static_cast<TDepositOperationsForm*>(W)->SumEdt; });
+        [](QWidget* W) -> QWidget* { return static_cast<TDepositOperationsForm*>(W)->SumEdt; })
+        .AfterNewLogin = [](T& F, QWidget* W) { F.ExpectDepositListAfterNewLogin(W); };
     Admin(
         "withdrawal", 1063, "TDepositOperationsForm",
         [](T& F) {
@@ -886,7 +927,8 @@ std::vector<TWaitRow> WindowRows() {
             D->CommentMem->setPlainText(QStringLiteral("wire out"));
         },
         [](QWidget* W) -> QWidget* { return static_cast<TDepositOperationsForm*>(W)->OutputBtn; },
-        [](QWidget* W) -> QWidget* { return static_cast<TDepositOperationsForm*>(W)->SumEdt; });
+        [](QWidget* W) -> QWidget* { return static_cast<TDepositOperationsForm*>(W)->SumEdt; })
+        .AfterNewLogin = [](T& F, QWidget* W) { F.ExpectDepositListAfterNewLogin(W); };
     Admin(
         "account-coverage", 1062, "TEditClientHedgeForm",
         [](T& F) { ShowEditClientHedgeForm(F.Main.get(), F.Main->Session(), F.AccountID); },
@@ -1491,10 +1533,15 @@ bool WindowWaitsTest::RunEndingCase(const TWaitRow& Row, QWidget* Window, TCase 
         // Given back, it stays given back through going offline and the new login, with all that
         // was typed and chosen in it.
         EXPECT_TRUE(IsOpen()) << "the window given back was closed\n" << Dump();
+        LoginLogLine = PeerLog().size() - 1;
         EXPECT_TRUE(NewLogin()) << "no new login\n" << Dump();
         Pump(1500);
         EXPECT_TRUE(IsOpen()) << "the window given back was closed\n" << Dump();
         OnlyTheOutcome("after the new login");
+        if (Row.AfterNewLogin && IsOpen() && W) {
+            Row.AfterNewLogin(*this, W);
+            SavePicture(W.data(), Shot + QStringLiteral("-after-login"));
+        }
         if (IsOpen() && W != Main.get()) {
             EXPECT_EQ(Typed(W), TypedBefore) << "what was typed changed";
         }

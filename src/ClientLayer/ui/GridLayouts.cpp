@@ -43,12 +43,15 @@ std::optional<bool> FlagOption(const TOptionsSection& Section, const QString& Ca
     return O ? BooleanFromVariant(O->Value()) : std::nullopt;
 }
 
+// The form's own grids. The windows the form owns are its children too, but their grids are
+// theirs: the main window's layouts once hid every column of an open deposit window, whose columns
+// all shared one key.
 QList<TStringGrid*> Grids(QWidget* Form) {
     QList<TStringGrid*> Result;
     if (!Form)
         return Result;
     for (TStringGrid* Grid : Form->findChildren<TStringGrid*>())
-        if (!Grid->objectName().isEmpty())
+        if (!Grid->objectName().isEmpty() && Grid->window() == Form->window())
             Result << Grid;
     return Result;
 }
