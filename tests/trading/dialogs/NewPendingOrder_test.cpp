@@ -100,6 +100,28 @@ TEST_F(NewPendingOrderTest, ProposesAPriceThreeStopLevelsFromTheMarketOnEveryTab
     Close(W);
 }
 
+// The three stop modes read "No", "By pips" and "By price", each box whole beside the one before it
+// and inside the window.
+TEST_F(NewPendingOrderTest, TheStopModesReadNoByPipsAndByPriceWhole) {
+    TNewPendingOrderForm* W = Open();
+    ASSERT_NE(W, nullptr);
+    Settle();
+    const std::pair<QCheckBox*, const char*> Modes[] = {
+        {W->AdvChckBxNo, "No"}, {W->AdvChckBxPips, "By pips"}, {W->AdvChckBxPrice, "By price"}};
+    auto InWindow = [W](QWidget* Part) { return QRect(Part->mapTo(W, QPoint(0, 0)), Part->size()); };
+    int Right = InWindow(W->ConfinesLbl).right();
+    for (const auto& [Box, Text] : Modes) {
+        SCOPED_TRACE(Text);
+        EXPECT_EQ(Box->text(), QLatin1String(Text));
+        EXPECT_GE(Box->width(), Box->sizeHint().width()) << "the caption is cut";
+        EXPECT_GT(InWindow(Box).left(), Right) << "over the box or label before it";
+        EXPECT_TRUE(W->rect().contains(InWindow(Box)));
+        Right = InWindow(Box).right();
+    }
+    SavePicture(W, QStringLiteral("pending-order-stop-modes"));
+    Close(W);
+}
+
 // The manager's stop-level multiplier ("LevelStop" + 1) holds in lots and in money mode alike, for
 // the proposed price and the default stops.
 TEST_F(NewPendingOrderTest, TheManagersStopLevelMultiplierHoldsInEveryMode) {
