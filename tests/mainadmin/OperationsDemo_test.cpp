@@ -66,6 +66,59 @@ protected:
     }
 };
 
+// Under "Auto arrange" the profit columns of the general report and the trades take the room of
+// the unit they show now: switched to points and back to money, every profit in view reads whole.
+TEST_F(OperationsDemoTest, AProfitSwitchedToAnotherUnitReadsWhole) {
+    ASSERT_TRUE(LoginToDemo());
+    const int Account = Peer->WithData([](TDemoDataSet& D) {
+        for (const TDemoAccount& A : D.Accounts)
+            if (A.Deals.size() >= 2)
+                return A.ID;
+        return -1;
+    });
+    ASSERT_GT(Account, 0);
+    ASSERT_TRUE(
+        PumpUntil([&] { return Main->Session().Data->MainFilter()->GetTraderByID(Account) != nullptr; }));
+    Main->PageContext().SetCurrentTraderID(Account);
+    Main->Menus->AClientOperation->trigger();
+    ASSERT_TRUE(OperationsForm);
+    TOperationsForm* Form = OperationsForm;
+    Form->LoadBtn->click();
+    ASSERT_TRUE(PumpUntil([&] { return DealsOf(Account) >= 2 && Form->LoadBtn->isEnabled(); }));
+    const struct {
+        int Tab;
+        TStringGrid* Grid;
+        TOperationsForm::TMenuItems& Items;
+    } Cases[] = {{TOperationsForm::tGeneral, Form->GeneralReportGrd, Form->GeneralItems},
+                 {TOperationsForm::tTrade, Form->HistoryOperationGrd, Form->TradeItems}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Tab);
+        Form->SetActiveTab(C.Tab);
+        Pump(50);
+        ASSERT_TRUE(C.Items.AutoArrange && C.Items.AutoArrange->isChecked());
+        const int Profit = GetColumnIndexByCaption(C.Grid, cWCTTradePositionsFormProfitByPosition);
+        ASSERT_GE(Profit, 0);
+        ASSERT_FALSE(C.Grid->IsHiddenColumn(Profit));
+        for (QAction* Unit : {C.Items.Pips, C.Items.Money}) {
+            SCOPED_TRACE(Unit->objectName().toStdString());
+            Unit->trigger();
+            Pump(50);
+            int Rows = 0;
+            for (int Row = 1; Row < C.Grid->RowCount(); ++Row) {
+                // The totals rows are one merged cell.
+                if (C.Grid->IsMergedCell(Profit, Row))
+                    continue;
+                ++Rows;
+                EXPECT_EQ(C.Grid->ShownText(Profit, Row).toStdString(),
+                          C.Grid->Cells(Profit, Row).toStdString())
+                    << "row " << Row;
+            }
+            EXPECT_GE(Rows, 2);
+        }
+    }
+    SavePicture(Form, QStringLiteral("report-trades-money-after-points"));
+}
+
 TEST_F(OperationsDemoTest, ReportTabsEditorsAndRecovery) {
     ASSERT_TRUE(LoginToDemo());
     const int Account = Peer->WithData([](TDemoDataSet& D) {

@@ -782,6 +782,70 @@ TEST_P(CoveragePageTest, ADepositSymbolsQuoteMovesTheProfitsShown) {
     }
 }
 
+// Each coverage grid with a money or points switch, under "Auto arrange": switched to points and
+// back to money, its profits in view read whole in the unit they show now.
+TEST_P(CoveragePageTest, AProfitSwitchedToAnotherUnitReadsWholeOnEveryGrid) {
+    int Covered = 0;
+    ExtraData = [&Covered](TDemoDataSet& D) { Covered = CoverThirdAccount(D); };
+    ASSERT_TRUE(LoginToDemo());
+    struct TCase {
+        const char* Name;
+        int Page;
+        TStringGrid* (TCoveragePage::*Grid)() const;
+        const char *Money, *Points;
+    };
+    const TCase Cases[] = {
+        {"accounts", cpAccounts, &TCoveragePage::CoverageGrd, "ProfitInMoneyHedgeGridMenuItem",
+         "ProfitInPipsHedgeGridMenuItem"},
+        {"coverage positions of the account", cpAccounts, &TCoveragePage::HedgeAssetsGrid,
+         "ProfitinMoneyHedgeAssetsGridMenuItem", "ProfitinPipsyHedgeAssetsGridMenuItem"},
+        {"coverage positions", cpHedgePositions, &TCoveragePage::CoverageHedgePositionsGrd,
+         "ProfitMoneyCoverageHedgePositionsMI", "ProfitPipsCoverageHedgePositionsMI"},
+        {"positions", cpPositions, &TCoveragePage::CoveragePositionsGrd, "ProfitMoneyCoveragePositionsMI",
+         "ProfitPipsCoveragePositionsMI"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TStringGrid* Grid = (Page().*C.Grid)();
+        if (C.Grid == &TCoveragePage::HedgeAssetsGrid) {
+            ASSERT_TRUE(ShowPage(C.Page, Page().CoverageGrd()));
+            ASSERT_TRUE(ChooseAccount(Covered));
+        } else {
+            ASSERT_TRUE(ShowPage(C.Page, Grid));
+        }
+        QAction* AutoArrange = FindMenuItemByCaption(Grid->PopupMenu, CoAutoSize);
+        ASSERT_TRUE(AutoArrange && AutoArrange->isChecked());
+        QList<int> Profits;
+        for (const QString& Caption : {cWCTTradePositionsFormProfitByPosition, cWCTHadgeProfit})
+            if (const int Col = GetColumnIndexByCaption(Grid, Caption);
+                Col >= 0 && !Grid->IsHiddenColumn(Col))
+                Profits << Col;
+        ASSERT_FALSE(Profits.isEmpty());
+        auto InView = [&] {
+            QStringList Texts;
+            const int Last = std::min(Grid->RowCount() - 1, Grid->TopRow() + Grid->VisibleRowCount() - 1);
+            for (int Row = std::max(1, Grid->TopRow()); Row <= Last; ++Row)
+                for (const int Col : Profits)
+                    Texts << Grid->Cells(Col, Row);
+            return Texts;
+        };
+        for (const char* Unit : {C.Points, C.Money}) {
+            SCOPED_TRACE(Unit);
+            const QStringList Before = InView();
+            QAction* Item = Named(Main.get(), Unit);
+            ASSERT_TRUE(Item);
+            Item->trigger();
+            ASSERT_TRUE(Rebuild([&] { return InView() != Before; })) << "the grid kept its texts";
+            Pump(50);
+            const int Last = std::min(Grid->RowCount() - 1, Grid->TopRow() + Grid->VisibleRowCount() - 1);
+            for (int Row = std::max(1, Grid->TopRow()); Row <= Last; ++Row)
+                for (const int Col : Profits)
+                    EXPECT_EQ(Grid->ShownText(Col, Row), Grid->Cells(Col, Row)) << "row " << Row;
+        }
+    }
+    Shot(Main.get(), QStringLiteral("accounts-money-after-points"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Paging, CoveragePageTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& Info) {
                              return Info.param ? std::string("Local") : std::string("Server");

@@ -269,6 +269,13 @@ TEST_P(PositionsPaneTest, ProfitAsMoneyOrPointsAndParametersAreKeptInTheProfile)
     EXPECT_EQ(Grid()->FontColors(I.Profit, Row), QColor(Qt::black));
     EXPECT_TRUE(Main->Refresh->QueuedGrids().contains(sPositions));
     SaveShot(Main.get(), QStringLiteral("points"));
+    // Under "Auto arrange" the profits take the room of the unit shown, there and back.
+    for (QAction* Unit : {Pane().ProfitInMoneyItem, Pane().ProfitInPipsItem}) {
+        for (int R = 1; R < Grid()->RowCount(); ++R)
+            EXPECT_EQ(Grid()->ShownText(I.Profit, R).toStdString(), Grid()->Cells(I.Profit, R).toStdString())
+                << "row " << R;
+        Unit->trigger();
+    }
 
     // The additional parameters column shown through "Columns", then the swap taken out of it by
     // an item whose caption was translated.

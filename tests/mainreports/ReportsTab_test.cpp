@@ -25,8 +25,10 @@
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -463,6 +465,40 @@ protected:
         ShowAs(true);
     }
 };
+
+// Under "Auto arrange" the profit column takes the room of the unit it shows now: switched from
+// points to money and back, every profit in view reads whole.
+TEST_F(TradeReportTotalsTest, AProfitSwitchedToAnotherUnitReadsWhole) {
+    ASSERT_TRUE(LoginToDemo());
+    OpenReport(rpTrade);
+    TStringGrid* Grid = Main->ReportsPage->ReportTradeGrid();
+    QAction* AutoArrange = FindMenuItemByCaption(Grid->PopupMenu, CoAutoSize);
+    ASSERT_NE(AutoArrange, nullptr);
+    ASSERT_TRUE(AutoArrange->isChecked());
+    // The profit starts hidden: the manager shows it from the "Columns" submenu.
+    const int Profit = GetColumnIndexByCaption(Grid, cWCTTradePositionsFormProfitByPosition);
+    if (Grid->IsHiddenColumn(Profit)) {
+        QMenu* Columns = Main->Controls->MenuByName(QStringLiteral("ColumnsReportTradeMenuItem"));
+        ASSERT_NE(Columns, nullptr);
+        Q_EMIT Columns->aboutToShow();
+        QAction* Item = FindMenuItemByCaption(Columns, cWCTTradePositionsFormProfitByPosition);
+        ASSERT_NE(Item, nullptr);
+        Item->trigger();
+    }
+    ASSERT_FALSE(Grid->IsHiddenColumn(Profit));
+    ChooseGroup(Page().ReportTradeGroupsCmb, QStringLiteral("Real USD"));
+    ShowAs(false);
+    ASSERT_TRUE(DownloadTrade(cBaseDay - 400, cBaseDay + 1));
+    for (const bool Money : {true, false, true}) {
+        SCOPED_TRACE(Money ? "money" : "points");
+        ShowAs(Money);
+        Pump(50);
+        for (int R = Grid->TopRow(); R < std::min(Grid->RowCount(), Grid->TopRow() + Grid->VisibleRowCount());
+             ++R)
+            EXPECT_EQ(Grid->ShownText(Profit, R), Grid->Cells(Profit, R)) << "row " << R;
+    }
+    SavePicture(Main.get(), QStringLiteral("reports-trade-money-after-points"));
+}
 
 TEST_F(TradeReportTotalsTest, TotalsAreThoseOfTheRowsUnderLocalPaging) {
     ASSERT_TRUE(LoginToDemo());

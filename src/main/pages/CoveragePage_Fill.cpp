@@ -224,6 +224,7 @@ void TCoveragePage::ShowHedgeAssets(const TTrader* Account) {
     ShowHedgeAssetsTitle();
     if (Grid->SortSettings.Column >= 0)
         Grid->QSort();
+    AutoSizeGridColumns(Grid, sHedgeAssets);
 }
 
 void TCoveragePage::CalcCoveragePositions(bool IsInCurrency) {

@@ -211,6 +211,9 @@ void TReportsPage::FillSortedGrid(const TSortedRows& Rows) {
     }
     Grid->SetRowCount(std::max(2, Row));
     Grid->EndUpdate();
+    // The columns take the room of the rows shown now: a profit switched to money is as wide as
+    // its money.
+    AutoSizeGridColumns(Grid, Rows.GridType);
     if (Rows.IsServerPage)
         if (const TPaginationSortSave* E = FShell.ServerPaging()->Entry(Rows.GridType))
             FShell.SetAccountsCountText((Trade ? cSPOperations : cSPAccounts) + QStringLiteral(": ") +
