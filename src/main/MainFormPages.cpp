@@ -28,6 +28,7 @@
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/CommonFunctions_Periods.h"
+#include "ClientLayer/ui/GridLayouts.h"
 #include "admin/PeriodDate.h"
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
 #include "main/parts/FilterComboBox.h"
@@ -41,6 +42,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabBar>
 
 // The account tabs and what they ask of the shell.
@@ -444,6 +446,10 @@ void TMainForm::CreateGridMenus() {
     GridHeads->CreateGridMenus();
     FProfileState.LoadGridLayouts = [this](const TOptionsSection& Root) {
         GridHeads->ApplyGridLayouts(&Root);
+        // The accounts over their positions, the coverage accounts over theirs: split as left.
+        for (QSplitter* Splitter : findChildren<QSplitter*>())
+            if (Splitter->window() == this)
+                RestoreSplitterFromGridLayouts(Splitter, &Root);
     };
     FProfileState.SaveGridLayouts = [this](TOptionsSection& Root) { GridHeads->SaveGridLayouts(Root); };
     FProfileState.LoadFilters = [this](const TOptionsSection& Root) { ::LoadFilters(Root, Filters); };

@@ -38,9 +38,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -380,6 +382,75 @@ TEST_F(MainWindowTest, AResizedWindowFitsTheColumnsOfTheGridInView) {
     EXPECT_FALSE(Main->PositionsPane->CurrentPositionsPanel->isVisible());
     EXPECT_TRUE(Main->AdvPnlUnhide->isVisible());
     EXPECT_LE(Width(Main->AccountPages->TradeGrid), Main->AccountPages->TradeGrid->viewport()->width() + 2);
+}
+
+// The panes under the accounts (the accounts tab's positions, the coverage accounts' coverage
+// positions) stand where they stood at the last close, start after start with the same profile:
+// where they first stood, and where the manager dragged them. A first start that never showed them
+// leaves their first split as it is.
+TEST_F(MainWindowTest, ThePanesUnderTheAccountsStandWhereTheyWereLeftStartAfterStart) {
+    struct TCase {
+        const char* Name;
+        int Tab;
+        const char* Splitter;
+        const char* Heading;
+    };
+    const TCase Cases[] = {{"positions", 2, "TradePanelSplitter", "JvImgBtnHideTerminal"},
+                           {"coverage-positions", 5, "HedgeSplitter", "HideHedgeAssetsPanel"}};
+    auto Start = [&](int Tab) {
+        Create();
+        Main->StartTimerTimer();
+        Main->Session().Access.Rights.set(206);
+        Main->Session().ApplyRights();
+        if (Tab >= 0)
+            QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {},
+                              Main->BookmarksTabSet->tabRect(Tab).center());
+        Pump(50);
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto Splitter = [&] { return Main->findChild<QSplitter*>(QLatin1String(C.Splitter)); };
+        auto HeadingY = [&] {
+            return Main->findChild<QWidget*>(QLatin1String(C.Heading))->mapTo(Main.get(), QPoint()).y();
+        };
+        auto NoProfile = [&] { QDir(Dir.filePath(QStringLiteral("home/KELM Manager"))).removeRecursively(); };
+        // The first split, without a profile.
+        NoProfile();
+        Start(C.Tab);
+        ASSERT_TRUE(Splitter() && Splitter()->isVisible());
+        QList<int> Sizes = Splitter()->sizes();
+        ASSERT_EQ(Sizes.size(), 2);
+        Main.reset();
+        NoProfile();
+        Start(-1);
+        Main.reset();
+        Start(C.Tab);
+        EXPECT_EQ(Splitter()->sizes(), Sizes) << "a first start that never showed the pane moved it";
+        int Y = HeadingY();
+        for (int Run = 1; Run <= 4; ++Run) {
+            SCOPED_TRACE(Run);
+            if (Run == 3) {
+                // The manager drags the handle 120 pixels up.
+                QWidget* Handle = Splitter()->handle(1);
+                QWindow* Window = Main->windowHandle();
+                const QPoint From = Handle->mapTo(Main.get(), Handle->rect().center());
+                QTest::mousePress(Window, Qt::LeftButton, {}, From);
+                for (int Step = 1; Step <= 4; ++Step)
+                    QTest::mouseMove(Window, From - QPoint(0, 30 * Step));
+                QTest::mouseRelease(Window, Qt::LeftButton, {}, From - QPoint(0, 120));
+                Pump(50);
+                EXPECT_EQ(HeadingY(), Y - 120);
+                Sizes = Splitter()->sizes();
+                Y = HeadingY();
+            }
+            Main.reset();
+            Start(C.Tab);
+            EXPECT_EQ(Splitter()->sizes(), Sizes);
+            EXPECT_EQ(HeadingY(), Y);
+        }
+        SavePicture(Main.get(), QStringLiteral("pane-restarted-") + QLatin1String(C.Name));
+        Main.reset();
+    }
 }
 
 // A link lost while a symbol-group or holiday edit waited for its answer: the items it disabled take

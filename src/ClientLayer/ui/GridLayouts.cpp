@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QLayout>
+#include <QSplitter>
 
 #include <algorithm>
 #include <optional>
@@ -150,7 +152,10 @@ void SaveGridLayouts(QWidget* Form, TOptionsSection& Section, bool WasOnlyOption
         }
         TOptionsSection* Layout = Section.AddOptionsSection(Grid->objectName());
         Layout->AddOption(sWidth, std::min(Grid->width(), MaxGridExtent));
-        Layout->AddOption(sHeight, std::min(Grid->height(), MaxGridExtent));
+        // A grid never laid out (its page not shown this run, nothing loaded for it) has no height
+        // of its own: 0 says so, and a split made of such heights is not given back.
+        Layout->AddOption(sHeight,
+                          Grid->testAttribute(Qt::WA_Resized) ? std::min(Grid->height(), MaxGridExtent) : 0);
         if (QAction* Command = FindMenuItemByCaption(Grid->PopupMenu, CoAutoSize))
             Layout->AddOption(sAutoSize, Command->isChecked());
         TOptionsSection* Cols = Layout->AddOptionsSection(sCols);
@@ -187,4 +192,29 @@ void LoadGridLayouts(QWidget* Form, const TOptionsSection* Section) {
     for (TStringGrid* Grid : Grids(Form))
         if (const TOptionsSection* Layout = Section->FindOptionsSection(Grid->objectName()))
             LoadGridLayout(Grid, *Layout);
+}
+
+void RestoreSplitterFromGridLayouts(QSplitter* Splitter, const TOptionsSection* Section) {
+    if (!Splitter || !Section || Splitter->orientation() != Qt::Vertical)
+        return;
+    QList<int> Sizes;
+    for (int I = 0; I < Splitter->count(); ++I) {
+        QWidget* Pane = Splitter->widget(I);
+        auto* Grid = qobject_cast<TStringGrid*>(Pane);
+        if (!Grid) {
+            const QList<TStringGrid*> Inner = Pane->findChildren<TStringGrid*>();
+            if (Inner.size() == 1)
+                Grid = Inner.front();
+        }
+        const TOptionsSection* Layout = Grid ? Section->FindOptionsSection(Grid->objectName()) : nullptr;
+        const std::optional<int> Height = Layout ? SizeOption(*Layout, sHeight, MaxGridExtent) : std::nullopt;
+        if (!Height || *Height <= 0)
+            return;
+        // What the pane shows beside its grid (a heading) takes what its layout asks for.
+        int Beside = 0;
+        if (Grid != Pane && Pane->layout())
+            Beside = std::max(0, Pane->layout()->sizeHint().height() - Grid->sizeHint().height());
+        Sizes << *Height + Beside;
+    }
+    Splitter->setSizes(Sizes);
 }
