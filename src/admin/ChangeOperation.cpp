@@ -238,6 +238,7 @@ TChangeOperationForm::TChangeOperationForm(QWidget* AOwner, IMainForm& Main, con
     InitLang();
     RecommendedProfitEdt->setEnabled(false);
 
+    FChange.Setup(ChangeBtn, {OpenDateDtp, OpenTimeDtp, ClosingDateDtp, ClosingTimeDtp});
     connect(ChangeBtn, &QPushButton::clicked, this, [this] { ChangeBtnClick(); });
     connect(SymbolCmb, &QComboBox::currentIndexChanged, this, [this] { SymbolCmbChange(); });
     connect(TypeCmb, &QComboBox::currentIndexChanged, this, [this] { Changed(true); });
@@ -389,7 +390,7 @@ void TChangeOperationForm::showEvent(QShowEvent* Event) {
     VolumeLbl->setVisible(!FIsTradingInMoney);
     VolumeEdt->setVisible(!FIsTradingInMoney);
     if (!FIsCanCalcRecommendProfit) {
-        ChangeBtn->setEnabled(false);
+        FChange.SetChanged(false);
         FIsCanCalcRecommendProfit = true;
     }
     CalcRecommendedProfit();
@@ -415,14 +416,14 @@ void TChangeOperationForm::SymbolCmbChange() {
     const bool Known = Symbol() != nullptr;
     RecommendedProfitLbl->setVisible(Known && isVisible());
     RecommendedProfitEdt->setVisible(Known && isVisible());
-    ChangeBtn->setEnabled(true);
+    FChange.SetChanged(true);
     CalcRecommendedProfit();
 }
 
 void TChangeOperationForm::Changed(bool Recalculate) {
     if (FFilling)
         return;
-    ChangeBtn->setEnabled(true);
+    FChange.SetChanged(true);
     if (Recalculate)
         CalcRecommendedProfit();
 }
@@ -475,7 +476,7 @@ void TChangeOperationForm::Refuse(QWidget* Field, const QLabel* Label) {
 }
 
 void TChangeOperationForm::ChangeBtnClick() {
-    if (FWait->Waiting())
+    if (FWait->Waiting() || !FChange.Commit())
         return;
     ChangeBtn->setFocus();
     auto Empty = [](const TKELMSpinEdit* E) { return E->Text().trimmed().isEmpty(); };
@@ -619,11 +620,15 @@ QList<QWidget*> TChangeOperationForm::Controls() const {
 }
 
 void TChangeOperationForm::LockForm() {
+    FChange.SetLocked(true);
     SetControlsEnabled(Controls(), false);
 }
 
 void TChangeOperationForm::UnLockForm() {
     SetControlsEnabled(Controls(), true);
+    // Every control comes back, the button too unless a date or time refuses.
+    FChange.SetChanged(true);
+    FChange.SetLocked(false);
 }
 
 TChangeOperationForm* ShowChangeOperationForm(QWidget* Owner, IMainForm& Main, const TDealParams& DealParams) {

@@ -95,6 +95,8 @@ public:
     QString Error() const { return FTyped.Error(); }
     bool Refused() const { return !FTyped.Error().isEmpty(); }
     void OnRefusalChanged(std::function<void()> Handler) { FTyped.SetOnRefusalChanged(std::move(Handler)); }
+    // Reads what is being typed now, as leaving the field would: a press that sends reads it first.
+    void Commit() { FTyped.Commit(); }
 
 protected:
     QValidator::State validate(QString& Text, int& Pos) const override {

@@ -102,6 +102,7 @@ TRecoverPositionsForm::TRecoverPositionsForm(QWidget* AOwner, IMainForm& Main)
     Column->addWidget(ControlPnlG);
     connect(RecoverBtn, &QPushButton::clicked, this, [this] { RecoverBtnClick(); });
     connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseBtnClick(); });
+    FDates.Watch({StartDateDtp, StartTimeDtp, FinishDateDtp, FinishTimeDtp}, [this] { UpdateRecoverBtn(); });
     FormCreate();
 }
 
@@ -141,11 +142,13 @@ bool TRecoverPositionsForm::IsRangeValid() const {
 
 void TRecoverPositionsForm::UpdateRecoverBtn() {
     if (!FLocked)
-        RecoverBtn->setEnabled(IsRangeValid());
+        RecoverBtn->setEnabled(IsRangeValid() && !FDates.Refused());
 }
 
 void TRecoverPositionsForm::RecoverBtnClick() {
-    // Pending edits of the pickers are committed before they are read.
+    // Pending edits of the pickers are committed before they are read; a refused one sends nothing.
+    if (!FDates.Commit())
+        return;
     RecoverBtn->setFocus();
     ILockedWindows& Locked = FMain.LockedWindows();
     // One request at a time, and never for a range that ends before it starts.
