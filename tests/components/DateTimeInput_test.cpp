@@ -13,6 +13,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -297,6 +298,98 @@ TEST_F(DateTimeInputTest, ADatePickedOrSetTakesTheRefusalAway) {
         EXPECT_EQ(W.Picker->text(), Case.Expected.toString(QStringLiteral("dd.MM.yyyy")));
         EXPECT_FALSE(W.Picker->property("HasError").toBool());
     }
+}
+
+// Keys as the window system delivers them, to the window the picker is in: each character with its
+// key code, letters with and without accents among them, Shift for capitals.
+void TypeThroughWindow(QWindow* Window, const QString& Text) {
+    for (const QChar C : Text) {
+        const QChar Upper = C.toUpper();
+        const Qt::Key Code = Upper.unicode() <= 0xff ? Qt::Key(Upper.unicode()) : Qt::Key_unknown;
+        const Qt::KeyboardModifiers Shift = C.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+        QTest::sendKeyEvent(QTest::Click, Window, Code, QString(C), Shift);
+    }
+}
+
+// The locales' own forms typed key by key into the pickers the windows build, through the window
+// system: what is typed is taken as typed, letters included, and read whole when the field is left,
+// or refused on the field with the reason.
+TEST_F(DateTimeInputTest, TheLocalesFormsTypedThroughTheWindowSystem) {
+    struct TCase {
+        const char* Locale;
+        const char* Format; // empty: the locale's short date
+        const char* Typed;
+        QDateTime Expected; // invalid: refused
+        const char* Reason = "";
+    };
+    const QTime Kept = cStart.time();
+    const TCase Cases[] = {
+        {"de_DE.UTF-8", "", "5. Nov. 2026", QDateTime(QDate(2026, 11, 5), Kept)},
+        {"de_DE.UTF-8", "", "5. März 2026", QDateTime(QDate(2026, 3, 5), Kept)},
+        {"de_DE.UTF-8", "yyyy.MM.dd HH:mm", "06.11.26 10:00", QDateTime(QDate(2026, 11, 6), QTime(10, 0))},
+        {"de_DE.UTF-8", "dd.MM.yyyy", "30.02.2026", {}, "Incorrect date: 30.02.2026"},
+        {"en_US.UTF-8", "", "Nov 5, 2026", QDateTime(QDate(2026, 11, 5), Kept)},
+        {"en_US.UTF-8", "yyyy.MM.dd HH:mm", "November 5, 2026 10:00",
+         QDateTime(QDate(2026, 11, 5), QTime(10, 0))},
+        {"en_US.UTF-8", "yyyy.MM.dd", "2026-11-05", QDateTime(QDate(2026, 11, 5), Kept)},
+        {"fr_FR.UTF-8", "", "5 nov. 2026", QDateTime(QDate(2026, 11, 5), Kept)},
+        {"fr_FR.UTF-8", "yyyy.MM.dd", "15 févr. 2026", QDateTime(QDate(2026, 2, 15), Kept)},
+        {"fr_FR.UTF-8", "dd.MM.yyyy", "15 AOÛT 2026", QDateTime(QDate(2026, 8, 15), Kept)},
+        {"fr_FR.UTF-8",
+         "MM/dd/yyyy",
+         "05/11/2026",
+         {},
+         "The date may be read as 11 mai 2026 or as 5 novembre 2026: 05/11/2026"},
+        {"C.UTF-8", "yyyy.MM.dd HH:mm", "5 Nov 2026 10:00", QDateTime(QDate(2026, 11, 5), QTime(10, 0))},
+        {"C.UTF-8", "", "5 nov 2026", QDateTime(QDate(2026, 11, 5), Kept)},
+    };
+    for (const TCase& Case : Cases) {
+        const QLocale Locale{QString::fromLatin1(Case.Locale)};
+        QLocale::setDefault(Locale);
+        const QString Format =
+            *Case.Format ? QString::fromLatin1(Case.Format) : DateTimeInput::LocaleDateFormat(Locale);
+        const QString Typed = QString::fromUtf8(Case.Typed);
+        SCOPED_TRACE(std::string(Case.Locale) + " | " + Format.toStdString() + " <- " + Case.Typed);
+        TPickerWindow<TDateTimeInput> W(Format, cStart);
+        QWindow* Handle = W.Window.windowHandle();
+        ASSERT_TRUE(Handle);
+        QTest::sendKeyEvent(QTest::Click, Handle, Qt::Key_A, QString(), Qt::ControlModifier);
+        TypeThroughWindow(Handle, Typed);
+        EXPECT_EQ(W.Picker->text(), Typed) << "every key taken";
+        QTest::sendKeyEvent(QTest::Click, Handle, Qt::Key_Tab, QString(), Qt::NoModifier);
+        if (W.Picker->hasFocus())
+            W.Next->setFocus(Qt::TabFocusReason);
+        if (Case.Expected.isValid()) {
+            EXPECT_EQ(W.Picker->dateTime(), Case.Expected);
+            EXPECT_FALSE(W.Picker->Refused()) << W.Picker->Error().toStdString();
+            EXPECT_EQ(W.Picker->text(), Locale.toString(Case.Expected, Format));
+        } else {
+            EXPECT_EQ(W.Picker->dateTime(), cStart);
+            EXPECT_EQ(W.Picker->Error(), QString::fromUtf8(Case.Reason));
+            EXPECT_EQ(W.Picker->text(), Typed);
+            if (Format.startsWith(QLatin1String("MM/")))
+                SavePicture(&W.Window, QStringLiteral("datetime_ambiguous"));
+        }
+    }
+}
+
+// A date outside the picker's range is refused as the window's own bounds say.
+TEST_F(DateTimeInputTest, ADateOutsideThePickersRangeIsRefused) {
+    TPickerWindow<TDateTimeInputOf<QDateEdit>> W(QStringLiteral("dd.MM.yyyy"), cStart);
+    W.Picker->setMinimumDate(QDate(1900, 1, 1));
+    W.Picker->setMaximumDate(QDate(2030, 12, 31));
+    for (const char* Typed : {"31.12.1899", "01.01.2031"}) {
+        SCOPED_TRACE(Typed);
+        W.Type(QString::fromLatin1(Typed));
+        W.Leave();
+        EXPECT_EQ(W.Picker->date(), cStart.date());
+        EXPECT_EQ(W.Picker->Error(), cMFInvalidValue + QStringLiteral(": ") + QString::fromLatin1(Typed));
+        W.Picker->setFocus(Qt::MouseFocusReason);
+    }
+    W.Type(QStringLiteral("01.01.1900"));
+    W.Leave();
+    EXPECT_EQ(W.Picker->date(), QDate(1900, 1, 1));
+    EXPECT_FALSE(W.Picker->Refused());
 }
 
 // A section typed over its selection is read with the rest of the date: a day the month lacks is
