@@ -171,7 +171,8 @@ void TModifyDepositForm::showEvent(QShowEvent* Event) {
 
 void TModifyDepositForm::ModifyBtnClick() {
     // What is being typed is read first: the click sends nothing the editor would not take.
-    if (!FDates.Commit() || !IsCheckCorrect() || FLocked || FWait->Waiting() || FOperationID < 0 || FClientID < 0 || !SumEdt->TypedAmountRefusal().isEmpty())
+    if (!FDates.Commit() || !IsCheckCorrect() || FLocked || FWait->Waiting() || FOperationID < 0 ||
+        FClientID < 0 || !SumEdt->TypedAmountRefusal().isEmpty())
         return;
     // A request carries the types 1 to 3 only: spent bonuses and withdrawals by deal are the
     // server's own records and are not changed from here.

@@ -11,7 +11,6 @@
 
 #include <QCloseEvent>
 #include <QDateEdit>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -112,12 +111,8 @@ void TRecoverPositionsForm::FormCreate() {
     FinishDateLbl->setText(cRAFinishDate);
     RecoverBtn->setText(cRARecover);
     CloseBtn->setText(cRAClose);
-    // Wide enough for the caption and for both buttons.
-    // The caption strip writes the title in bold beside its close cross.
-    QFont Bold = font();
-    Bold.setBold(true);
-    const int CaptionWidth =
-        QFontMetrics(Bold).horizontalAdvance(windowTitle()) + 28 + TWindowFrame::CaptionHeight;
+    // Wide enough for the caption strip's title and for both buttons.
+    const int CaptionWidth = TWindowFrame::WidthForTitle(windowTitle());
     const int ButtonsWidth = std::max(cButtonWidth, RecoverBtn->sizeHint().width()) +
                              std::max(cButtonWidth, CloseBtn->sizeHint().width()) + 21 + 24;
     setMinimumWidth(std::max({cMinWidth, CaptionWidth, ButtonsWidth}));
