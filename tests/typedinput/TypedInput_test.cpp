@@ -15,10 +15,13 @@
 #include "trading/windows/ChangePosition.h"
 
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
+
+#include <optional>
 
 // Every form of a whole date a manager of the locale writes reaches the server as that day and year;
 // what is no date is refused on the picker with its reason, and nothing is sent.
@@ -186,6 +189,49 @@ TEST_P(TypedInputTest, SignedAmountsAreSentAsTyped) {
         const int At = Row.Field == fSwap ? 8 : 7;
         EXPECT_DOUBLE_EQ(Sent().last().value(At).toDouble(), Row.Sent)
             << Sent().last().join(", ").toStdString();
+    }
+}
+
+// The profit preview counts the swap as typed, and nothing while its text does not read: a lone
+// minus is no number, never the lowest swap the field allows; Modify stays off meanwhile.
+TEST_P(TypedInputTest, TheProfitPreviewCountsOnlyASwapThatReads) {
+    struct TRow {
+        QString Typed;
+        std::optional<double> Swap; // none: refused
+    };
+    const QString Point = QLocale().decimalPoint();
+    const TRow Rows[] = {
+        {QStringLiteral("-"), std::nullopt},
+        {QString(), std::nullopt},
+        {QStringLiteral("-3") + Point + QStringLiteral("5"), -3.5},
+        {QStringLiteral("12"), 12},
+    };
+    ASSERT_TRUE(LoginToDemo());
+    ASSERT_TRUE(PickAccount(AccountID));
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE("swap \"" + Row.Typed.toStdString() + "\" under " + StartLocale().toStdString());
+        TNewChangePositionForm* W = Open();
+        ASSERT_NE(W, nullptr);
+        const Structure::TPosition* P = W->Position();
+        ASSERT_NE(P, nullptr);
+        const double Profit = P->Profit(), Swap = P->Swap;
+        QLineEdit* Edit = W->SwapSpinEdit->EditText();
+        TypeOver(Edit, Row.Typed);
+        if (Row.Typed.isEmpty())
+            KeyThroughWindow(Edit, Qt::Key_Backspace);
+        Pump();
+        if (!Row.Swap) {
+            EXPECT_EQ(W->SwapSpinEdit->toolTip(), cMCPSpecifySwap);
+            EXPECT_FALSE(W->NewProfit().has_value());
+            EXPECT_FALSE(W->ChangeProfitLbl->isVisible()) << W->ChangeProfitLbl->text().toStdString();
+            EXPECT_FALSE(W->ChangePositionBtn->isEnabled());
+        } else {
+            ASSERT_TRUE(W->NewProfit().has_value());
+            // Only the swap changed: the profit moves by the swap's change, to the cent.
+            EXPECT_NEAR(*W->NewProfit(), Profit - Swap + *Row.Swap, 0.011);
+            EXPECT_TRUE(W->ChangeProfitLbl->isVisible());
+        }
+        Close();
     }
 }
 
