@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 using namespace Structure;
@@ -457,7 +458,13 @@ void TChangeOperationForm::CalcRecommendedProfit() {
         const double V = ReadNumber(VolumeEdt->text());
         FVolumeAmount = std::isnan(V) ? 0 : V;
     }
-    const double Profit = S->ContractSize() * FVolumeAmount * D * K - CommissionEdt->FloatValue() + SwapEdt->FloatValue();
+    // A commission or swap that is no number (a lone "-") is not counted as one: no proposal then.
+    const std::optional<double> Commission = CommissionEdt->ReadFloat(), Swap = SwapEdt->ReadFloat();
+    if (!Commission || !Swap) {
+        RecommendedProfitEdt->clear();
+        return;
+    }
+    const double Profit = S->ContractSize() * FVolumeAmount * D * K - *Commission + *Swap;
     RecommendedProfitEdt->setText(FormatFixed(Profit, 2));
 }
 
@@ -522,6 +529,11 @@ void TChangeOperationForm::ChangeBtnClick() {
             Refuse(Field, Label);
             return;
         }
+    // The swap is signed: a lone minus is no number, and would go out as the lowest swap.
+    if (!IsAsRead(SwapEdt) && !SwapEdt->ReadFloat()) {
+        Refuse(SwapEdt, SwapLbl);
+        return;
+    }
     double Volume = 0;
     if (FIsTradingInMoney) {
         CalcRecommendedProfit();
