@@ -117,7 +117,7 @@ TEST_F(DateTimeInputTest, ATypedDateIsTheDateUsedOrRefusedWithItsReason) {
         {"dd.MM.yyyy", "1.3.202", {}, cLSWrongFormat},
         {"dd.MM.yyyy", "1.3.25", {}, cLSWrongFormat},        // C has no day-first short date
         {"dd.MM.yyyy", "01.03.2025 10", {}, cLSWrongFormat}, // and ":" is not typed
-        // The documents' year-first date and ISO are read in every date picker.
+        // The console's year-first date and ISO are read in every date picker.
         {"dd.MM.yyyy", "2025.03.10", QDateTime(QDate(2025, 3, 10), cStart.time()), {}},
         {"dd.MM.yyyy", "2025-03-10", QDateTime(QDate(2025, 3, 10), cStart.time()), {}},
         {"dd.MM.yyyy", "2025.02.29", {}, cMCPIncorrectDate},
@@ -129,7 +129,7 @@ TEST_F(DateTimeInputTest, ATypedDateIsTheDateUsedOrRefusedWithItsReason) {
         {"dd.MM.yy", "05.11.2026", QDateTime(QDate(2026, 11, 5), cStart.time()), {}},
         {"M/d/yy", "11/5/2026", QDateTime(QDate(2026, 11, 5), cStart.time()), {}},
         {"dd.MM.yy", "2025.03.10", QDateTime(QDate(2025, 3, 10), cStart.time()), {}},
-        // A month the format names, typed by its name in any case, or the documents' date.
+        // A month the format names, typed by its name in any case, or the year-first date.
         {"d MMM yyyy", "05 Apr 2025", QDateTime(QDate(2025, 4, 5), cStart.time()), {}},
         {"d MMM yyyy", "5 Apr 2025", QDateTime(QDate(2025, 4, 5), cStart.time()), {}, true},
         {"d MMM yyyy", "10 mar 2025", QDateTime(QDate(2025, 3, 10), cStart.time()), {}},

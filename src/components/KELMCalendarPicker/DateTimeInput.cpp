@@ -147,7 +147,7 @@ TForm MakeForm(const QString& Format, bool ShortYear) {
 
 // The dates a field reads, whatever it shows: its own date with a four-digit year, the locale's short
 // date and its date with the month's name (two-digit years where the year comes last), ISO and the
-// documents' year-first date.
+// console's own year-first date.
 std::vector<TForm> DateForms(const QString& Format, const QLocale& Locale) {
     // A field that shows a two-digit year reads what it shows.
     std::vector<TForm> Forms{MakeForm(Format, !Format.contains(QLatin1String("yyyy"))),
