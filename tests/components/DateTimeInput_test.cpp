@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -369,6 +371,37 @@ TEST_F(DateTimeInputTest, TheLocalesFormsTypedThroughTheWindowSystem) {
             EXPECT_EQ(W.Picker->text(), Typed);
             if (Format.startsWith(QLatin1String("MM/")))
                 SavePicture(&W.Window, QStringLiteral("datetime_ambiguous"));
+        }
+    }
+}
+
+// A date pasted with the keys is read as a typed one, in the locale's forms.
+TEST_F(DateTimeInputTest, APastedDateIsReadAsATypedOne) {
+    struct TCase {
+        const char* Pasted;
+        QDateTime Expected; // invalid: refused
+        QString Reason = {};
+    };
+    const TCase Cases[] = {
+        {"06.11.26 10:00", QDateTime(QDate(2026, 11, 6), QTime(10, 0))},
+        {"5. Nov. 2026", QDateTime(QDate(2026, 11, 5), QTime(0, 0))},
+        {"30.02.2026 10:00", {}, cMCPIncorrectDate},
+    };
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE.UTF-8")));
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Pasted);
+        TPickerWindow<TDateTimeInput> W(QStringLiteral("yyyy.MM.dd HH:mm"), cStart);
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(Case.Pasted));
+        QTest::keyClick(W.Picker, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(W.Picker, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(W.Picker->text(), QString::fromUtf8(Case.Pasted));
+        W.Leave();
+        if (Case.Expected.isValid()) {
+            EXPECT_EQ(W.Picker->dateTime(), Case.Expected);
+            EXPECT_FALSE(W.Picker->Refused());
+        } else {
+            EXPECT_EQ(W.Picker->dateTime(), cStart);
+            EXPECT_EQ(W.Picker->Error(), Case.Reason + QStringLiteral(": ") + QString::fromUtf8(Case.Pasted));
         }
     }
 }

@@ -458,7 +458,10 @@ bool TTypedText::Key(QKeyEvent* Event, QWidget* Field) {
         Modifiers == Qt::NoModifier && !Event->text().isEmpty() && Event->text().at(0).isPrint();
     const bool Moves =
         Owns() && (Key == Qt::Key_Left || Key == Qt::Key_Right || Key == Qt::Key_Home || Key == Qt::Key_End);
-    if (!Typed && !Moves && Key != Qt::Key_Backspace && Key != Qt::Key_Delete)
+    // A date pasted, cut or undone is typed too.
+    const bool Edits = Event->matches(QKeySequence::Paste) || Event->matches(QKeySequence::Cut) ||
+                       Event->matches(QKeySequence::Undo) || Event->matches(QKeySequence::Redo);
+    if (!Typed && !Moves && !Edits && Key != Qt::Key_Backspace && Key != Qt::Key_Delete)
         return false;
     if (!FTyping) {
         FTyping = true;
