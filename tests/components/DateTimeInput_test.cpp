@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -117,7 +119,7 @@ TEST_F(DateTimeInputTest, ATypedDateIsTheDateUsedOrRefusedWithItsReason) {
         {"dd.MM.yyyy", "1.3.202", {}, cLSWrongFormat},
         {"dd.MM.yyyy", "1.3.25", {}, cLSWrongFormat},        // C has no day-first short date
         {"dd.MM.yyyy", "01.03.2025 10", {}, cLSWrongFormat}, // and ":" is not typed
-        // The documents' year-first date and ISO are read in every date picker.
+        // The console's year-first date and ISO are read in every date picker.
         {"dd.MM.yyyy", "2025.03.10", QDateTime(QDate(2025, 3, 10), cStart.time()), {}},
         {"dd.MM.yyyy", "2025-03-10", QDateTime(QDate(2025, 3, 10), cStart.time()), {}},
         {"dd.MM.yyyy", "2025.02.29", {}, cMCPIncorrectDate},
@@ -129,7 +131,7 @@ TEST_F(DateTimeInputTest, ATypedDateIsTheDateUsedOrRefusedWithItsReason) {
         {"dd.MM.yy", "05.11.2026", QDateTime(QDate(2026, 11, 5), cStart.time()), {}},
         {"M/d/yy", "11/5/2026", QDateTime(QDate(2026, 11, 5), cStart.time()), {}},
         {"dd.MM.yy", "2025.03.10", QDateTime(QDate(2025, 3, 10), cStart.time()), {}},
-        // A month the format names, typed by its name in any case, or the documents' date.
+        // A month the format names, typed by its name in any case, or the year-first date.
         {"d MMM yyyy", "05 Apr 2025", QDateTime(QDate(2025, 4, 5), cStart.time()), {}},
         {"d MMM yyyy", "5 Apr 2025", QDateTime(QDate(2025, 4, 5), cStart.time()), {}, true},
         {"d MMM yyyy", "10 mar 2025", QDateTime(QDate(2025, 3, 10), cStart.time()), {}},
@@ -369,6 +371,37 @@ TEST_F(DateTimeInputTest, TheLocalesFormsTypedThroughTheWindowSystem) {
             EXPECT_EQ(W.Picker->text(), Typed);
             if (Format.startsWith(QLatin1String("MM/")))
                 SavePicture(&W.Window, QStringLiteral("datetime_ambiguous"));
+        }
+    }
+}
+
+// A date pasted with the keys is read as a typed one, in the locale's forms.
+TEST_F(DateTimeInputTest, APastedDateIsReadAsATypedOne) {
+    struct TCase {
+        const char* Pasted;
+        QDateTime Expected; // invalid: refused
+        QString Reason = {};
+    };
+    const TCase Cases[] = {
+        {"06.11.26 10:00", QDateTime(QDate(2026, 11, 6), QTime(10, 0))},
+        {"5. Nov. 2026", QDateTime(QDate(2026, 11, 5), QTime(0, 0))},
+        {"30.02.2026 10:00", {}, cMCPIncorrectDate},
+    };
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE.UTF-8")));
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Pasted);
+        TPickerWindow<TDateTimeInput> W(QStringLiteral("yyyy.MM.dd HH:mm"), cStart);
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(Case.Pasted));
+        QTest::keyClick(W.Picker, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(W.Picker, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(W.Picker->text(), QString::fromUtf8(Case.Pasted));
+        W.Leave();
+        if (Case.Expected.isValid()) {
+            EXPECT_EQ(W.Picker->dateTime(), Case.Expected);
+            EXPECT_FALSE(W.Picker->Refused());
+        } else {
+            EXPECT_EQ(W.Picker->dateTime(), cStart);
+            EXPECT_EQ(W.Picker->Error(), Case.Reason + QStringLiteral(": ") + QString::fromUtf8(Case.Pasted));
         }
     }
 }

@@ -147,7 +147,7 @@ TForm MakeForm(const QString& Format, bool ShortYear) {
 
 // The dates a field reads, whatever it shows: its own date with a four-digit year, the locale's short
 // date and its date with the month's name (two-digit years where the year comes last), ISO and the
-// documents' year-first date.
+// console's own year-first date.
 std::vector<TForm> DateForms(const QString& Format, const QLocale& Locale) {
     // A field that shows a two-digit year reads what it shows.
     std::vector<TForm> Forms{MakeForm(Format, !Format.contains(QLatin1String("yyyy"))),
@@ -458,7 +458,10 @@ bool TTypedText::Key(QKeyEvent* Event, QWidget* Field) {
         Modifiers == Qt::NoModifier && !Event->text().isEmpty() && Event->text().at(0).isPrint();
     const bool Moves =
         Owns() && (Key == Qt::Key_Left || Key == Qt::Key_Right || Key == Qt::Key_Home || Key == Qt::Key_End);
-    if (!Typed && !Moves && Key != Qt::Key_Backspace && Key != Qt::Key_Delete)
+    // A date pasted, cut or undone is typed too.
+    const bool Edits = Event->matches(QKeySequence::Paste) || Event->matches(QKeySequence::Cut) ||
+                       Event->matches(QKeySequence::Undo) || Event->matches(QKeySequence::Redo);
+    if (!Typed && !Moves && !Edits && Key != Qt::Key_Backspace && Key != Qt::Key_Delete)
         return false;
     if (!FTyping) {
         FTyping = true;

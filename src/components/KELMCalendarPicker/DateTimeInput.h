@@ -37,7 +37,7 @@ namespace DateTimeInput {
 // - the locale's long date without its weekday ("d. MMMM yyyy", "MMMM d, yyyy", "d MMMM yyyy"), its
 //   month by the locale's full or abbreviated name in any letter case, the names' and the form's
 //   dots and commas typed or not, its year in four digits or two;
-// - ISO "yyyy-MM-dd" and the documents' "yyyy.MM.dd".
+// - ISO "yyyy-MM-dd" and the console's own year-first "yyyy.MM.dd".
 // Days, months, hours, minutes and seconds may be typed with one digit. A two-digit year is read
 // only where a form puts the year last, as the year that puts the date within 80 years back (in)
 // and 20 years ahead (out) of today. Where Format has a time, "H:mm" or "H:mm:ss" may follow the
