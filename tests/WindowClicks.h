@@ -62,12 +62,15 @@ inline void KeyThroughWindow(QWidget* Widget, Qt::Key Key, Qt::KeyboardModifiers
         QTest::keyClick(Handle, Key, Modifiers);
 }
 
-// Each character of Text typed as its key (Latin-1 text only).
+// Each character of Text typed as its key, letters with and without accents, Shift for capitals.
 inline void TypeThroughWindow(QWidget* Widget, const QString& Text) {
     QPointer<QWindow> Handle = Widget->window()->windowHandle();
     for (const QChar C : Text) {
         if (!Handle)
             return;
-        QTest::keyClick(Handle, C.toLatin1());
+        const QChar Upper = C.toUpper();
+        const Qt::Key Code = Upper.unicode() <= 0xff ? Qt::Key(Upper.unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, Handle, Code, QString(C),
+                            C.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
     }
 }

@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 using namespace Structure;
@@ -238,6 +239,7 @@ TChangeOperationForm::TChangeOperationForm(QWidget* AOwner, IMainForm& Main, con
     InitLang();
     RecommendedProfitEdt->setEnabled(false);
 
+    FChange.Setup(ChangeBtn, {OpenDateDtp, OpenTimeDtp, ClosingDateDtp, ClosingTimeDtp});
     connect(ChangeBtn, &QPushButton::clicked, this, [this] { ChangeBtnClick(); });
     connect(SymbolCmb, &QComboBox::currentIndexChanged, this, [this] { SymbolCmbChange(); });
     connect(TypeCmb, &QComboBox::currentIndexChanged, this, [this] { Changed(true); });
@@ -389,7 +391,7 @@ void TChangeOperationForm::showEvent(QShowEvent* Event) {
     VolumeLbl->setVisible(!FIsTradingInMoney);
     VolumeEdt->setVisible(!FIsTradingInMoney);
     if (!FIsCanCalcRecommendProfit) {
-        ChangeBtn->setEnabled(false);
+        FChange.SetChanged(false);
         FIsCanCalcRecommendProfit = true;
     }
     CalcRecommendedProfit();
@@ -415,14 +417,14 @@ void TChangeOperationForm::SymbolCmbChange() {
     const bool Known = Symbol() != nullptr;
     RecommendedProfitLbl->setVisible(Known && isVisible());
     RecommendedProfitEdt->setVisible(Known && isVisible());
-    ChangeBtn->setEnabled(true);
+    FChange.SetChanged(true);
     CalcRecommendedProfit();
 }
 
 void TChangeOperationForm::Changed(bool Recalculate) {
     if (FFilling)
         return;
-    ChangeBtn->setEnabled(true);
+    FChange.SetChanged(true);
     if (Recalculate)
         CalcRecommendedProfit();
 }
@@ -456,7 +458,13 @@ void TChangeOperationForm::CalcRecommendedProfit() {
         const double V = ReadNumber(VolumeEdt->text());
         FVolumeAmount = std::isnan(V) ? 0 : V;
     }
-    const double Profit = S->ContractSize() * FVolumeAmount * D * K - CommissionEdt->FloatValue() + SwapEdt->FloatValue();
+    // A commission or swap that is no number (a lone "-") is not counted as one: no proposal then.
+    const std::optional<double> Commission = CommissionEdt->ReadFloat(), Swap = SwapEdt->ReadFloat();
+    if (!Commission || !Swap) {
+        RecommendedProfitEdt->clear();
+        return;
+    }
+    const double Profit = S->ContractSize() * FVolumeAmount * D * K - *Commission + *Swap;
     RecommendedProfitEdt->setText(FormatFixed(Profit, 2));
 }
 
@@ -475,7 +483,7 @@ void TChangeOperationForm::Refuse(QWidget* Field, const QLabel* Label) {
 }
 
 void TChangeOperationForm::ChangeBtnClick() {
-    if (FWait->Waiting())
+    if (FWait->Waiting() || !FChange.Commit())
         return;
     ChangeBtn->setFocus();
     auto Empty = [](const TKELMSpinEdit* E) { return E->Text().trimmed().isEmpty(); };
@@ -521,6 +529,11 @@ void TChangeOperationForm::ChangeBtnClick() {
             Refuse(Field, Label);
             return;
         }
+    // The swap is signed: a lone minus is no number, and would go out as the lowest swap.
+    if (!IsAsRead(SwapEdt) && !SwapEdt->ReadFloat()) {
+        Refuse(SwapEdt, SwapLbl);
+        return;
+    }
     double Volume = 0;
     if (FIsTradingInMoney) {
         CalcRecommendedProfit();
@@ -619,11 +632,15 @@ QList<QWidget*> TChangeOperationForm::Controls() const {
 }
 
 void TChangeOperationForm::LockForm() {
+    FChange.SetLocked(true);
     SetControlsEnabled(Controls(), false);
 }
 
 void TChangeOperationForm::UnLockForm() {
     SetControlsEnabled(Controls(), true);
+    // Every control comes back, the button too unless a date or time refuses.
+    FChange.SetChanged(true);
+    FChange.SetLocked(false);
 }
 
 TChangeOperationForm* ShowChangeOperationForm(QWidget* Owner, IMainForm& Main, const TDealParams& DealParams) {

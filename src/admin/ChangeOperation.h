@@ -9,6 +9,7 @@
 // Main thread only.
 
 #include "ClientLayer/KelmTypes.h"
+#include "admin/EditorFrame.h"
 #include "windows/WindowClasses.h"
 
 #include <QHash>
@@ -89,6 +90,7 @@ private:
     double FOpenPriceOfNotExistedSymbol = 0, FClosePriceOfNotExistedSymbol = 0;
     bool FIsCanCalcRecommendProfit = false;
     bool FFilling = false;
+    TEditorMainButton FChange;
     double OldVolume = 0, OldMargin = 0, OldOpenPrice = 0;
     // The volume text the trade opened with: saved unchanged, it passes whatever a new volume must.
     QString FOldVolumeText;

@@ -94,3 +94,24 @@ void SetFieldErrorLook(QWidget* Field, bool Error) {
     Field->setStyleSheet(Error ? QStringLiteral("QLineEdit{border:1px solid #E0393E;background:#FFF0F0;}")
                                : QString());
 }
+
+void TEditorMainButton::Setup(QPushButton* Button, std::initializer_list<QDateTimeEdit*> Dates) {
+    FButton = Button;
+    FDates.Watch(Dates, [this] { Show(); });
+    Show();
+}
+
+void TEditorMainButton::SetChanged(bool Changed) {
+    FChanged = Changed;
+    Show();
+}
+
+void TEditorMainButton::SetLocked(bool Locked) {
+    FLocked = Locked;
+    Show();
+}
+
+void TEditorMainButton::Show() {
+    if (FButton && !FLocked)
+        FButton->setEnabled(FChanged && !FDates.Refused());
+}

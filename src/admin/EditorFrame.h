@@ -5,13 +5,17 @@
 // hand-over to the editor's wait: Cancel and the close cross close the window and are off while the
 // wait is on. Each editor keeps its own fields, request and answer. Main thread only.
 
+#include "components/KELMCalendarPicker/DateFieldHold.h"
+
 #include <QList>
 #include <QMargins>
+#include <QPointer>
 #include <QString>
 
 #include <initializer_list>
 #include <utility>
 
+class QDateTimeEdit;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
@@ -61,3 +65,22 @@ private:
 void SetControlsEnabled(const QList<QWidget*>& Controls, bool Enabled);
 // A line field framed in red while it holds a value the editor refuses.
 void SetFieldErrorLook(QWidget* Field, bool Error);
+
+// An editor's main button that goes live once something was changed: off while the editor is
+// locked, and while one of the dates or times it sends refuses what was typed there.
+class TEditorMainButton {
+public:
+    void Setup(QPushButton* Button, std::initializer_list<QDateTimeEdit*> Dates);
+    void SetChanged(bool Changed);
+    void SetLocked(bool Locked);
+    // Before a send: what is being typed is read; false when a date or time refuses it.
+    bool Commit() const { return FDates.Commit(); }
+
+private:
+    void Show();
+
+    QPointer<QPushButton> FButton;
+    bool FChanged = false;
+    bool FLocked = false;
+    TDateFieldHold FDates;
+};

@@ -140,10 +140,10 @@ THolidayOperationsFrm::THolidayOperationsFrm(QWidget* AOwner, IMainForm& Main, i
                             Node->setCheckState(0, Qt::Checked);
                 Groups->UnLock();
             }
-    OperationBtn->setEnabled(false);
+    FOperation.Setup(OperationBtn, {StartDateDtp, StartTimeDtp, EndDateDtp, EndTimeDtp});
     SetCaptions();
 
-    auto Enable = [this] { OperationBtn->setEnabled(true); };
+    auto Enable = [this] { FOperation.SetChanged(true); };
     connect(NameEdit, &QLineEdit::textEdited, this, Enable);
     for (QDateTimeEdit* E : std::initializer_list<QDateTimeEdit*>{StartDateDtp, StartTimeDtp, EndDateDtp, EndTimeDtp})
         connect(E, &QDateTimeEdit::dateTimeChanged, this, Enable);
@@ -167,7 +167,7 @@ void THolidayOperationsFrm::SetCaptions() {
 void THolidayOperationsFrm::CheckAll(bool Checked) {
     for (int I = 0; I < GroupsCtv->topLevelItemCount(); ++I)
         GroupsCtv->topLevelItem(I)->setCheckState(0, Checked ? Qt::Checked : Qt::Unchecked);
-    OperationBtn->setEnabled(true);
+    FOperation.SetChanged(true);
 }
 
 QStringList THolidayOperationsFrm::CheckedGroups() const {
@@ -179,7 +179,7 @@ QStringList THolidayOperationsFrm::CheckedGroups() const {
 }
 
 void THolidayOperationsFrm::OperationBtnClick() {
-    if (FWait->Waiting())
+    if (FWait->Waiting() || !FOperation.Commit())
         return;
     NameEdit->setFocus();
     if (NameEdit->text().trimmed().isEmpty()) {
@@ -237,11 +237,15 @@ QList<QWidget*> THolidayOperationsFrm::Controls() const {
 }
 
 void THolidayOperationsFrm::LockForm() {
+    FOperation.SetLocked(true);
     SetControlsEnabled(Controls(), false);
 }
 
 void THolidayOperationsFrm::UnLockForm() {
     SetControlsEnabled(Controls(), true);
+    // Every control comes back, the button too unless a date or time refuses.
+    FOperation.SetChanged(true);
+    FOperation.SetLocked(false);
 }
 
 void ShowHolidayOperations(QWidget* Owner, IMainForm& Main, int HolidayID) {

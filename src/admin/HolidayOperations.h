@@ -5,6 +5,7 @@
 // closed by the answer handler on success. It keeps the holiday's ID, never the holiday: a server
 // message replaces the holiday table while the window is open. Main thread only.
 
+#include "admin/EditorFrame.h"
 #include "windows/WindowClasses.h"
 
 #include <QPointer>
@@ -55,6 +56,7 @@ private:
     IMainForm& FMain;
     TEditorWait* FWait;
     int FHolidayID = -1;
+    TEditorMainButton FOperation;
 };
 
 // The open holiday editor; none when none is open.

@@ -101,6 +101,7 @@ TModifyDepositForm::TModifyDepositForm(QWidget* AOwner, IMainForm& Main)
     ModifyBtn->setText(cCDModify);
     CloseBtn->setText(cCDClose);
 
+    FDates.Watch({OperationDateDtp, OperationTimeDtp}, [this] { Changed(); });
     connect(ModifyBtn, &QPushButton::clicked, this, [this] { ModifyBtnClick(); });
     SumEdt->OnChange = [this](TKELMSpinEdit*) { Changed(); };
     connect(StatusCmb, &QComboBox::currentIndexChanged, this, [this] { Changed(); });
@@ -142,6 +143,8 @@ void TModifyDepositForm::SetComment(const QString& Value) {
 }
 
 bool TModifyDepositForm::IsCheckCorrect() const {
+    if (FDates.Refused())
+        return false;
     const QDate Day = OperationDateDtp->date();
     if (!Day.isValid() || !IsValidKelmDate(QLocale().toString(Day, QLocale::ShortFormat)))
         return false;
@@ -167,7 +170,9 @@ void TModifyDepositForm::showEvent(QShowEvent* Event) {
 }
 
 void TModifyDepositForm::ModifyBtnClick() {
-    if (FLocked || FWait->Waiting() || FOperationID < 0 || FClientID < 0 || !SumEdt->TypedAmountRefusal().isEmpty())
+    // What is being typed is read first: the click sends nothing the editor would not take.
+    if (!FDates.Commit() || !IsCheckCorrect() || FLocked || FWait->Waiting() || FOperationID < 0 ||
+        FClientID < 0 || !SumEdt->TypedAmountRefusal().isEmpty())
         return;
     // A request carries the types 1 to 3 only: spent bonuses and withdrawals by deal are the
     // server's own records and are not changed from here.

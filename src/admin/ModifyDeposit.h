@@ -8,6 +8,7 @@
 // it back with the reason. Main thread only.
 
 #include "ClientLayer/DateTimeUnit.h"
+#include "components/KELMCalendarPicker/DateFieldHold.h"
 #include "windows/WindowClasses.h"
 
 #include <QPointer>
@@ -38,7 +39,7 @@ public:
     int OperationID() const { return FOperationID; }
     int ClientID() const { return FClientID; }
 
-    // A valid date not later than the server's time and a sum other than zero.
+    // A date and time that read, not later than the server's time, and a sum other than zero.
     bool IsCheckCorrect() const;
     // The type code of the model the combo shows.
     int StatusCode() const;
@@ -75,6 +76,7 @@ private:
     int FClientID = -1;
     bool FLocked = false;
     TEditorWait* FWait;
+    TDateFieldHold FDates;
 };
 
 // The open deposit editor; none when closed.

@@ -118,7 +118,7 @@ TModifyOptionDealFrm::TModifyOptionDealFrm(QWidget* AOwner, IMainForm& Main, int
 
     FillFields();
     InitLang();
-    ChangeBtn->setEnabled(false);
+    FChange.Setup(ChangeBtn, {OpenDateDtp, OpenTimeDtp, ClosingDateDtp, ClosingTimeDtp});
 
     connect(ChangeBtn, &QPushButton::clicked, this, [this] { ChangeBtnClick(); });
     connect(OptionCmb, &QComboBox::currentIndexChanged, this, [this] { OptionCmbChange(); });
@@ -268,21 +268,21 @@ void TModifyOptionDealFrm::ApplySettingSymbol(bool WithBid) {
 
 void TModifyOptionDealFrm::Changed() {
     if (!FFilling)
-        ChangeBtn->setEnabled(true);
+        FChange.SetChanged(true);
 }
 
 void TModifyOptionDealFrm::OptionCmbChange() {
     if (FFilling)
         return;
     ApplySettingSymbol(true);
-    ChangeBtn->setEnabled(true);
+    FChange.SetChanged(true);
 }
 
 void TModifyOptionDealFrm::OptionTypeCmbChange() {
     if (FFilling)
         return;
     FillOptionDirectionCombo(OptionTypeCmb, OptionDirectionCmb);
-    ChangeBtn->setEnabled(true);
+    FChange.SetChanged(true);
 }
 
 TOptionDeal TModifyOptionDealFrm::Deal() const {
@@ -316,7 +316,7 @@ void TModifyOptionDealFrm::Refuse(QWidget* Field, const QLabel* Label) {
 }
 
 void TModifyOptionDealFrm::ChangeBtnClick() {
-    if (FWait->Waiting())
+    if (FWait->Waiting() || !FChange.Commit())
         return;
     ChangeBtn->setFocus();
     // A change of a deal deleted meanwhile would send no direction for a deal that is not there.
@@ -392,11 +392,15 @@ QList<QWidget*> TModifyOptionDealFrm::Controls() const {
 }
 
 void TModifyOptionDealFrm::LockForm() {
+    FChange.SetLocked(true);
     SetControlsEnabled(Controls(), false);
 }
 
 void TModifyOptionDealFrm::UnLockForm() {
     SetControlsEnabled(Controls(), true);
+    // Every control comes back, the button too unless a date or time refuses.
+    FChange.SetChanged(true);
+    FChange.SetLocked(false);
 }
 
 TModifyOptionDealFrm* ShowModifyOptionDealForm(QWidget* Owner, IMainForm& Main, int OptionDealID, int TraderID) {

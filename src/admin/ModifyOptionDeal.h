@@ -7,6 +7,7 @@
 // thread only.
 
 #include "ClientLayer/DateTimeUnit.h"
+#include "admin/EditorFrame.h"
 #include "windows/WindowClasses.h"
 
 #include <QPointer>
@@ -40,6 +41,8 @@ public:
     // The option or symbol combo changed: the setting's symbol with its bid.
     void OptionCmbChange();
     void OptionTypeCmbChange();
+    // Nothing counts as changed: the button stays off until the next change.
+    void SetUnchanged() { FChange.SetChanged(false); }
     // The record the fields hold (the save builds it after the empty-field checks).
     TOptionDeal Deal() const;
 
@@ -71,6 +74,7 @@ private:
     TEditorWait* FWait;
     bool FDealMissing = false;
     bool FFilling = false;
+    TEditorMainButton FChange;
     // The text of a price field before the last key: a key or paste above the largest price goes
     // back to it.
     QString SavePrice;

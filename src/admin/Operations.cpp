@@ -709,7 +709,7 @@ void TOperationsForm::RecoverToPositionClick(TStringGrid* Grid) {
 void TOperationsForm::AddOptionClick() {
     TModifyOptionDealFrm* Form = ShowModifyOptionDealForm(parentWidget(), FMain, -1, FTraderID);
     Form->OptionCmbChange();
-    Form->ChangeBtn->setEnabled(false);
+    Form->SetUnchanged();
 }
 
 void TOperationsForm::ModifyOptionClick(TStringGrid* Grid) {

@@ -192,6 +192,7 @@ TUpdateArchiveFrm::TUpdateArchiveFrm(QWidget* AOwner, IMainForm& Main, TReloadFl
     FillSymbols();
     LoadTypeCmbChange();
 
+    FRange.Watch({StartDateDtp, EndDateDtp}, [this] { ShowRangeButtons(); });
     connect(LoadTypeCmb, &QComboBox::currentIndexChanged, this, [this] { LoadTypeCmbChange(); });
     connect(DirectoryBtn, &QPushButton::clicked, this, [this] {
         const QString Folder = QFileDialog::getExistingDirectory(this, DirectoryPathLbl->text(), DirectoryEdt->text());
@@ -371,6 +372,8 @@ void TUpdateArchiveFrm::Notice(const QString& Text) {
 }
 
 void TUpdateArchiveFrm::UpdateBtnClick() {
+    if (!FRange.Commit())
+        return;
     RememberedServer = ServerEdt->text();
     const bool FromFile = LoadTypeCmb->currentIndex() == 0;
     if (FromFile && (DirectoryEdt->text().trimmed().isEmpty() || !QDir(DirectoryEdt->text().trimmed()).exists())) {
@@ -546,6 +549,8 @@ void TUpdateArchiveFrm::FinishFileImport() {
 }
 
 void TUpdateArchiveFrm::ClearBtnClick() {
+    if (!FRange.Commit())
+        return;
     LogMessageMmo->clear();
     StopBtn->setEnabled(false);
     const QStringList Symbols = GetCheckedSymbols();
@@ -576,12 +581,18 @@ void TUpdateArchiveFrm::StopBtnClick() {
 }
 
 void TUpdateArchiveFrm::SetEnabledButton(bool Enabled) {
-    UpdateBtn->setEnabled(Enabled);
-    ClearBtn->setEnabled(Enabled);
+    FArchiveFree = Enabled;
+    ShowRangeButtons();
     if (Enabled) {
         UpdateProgressPbr->setValue(UpdateProgressPbr->maximum());
         StopBtn->setEnabled(false);
     }
+}
+
+void TUpdateArchiveFrm::ShowRangeButtons() {
+    const bool Live = FArchiveFree && !FRange.Refused();
+    UpdateBtn->setEnabled(Live);
+    ClearBtn->setEnabled(Live);
 }
 
 void TUpdateArchiveFrm::ProgressStep(int Steps) {

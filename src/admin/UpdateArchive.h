@@ -8,6 +8,7 @@
 // Main thread only.
 
 #include "admin/LoadArchiveThread.h"
+#include "components/KELMCalendarPicker/DateFieldHold.h"
 #include "windows/WindowClasses.h"
 
 #include <QHash>
@@ -126,6 +127,8 @@ private:
     void AddLine(const QString& SymbolName, const QString& Timeframe, const QString& Text);
     void Notice(const QString& Text);
     void ProgressStep(int Steps);
+    // Update and Clear send the range: live while the server's archive is free and both dates read.
+    void ShowRangeButtons();
 
     IMainForm& FMain;
     TReloadFlag FReloadFlag;
@@ -148,6 +151,8 @@ private:
     QHash<QString, TFileCheck> FFileChecks;
     void FileChecked(const QString& Symbol, int Minutes, int Bars, bool Changed);
     bool FFilling = false;
+    bool FArchiveFree = true;
+    TDateFieldHold FRange;
 };
 
 // The open archive window; none when none is open.

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
@@ -10,6 +12,19 @@
 #include <QWindow>
 
 #include <algorithm>
+
+namespace {
+
+constexpr int cTitleLeft = 10, cTitleRight = 34;
+
+QFont TitleFont() {
+    QFont F(QStringLiteral("Arial"));
+    F.setPixelSize(13);
+    F.setBold(true);
+    return F;
+}
+
+} // namespace
 
 namespace {
 
@@ -95,6 +110,11 @@ int TWindowFrame::ClientTop(const QWidget* Window) {
     return Frame && Frame->FOwnStrip ? CaptionHeight : 0;
 }
 
+int TWindowFrame::WidthForTitle(const QString& Title) {
+    // One pixel more than the text: the elision rounds the advance down.
+    return QFontMetrics(TitleFont()).horizontalAdvance(Title) + 1 + cTitleLeft + cTitleRight;
+}
+
 TWindowFrame::TWindowFrame(QWidget* Window, QWidget* Strip) : QObject(Window), FWindow(Window) {
     setObjectName(QStringLiteral("WindowFrame"));
     FBorder = new TFrameBorder(Window);
@@ -132,10 +152,7 @@ void TWindowFrame::MakeStrip() {
     FStrip = new TCaptionStrip(W);
     FTitle = new QLabel(FStrip);
     FTitle->setObjectName(QStringLiteral("WindowCaptionLabel"));
-    QFont F(QStringLiteral("Arial"));
-    F.setPixelSize(13);
-    F.setBold(true);
-    FTitle->setFont(F);
+    FTitle->setFont(TitleFont());
     QPalette Pal = FTitle->palette();
     Pal.setColor(QPalette::WindowText, cTitleColor);
     FTitle->setPalette(Pal);
@@ -161,7 +178,7 @@ void TWindowFrame::Place() {
     if (FOwnStrip) {
         FStrip->setGeometry(0, 0, W, CaptionHeight);
         FClose->setGeometry(W - 27, (CaptionHeight - 20) / 2, 20, 20);
-        FTitle->setGeometry(10, 0, std::max(0, W - 10 - 34), CaptionHeight - 1);
+        FTitle->setGeometry(cTitleLeft, 0, std::max(0, W - cTitleLeft - cTitleRight), CaptionHeight - 1);
         FStrip->raise();
     }
     FBorder->setGeometry(FWindow->rect());

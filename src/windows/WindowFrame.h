@@ -13,7 +13,9 @@
 #include <QPoint>
 #include <QPointer>
 
+class QFont;
 class QLabel;
+class QString;
 class QWidget;
 
 class TWindowFrame : public QObject {
@@ -28,6 +30,8 @@ public:
     static TWindowFrame* Of(const QWidget* Window);
     // Where a window's content starts: the height of a strip made here, else 0.
     static int ClientTop(const QWidget* Window);
+    // The window width at which a strip made here shows Title whole.
+    static int WidthForTitle(const QString& Title);
 
     QWidget* Window() const { return FWindow; }
     // The strip that drags the window (made here or the window's own).

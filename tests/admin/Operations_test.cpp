@@ -729,6 +729,44 @@ TEST_F(ChangeOperation, WhatTheEditorCannotOfferIsKeptOnSave) {
     EXPECT_TRUE(Form->ChangeBtn->isEnabled());
 }
 
+// The swap is signed: a lone minus, or any text that is not a number, is neither counted in the
+// calculated profit nor sent (it would read as the lowest swap the field allows); the save stops at
+// the swap. A number typed is counted and sent as typed.
+TEST_F(ChangeOperation, ASwapThatDoesNotReadIsNeitherCountedNorSent) {
+    const struct {
+        const char* Typed;
+        bool Reads;
+    } Cases[] = {{"-", false}, {"-2.5", true}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Typed);
+        Main.Calls.clear();
+        Main.Requests.Pushed.clear();
+        Main.Locked.clear();
+        TChangeOperationForm* Form = ShowChangeOperationForm(&Owner, Main, ParamsOf(104));
+        QApplication::processEvents();
+        QLineEdit* Swap = Form->SwapEdt->EditText();
+        Swap->selectAll();
+        QTest::keyClicks(Swap, QString::fromLatin1(C.Typed));
+        ASSERT_EQ(Form->SwapEdt->Text(), QString::fromLatin1(C.Typed));
+        Form->ChangeBtnClick();
+        if (!C.Reads) {
+            EXPECT_TRUE(Form->RecommendedProfitEdt->text().isEmpty())
+                << Form->RecommendedProfitEdt->text().toStdString();
+            EXPECT_TRUE(Main.Called(QStringLiteral("Notice 1000: ") + cTOSwap + QStringLiteral(": ") +
+                                    cMFInvalidParameter));
+            EXPECT_TRUE(Main.Requests.Codes().isEmpty());
+        } else {
+            bool Number = false;
+            Form->RecommendedProfitEdt->text().toDouble(&Number);
+            EXPECT_TRUE(Number) << Form->RecommendedProfitEdt->text().toStdString();
+            ASSERT_EQ(Main.Requests.Codes(), QList<int>{1045});
+            EXPECT_DOUBLE_EQ(Values(1045).value(9).toDouble(), -2.5);
+        }
+        Form->close();
+        delete Form;
+    }
+}
+
 // What the manager leaves alone goes out as it was read: the amount of a money account (its field
 // shows no decimals) with the volume it stands for, and a trade recorded without margin. What the
 // manager changes keeps the rules.

@@ -2,20 +2,24 @@
 
 #include "ClientLayer/LogUnit.h"
 #include "NetworkLayer/Unit_Server.h"
+#include "admin/Operations.h"
 #include "connections/Connections.h"
 #include "grids/PositionGridFill.h"
 #include "grids/mrServerPagination.h"
+#include "main/pages/AccountPages.h"
+#include "main/pages/PageContext.h"
+#include "main/pages/PositionsPane.h"
 #include "main/parts/MainConnection.h"
+#include "main/parts/MainMenus.h"
 #include "main/parts/MainPaging.h"
 #include "main/parts/MainRefresh.h"
-#include "main/pages/AccountPages.h"
-#include "main/pages/PositionsPane.h"
+#include "model/Quote.h"
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes_Options.h"
 #include "platform/grid/StringGrid.h"
-#include "model/Quote.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 
@@ -227,4 +231,31 @@ QPoint PositionsPaneTest::CellCentre(TStringGrid* Grid, int ACol, int ARow) {
 void PositionsPaneTest::SaveShot(QWidget* Widget, const QString& Name) {
     SavePicture(Widget, QStringLiteral("positions-") + Name +
                             (LocalPaging() ? QString() : QStringLiteral("-server")));
+}
+
+bool PositionsPaneTest::QuoteOf(const QString& Name) {
+    return PumpUntil([&] {
+        const Structure::TSymbol* S = Main->Session().Data->Symbols()->GetSymbolByName(Name);
+        return S && S->Bid() > 0;
+    });
+}
+
+std::pair<int, int> PositionsPaneTest::LoadedDeposit() {
+    const auto [Account, Deposit] = Peer->WithData([](TDemoDataSet& D) {
+        for (const TDemoAccount& A : D.Accounts)
+            for (const TDemoDeposit& Dep : A.Deposits)
+                if (Dep.Status >= 0 && Dep.Status <= 2)
+                    return std::pair{A.ID, Dep.ID};
+        return std::pair{-1, -1};
+    });
+    if (Deposit < 0)
+        return {-1, -1};
+    Main->PageContext().SetCurrentTraderID(Account);
+    Main->Menus->AClientOperation->trigger();
+    if (!OperationsForm)
+        return {-1, -1};
+    OperationsForm->LoadBtn->click();
+    if (!PumpUntil([&] { return Main->Session().Data->DepositByID(Deposit) != nullptr; }))
+        return {-1, -1};
+    return {Account, Deposit};
 }

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <mutex>
+#include <utility>
 
 class TPositionsGridFill;
 class TPositionsPane;
@@ -33,6 +34,12 @@ protected:
     // (message 18) go to the console as the server pushes them.
     void PushPositions(int AccountID);
     void PushOrders(int AccountID);
+
+    // Waits until the symbol has a price.
+    bool QuoteOf(const QString& Name);
+    // A balance operation the editor may change (a deposit or a withdrawal) and its account, loaded
+    // into the model as the account's report loads it; none when there is none.
+    std::pair<int, int> LoadedDeposit();
 
     TPositionsPane& Pane();
     TStringGrid* Grid();

@@ -5,7 +5,7 @@
 // it takes the text not and nothing is sent.
 
 #include "WindowClicks.h"
-#include "mainpositions/PositionsPane_fixture.h"
+#include "typedinput/TypedInput_fixture.h"
 
 #include "ClientLayer/Captions.h"
 #include "components/KELMButton/KELMButton.h"
@@ -15,78 +15,13 @@
 #include "trading/windows/ChangePosition.h"
 
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
 
-namespace {
-
-// The locale the program started under, as rows name it ("C" for C and C.UTF-8).
-QString StartLocale() {
-    return QLocale().name();
-}
-
-class TypedInputTest : public PositionsPaneTest {
-protected:
-    void SetUp() override {
-        PositionsPaneTest::SetUp();
-        PeerLogFile = Folder.filePath(QStringLiteral("peer.log"));
-    }
-    QList<QStringList> Sent() { return LoggedRequests(PeerLogFile, 1125); }
-
-    // A position whose stops the window takes as they are.
-    int PositionID() {
-        const Structure::TTrader* T = Main->Session().Data->MainFilter()->GetTraderByID(AccountID);
-        for (int I = 0; T && I < T->Positions->Count(); ++I)
-            if (T->Positions->Pattern(I)->SymbolName() == QLatin1String("GBPUSD"))
-                return T->Positions->Pattern(I)->ID();
-        return -1;
-    }
-    TNewChangePositionForm* Open() {
-        Pane().Openers.ChangePositionOrOrder(AccountID, PositionID(), false);
-        Pump();
-        TNewChangePositionForm* W = NewChangePositionForm;
-        if (W) {
-            W->activateWindow();
-            QApplication::setActiveWindow(W);
-        }
-        return W;
-    }
-    // A click into the field through the window, then Ctrl+A and the text, key by key.
-    static void TypeOver(QWidget* Field, const QString& Text, bool SelectAll = true) {
-        ClickThroughWindow(Field, QPoint(12, Field->height() / 2));
-        if (SelectAll)
-            KeyThroughWindow(Field, Qt::Key_A, Qt::ControlModifier);
-        TypeThroughWindow(Field, Text);
-    }
-    // What the window's fields say is wrong.
-    static std::string Hints(QWidget* W) {
-        QStringList Said;
-        for (QWidget* In : W->findChildren<QWidget*>())
-            if (In->isVisible() && !In->toolTip().isEmpty())
-                Said << In->objectName() + QStringLiteral(": ") + In->toolTip();
-        return Said.join(QStringLiteral("; ")).toStdString();
-    }
-    // Sends the window's change and waits for the request to be logged.
-    bool Send(TNewChangePositionForm* W, int Before) {
-        if (!PumpUntil([&] { return W->ChangePositionBtn->isEnabled(); })) {
-            ADD_FAILURE() << "the change button stays off: " << Hints(W);
-            return false;
-        }
-        ClickThroughWindow(W->ChangePositionBtn);
-        return PumpUntil([&] { return Sent().size() == Before + 1 && NewChangePositionForm.isNull(); });
-    }
-    void Close() {
-        if (TNewChangePositionForm* W = NewChangePositionForm)
-            W->close();
-        PumpUntil([] { return NewChangePositionForm.isNull(); });
-    }
-
-    QTemporaryDir Folder;
-};
-
-} // namespace
+#include <optional>
 
 // Every form of a whole date a manager of the locale writes reaches the server as that day and year;
 // what is no date is refused on the picker with its reason, and nothing is sent.
@@ -102,7 +37,7 @@ TEST_P(TypedInputTest, AWholeDateTypedIsTheDateSentOrRefusedOnThePicker) {
         {"C", "10 Mar 2025", "2025-03-10", {}},
         {"C", "2025.04.17", "2025-04-17", {}},
         {"C", "30 Feb 2025", nullptr, cMCPIncorrectDate},
-        {"C", "10 Mzr 2025", nullptr, cLSWrongFormat},
+        {"C", "Mar 10 2025", nullptr, cLSWrongFormat},
         {"de_DE", "05.11.2026", "2026-11-05", {}},
         {"de_DE", "2025.03.10", "2025-03-10", {}},
         {"de_DE", "05.11.26", "2026-11-05", {}},
@@ -254,6 +189,49 @@ TEST_P(TypedInputTest, SignedAmountsAreSentAsTyped) {
         const int At = Row.Field == fSwap ? 8 : 7;
         EXPECT_DOUBLE_EQ(Sent().last().value(At).toDouble(), Row.Sent)
             << Sent().last().join(", ").toStdString();
+    }
+}
+
+// The profit preview counts the swap as typed, and nothing while its text does not read: a lone
+// minus is no number, never the lowest swap the field allows; Modify stays off meanwhile.
+TEST_P(TypedInputTest, TheProfitPreviewCountsOnlyASwapThatReads) {
+    struct TRow {
+        QString Typed;
+        std::optional<double> Swap; // none: refused
+    };
+    const QString Point = QLocale().decimalPoint();
+    const TRow Rows[] = {
+        {QStringLiteral("-"), std::nullopt},
+        {QString(), std::nullopt},
+        {QStringLiteral("-3") + Point + QStringLiteral("5"), -3.5},
+        {QStringLiteral("12"), 12},
+    };
+    ASSERT_TRUE(LoginToDemo());
+    ASSERT_TRUE(PickAccount(AccountID));
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE("swap \"" + Row.Typed.toStdString() + "\" under " + StartLocale().toStdString());
+        TNewChangePositionForm* W = Open();
+        ASSERT_NE(W, nullptr);
+        const Structure::TPosition* P = W->Position();
+        ASSERT_NE(P, nullptr);
+        const double Profit = P->Profit(), Swap = P->Swap;
+        QLineEdit* Edit = W->SwapSpinEdit->EditText();
+        TypeOver(Edit, Row.Typed);
+        if (Row.Typed.isEmpty())
+            KeyThroughWindow(Edit, Qt::Key_Backspace);
+        Pump();
+        if (!Row.Swap) {
+            EXPECT_EQ(W->SwapSpinEdit->toolTip(), cMCPSpecifySwap);
+            EXPECT_FALSE(W->NewProfit().has_value());
+            EXPECT_FALSE(W->ChangeProfitLbl->isVisible()) << W->ChangeProfitLbl->text().toStdString();
+            EXPECT_FALSE(W->ChangePositionBtn->isEnabled());
+        } else {
+            ASSERT_TRUE(W->NewProfit().has_value());
+            // Only the swap changed: the profit moves by the swap's change, to the cent.
+            EXPECT_NEAR(*W->NewProfit(), Profit - Swap + *Row.Swap, 0.011);
+            EXPECT_TRUE(W->ChangeProfitLbl->isVisible());
+        }
+        Close();
     }
 }
 

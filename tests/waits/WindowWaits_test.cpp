@@ -353,33 +353,8 @@ public:
     bool WaitEnabled(QWidget* Button) {
         return PumpUntil([Button] { return Button->isEnabled(); });
     }
-    bool QuoteOf(const QString& Name) {
-        return PumpUntil([&] {
-            const Structure::TSymbol* S = Main->Session().Data->Symbols()->GetSymbolByName(Name);
-            return S && S->Bid() > 0;
-        });
-    }
-    // A balance operation the editor may change (a deposit or a withdrawal) and its account, loaded
-    // into the model as the account's report loads it; none when there is none.
-    std::pair<int, int> LoadedDeposit() {
-        const auto [Account, Deposit] = Peer->WithData([](TDemoDataSet& D) {
-            for (const TDemoAccount& A : D.Accounts)
-                for (const TDemoDeposit& Dep : A.Deposits)
-                    if (Dep.Status >= 0 && Dep.Status <= 2)
-                        return std::pair{A.ID, Dep.ID};
-            return std::pair{-1, -1};
-        });
-        if (Deposit < 0)
-            return {-1, -1};
-        Main->PageContext().SetCurrentTraderID(Account);
-        Main->Menus->AClientOperation->trigger();
-        if (!OperationsForm)
-            return {-1, -1};
-        OperationsForm->LoadBtn->click();
-        if (!PumpUntil([&] { return Main->Session().Data->DepositByID(Deposit) != nullptr; }))
-            return {-1, -1};
-        return {Account, Deposit};
-    }
+    using PositionsPaneTest::LoadedDeposit;
+    using PositionsPaneTest::QuoteOf;
     // The in-out window after the new login: it asked for the account's operations again and lists
     // those the server holds, under their heads, with their sum.
     void ExpectDepositListAfterNewLogin(QWidget* W) {

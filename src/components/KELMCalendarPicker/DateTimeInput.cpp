@@ -11,13 +11,14 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace DateTimeInput {
 
 namespace {
 
-enum TPart { ptYear, ptMonth, ptDay, ptHour, ptMinute, ptSecond };
+enum TPart { ptYear, ptMonth, ptDay, ptWeekday, ptHour, ptMinute, ptSecond };
 
 struct TToken {
     std::optional<TPart> Part; // none: literal text
@@ -25,15 +26,43 @@ struct TToken {
     bool Name = false;         // a month written as a name
 };
 
-// The format split into its parts and literals; empty when it holds a part Read does not know.
+// The format split into its parts and literals (quoted text is literal); empty when it holds a part
+// Read does not know (AM/PM, zones, milliseconds).
 std::vector<TToken> Tokens(const QString& Format) {
     std::vector<TToken> Result;
-    for (qsizetype I = 0; I < Format.size();) {
+    QString Literal;
+    const auto Flush = [&] {
+        if (!Literal.isEmpty())
+            Result.push_back({std::nullopt, Literal});
+        Literal.clear();
+    };
+    const qsizetype Size = Format.size();
+    for (qsizetype I = 0; I < Size;) {
         const QChar C = Format.at(I);
+        if (C == QLatin1Char('\'')) {
+            // '' is a quote; anything else up to the next lone quote is literal text.
+            qsizetype J = I + 1;
+            if (J < Size && Format.at(J) == QLatin1Char('\'')) {
+                Literal += C;
+                I = J + 1;
+                continue;
+            }
+            for (; J < Size; ++J) {
+                if (Format.at(J) != QLatin1Char('\''))
+                    Literal += Format.at(J);
+                else if (J + 1 < Size && Format.at(J + 1) == QLatin1Char('\''))
+                    Literal += Format.at(J++);
+                else
+                    break;
+            }
+            I = J + 1;
+            continue;
+        }
         qsizetype Run = 1;
-        while (I + Run < Format.size() && Format.at(I + Run) == C)
+        while (I + Run < Size && Format.at(I + Run) == C)
             ++Run;
         const QString Letters = Format.mid(I, Run);
+        I += Run;
         std::optional<TPart> Part;
         switch (C.unicode()) {
         case 'y':
@@ -42,10 +71,14 @@ std::vector<TToken> Tokens(const QString& Format) {
             Part = ptYear;
             break;
         case 'M':
+            if (Run > 4)
+                return {};
             Part = ptMonth;
             break;
         case 'd':
-            Part = ptDay;
+            if (Run > 4)
+                return {};
+            Part = Run > 2 ? ptWeekday : ptDay;
             break;
         case 'H':
         case 'h':
@@ -58,202 +91,335 @@ std::vector<TToken> Tokens(const QString& Format) {
             Part = ptSecond;
             break;
         default:
-            if (C.isLetter() || C == QLatin1Char('\''))
+            if (C.isLetter())
                 return {};
-            Result.push_back({std::nullopt, Letters});
-            I += Run;
+            Literal += Letters;
             continue;
         }
-        const bool Name = *Part == ptMonth && (Run == 3 || Run == 4);
-        // Names of days are not typed.
-        if (Run > 2 && *Part != ptYear && !Name)
+        if (Run > 2 && *Part != ptYear && *Part != ptMonth && *Part != ptWeekday)
             return {};
-        Result.push_back({Part, Letters, Name});
-        I += Run;
+        Flush();
+        Result.push_back({Part, Letters, *Part == ptMonth && Run > 2});
     }
+    Flush();
     return Result;
 }
 
 bool IsDatePart(const TToken& T) {
     return T.Part && (*T.Part == ptYear || *T.Part == ptMonth || *T.Part == ptDay);
 }
+bool IsTimePart(const TToken& T) {
+    return T.Part && (*T.Part == ptHour || *T.Part == ptMinute || *T.Part == ptSecond);
+}
 
-// The month names a manager of the locale may type: long and short, in both grammatical forms.
+// The tokens from the first date part to the last: a format's date without its time, or a long
+// date without its weekday. Empty when there is no date, or a weekday within it.
+std::vector<TToken> DateOf(const std::vector<TToken>& Parts) {
+    const auto First = std::find_if(Parts.begin(), Parts.end(), IsDatePart);
+    if (First == Parts.end())
+        return {};
+    const auto Last = std::find_if(Parts.rbegin(), Parts.rend(), IsDatePart).base();
+    std::vector<TToken> Result(First, Last);
+    for (const TToken& T : Result)
+        if (T.Part && !IsDatePart(T))
+            return {};
+    return Result;
+}
+
+// A way a date may be typed.
+struct TForm {
+    std::vector<TToken> Parts;
+    bool ShortYear = false; // a two-digit year is read (only where the year comes last)
+    bool Loose = false;     // written with a month name: its dots and commas may be left out
+};
+
+bool YearLast(const std::vector<TToken>& Parts) {
+    const auto Last = std::find_if(Parts.rbegin(), Parts.rend(), IsDatePart);
+    return Last != Parts.rend() && Last->Part == ptYear;
+}
+
+TForm MakeForm(const QString& Format, bool ShortYear) {
+    TForm Form{DateOf(Tokens(Format))};
+    Form.ShortYear = ShortYear && YearLast(Form.Parts);
+    Form.Loose = std::any_of(Form.Parts.begin(), Form.Parts.end(), [](const TToken& T) { return T.Name; });
+    return Form;
+}
+
+// The dates a field reads, whatever it shows: its own date with a four-digit year, the locale's short
+// date and its date with the month's name (two-digit years where the year comes last), ISO and the
+// console's own year-first date.
+std::vector<TForm> DateForms(const QString& Format, const QLocale& Locale) {
+    // A field that shows a two-digit year reads what it shows.
+    std::vector<TForm> Forms{MakeForm(Format, !Format.contains(QLatin1String("yyyy"))),
+                             MakeForm(Locale.dateFormat(QLocale::ShortFormat), true),
+                             MakeForm(Locale.dateFormat(QLocale::LongFormat), true),
+                             MakeForm(QStringLiteral("yyyy-MM-dd"), false),
+                             MakeForm(QStringLiteral("yyyy.MM.dd"), false)};
+    Forms.erase(std::remove_if(Forms.begin(), Forms.end(), [](const TForm& F) { return F.Parts.empty(); }),
+                Forms.end());
+    return Forms;
+}
+
+QString WithoutDot(QString Name) {
+    if (Name.endsWith(QLatin1Char('.')))
+        Name.chop(1);
+    return Name;
+}
+
+// The month names a manager of the locale may type: long and short, in both grammatical forms,
+// without their abbreviation's dot (it may be typed or not).
 QStringList MonthNames(const QLocale& Locale, int Month) {
     QStringList Names;
     for (QLocale::FormatType Type : {QLocale::LongFormat, QLocale::ShortFormat})
         Names << Locale.monthName(Month, Type) << Locale.standaloneMonthName(Month, Type);
     for (QString& N : Names)
-        N = N.trimmed();
+        N = WithoutDot(N.trimmed());
     Names.removeAll(QString());
     Names.removeDuplicates();
     return Names;
 }
 
-int MaxDigits(const TToken& T, const QLocale& Locale) {
-    if (T.Name) {
-        qsizetype Longest = 0;
-        for (int Month = 1; Month <= 12; ++Month)
-            for (const QString& N : MonthNames(Locale, Month))
-                Longest = std::max(Longest, N.size());
-        return int(Longest);
-    }
-    // A year may be typed with four digits where the format shows two.
-    return T.Part == ptYear ? 4 : 2;
+int MonthOfName(const QString& Typed, const QLocale& Locale) {
+    const QString Name = WithoutDot(Typed);
+    for (int Month = 1; Month <= 12; ++Month)
+        for (const QString& N : MonthNames(Locale, Month))
+            if (N.compare(Name, Qt::CaseInsensitive) == 0)
+                return Month;
+    return 0;
 }
 
-// The formats a date may be typed in: the display format, and the documents' year-first date
-// in place of its date (a time picker has only its own).
-QStringList TypedFormats(const QString& Format) {
-    QStringList Result{Format};
-    const std::vector<TToken> Parts = Tokens(Format);
-    qsizetype First = -1, Last = -1, At = 0;
-    for (const TToken& T : Parts) {
-        if (IsDatePart(T)) {
-            if (First < 0)
-                First = At;
-            Last = At + T.Text.size();
+qsizetype LongestName(const QLocale& Locale) {
+    qsizetype Longest = 0;
+    for (int Month = 1; Month <= 12; ++Month)
+        for (const QString& N : MonthNames(Locale, Month))
+            Longest = std::max(Longest, N.size() + 1);
+    return Longest;
+}
+
+bool IsLoosePunctuation(const QString& Literal) {
+    return std::all_of(Literal.begin(), Literal.end(),
+                       [](QChar C) { return C.isSpace() || C == QLatin1Char('.') || C == QLatin1Char(','); });
+}
+
+QString Pattern(const TForm& Form, const QLocale& Locale) {
+    QString Result;
+    const std::size_t Count = Form.Parts.size();
+    for (std::size_t I = 0; I < Count; ++I) {
+        const TToken& T = Form.Parts[I];
+        if (!T.Part) {
+            if (Form.Loose && IsLoosePunctuation(T.Text)) {
+                // Beside a name nothing is needed to tell the parts apart; between numbers something is.
+                const bool ByName =
+                    (I > 0 && Form.Parts[I - 1].Name) || (I + 1 < Count && Form.Parts[I + 1].Name);
+                Result += ByName ? QStringLiteral("[\\s.,]*") : QStringLiteral("[\\s.,]+");
+                continue;
+            }
+            for (qsizetype C = 0; C < T.Text.size(); ++C) {
+                if (!T.Text.at(C).isSpace()) {
+                    Result += QRegularExpression::escape(T.Text.at(C));
+                    continue;
+                }
+                while (C + 1 < T.Text.size() && T.Text.at(C + 1).isSpace())
+                    ++C;
+                Result += QStringLiteral("\\s+");
+            }
+        } else if (T.Name) {
+            QStringList Names;
+            for (int Month = 1; Month <= 12; ++Month)
+                Names << MonthNames(Locale, Month);
+            // The longest first: "June" before "Jun".
+            std::sort(Names.begin(), Names.end(),
+                      [](const QString& A, const QString& B) { return A.size() > B.size(); });
+            for (QString& N : Names)
+                N = QRegularExpression::escape(N);
+            Result += QLatin1Char('(') + Names.join(QLatin1Char('|')) + QStringLiteral(")\\.?");
+        } else if (T.Part == ptYear) {
+            Result += Form.ShortYear ? QStringLiteral("(\\d{4}|\\d{2})") : QStringLiteral("(\\d{4})");
+        } else {
+            Result += QStringLiteral("(\\d{1,2})");
         }
-        At += T.Text.size();
     }
-    if (First < 0)
-        return Result;
-    const QString Document = Format.left(First) + QStringLiteral("yyyy.MM.dd") + Format.mid(Last);
-    if (Document != Format)
-        Result << Document;
     return Result;
+}
+
+QDate DayOfToday;
+
+QDate Today() {
+    return DayOfToday.isValid() ? DayOfToday : QDate::currentDate();
+}
+
+// A two-digit year: the one that puts the date within 80 years back and 20 years ahead of today
+// (exactly 80 years back is in, exactly 20 ahead is not).
+int FullYear(int Short, int Month, int Day) {
+    const QDate T = Today();
+    const auto Earliest = std::make_tuple(T.year() - 80, T.month(), T.day());
+    int Year = (T.year() - 80) / 100 * 100 + Short;
+    if (std::make_tuple(Year, Month, Day) < Earliest)
+        Year += 100;
+    return Year;
+}
+
+struct TDates {
+    std::vector<QDate> Dates; // every date read, each once, in the order of the forms
+    bool Impossible = false;  // a form read a day that does not exist
+};
+
+TDates ReadDates(const QString& Text, const std::vector<TForm>& Forms, const QLocale& Locale) {
+    TDates Result;
+    for (const TForm& Form : Forms) {
+        const QRegularExpressionMatch Match =
+            QRegularExpression(QRegularExpression::anchoredPattern(Pattern(Form, Locale)),
+                               QRegularExpression::CaseInsensitiveOption)
+                .match(Text);
+        if (!Match.hasMatch())
+            continue;
+        int Year = 0, Month = 0, Day = 0, Group = 0;
+        bool ShortYear = false;
+        for (const TToken& T : Form.Parts) {
+            if (!T.Part)
+                continue;
+            const QString Captured = Match.captured(++Group);
+            if (T.Part == ptYear) {
+                Year = Captured.toInt();
+                ShortYear = Captured.size() == 2;
+            } else if (T.Part == ptMonth) {
+                Month = T.Name ? MonthOfName(Captured, Locale) : Captured.toInt();
+            } else {
+                Day = Captured.toInt();
+            }
+        }
+        if (ShortYear)
+            Year = FullYear(Year, Month, Day);
+        const QDate Date(Year, Month, Day);
+        if (!Date.isValid())
+            Result.Impossible = true;
+        else if (std::find(Result.Dates.begin(), Result.Dates.end(), Date) == Result.Dates.end())
+            Result.Dates.push_back(Date);
+    }
+    return Result;
+}
+
+// A date as the locale writes it with its month's name, so that two readings cannot be mistaken.
+QString Named(const QDate& Date, const QLocale& Locale) {
+    QString Format;
+    for (const TToken& T : DateOf(Tokens(Locale.dateFormat(QLocale::LongFormat))))
+        Format += T.Part
+                      ? T.Text
+                      : QLatin1Char('\'') + QString(T.Text).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                            QLatin1Char('\'');
+    return Locale.toString(Date, Format.isEmpty() ? QStringLiteral("d MMMM yyyy") : Format);
+}
+
+QString Ambiguity(const QString& First, const QString& Second) {
+    QString Text = cMCPAmbiguousDate;
+    const qsizetype At = Text.indexOf(QLatin1String("%s"));
+    if (At >= 0)
+        Text.replace(At, 2, First);
+    const qsizetype Next = Text.indexOf(QLatin1String("%s"), At < 0 ? 0 : At + First.size());
+    if (Next >= 0)
+        Text.replace(Next, 2, Second);
+    return Text;
+}
+
+const QRegularExpression& TimePattern() {
+    // A time after the date, or alone: hours and minutes, seconds when typed.
+    static const QRegularExpression Pattern(
+        QStringLiteral("(?:^|\\s+)(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?$"));
+    return Pattern;
 }
 
 } // namespace
 
+void SetToday(const QDate& Day) {
+    DayOfToday = Day;
+}
+
 bool CanRead(const QString& Format) {
-    return !Tokens(Format).empty();
+    const std::vector<TToken> Parts = Tokens(Format);
+    return !Parts.empty() &&
+           std::none_of(Parts.begin(), Parts.end(), [](const TToken& T) { return T.Part == ptWeekday; }) &&
+           std::any_of(Parts.begin(), Parts.end(), [](const TToken& T) { return bool(T.Part); });
 }
 
 bool MayBecome(const QString& Text, const QString& Format, const QLocale& Locale) {
-    qsizetype Longest = 0;
-    QString Literals;
-    bool Names = false;
-    for (const QString& F : TypedFormats(Format)) {
-        qsizetype Length = 0;
-        for (const TToken& T : Tokens(F)) {
-            Length += T.Part ? MaxDigits(T, Locale) : T.Text.size();
-            if (!T.Part)
-                Literals += T.Text;
-            Names = Names || T.Name;
-        }
-        Longest = std::max(Longest, Length);
-    }
-    if (Text.size() > Longest)
+    if (!CanRead(Format))
         return false;
-    for (const QChar C : Text)
-        if (!C.isDigit() && !Literals.contains(C) && C != QLatin1Char(' ') && !(Names && C.isLetter()))
-            return false;
-    return true;
+    const std::vector<TToken> Own = Tokens(Format);
+    const bool HasDate = std::any_of(Own.begin(), Own.end(), IsDatePart);
+    const bool HasTime = std::any_of(Own.begin(), Own.end(), IsTimePart);
+    QString Allowed = HasTime ? QStringLiteral(":") : QString();
+    qsizetype Longest = 0;
+    if (HasDate) {
+        for (const TForm& Form : DateForms(Format, Locale)) {
+            qsizetype Length = 0;
+            for (const TToken& T : Form.Parts) {
+                if (!T.Part) {
+                    Allowed += T.Text.toLower();
+                    Length += T.Text.size() + (Form.Loose ? 1 : 0);
+                } else if (T.Name) {
+                    Length += LongestName(Locale);
+                    for (int Month = 1; Month <= 12; ++Month)
+                        Allowed += MonthNames(Locale, Month).join(QString()).toLower();
+                    Allowed += QStringLiteral(".,");
+                } else {
+                    Length += T.Part == ptYear ? 4 : 2;
+                }
+            }
+            Longest = std::max(Longest, Length);
+        }
+    }
+    if (HasTime)
+        Longest += QStringLiteral(" 00:00:00").size();
+    const QString Simple = Text.simplified();
+    if (Simple.size() > Longest)
+        return false;
+    return std::all_of(Simple.begin(), Simple.end(),
+                       [&](QChar C) { return C.isDigit() || C.isSpace() || Allowed.contains(C.toLower()); });
 }
 
-namespace {
-
-// Text read in one format: nullopt when it does not have the format's shape.
-std::optional<TReading> ReadAs(const QString& Text, const QString& Format, const QDateTime& Base,
-                               const QLocale& Locale) {
-    const std::vector<TToken> Parts = Tokens(Format);
-    if (Parts.empty())
-        return std::nullopt;
-    QString Pattern;
-    for (const TToken& T : Parts) {
-        if (!T.Part) {
-            Pattern +=
-                T.Text.trimmed().isEmpty() ? QStringLiteral("\\s+") : QRegularExpression::escape(T.Text);
-        } else if (T.Name) {
-            QStringList Names;
-            for (int Month = 1; Month <= 12; ++Month)
-                for (const QString& N : MonthNames(Locale, Month))
-                    Names << QRegularExpression::escape(N);
-            // The longest first: "June" before "Jun".
-            std::sort(Names.begin(), Names.end(),
-                      [](const QString& A, const QString& B) { return A.size() > B.size(); });
-            Pattern += QLatin1Char('(') + Names.join(QLatin1Char('|')) + QLatin1Char(')');
-        } else if (T.Part == ptYear) {
-            Pattern += QStringLiteral("(\\d{4}|\\d{2})");
-        } else {
-            Pattern += QStringLiteral("(\\d{1,2})");
-        }
-    }
-    const QRegularExpressionMatch Match = QRegularExpression(QRegularExpression::anchoredPattern(Pattern),
-                                                             QRegularExpression::CaseInsensitiveOption)
-                                              .match(Text.trimmed());
-    if (!Match.hasMatch())
-        return std::nullopt;
+TReading Read(const QString& Text, const QString& Format, const QDateTime& Base, const QLocale& Locale) {
     TReading R;
-    const QDate BaseDate = Base.date().isValid() ? Base.date() : QDate(2000, 1, 1);
-    int Year = BaseDate.year(), Month = BaseDate.month(), Day = BaseDate.day();
-    int Hour = 0, Minute = 0, Second = 0;
-    bool HasDate = false, HasTime = false;
-    int Group = 0;
-    for (const TToken& T : Parts) {
-        if (!T.Part)
-            continue;
-        const QString Captured = Match.captured(++Group);
-        const int Value = Captured.toInt();
-        switch (*T.Part) {
-        case ptYear:
-            // A two-digit year is one of this century; four digits are the year as typed.
-            Year = Captured.size() == 2 ? 2000 + Value : Value;
-            HasDate = true;
-            break;
-        case ptMonth:
-            Month = Value;
-            if (T.Name)
-                for (int M = 1; M <= 12; ++M)
-                    for (const QString& N : MonthNames(Locale, M))
-                        if (N.compare(Captured, Qt::CaseInsensitive) == 0)
-                            Month = M;
-            HasDate = true;
-            break;
-        case ptDay:
-            Day = Value;
-            HasDate = true;
-            break;
-        case ptHour:
-            Hour = Value;
-            HasTime = true;
-            break;
-        case ptMinute:
-            Minute = Value;
-            HasTime = true;
-            break;
-        case ptSecond:
-            Second = Value;
-            HasTime = true;
-            break;
-        }
-    }
-    const QDate Date(Year, Month, Day);
-    if (HasDate && !Date.isValid()) {
-        R.Refusal = cMCPIncorrectDate;
+    const std::vector<TToken> Own = Tokens(Format);
+    if (!CanRead(Format)) {
+        R.Refusal = cLSWrongFormat;
         return R;
     }
-    const QTime Time = HasTime ? QTime(Hour, Minute, Second) : Base.time();
-    if (!Time.isValid()) {
+    const bool HasDate = std::any_of(Own.begin(), Own.end(), IsDatePart);
+    const bool HasTime = std::any_of(Own.begin(), Own.end(), IsTimePart);
+    QString DateText = Text.trimmed();
+    // A date typed without its time is the day's start.
+    QTime Time = HasDate && HasTime ? QTime(0, 0) : Base.time();
+    bool TimeValid = true;
+    if (HasTime) {
+        const QRegularExpressionMatch Match = TimePattern().match(DateText);
+        if (Match.hasMatch() && (HasDate ? Match.capturedStart() > 0 : Match.capturedStart() == 0)) {
+            Time = QTime(Match.captured(1).toInt(), Match.captured(2).toInt(), Match.captured(3).toInt());
+            TimeValid = Time.isValid();
+            DateText.truncate(Match.capturedStart());
+        } else if (!HasDate) {
+            R.Refusal = cLSWrongFormat;
+            return R;
+        }
+    }
+    QDate Date = Base.date().isValid() ? Base.date() : QDate(2000, 1, 1);
+    if (HasDate) {
+        const TDates Read = ReadDates(DateText, DateForms(Format, Locale), Locale);
+        if (Read.Dates.empty()) {
+            R.Refusal = Read.Impossible ? cMCPIncorrectDate : cLSWrongFormat;
+            return R;
+        }
+        if (Read.Dates.size() > 1) {
+            R.Refusal = Ambiguity(Named(Read.Dates[0], Locale), Named(Read.Dates[1], Locale));
+            return R;
+        }
+        Date = Read.Dates.front();
+    }
+    if (!TimeValid) {
         R.Refusal = cMFInvalidValue;
         return R;
     }
     R.Value = QDateTime(Date, Time, Base.timeSpec());
-    return R;
-}
-
-} // namespace
-
-TReading Read(const QString& Text, const QString& Format, const QDateTime& Base, const QLocale& Locale) {
-    for (const QString& F : TypedFormats(Format)) {
-        if (std::optional<TReading> R = ReadAs(Text, F, Base, Locale)) {
-            R->Exact = R->Value.isValid() && Locale.toString(R->Value, Format) == Text;
-            return *R;
-        }
-    }
-    TReading R;
-    R.Refusal = cLSWrongFormat;
+    R.Exact = Locale.toString(R.Value, Format) == Text;
     return R;
 }
 
@@ -276,22 +442,30 @@ bool TTypedText::Key(QKeyEvent* Event, QWidget* Field) {
         Commit();
         return false;
     }
-    if (Key == Qt::Key_Escape && FTyping) {
+    if (Key == Qt::Key_Escape) {
+        // Gives the value back in view; only an Esc with nothing to give back reaches the window.
+        if (!Owns())
+            return false;
+        const QDateTime Back = FTyping ? FBefore : FEdit->dateTime();
         FTyping = false;
-        FEdit->setDateTime(FBefore);
-        return false;
+        ClearError();
+        FEdit->setDateTime(Back);
+        return true;
     }
-    const Qt::KeyboardModifiers Modifiers = Event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    const Qt::KeyboardModifiers Modifiers =
+        Event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier);
     const bool Typed =
         Modifiers == Qt::NoModifier && !Event->text().isEmpty() && Event->text().at(0).isPrint();
     const bool Moves =
-        FTyping && (Key == Qt::Key_Left || Key == Qt::Key_Right || Key == Qt::Key_Home || Key == Qt::Key_End);
-    if (!Typed && !Moves && Key != Qt::Key_Backspace && Key != Qt::Key_Delete)
+        Owns() && (Key == Qt::Key_Left || Key == Qt::Key_Right || Key == Qt::Key_Home || Key == Qt::Key_End);
+    // A date pasted, cut or undone is typed too.
+    const bool Edits = Event->matches(QKeySequence::Paste) || Event->matches(QKeySequence::Cut) ||
+                       Event->matches(QKeySequence::Undo) || Event->matches(QKeySequence::Redo);
+    if (!Typed && !Moves && !Edits && Key != Qt::Key_Backspace && Key != Qt::Key_Delete)
         return false;
     if (!FTyping) {
         FTyping = true;
         FBefore = FEdit->dateTime();
-        ClearError();
     }
     {
         // Straight to the text, unheard by the picker, which would put its own date back over a
@@ -301,8 +475,10 @@ bool TTypedText::Key(QKeyEvent* Event, QWidget* Field) {
     }
     // Complete in the format's own spelling: the date at once, as a picked one.
     const QString Text = FEdit->text();
-    if (Validate(Text) == QValidator::Acceptable)
+    if (Validate(Text) == QValidator::Acceptable) {
+        ClearError();
         FEdit->setDateTime(FromText(Text));
+    }
     return true;
 }
 
@@ -320,6 +496,12 @@ QDateTime TTypedText::FromText(const QString& Text) const {
     return R.Value.isValid() ? R.Value : FEdit->dateTime();
 }
 
+std::optional<QString> TTypedText::TextFor(const QDateTime& Value) const {
+    if (!FTyping && !FError.isEmpty() && Value == FKept)
+        return FRefusedText;
+    return std::nullopt;
+}
+
 void TTypedText::Commit() {
     if (!FTyping)
         return;
@@ -330,23 +512,24 @@ void TTypedText::Commit() {
     if (Refusal.isEmpty() && (R.Value < FEdit->minimumDateTime() || R.Value > FEdit->maximumDateTime()))
         Refusal = cMFInvalidValue;
     if (Refusal.isEmpty()) {
-        FEdit->setDateTime(R.Value);
         ClearError();
+        FEdit->setDateTime(R.Value);
         return;
     }
     // The value stays as it was before the typing (a date taken on the way, "3" of "30", goes too)
-    // and the field says why the text was not taken.
+    // while the text stays in view to be mended, with the reason it was not taken.
+    ShowError(Refusal + QStringLiteral(": ") + Text.trimmed(), Text);
     FEdit->setDateTime(FBefore);
-    ShowError(Refusal + QStringLiteral(": ") + Text.trimmed());
 }
 
-void TTypedText::ShowError(const QString& Reason) {
+void TTypedText::ShowError(const QString& Reason, const QString& Text) {
     if (FError.isEmpty()) {
         FSavedStyle = FEdit->styleSheet();
         FSavedHint = FEdit->toolTip();
     }
     FError = Reason;
-    FKept = FEdit->dateTime();
+    FKept = FBefore;
+    FRefusedText = Text;
     FEdit->setProperty("HasError", true);
     FEdit->setStyleSheet(QStringLiteral("QAbstractSpinBox{border:1px solid #E0393E;background:#FFF0F0;}"));
     FEdit->setToolTip(Reason);
@@ -361,10 +544,24 @@ void TTypedText::ValueChanged() {
         ClearError();
 }
 
+void TTypedText::GiveBack() {
+    if (FError.isEmpty())
+        return;
+    ClearError();
+    // The value in view again, in its own spelling.
+    FEdit->setDateTime(FEdit->dateTime());
+}
+
+void TTypedText::BeforeStep() {
+    Commit();
+    GiveBack();
+}
+
 void TTypedText::ClearError() {
     if (FError.isEmpty())
         return;
     FError.clear();
+    FRefusedText.clear();
     FEdit->setProperty("HasError", false);
     FEdit->setStyleSheet(FSavedStyle);
     FEdit->setToolTip(FSavedHint);

@@ -3,12 +3,13 @@
 // The date, time and date-and-time pickers of the windows. Qt's own picker edits one section at a
 // time: a separator typed jumps to the next section and digits typed over a selected whole are
 // spread over the sections, so "2025.03.01 00:00" typed after Ctrl+A kept the current year. Here
-// what the manager types (whole, or a section over its selection) is read as a whole date in the
-// picker's display format, or the documents' year-first date, once it is complete, or when he
-// presses Enter or leaves the field: a date that exists is the picker's value, anything else is
-// refused with its reason on the field itself (red border, the reason as hint) and the value stays
-// as it was before the typing: never another day, year or the month's last day. Arrows, the wheel
-// and the calendar work as before. Main thread only.
+// what the manager types (whole, or a section over its selection) is read as a whole date once it
+// is complete in the picker's own spelling, or when he presses Enter or leaves the field. It is read
+// in the forms a manager of the desktop's locale writes, whatever the picker shows (see Read): a
+// date that exists and that no two forms read differently is the picker's value; anything else is
+// refused, the value stays as it was and the text stays in view with the reason on the field itself
+// (red border, the reason as hint) until the field holds a date again: a mended text read whole, a
+// day picked (calendar, arrows, wheel), Esc, or a value the window sets. Main thread only.
 
 #include <QAbstractSpinBox>
 #include <QCalendarWidget>
@@ -20,19 +21,31 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QFocusEvent;
+class QMouseEvent;
 class QShowEvent;
 class QKeyEvent;
 
 namespace DateTimeInput {
 
-// What a typed text reads as in a display format ("yyyy.MM.dd HH:mm", "dd.MM.yyyy", "HH:mm:ss",
-// "M/d/yy", "d MMM yyyy"...) or, for a date, in the documents' "yyyy.MM.dd" in place of the format's
-// date. Two-digit days, months, hours, minutes and seconds may be typed with one digit; a year
-// with two digits (one of this century) or four, whatever the format shows; a month the format
-// names by the locale's name, in any case. Base gives the parts the format lacks (the day of a
-// time picker).
+// What a typed text reads as in a picker showing Format ("yyyy.MM.dd HH:mm", "dd.MM.yyyy",
+// "HH:mm:ss", "M/d/yyyy", "d MMM yyyy"...) under Locale. A date is read in each of these forms:
+// - Format's own date, its year in four digits (or two where it shows two, last);
+// - the locale's short date, its year in four digits or two;
+// - the locale's long date without its weekday ("d. MMMM yyyy", "MMMM d, yyyy", "d MMMM yyyy"), its
+//   month by the locale's full or abbreviated name in any letter case, the names' and the form's
+//   dots and commas typed or not, its year in four digits or two;
+// - ISO "yyyy-MM-dd" and the console's own year-first "yyyy.MM.dd".
+// Days, months, hours, minutes and seconds may be typed with one digit. A two-digit year is read
+// only where a form puts the year last, as the year that puts the date within 80 years back (in)
+// and 20 years ahead (out) of today. Where Format has a time, "H:mm" or "H:mm:ss" may follow the
+// date after a blank; a date typed without it is the day's start. A time picker reads "H:mm" or
+// "H:mm:ss". Base gives the parts Format lacks (the day of a time picker, the time of a date
+// picker). Refused: a text no form reads (cLSWrongFormat), a day that does not exist
+// (cMCPIncorrectDate), a time that does not exist (cMFInvalidValue), and a text two forms read as
+// different dates (cMCPAmbiguousDate naming both, as the locale writes them with the month's name).
 struct TReading {
     QDateTime Value;    // valid when read
     QString Refusal;    // empty when read
@@ -42,38 +55,52 @@ TReading Read(const QString& Text, const QString& Format, const QDateTime& Base,
               const QLocale& Locale = QLocale());
 // The format has only parts Read knows (no day names, no AM/PM).
 bool CanRead(const QString& Format);
-// The characters a text of Format may hold while being typed.
+// The text may still become one Read takes: its characters are those of the forms (the locale's
+// month names' letters included) and it is not longer than the longest of them.
 bool MayBecome(const QString& Text, const QString& Format, const QLocale& Locale = QLocale());
 // A display format with its year in four digits: a typed year is shown as it is kept.
 QString WithFourDigitYear(QString Format);
 // The locale's short date, its year in four digits.
 QString LocaleDateFormat(const QLocale& Locale = QLocale());
+// The day two-digit years are read around: the current date unless a test sets one (an invalid date
+// returns to the current date).
+void SetToday(const QDate& Day);
 
 // The shared part of the pickers below.
 class TTypedText {
 public:
     explicit TTypedText(QDateTimeEdit* Edit) : FEdit(Edit) {}
     bool IsTyping() const { return FTyping; }
+    // The picker's text is read here, not by the picker: while it is typed, and while a refused
+    // text stays in view.
+    bool Owns() const { return FTyping || !FError.isEmpty(); }
     // Takes a typing key into the field; false for a key the picker handles itself.
     bool Key(QKeyEvent* Event, QWidget* Field);
     // Reads what was typed: the value, or the refusal shown on the field.
     void Commit();
     QValidator::State Validate(const QString& Text) const;
     QDateTime FromText(const QString& Text) const;
+    // The refused text, for the value it left as it was: it stays in view whatever redraws the field.
+    std::optional<QString> TextFor(const QDateTime& Value) const;
     // The refusal shown on the field, empty when none.
     QString Error() const { return FError; }
-    void ClearError();
-    // A date picked otherwise takes the error away.
+    // A day picked in the calendar: the refusal goes and the value shows.
+    void GiveBack();
+    // Before the picker steps its value (arrows, wheel): what is typed is read first, a refusal goes.
+    void BeforeStep();
+    // The value changed otherwise (a step, the calendar, the window): a refusal goes.
     void ValueChanged();
     // Told whenever a refusal shows or goes: a window holds back what depends on the field.
     void SetOnRefusalChanged(std::function<void()> Handler) { FOnRefusalChanged = std::move(Handler); }
 
 private:
-    void ShowError(const QString& Reason);
+    void ShowError(const QString& Reason, const QString& Text);
+    void ClearError();
 
     QDateTimeEdit* FEdit;
     bool FTyping = false;
     QString FError;
+    QString FRefusedText;
     QDateTime FKept;   // the value the refused text left as it was
     QDateTime FBefore; // the value when the typing began
     // The field's own look and hint, put back when the error goes.
@@ -95,17 +122,39 @@ public:
     QString Error() const { return FTyped.Error(); }
     bool Refused() const { return !FTyped.Error().isEmpty(); }
     void OnRefusalChanged(std::function<void()> Handler) { FTyped.SetOnRefusalChanged(std::move(Handler)); }
+    // Reads what is being typed now, as leaving the field would: a press that sends reads it first.
+    void Commit() { FTyped.Commit(); }
+
+    void stepBy(int Steps) override {
+        FTyped.BeforeStep();
+        TBase::stepBy(Steps);
+    }
 
 protected:
     QValidator::State validate(QString& Text, int& Pos) const override {
-        return FTyped.IsTyping() ? FTyped.Validate(Text) : TBase::validate(Text, Pos);
+        return FTyped.Owns() ? FTyped.Validate(Text) : TBase::validate(Text, Pos);
+    }
+    void fixup(QString& Text) const override {
+        // A text being typed or refused is never made into some other date.
+        if (!FTyped.Owns())
+            TBase::fixup(Text);
     }
     QDateTime dateTimeFromText(const QString& Text) const override {
-        return FTyped.IsTyping() ? FTyped.FromText(Text) : TBase::dateTimeFromText(Text);
+        return FTyped.Owns() ? FTyped.FromText(Text) : TBase::dateTimeFromText(Text);
+    }
+    QString textFromDateTime(const QDateTime& Value) const override {
+        if (std::optional<QString> Refused = FTyped.TextFor(Value))
+            return *Refused;
+        return TBase::textFromDateTime(Value);
     }
     void keyPressEvent(QKeyEvent* Event) override {
+        WatchCalendar();
         if (!FTyped.Key(Event, this->lineEdit()))
             TBase::keyPressEvent(Event);
+    }
+    void mousePressEvent(QMouseEvent* Event) override {
+        WatchCalendar();
+        TBase::mousePressEvent(Event);
     }
     bool focusNextPrevChild(bool Next) override {
         // Tab goes on from the date typed, not from a section the picker jumps to.
@@ -117,16 +166,22 @@ protected:
         TBase::focusOutEvent(Event);
     }
     void showEvent(QShowEvent* Event) override {
-        // A day picked in the calendar is a date, the one the field kept included.
-        if (QCalendarWidget* Calendar = this->calendarPopup() ? this->calendarWidget() : nullptr;
-            Calendar && !FCalendar) {
-            FCalendar = Calendar;
-            QObject::connect(Calendar, &QCalendarWidget::clicked, this, [this] { FTyped.ClearError(); });
-        }
+        WatchCalendar();
         TBase::showEvent(Event);
     }
 
 private:
+    // A day picked in the calendar is a date, the one the field kept included. Looked for before
+    // the calendar can open: it exists only once the window asks for a popup.
+    void WatchCalendar() {
+        if (QCalendarWidget* Calendar = this->calendarPopup() ? this->calendarWidget() : nullptr;
+            Calendar && Calendar != FCalendar) {
+            FCalendar = Calendar;
+            QObject::connect(Calendar, &QCalendarWidget::clicked, this, [this] { FTyped.GiveBack(); });
+            QObject::connect(Calendar, &QCalendarWidget::activated, this, [this] { FTyped.GiveBack(); });
+        }
+    }
+
     DateTimeInput::TTypedText FTyped{this};
     QPointer<QCalendarWidget> FCalendar;
 };

@@ -286,6 +286,15 @@ double TKELMSpinEdit::FloatValue() const {
     return Rules().FloatValue(Text());
 }
 
+std::optional<double> TKELMSpinEdit::ReadFloat() const {
+    if (IsTypedAmount()) {
+        const MoneyFormat::TTypedAmount Typed =
+            MoneyFormat::ReadTyped(Text(), FTypedAmountDecimals, FRules.Signed);
+        return Typed.Ok ? std::optional<double>(Typed.Value) : std::nullopt;
+    }
+    return Rules().ParseFloat(Text());
+}
+
 QString TKELMSpinEdit::TypedAmountRefusal() const {
     return IsTypedAmount() ? MoneyFormat::ReadTyped(Text(), FTypedAmountDecimals, FRules.Signed).Reason : QString();
 }

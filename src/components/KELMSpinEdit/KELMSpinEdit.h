@@ -8,6 +8,7 @@
 #include <QLineEdit>
 
 #include <functional>
+#include <optional>
 
 class TAdvGlowButton;
 class TImageList;
@@ -114,6 +115,9 @@ public:
     int IntValue() const;
     void SetIntValue(int Value);
     double FloatValue() const;
+    // The number the text holds; none for an empty text or one that is no number (a lone "-"),
+    // where FloatValue gives 0 or the lowest value.
+    std::optional<double> ReadFloat() const;
     void SetFloatValue(double Value);
     double TimeValue() const;
     void SetTimeValue(double Value);

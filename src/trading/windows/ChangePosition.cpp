@@ -187,13 +187,14 @@ void TNewChangePositionForm::CreateControls() {
         CheckTime();
         UpdateButton();
     });
-    // A typed text the picker refused changes no date, yet the button must hear of it.
-    for (QDateTimeEdit* E :
-         {static_cast<QDateTimeEdit*>(OpenDatePicker), static_cast<QDateTimeEdit*>(OpenTimeSpinEdit)})
-        connect(E, &QDateTimeEdit::editingFinished, this, [this] {
-            if (!FUpdating)
-                UpdateButton();
-        });
+    // A typed text the picker refuses changes no date, yet the button must hear of it.
+    FDates.Watch({OpenDatePicker, OpenTimeSpinEdit}, [this] {
+        if (FUpdating)
+            return;
+        CheckDate();
+        CheckTime();
+        UpdateButton();
+    });
 
     SwapLbl = Caption("SwapLbl", cLeft, 192);
     SwapSpinEdit = Spin("SwapSpinEdit", cLeft, 210);
@@ -222,10 +223,12 @@ void TNewChangePositionForm::CreateControls() {
     Stops->Context = [this] {
         NewOrderChecks::TOrderContext O =
             StopsContext(NewOrderChecks::otPosition, OpenPriceSpinEdit->FloatValue(), VolumeLots());
-        // The position's money results count its commission and swap as typed.
+        // The position's money results count its commission and swap as typed; a text that does
+        // not read counts as the position's own.
         TStopsCalculator& C = O.Calc;
-        C.Commission = CommissionSpinEdit->FloatValue();
-        C.Swap = SwapSpinEdit->FloatValue();
+        const TPosition* P = Position();
+        C.Commission = CommissionHint().isEmpty() || !P ? CommissionSpinEdit->FloatValue() : P->Commission;
+        C.Swap = SwapHint().isEmpty() || !P ? SwapSpinEdit->FloatValue() : P->Swap;
         C.RoundProfitPrice = false;
         return O;
     };
@@ -377,23 +380,46 @@ void TNewChangePositionForm::FillVolumeList() {
 
 // --- checks ---
 
-bool TNewChangePositionForm::CheckVolume() {
-    QString Hint;
+QString TNewChangePositionForm::VolumeHint() const {
     const double V = VolumeCmbBox->FloatValue();
     if (VolumeCmbBox->Text().trimmed().isEmpty() || std::fabs(V) <= 1e-12)
-        Hint = FIsTradingInMoney ? cMOFSpecifyAmount : cMOFSpecifyVolume;
-    else if (V > FMaxVolume && !IsSameValue(V, FMaxVolume))
-        Hint = (FIsTradingInMoney ? cMOFAvailableAmount : cMOFAvailableVolume) + QLatin1Char(' ') +
+        return FIsTradingInMoney ? cMOFSpecifyAmount : cMOFSpecifyVolume;
+    if (V > FMaxVolume && !IsSameValue(V, FMaxVolume))
+        return (FIsTradingInMoney ? cMOFAvailableAmount : cMOFAvailableVolume) + QLatin1Char(' ') +
                FormatGeneral(FMaxVolume);
+    return QString();
+}
+
+QString TNewChangePositionForm::OpenPriceHint() const {
+    return OpenPriceSpinEdit->isEnabled() &&
+                   (OpenPriceSpinEdit->Text().trimmed().isEmpty() || OpenPriceSpinEdit->FloatValue() == 0)
+               ? cMOFSpecifyPrice
+               : QString();
+}
+
+QString TNewChangePositionForm::SwapHint() const {
+    bool Ok = false;
+    QLocale().toDouble(SwapSpinEdit->Text().trimmed(), &Ok);
+    return Ok ? QString() : cMCPSpecifySwap;
+}
+
+QString TNewChangePositionForm::CommissionHint() const {
+    return CommissionSpinEdit->Text().trimmed().isEmpty() ? cMCPSpecifyCommission : QString();
+}
+
+bool TNewChangePositionForm::CountsRead() const {
+    return VolumeHint().isEmpty() && OpenPriceHint().isEmpty() && SwapHint().isEmpty() &&
+           CommissionHint().isEmpty();
+}
+
+bool TNewChangePositionForm::CheckVolume() {
+    const QString Hint = VolumeHint();
     ShowCheck(VolumeCmbBox, Hint);
     return Hint.isEmpty();
 }
 
 bool TNewChangePositionForm::CheckOpenPrice() {
-    const QString Hint = OpenPriceSpinEdit->isEnabled() && (OpenPriceSpinEdit->Text().trimmed().isEmpty() ||
-                                                            OpenPriceSpinEdit->FloatValue() == 0)
-                             ? cMOFSpecifyPrice
-                             : QString();
+    const QString Hint = OpenPriceHint();
     ShowCheck(OpenPriceSpinEdit, Hint);
     return Hint.isEmpty();
 }
@@ -403,7 +429,7 @@ bool TNewChangePositionForm::CheckDate() {
     const QDate Date = OpenDatePicker->date();
     FDateHint.clear();
     // A typed date the picker refused is told on the picker itself; nothing goes out meanwhile.
-    if (OpenDatePicker->property("HasError").toBool())
+    if (TDateFieldHold::Refused(OpenDatePicker))
         return false;
     if (!Date.isValid() || Date < QDate(1900, 1, 1))
         FDateHint = cMCPIncorrectDate;
@@ -417,7 +443,7 @@ bool TNewChangePositionForm::CheckDate() {
 bool TNewChangePositionForm::CheckTime() {
     const QDateTime Server = FromDateTime(FMain.ServerTime);
     FTimeHint.clear();
-    if (OpenTimeSpinEdit->property("HasError").toBool())
+    if (TDateFieldHold::Refused(OpenTimeSpinEdit))
         return false;
     if (Server.isValid() && OpenDatePicker->date() == Server.date() &&
         OpenTimeSpinEdit->time() > Server.time())
@@ -428,15 +454,13 @@ bool TNewChangePositionForm::CheckTime() {
 }
 
 bool TNewChangePositionForm::CheckSwap() {
-    bool Ok = false;
-    QLocale().toDouble(SwapSpinEdit->Text().trimmed(), &Ok);
-    const QString Hint = Ok ? QString() : cMCPSpecifySwap;
+    const QString Hint = SwapHint();
     ShowCheck(SwapSpinEdit, Hint);
     return Hint.isEmpty();
 }
 
 bool TNewChangePositionForm::CheckCommission() {
-    const QString Hint = CommissionSpinEdit->Text().trimmed().isEmpty() ? cMCPSpecifyCommission : QString();
+    const QString Hint = CommissionHint();
     ShowCheck(CommissionSpinEdit, Hint);
     return Hint.isEmpty();
 }

@@ -11,6 +11,7 @@
 // account and position IDs and the symbol name, and looks the position up whenever it needs it.
 // Main thread only.
 
+#include "components/KELMCalendarPicker/DateFieldHold.h"
 #include "trading/windowparts/ChangeWindow.h"
 #include "windows/WindowClasses.h"
 
@@ -18,6 +19,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class IMainForm;
 class ITradeHost;
@@ -65,8 +67,9 @@ public:
     // Something differs from the position and every input passes.
     bool IsModified();
     void ChangePositionBtnClick();
-    // The profit after the change, as the preview shows it.
-    double NewProfit() const;
+    // The profit after the change, as the preview shows it; none while an input it counts refuses
+    // its text.
+    std::optional<double> NewProfit() const;
     // The reasons shown on the date and time inputs (empty: valid).
     QString DateHint() const { return FDateHint; }
     QString TimeHint() const { return FTimeHint; }
@@ -106,6 +109,13 @@ private:
     bool CheckTime();
     bool CheckSwap();
     bool CheckCommission();
+    // Why an input's text is refused; empty when it reads.
+    QString VolumeHint() const;
+    QString OpenPriceHint() const;
+    QString SwapHint() const;
+    QString CommissionHint() const;
+    // The volume, open price, swap and commission all read: the previews may count them.
+    bool CountsRead() const;
     void ShowProfitPreview();
     void ShowMarginPreview();
     void ShowCalcVolume();
@@ -116,6 +126,8 @@ private:
     double FMaxVolume = 999.99;
     bool FExecuting = false;
     QString FDateHint, FTimeHint;
+    // A date or time the picker refuses holds Modify back.
+    TDateFieldHold FDates;
     // What the last request carried, compared with the position the server lists afterwards.
     double TakeProfitValue = 0, StopLossValue = 0;
     double FSentVolume = 0, FSentOpenPrice = 0, FSentSwap = 0, FSentCommission = 0;

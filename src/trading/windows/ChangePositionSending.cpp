@@ -51,13 +51,16 @@ QString Coloured(double Value, const QString& Currency, int PixelSize) {
 
 // --- previews ---
 
-double TNewChangePositionForm::NewProfit() const {
+std::optional<double> TNewChangePositionForm::NewProfit() const {
     const TPosition* P = Position();
     const TSymbol* S = Symbol();
     const TTrader* T = Trader();
     const TGroup* G = T ? T->Group.get() : nullptr;
     if (!P || !S || !G)
         return 0;
+    // A text an input refuses is no number to count ("-" would count as the lowest swap).
+    if (!CountsRead())
+        return std::nullopt;
     double Quote = 1, Deposit = 1;
     int Location = 1;
     if (!PositionProfitRates(S, G, P->PositionType, Quote, Deposit, Location))
@@ -75,11 +78,11 @@ void TNewChangePositionForm::ShowProfitPreview() {
     const TPosition* P = Position();
     if (!P)
         return;
-    const double Profit = NewProfit();
-    const bool Differs = RoundTo(Profit, 2) != RoundTo(P->Profit(), 2);
+    const std::optional<double> Profit = NewProfit();
+    const bool Differs = Profit && RoundTo(*Profit, 2) != RoundTo(P->Profit(), 2);
     ChangeProfitLbl->setVisible(Differs);
     if (Differs)
-        ChangeProfitLbl->setText(QStringLiteral("\u2192 ") + Coloured(Profit, FCurrency, 12));
+        ChangeProfitLbl->setText(QStringLiteral("\u2192 ") + Coloured(*Profit, FCurrency, 12));
 }
 
 void TNewChangePositionForm::ShowMarginPreview() {
@@ -95,7 +98,8 @@ void TNewChangePositionForm::ShowMarginPreview() {
     MarginCheck->setEnabled(VolumeDiffers || PriceDiffers);
     if (!MarginCheck->isEnabled())
         MarginCheck->SetChecked(false);
-    if (MarginCheck->Checked()) {
+    // The adjusted margin counts the volume and the open price: none while either refuses its text.
+    if (MarginCheck->Checked() && VolumeHint().isEmpty() && OpenPriceHint().isEmpty()) {
         const double Margin = TradeFunction::GetPositionAmountByVolume(
             P, T->Group.get(), VolumeCmbBox->FloatValue(), OpenPriceSpinEdit->FloatValue());
         ChangeMarginLbl->setText(
@@ -150,7 +154,8 @@ bool TNewChangePositionForm::IsExecuting() const {
 }
 
 void TNewChangePositionForm::ChangePositionBtnClick() {
-    if (FExecuting || !ChangePositionBtn->isEnabled())
+    // What is being typed in the date and time is read first: a refused text sends nothing.
+    if (!FDates.Commit() || FExecuting || !ChangePositionBtn->isEnabled())
         return;
     TakeProfitValue = Stops->TakeProfitPrice();
     StopLossValue = Stops->StopLossPrice();

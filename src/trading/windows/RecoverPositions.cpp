@@ -11,7 +11,6 @@
 
 #include <QCloseEvent>
 #include <QDateEdit>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -102,6 +101,7 @@ TRecoverPositionsForm::TRecoverPositionsForm(QWidget* AOwner, IMainForm& Main)
     Column->addWidget(ControlPnlG);
     connect(RecoverBtn, &QPushButton::clicked, this, [this] { RecoverBtnClick(); });
     connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseBtnClick(); });
+    FDates.Watch({StartDateDtp, StartTimeDtp, FinishDateDtp, FinishTimeDtp}, [this] { UpdateRecoverBtn(); });
     FormCreate();
 }
 
@@ -111,12 +111,8 @@ void TRecoverPositionsForm::FormCreate() {
     FinishDateLbl->setText(cRAFinishDate);
     RecoverBtn->setText(cRARecover);
     CloseBtn->setText(cRAClose);
-    // Wide enough for the caption and for both buttons.
-    // The caption strip writes the title in bold beside its close cross.
-    QFont Bold = font();
-    Bold.setBold(true);
-    const int CaptionWidth =
-        QFontMetrics(Bold).horizontalAdvance(windowTitle()) + 28 + TWindowFrame::CaptionHeight;
+    // Wide enough for the caption strip's title and for both buttons.
+    const int CaptionWidth = TWindowFrame::WidthForTitle(windowTitle());
     const int ButtonsWidth = std::max(cButtonWidth, RecoverBtn->sizeHint().width()) +
                              std::max(cButtonWidth, CloseBtn->sizeHint().width()) + 21 + 24;
     setMinimumWidth(std::max({cMinWidth, CaptionWidth, ButtonsWidth}));
@@ -141,11 +137,13 @@ bool TRecoverPositionsForm::IsRangeValid() const {
 
 void TRecoverPositionsForm::UpdateRecoverBtn() {
     if (!FLocked)
-        RecoverBtn->setEnabled(IsRangeValid());
+        RecoverBtn->setEnabled(IsRangeValid() && !FDates.Refused());
 }
 
 void TRecoverPositionsForm::RecoverBtnClick() {
-    // Pending edits of the pickers are committed before they are read.
+    // Pending edits of the pickers are committed before they are read; a refused one sends nothing.
+    if (!FDates.Commit())
+        return;
     RecoverBtn->setFocus();
     ILockedWindows& Locked = FMain.LockedWindows();
     // One request at a time, and never for a range that ends before it starts.

@@ -6,6 +6,7 @@
 // The answer handler closes the window on success. Main thread only.
 
 #include "ClientLayer/DateTimeUnit.h"
+#include "components/KELMCalendarPicker/DateFieldHold.h"
 #include "trading/windowparts/OrderWindowNames.h"
 #include "windows/WindowClasses.h"
 
@@ -47,6 +48,8 @@ private:
 
     IMainForm& FMain;
     bool FLocked = false;
+    // Recover is off while one of the pickers refuses what was typed there.
+    TDateFieldHold FDates;
     // The wait for the recovery request's own verdict.
     TRequestWait* FWait = nullptr;
 };

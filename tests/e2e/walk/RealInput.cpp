@@ -4,6 +4,7 @@
 
 #include "RealInput.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -47,9 +48,16 @@ bool RealKeys(const char* Text, bool SelectAllFirst) {
         if (const KeyCode Code = XKeysymToKeycode(D, Sym))
             XTestFakeKeyEvent(D, Code, Down ? True : False, CurrentTime);
     };
-    const auto Press = [&Key](KeySym Sym) {
+    // A character on its key's second level (a capital, a colon on most maps) with Shift held.
+    const auto Press = [D, &Key](KeySym Sym) {
+        const KeyCode Code = XKeysymToKeycode(D, Sym);
+        const bool Shift = Code && XkbKeycodeToKeysym(D, Code, 0, 0) != Sym;
+        if (Shift)
+            Key(XK_Shift_L, true);
         Key(Sym, true);
         Key(Sym, false);
+        if (Shift)
+            Key(XK_Shift_L, false);
     };
     if (SelectAllFirst) {
         Key(XK_Control_L, true);
@@ -73,6 +81,9 @@ bool RealKeys(const char* Text, bool SelectAllFirst) {
             break;
         case ' ':
             Press(XK_space);
+            break;
+        case ':':
+            Press(XK_colon);
             break;
         case '\t':
             Press(XK_Tab);

@@ -4,6 +4,7 @@
 // server (XTEST). Returns at once; the server plays them. False when the display has no XTEST.
 bool RealClicks(int X, int Y, int Count, int GapMs);
 
-// Text typed by the X server's own key presses (digits, lower-case letters, ". , / - " and a tab),
-// after Ctrl+A when SelectAllFirst. Returns once the server has them. False without XTEST.
+// Text typed by the X server's own key presses (digits, letters, capitals with Shift, ". , / - : "
+// and a tab), after Ctrl+A when SelectAllFirst. Returns once the server has them. False without
+// XTEST.
 bool RealKeys(const char* Text, bool SelectAllFirst);

@@ -310,9 +310,11 @@ TEST(WalkTest, EveryTabPageAndWindowOpensAndClosesAndTheProgramLivesOn) {
     }
 }
 
-// Under a German desktop, whose short date shows a two-digit year, a manager types a whole date
-// with its four-digit year into the change-position window's date picker with the X server's own
-// key presses: the change the server receives carries that day and year.
+// Under a German desktop, whose short date shows a two-digit year, a manager types dates with the X
+// server's own key presses: the German short form "06.11.26 10:00" into the quote archive's
+// year-first start date (Clear sends 6 November 2026, never 2006), and into the change-position
+// window's date picker a whole date with its four-digit year, then one with the month's name. The
+// requests the server receives carry the days and years meant.
 TEST(WalkTest, ADateTypedUnderAGermanDesktopKeepsItsYear) {
     ProgramTestApp();
     if (XvfbRun().isEmpty())
@@ -327,11 +329,23 @@ TEST(WalkTest, ADateTypedUnderAGermanDesktopKeepsItsYear) {
     const QString ProfileError = WriteDemoProfile(Home.path(), Peer.Port, {});
     ASSERT_TRUE(ProfileError.isEmpty()) << ProfileError.toStdString();
     const char* const Rows[] = {
+        "typed-archive | 6 | click:AdminSymbolsButtonPnl;click:UpdateArchiveBtn | | TUpdateArchiveFrm | keep",
+        "typed-archive-fill | -1 | "
+        "shown:TUpdateArchiveFrm;click:UpdateArchiveFrm/AllCheckBtn;click:UpdateArchiveFrm/Period0Chb@8,10 | "
+        "| TUpdateArchiveFrm | keep",
+        "typed-archive-start | -1 | keys:StartDateDtp=06.11.26 10:00",
+        "typed-archive-clear | -1 | clicks:UpdateArchiveFrm/ClearBtn=1,0,1115",
+        "typed-archive-sent | -1 | logged:1115=2026-11-06 10:00",
+        "typed-archive-close | -1 | shown:TUpdateArchiveFrm | | TUpdateArchiveFrm | click:CloseBtn",
         "typed-account | 2 | cell:TradeGrid@1,2 | | visible:CurrentPositionsGrid |",
         "typed-change  | 2 | dblclick:CurrentPositionsGrid@40,35 | | TNewChangePositionForm | keep",
         "typed-date    | -1 | keys:OpenDatePicker=05.11.2026",
         "typed-modify  | -1 | clicks:NewChangePositionForm/ChangePositionBtn=1,0,1125",
         "typed-sent    | -1 | logged:1125=2026-11-05",
+        "typed-change-month | 2 | dblclick:CurrentPositionsGrid@40,35 | | TNewChangePositionForm | keep",
+        "typed-month   | -1 | keys:OpenDatePicker=4. Nov. 2026",
+        "typed-month-modify | -1 | clicks:NewChangePositionForm/ChangePositionBtn=1,0,1125",
+        "typed-month-sent | -1 | logged:1125=2026-11-04",
     };
     const QString Table = QDir(Report).filePath(QStringLiteral("table.txt"));
     {
@@ -364,9 +378,17 @@ TEST(WalkTest, ADateTypedUnderAGermanDesktopKeepsItsYear) {
     EXPECT_FALSE(HasSanitizerReport(Errors)) << Errors.toStdString();
     for (const QString& Line : Lines)
         EXPECT_FALSE(Line.contains(QStringLiteral(" fail "))) << Line.toStdString();
-    for (const char* Name : {"typed-change", "typed-date", "typed-modify", "typed-sent"})
-        EXPECT_TRUE(Lines.contains(QLatin1String(Name) + QStringLiteral(" ok"))) << Name << "\n" << Walk;
-    const QStringList Changes = ReadLines(PeerLog).filter(QRegularExpression(QStringLiteral("^1125 \\[")));
-    ASSERT_EQ(Changes.size(), 1) << ReadLines(PeerLog).join(QLatin1Char('\n')).toStdString();
+    for (const char* Row : Rows) {
+        const QString Name = QString::fromLatin1(Row).section(QLatin1Char('|'), 0, 0).trimmed();
+        EXPECT_TRUE(Lines.contains(Name + QStringLiteral(" ok"))) << Name.toStdString() << "\n" << Walk;
+    }
+    const QStringList Requests = ReadLines(PeerLog);
+    const QStringList Clears = Requests.filter(QRegularExpression(QStringLiteral("^1115 \\[")));
+    ASSERT_EQ(Clears.size(), 1) << Requests.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(Clears.first().startsWith(QStringLiteral("1115 [2026-11-06 10:00:00.000, ")))
+        << Clears.first().toStdString();
+    const QStringList Changes = Requests.filter(QRegularExpression(QStringLiteral("^1125 \\[")));
+    ASSERT_EQ(Changes.size(), 2) << Requests.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(Changes.first().contains(QStringLiteral(", 2026-11-05 "))) << Changes.first().toStdString();
+    EXPECT_TRUE(Changes.last().contains(QStringLiteral(", 2026-11-04 "))) << Changes.last().toStdString();
 }

@@ -1,0 +1,36 @@
+#pragma once
+
+// What a window sends from its date and time pickers waits for them. While one of the pickers shows
+// a refusal, the buttons that send what depends on it stay off: the window asks Refused() where it
+// sets them, and is told whenever a refusal shows or goes. A press reads what is being typed before
+// it reads the pickers (Commit), so a click or Enter that comes before the picker lost its focus
+// never sends the value a refused text left standing. Main thread only.
+
+#include <QList>
+#include <QPointer>
+
+#include <functional>
+#include <initializer_list>
+
+class QDateTimeEdit;
+
+class TDateFieldHold {
+public:
+    TDateFieldHold() = default;
+    TDateFieldHold(const TDateFieldHold&) = delete;
+    TDateFieldHold& operator=(const TDateFieldHold&) = delete;
+    // The pickers are told to forget the window: none tells a window that is going.
+    ~TDateFieldHold();
+
+    // Watches Fields (the program's own pickers); Changed runs whenever a refusal shows on one of
+    // them or goes, and the window sets its buttons there.
+    void Watch(std::initializer_list<QDateTimeEdit*> Fields, std::function<void()> Changed);
+    // One of the pickers shows a refusal.
+    bool Refused() const;
+    static bool Refused(const QDateTimeEdit* Field);
+    // What is being typed in the pickers read now; true when none of them refuses.
+    bool Commit() const;
+
+private:
+    QList<QPointer<QDateTimeEdit>> FFields;
+};
