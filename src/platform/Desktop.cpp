@@ -34,8 +34,8 @@ public:
         return Themed.isNull() ? icon(File) : Themed;
     }
     QString type(const QFileInfo& Info) const override {
-        // Only a file's kind is found by reading it; folders, drives and links are told apart by
-        // what the folder listing holds.
+        // Only a plain file's kind would be read from it: anything else (a folder, a pipe, a
+        // device) the stock provider names from what the listing already holds.
         if (!Info.isFile())
             return QFileIconProvider::type(Info);
         const QMimeType Kind = KindOf(Info);
@@ -302,7 +302,7 @@ bool OpenLink(const QString& Text) {
 
 QString HelpLanguage(const QString& LanguageCode) {
     return LanguageCode.compare(QLatin1String("ru"), Qt::CaseInsensitive) == 0 ? QStringLiteral("ru")
-                                                                               : QStringLiteral("en");
+                                                                              : QStringLiteral("en");
 }
 
 QString HelpFile(const QString& ProgramFolder, const QString& LanguageCode, const QString& Topic) {
@@ -351,8 +351,7 @@ bool SaveFile(const QString& FileName, const std::function<bool(QIODevice& Out)>
         return false;
     }
     if (!Write(File)) {
-        Error =
-            File.error() != QFileDevice::NoError ? File.errorString() : QStringLiteral("Writing was stopped");
+        Error = File.error() != QFileDevice::NoError ? File.errorString() : QStringLiteral("Writing was stopped");
         File.cancelWriting();
         return false;
     }
