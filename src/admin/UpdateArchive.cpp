@@ -10,6 +10,7 @@
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes.h"
 #include "model/nlSymbolGroups.h"
+#include "platform/Desktop.h"
 #include "platform/widgets/PlatformHooks.h"
 #include "windows/RequestWait.h"
 
@@ -18,7 +19,6 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -195,7 +195,8 @@ TUpdateArchiveFrm::TUpdateArchiveFrm(QWidget* AOwner, IMainForm& Main, TReloadFl
     FRange.Watch({StartDateDtp, EndDateDtp}, [this] { ShowRangeButtons(); });
     connect(LoadTypeCmb, &QComboBox::currentIndexChanged, this, [this] { LoadTypeCmbChange(); });
     connect(DirectoryBtn, &QPushButton::clicked, this, [this] {
-        const QString Folder = QFileDialog::getExistingDirectory(this, DirectoryPathLbl->text(), DirectoryEdt->text());
+        const QString Folder =
+            Desktop::FolderName(this, DirectoryPathLbl->text(), DirectoryEdt->text().trimmed());
         if (!Folder.isEmpty())
             DirectoryEdt->setText(QDir::toNativeSeparators(Folder));
     });
@@ -456,7 +457,11 @@ void TUpdateArchiveFrm::StartFileImport() {
                 Self->FThread->Answer(Yes);
         });
     };
-    Events.Send = [this](const TArchiveFileRequest& Request) { SendFile(Request); };
+    // A folder a file was read from is the one the dialogs open in next.
+    Events.Send = [this, Folder = Job.Folder](const TArchiveFileRequest& Request) {
+        Desktop::FolderUsed(Folder);
+        SendFile(Request);
+    };
     Events.Checked = [this](const QString& Symbol, int Minutes, int Bars, bool Changed) {
         FileChecked(Symbol, Minutes, Bars, Changed);
     };

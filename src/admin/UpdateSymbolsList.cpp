@@ -10,9 +10,10 @@
 #include "model/Structure_Data.h"
 #include "model/nlSymbolGroups.h"
 #include "model/nlSymbolsList.h"
+#include "platform/Desktop.h"
 #include "platform/MainThreadCall.h"
-#include "windows/RequestWait.h"
 #include "platform/widgets/WindowPlacement.h"
+#include "windows/RequestWait.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -711,7 +712,10 @@ void ShowUpdateSymbolsList(QWidget* Owner, IMainForm& Main, const QString& FileN
         return; // one at a time
     QString Error;
     TSymbolCsvFile File;
-    if (!ReadSymbolCsvFile(FileName, File, Error) || !IsSymbolCsvHeaderValid(File)) {
+    const bool Read = ReadSymbolCsvFile(FileName, File, Error);
+    if (Read)
+        Desktop::FileUsed(FileName);
+    if (!Read || !IsSymbolCsvHeaderValid(File)) {
         Main.ShowNotice(Error.isEmpty() ? cSBInvalidFileFormat : Error, cNoticeMs, false);
         return;
     }

@@ -31,7 +31,7 @@ struct TUserProfileState {
     TAccountsAutoTradingSettings AutoTradingAccounts;
     bool UseLocalPagination = true;
     TPaginationType PaginationType = ptLocal;
-    // The folder the save dialogs (the exports) open in: the one saved to last.
+    // The folder the file dialogs open in: the one a file was last written to or read from.
     QString SaveDialogFolder;
     // The main window's grid layouts and filter choices, read from and written to the profile root.
     std::function<void(const TOptionsSection&Root)> LoadGridLayouts, LoadFilters;

@@ -46,6 +46,7 @@ QString RunExport(const TExportJob& Job) {
         Tell(ExportErrorNotice(Error.isEmpty() ? QDir::toNativeSeparators(FileName) : Error));
         return {};
     }
+    Desktop::FileUsed(FileName);
     if (Html)
         Desktop::OpenDocument(FileName);
     return FileName;

@@ -403,6 +403,14 @@ void TServerPaginator::CancelLoad(int Load) {
     FHost->SetPageBarCanChangePage(true);
 }
 
+void TServerPaginator::RefuseLoad(int Load) {
+    if (!FIsDataLoading || Load != FRunningLoad) {
+        return;
+    }
+    CancelLoad(Load);
+    FHost->OfferRetry();
+}
+
 void TServerPaginator::ChangeVisibleStatus(bool VisibleStatus) {
     FHost->SetDownloadButtonsVisible(VisibleStatus && IsCheckVisibleStatus());
 }

@@ -36,6 +36,8 @@ public:
     virtual bool IsAllowAutoConnection() = 0;
     // A notification that hides itself.
     virtual void ShowNotification(const QString& Text) = 0;
+    // The notice that offers to ask for the page in view again, for a page the server refused.
+    virtual void OfferRetry() = 0;
     // The busy indicator: its time-out, the delay before it appears, what its time-out runs (none:
     // the main window's own notice, ShowNotification).
     virtual void ShowPreloader(int TimeoutMs, int ShowAfterMs, std::function<void()> OnTimeout) = 0;
@@ -118,6 +120,9 @@ public:
     // Ends a load whose page will not come: the page bar and the entry go back to the page last
     // shown, the controls are enabled again and nothing waits any more.
     void CancelLoad(int Load) override;
+    // Ends the load as CancelLoad does and offers the retry notice: a refused page is never just
+    // an empty grid.
+    void RefuseLoad(int Load) override;
     bool IsOtherLoad(int Load) override;
     int AccountPageLoad(int Kind) override;
     // The load running (0: none).

@@ -334,7 +334,7 @@ void TMainForm::StartTimerTimer() {
         // Copy trading switched on stays on across a restart: its readers start after login.
         Session().AutoTradingEnabled = FProfileState.UseAutoTrading;
         Session().PaginationType = FProfileState.PaginationType;
-        Desktop::SetLastSaveFolder(FProfileState.SaveDialogFolder);
+        Desktop::SetLastFolder(FProfileState.SaveDialogFolder);
         if (Update->AutoUpdateClient)
             Update->AutoUpdateClient->SetUpdateMode(FProfileState.UpdateMode);
     });
@@ -427,7 +427,7 @@ void TMainForm::FormCloseQuery() {
     hide();
     try {
         FProfileState.Connections = LinkState->Connections();
-        FProfileState.SaveDialogFolder = Desktop::LastSaveFolder();
+        FProfileState.SaveDialogFolder = Desktop::LastFolder();
         SaveProfile(*FProFile, ProfileWritePath(), FProfileState);
     } catch (const std::exception& E) {
         LogError(QStringLiteral("TMainForm.FormCloseQuery"), QString::fromUtf8(E.what()));

@@ -1,36 +1,126 @@
 #include "platform/Desktop.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
+#include <QMimeDatabase>
+#include <QPointer>
+#include <QProcess>
 #include <QSaveFile>
+#include <QStandardPaths>
+
+#include <memory>
 
 namespace Desktop {
 
+namespace {
+
+// Names a file's kind and icon from its name: a file's contents are never read, since reading a
+// pipe or a kernel file (the proc folder's) never ends.
+class TNameOnlyIconProvider : public QFileIconProvider {
+public:
+    TNameOnlyIconProvider() { setOptions(DontUseCustomDirectoryIcons); }
+    using QFileIconProvider::icon;
+    QIcon icon(const QFileInfo& Info) const override {
+        if (Info.isRoot())
+            return icon(Drive);
+        if (Info.isDir())
+            return icon(Folder);
+        const QIcon Themed = QIcon::fromTheme(KindOf(Info).iconName());
+        return Themed.isNull() ? icon(File) : Themed;
+    }
+    QString type(const QFileInfo& Info) const override {
+        // Only a plain file's kind would be read from it: anything else (a folder, a pipe, a
+        // device) the stock provider names from what the listing already holds.
+        if (!Info.isFile())
+            return QFileIconProvider::type(Info);
+        const QMimeType Kind = KindOf(Info);
+        return Kind.comment().isEmpty() ? Kind.name() : Kind.comment();
+    }
+
+private:
+    QMimeType KindOf(const QFileInfo& Info) const {
+        return FMimes.mimeTypeForFile(Info.fileName(), QMimeDatabase::MatchExtension);
+    }
+    QMimeDatabase FMimes;
+};
+
+// Lists every entry of a folder, pipes and devices too (their names are all that is looked at), and
+// opens only what can be read to its end: a folder is entered, a pipe or a device never chosen.
+class TFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    void accept() override {
+        if (fileMode() == ExistingFile) {
+            const QFileInfo Chosen(selectedFiles().value(0));
+            if (Chosen.exists() && !Chosen.isFile() && !Chosen.isDir())
+                return;
+        }
+        QFileDialog::accept();
+    }
+};
+
+// A folder to start in: the one given when it is a folder, else the home folder (never the folder
+// the dialogs of an earlier run visited last, where saving may have failed).
+QString StartIn(const QString& Folder) {
+    return !Folder.isEmpty() && QFileInfo(Folder).isAbsolute() && QFileInfo(Folder).isDir()
+               ? Folder
+               : QDir::homePath();
+}
+
+// Runs one of the console's file dialogs: Qt's own widgets, whatever the desktop offers, so that
+// the icon provider above names every file; the chosen path, or empty when cancelled.
+QString RunFileDialog(QWidget* Parent, const QString& Caption, const QString& Folder, const QString& Name,
+                      const QString& Filter, QFileDialog::FileMode Mode, QFileDialog::AcceptMode Accept) {
+    TNameOnlyIconProvider Icons;
+    // Built in its folder alone: a file name given here would be looked at before the provider is.
+    QPointer<QFileDialog> Dialog = new TFileDialog(Parent, Caption, StartIn(Folder), Filter);
+    Dialog->setOption(QFileDialog::DontUseNativeDialog);
+    Dialog->setOption(QFileDialog::DontUseCustomDirectoryIcons);
+    Dialog->setIconProvider(&Icons);
+    Dialog->setFilter(Dialog->filter() | QDir::System);
+    Dialog->setAcceptMode(Accept);
+    Dialog->setFileMode(Mode);
+    if (!Name.isEmpty())
+        Dialog->selectFile(Name);
+    const bool Accepted = Dialog->exec() == QDialog::Accepted;
+    // The dialog goes with its owner when that closes meanwhile.
+    const QString Chosen = Dialog && Accepted ? Dialog->selectedFiles().value(0) : QString();
+    delete Dialog.data();
+    return Chosen;
+}
+
+} // namespace
+
 QString TDesktopShell::SaveFileName(QWidget* Parent, const QString& Caption, const QString& FileName,
                                     const QString& Filter) {
-    return QFileDialog::getSaveFileName(Parent, Caption, FileName, Filter);
+    const QFileInfo Info(FileName);
+    return RunFileDialog(Parent, Caption, Info.isAbsolute() ? Info.absolutePath() : QString(),
+                         Info.fileName(), Filter, QFileDialog::AnyFile, QFileDialog::AcceptSave);
 }
 
 QString TDesktopShell::OpenFileName(QWidget* Parent, const QString& Caption, const QString& Folder,
                                     const QString& Filter) {
-    return QFileDialog::getOpenFileName(Parent, Caption, Folder, Filter);
+    return RunFileDialog(Parent, Caption, Folder, QString(), Filter, QFileDialog::ExistingFile,
+                         QFileDialog::AcceptOpen);
 }
 
 QString TDesktopShell::FolderName(QWidget* Parent, const QString& Caption, const QString& Folder) {
-    return QFileDialog::getExistingDirectory(Parent, Caption, Folder);
-}
-
-bool TDesktopShell::OpenUrl(const QUrl& Url) {
-    return QDesktopServices::openUrl(Url);
+    // The files are listed too: they tell the manager which folder holds what he wants.
+    return RunFileDialog(Parent, Caption, Folder, QString(), QString(), QFileDialog::Directory,
+                         QFileDialog::AcceptOpen);
 }
 
 namespace {
 
 TDesktopShell* Installed = nullptr;
 TOpenFailed OpenFailed;
-QString LastSaveFolderName;
+QString LastFolderName;
+int Patience = 30000;
 
 // Every failure to open goes through here, so that none is kept from the manager.
 bool Failed(const QString& What, const QString& Why) {
@@ -41,12 +131,65 @@ bool Failed(const QString& What, const QString& Why) {
 
 const QString cNoProgram = QStringLiteral("no program to open it could be started");
 
+// What the notice calls an address: a file by its path, anything else as it reads.
+QString AddressText(const QUrl& Url) {
+    return Url.isLocalFile() ? QDir::toNativeSeparators(Url.toLocalFile()) : Url.toDisplayString();
+}
+
+// Starts the desktop's launcher for the address and watches its end without waiting for it.
+bool Launch(const QUrl& Url) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    const QString Program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (Program.isEmpty())
+        return false;
+    // Owned by the application: one still running when the console ends is stopped with it.
+    auto* Process = new QProcess(QCoreApplication::instance());
+    Process->setProgram(Program);
+    Process->setArguments({Url.isLocalFile() ? Url.toLocalFile() : Url.toString(QUrl::FullyEncoded)});
+    Process->setStandardInputFile(QProcess::nullDevice());
+    Process->setStandardOutputFile(QProcess::nullDevice());
+    Process->setStandardErrorFile(QProcess::nullDevice());
+    auto Since = std::make_shared<QElapsedTimer>();
+    Since->start();
+    const QString What = AddressText(Url);
+    const QString Name = QFileInfo(Program).fileName();
+    QObject::connect(
+        Process, &QProcess::finished, Process,
+        [Process, Since, What, Name](int Code, QProcess::ExitStatus Status) {
+            Process->deleteLater();
+            if (Since->elapsed() > Patience)
+                return;
+            if (Status != QProcess::NormalExit)
+                Failed(What, QStringLiteral("no program could open it (%1 stopped abnormally)").arg(Name));
+            else if (Code != 0)
+                Failed(
+                    What,
+                    QStringLiteral("no program could open it (%1 ended with code %2)").arg(Name).arg(Code));
+        });
+    QObject::connect(Process, &QProcess::errorOccurred, Process,
+                     [Process, What](QProcess::ProcessError Error) {
+                         if (Error != QProcess::FailedToStart)
+                             return;
+                         Process->deleteLater();
+                         Failed(What, cNoProgram);
+                     });
+    Process->start();
+    return true;
+#else
+    return QDesktopServices::openUrl(Url);
+#endif
+}
+
 TDesktopShell& OwnShell() {
     static TDesktopShell Own;
     return Own;
 }
 
 } // namespace
+
+bool TDesktopShell::OpenUrl(const QUrl& Url) {
+    return Launch(Url);
+}
 
 TDesktopShell& Shell() {
     return Installed ? *Installed : OwnShell();
@@ -56,32 +199,49 @@ void SetShell(TDesktopShell* Value) {
     Installed = Value;
 }
 
-QString SaveFileName(QWidget* Parent, const QString& Caption, const QString& FileName, const QString& Filter) {
-    // A bare name is offered in the folder saved to last, while that folder is still there.
-    QString Offered = FileName;
-    if (!LastSaveFolderName.isEmpty() && QFileInfo(FileName).isRelative() &&
-        QFileInfo(LastSaveFolderName).isDir())
-        Offered = QDir(LastSaveFolderName).filePath(FileName);
-    const QString Chosen = Shell().SaveFileName(Parent, Caption, Offered, Filter);
-    if (!Chosen.isEmpty())
-        LastSaveFolderName = QFileInfo(Chosen).absolutePath();
-    return Chosen;
+namespace {
+
+// The folder asked for when it is one, else the last folder while it is still there.
+QString FolderOrLast(const QString& Folder) {
+    if (!Folder.isEmpty() && QFileInfo(Folder).isDir())
+        return Folder;
+    return !LastFolderName.isEmpty() && QFileInfo(LastFolderName).isDir() ? LastFolderName : QString();
 }
 
-QString LastSaveFolder() {
-    return LastSaveFolderName;
+} // namespace
+
+QString SaveFileName(QWidget* Parent, const QString& Caption, const QString& FileName,
+                     const QString& Filter) {
+    const QString Last = FolderOrLast(QString());
+    const QString Offered =
+        !Last.isEmpty() && QFileInfo(FileName).isRelative() ? QDir(Last).filePath(FileName) : FileName;
+    return Shell().SaveFileName(Parent, Caption, Offered, Filter);
 }
 
-void SetLastSaveFolder(const QString& Folder) {
-    LastSaveFolderName = Folder;
+QString LastFolder() {
+    return LastFolderName;
+}
+
+void SetLastFolder(const QString& Folder) {
+    LastFolderName = Folder;
+}
+
+void FileUsed(const QString& FileName) {
+    if (!FileName.isEmpty())
+        LastFolderName = QFileInfo(FileName).absolutePath();
+}
+
+void FolderUsed(const QString& Folder) {
+    if (!Folder.isEmpty())
+        LastFolderName = QFileInfo(Folder).absoluteFilePath();
 }
 
 QString OpenFileName(QWidget* Parent, const QString& Caption, const QString& Folder, const QString& Filter) {
-    return Shell().OpenFileName(Parent, Caption, Folder, Filter);
+    return Shell().OpenFileName(Parent, Caption, FolderOrLast(Folder), Filter);
 }
 
 QString FolderName(QWidget* Parent, const QString& Caption, const QString& Folder) {
-    return Shell().FolderName(Parent, Caption, Folder);
+    return Shell().FolderName(Parent, Caption, FolderOrLast(Folder));
 }
 
 void SetOpenFailed(TOpenFailed Tell) {
@@ -94,6 +254,14 @@ bool OpenDocument(const QString& FileName) {
     if (FileName.isEmpty() || !Info.isFile())
         return Failed(Shown, QStringLiteral("the file is not there"));
     return Shell().OpenUrl(QUrl::fromLocalFile(Info.absoluteFilePath())) || Failed(Shown, cNoProgram);
+}
+
+int LaunchPatienceMs() {
+    return Patience;
+}
+
+void SetLaunchPatienceMs(int Ms) {
+    Patience = Ms;
 }
 
 QUrl MailtoLink(const QString& Address) {

@@ -4,6 +4,10 @@
 // a link with the desktop's own program, help topics, and writing a file safely. Everything that
 // reaches the desktop goes through one replaceable TDesktopShell, so tests record what would have
 // been opened or asked instead of starting a browser or showing a dialog. Main thread only.
+//
+// The dialogs name a file by its name alone: nothing of it is read to find its kind or icon, so a
+// folder of files whose reading blocks (pipes, the kernel's files) lists at once and no folder can
+// stop the program.
 
 #include <QByteArray>
 #include <QString>
@@ -20,13 +24,16 @@ namespace Desktop {
 class TDesktopShell {
 public:
     virtual ~TDesktopShell() = default;
-    // Empty when the manager cancelled.
+    // Empty when the manager cancelled. A FileName or Folder without a folder of its own starts in
+    // the home folder.
     virtual QString SaveFileName(QWidget* Parent, const QString& Caption, const QString& FileName,
                                  const QString& Filter);
     virtual QString OpenFileName(QWidget* Parent, const QString& Caption, const QString& Folder,
                                  const QString& Filter);
     virtual QString FolderName(QWidget* Parent, const QString& Caption, const QString& Folder);
-    // Hands the address to the desktop; false when it could not.
+    // Hands the address to the desktop's launcher (xdg-open); false when none could be started. A
+    // launcher that ends in failure within LaunchPatienceMs is told to the manager later; one still
+    // running by then is left to itself, never waited for.
     virtual bool OpenUrl(const QUrl& Url);
 };
 
@@ -35,14 +42,20 @@ TDesktopShell& Shell();
 // Installs Shell (not owned) in place of the desktop's own; none puts the desktop's own back.
 void SetShell(TDesktopShell* Shell);
 
-// The file dialogs, through the shell in use. The save dialog offers a bare file name in the folder
-// a file was last saved to.
+// The file dialogs, through the shell in use. The save dialog offers a bare file name in the last
+// folder; the open and folder dialogs start in Folder when it is one, else in the last folder.
 QString SaveFileName(QWidget* Parent, const QString& Caption, const QString& FileName, const QString& Filter);
 QString OpenFileName(QWidget* Parent, const QString& Caption, const QString& Folder, const QString& Filter);
 QString FolderName(QWidget* Parent, const QString& Caption, const QString& Folder);
-// The folder a save dialog last saved to (empty before any); the profile keeps it between runs.
-QString LastSaveFolder();
-void SetLastSaveFolder(const QString& Folder);
+// The last folder: the one a file was last written to or read from through a dialog's choice (empty
+// before any); the profile keeps it between runs.
+QString LastFolder();
+void SetLastFolder(const QString& Folder);
+// The console wrote or read the file (or files of the folder): its folder becomes the last folder. A
+// name only chosen in a dialog, or a file that could not be written, changes nothing, so that a
+// folder where saving fails is never offered again.
+void FileUsed(const QString& FileName);
+void FolderUsed(const QString& Folder);
 
 // Tells the manager of a document, help topic or link that could not be opened: the notice names it
 // and says why. The main window installs it; none (the default) tells nobody.
@@ -52,6 +65,11 @@ void SetOpenFailed(TOpenFailed Tell);
 // Opens a file the console saved (a report, a journal) with the desktop's program for it. False when
 // the file is not there or the desktop could not open it, and the manager is told.
 bool OpenDocument(const QString& FileName);
+
+// How long a launcher's failure is still told (a launcher that starts the browser in its own place
+// ends only when the browser does: its end says nothing of the opening any more).
+int LaunchPatienceMs();
+void SetLaunchPatienceMs(int Ms);
 
 // The link as it may be opened: http and https addresses with a host, and mailto addresses; an
 // invalid URL for anything else (files, programs, other schemes).

@@ -1,4 +1,5 @@
 #include "services/FeedbackInformationForm.h"
+#include "platform/Desktop.h"
 #include "platform/MainThreadCall.h"
 
 #include "ClientLayer/Captions.h"
@@ -8,7 +9,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -311,8 +311,8 @@ TFeedbackInformationForm::TFeedbackInformationForm(QWidget* AOwner, std::functio
 
     SetCaptionStrip(FormCaptionPnl);
     ChooseFile = [this] {
-        return QFileDialog::getOpenFileName(this, QString(), QString(),
-                                            QStringLiteral("Files (*.png *.gif *.bmp *.jpg *.jpeg)"));
+        return Desktop::OpenFileName(this, QString(), QString(),
+                                     QStringLiteral("Files (*.png *.gif *.bmp *.jpg *.jpeg)"));
     };
     InitLang(true, true);
 }
@@ -510,6 +510,7 @@ void TFeedbackInformationForm::AttachFileBtnClick() {
         ShowInfo(cFBFormatFileNotSupported, false);
         return;
     }
+    Desktop::FileUsed(file);
     tile->setProperty("Size", size);
     FTotalSize += size;
     FAttaches << tile;

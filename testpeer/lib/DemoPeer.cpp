@@ -2132,8 +2132,9 @@ uint8_t TDemoPeer::Paging(TContext& C) {
     const int rows = std::max(1, I(R, 0, 50));
     const int page = std::max(1, I(R, 1, 1));
     const size_t first = size_t(page - 1) * size_t(rows);
-    // Every page request names its group at a fixed place; empty: all groups.
-    const QString groupName = S(R, C.Code() == 1150 || C.Code() == 1159 ? 5 : 4);
+    // Every page request names its group at a fixed place, after the table name where it has one;
+    // empty: all groups.
+    const QString groupName = S(R, C.Code() == 1155 || C.Code() == 1156 ? 4 : 5);
     const TDemoGroup* group = groupName.isEmpty() ? nullptr : data.FindGroupByName(groupName);
     if (!groupName.isEmpty() && !group)
         return cForbidden;
@@ -2284,6 +2285,9 @@ uint8_t TDemoPeer::Paging(TContext& C) {
         return cSuccess;
     }
     case 1160: {
+        // The sums over the period chosen; the first period choice ("All") has no bounds.
+        const bool whole = I(R, 6) == 0;
+        const double from = whole ? 0 : D(R, 7), to = whole ? 0 : D(R, 8);
         std::vector<const TDemoAccount*> part;
         for (size_t i = first; i < accounts.size() && part.size() < size_t(rows); ++i)
             part.push_back(accounts[i]);
@@ -2294,7 +2298,7 @@ uint8_t TDemoPeer::Paging(TContext& C) {
         QByteArray block = v.Bytes();
         int count = v.Count();
         for (const TDemoAccount* a : part) {
-            QByteArray sums = data.AccountSums({a}).Block.mid(6); // without the header value
+            QByteArray sums = data.AccountSums({a}, 56, from, to).Block.mid(6); // without the header value
             TValueBlock tail;
             tail.Int32(a->GroupID);
             tail.Text(a->Name);

@@ -17,11 +17,12 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmFunctions.h"
 #include "ClientLayer/all_codes_Unit.h"
-#include "platform/grid/StringGrid.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "messages/Messages_fixture.h"
 #include "model/Structure.h"
 #include "platform/Desktop.h"
+#include "platform/FakeLauncher.h"
+#include "platform/grid/StringGrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -414,6 +416,42 @@ TEST_F(AdminWindows, AboutShowsTheBrandAndOpensOnlyWebAndMailLinks) {
     EXPECT_EQ(Shell.Opened, (QStringList{QStringLiteral("https://broker.example"),
                                          QStringLiteral("mailto:help@broker.example")}));
     Desktop::SetShell(nullptr);
+}
+
+// With no browser or mail program behind the desktop's launcher, each link the manager clicks is
+// told as not opened, naming it.
+TEST_F(AdminWindows, AboutTellsTheLinksTheDesktopCannotOpen) {
+    Desktop::SetShell(nullptr);
+    const TFakeLauncher Launcher("exit 3");
+    QStringList Told;
+    Desktop::SetOpenFailed([&Told](const QString& Notice) { Told << Notice; });
+    TAboutInfo Info;
+    Info.CompanySite = QStringLiteral("https://broker.example");
+    Info.CompanyEmail = QStringLiteral("help@broker.example");
+    Info.Copyrights2 = QStringLiteral("https://maker.example");
+    TAboutForm Form(&Owner, Info, {3, 2, 15, 700});
+    Form.show();
+    const struct {
+        QLabel* Label;
+        const char* Link;
+    } Cases[] = {{Form.CompanySiteLbl, "https://broker.example"},
+                 {Form.CompanyEmailLbl, "mailto:help@broker.example"},
+                 {Form.CopyrightsSiteLbl, "https://maker.example"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Link);
+        Told.clear();
+        Click(C.Label);
+        QElapsedTimer Waited;
+        Waited.start();
+        while (Told.isEmpty() && Waited.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(Launcher.Asked(), QLatin1String(C.Link));
+        EXPECT_EQ(Told,
+                  QStringList{
+                      QStringLiteral("Cannot open %1: no program could open it (xdg-open ended with code 3)")
+                          .arg(QLatin1String(C.Link))});
+    }
+    Desktop::SetOpenFailed(nullptr);
 }
 
 TEST_F(AdminWindows, AboutClearsTheSavedLoginsOnlyAfterAskingFromItsHiddenButton) {

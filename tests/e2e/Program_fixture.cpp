@@ -67,6 +67,8 @@ void StartConsole(QProcess& Console, const QString& Home, const QProcessEnvironm
                   const QString& Preload) {
     QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
     Env.insert(QStringLiteral("KELM_PROFILE_DIR"), Home);
+    // The desktop's own settings (the file dialogs' history) stay with this run, not the machine's.
+    Env.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(Home).filePath(QStringLiteral(".config")));
     Env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the real display of the virtual server
     Env.insert(Extra);
     Console.setProcessEnvironment(Env);

@@ -40,7 +40,7 @@ protected:
         EnsureApplication();
         BuildSampleGrid(Grid);
         Desktop::SetShell(&Shell);
-        Desktop::SetLastSaveFolder(QString());
+        Desktop::SetLastFolder(QString());
     }
     void TearDown() override { Desktop::SetShell(nullptr); }
 
@@ -270,7 +270,36 @@ TEST_F(GridExport, TheNextDialogOpensInTheFolderSavedToLast) {
     EXPECT_EQ(Shell.Proposed[0], Proposed);
     EXPECT_EQ(Shell.Proposed[1], QDir(Folder).filePath(Proposed));
     EXPECT_EQ(Shell.Proposed[2], QDir(Folder).filePath(Proposed));
-    EXPECT_EQ(QDir(Desktop::LastSaveFolder()), QDir(Folder));
+    EXPECT_EQ(QDir(Desktop::LastFolder()), QDir(Folder));
+}
+
+// A save that fails (the folder lies under a file, as under a read-only place) is told and leaves
+// the folder saved to before as the one offered; each kind of export alike.
+TEST_F(GridExport, AFailedSaveLeavesTheFolderSavedToBefore) {
+    const QString Folder = Dir.filePath(QStringLiteral("reports"));
+    ASSERT_TRUE(QDir().mkpath(Folder));
+    QFile Plain(Dir.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(Plain.open(QIODevice::WriteOnly));
+    Plain.close();
+    Shell.Answer = QDir(Folder).filePath(QStringLiteral("first"));
+    ASSERT_FALSE(RunExport(HtmlJob()).isEmpty());
+    TExportJob Xlsx = HtmlJob();
+    Xlsx.Kind = ekXlsx;
+    Xlsx.Xlsx = [](const QString& FileName, QString& Error) {
+        return Desktop::SaveFile(FileName, QByteArray("PK"), Error);
+    };
+    for (const TExportJob& Job : {HtmlJob(), Xlsx}) {
+        SCOPED_TRACE(Job.Kind == ekHtml ? "html" : "xlsx");
+        Notices.clear();
+        Shell.Answer = Dir.filePath(QStringLiteral("plain/reports/second"));
+        EXPECT_TRUE(RunExport(Job).isEmpty());
+        EXPECT_EQ(Notices.size(), 1);
+        EXPECT_EQ(QDir(Desktop::LastFolder()), QDir(Folder));
+        Shell.Answer.clear();
+        RunExport(Job);
+        EXPECT_TRUE(Shell.Proposed.last().startsWith(Folder + QLatin1Char('/')))
+            << Shell.Proposed.last().toStdString();
+    }
 }
 
 TEST_F(GridExport, CancelledDialogWritesNothing) {

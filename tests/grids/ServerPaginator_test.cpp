@@ -27,6 +27,7 @@ public:
     bool LocalPagination() override { return Local; }
     bool IsAllowAutoConnection() override { return true; }
     void ShowNotification(const QString& Text) override { Calls << "Notification " + Text; }
+    void OfferRetry() override { Calls << QStringLiteral("OfferRetry"); }
     void ShowPreloader(int TimeoutMs, int ShowAfterMs, std::function<void()> OnTimeout) override {
         Calls << QStringLiteral("ShowPreloader %1 %2").arg(TimeoutMs).arg(ShowAfterMs);
         PreloaderTimeout = std::move(OnTimeout);
@@ -259,6 +260,31 @@ TEST_F(TServerPaginatorTest, ALoadWhosePageWillNotComeEndsOnThePageShown) {
     Host.Calls.clear();
     Paginator.CancelLoad(Paginator.RunningLoad());
     EXPECT_TRUE(Host.Calls.isEmpty());
+}
+
+// A page the server refused ends its load as one given up does, and the manager is offered to ask
+// for it again; the refusal of a page asked for before the one running, or a second refusal,
+// changes nothing.
+TEST_F(TServerPaginatorTest, ARefusedPageEndsItsLoadAndOffersToAskAgain) {
+    Paginator.SendPageRequest();
+    const int Earlier = Paginator.RunningLoad();
+    Paginator.GoToPage(1, true);
+    const int Running = Paginator.RunningLoad();
+    const struct {
+        const char* What;
+        int Load;
+        bool Ends, LoadingAfter;
+    } Cases[] = {{"the earlier load", Earlier, false, true},
+                 {"the running load", Running, true, false},
+                 {"again", Running, false, false}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Host.Calls.clear();
+        Paginator.RefuseLoad(C.Load);
+        EXPECT_EQ(Paginator.IsDataLoading(), C.LoadingAfter);
+        EXPECT_EQ(Host.Calls.join(u',').toStdString(), C.Ends ? "HidePreloader,OfferRetry" : "");
+    }
+    EXPECT_TRUE(Host.PageBarUnlocked);
 }
 
 // A page asked for while another is on its way supersedes it: each request's answer carries its

@@ -28,6 +28,7 @@ public:
     bool LocalPagination() override { return false; }
     bool IsAllowAutoConnection() override { return false; }
     void ShowNotification(const QString&) override {}
+    void OfferRetry() override {}
     void ShowPreloader(int, int, std::function<void()>) override {}
     void HidePreloader() override {}
     void SetPaginationLoaded() override {}

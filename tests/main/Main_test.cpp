@@ -19,16 +19,20 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "ClientLayer/TranslateLang.h"
+#include "admin/UpdateArchive.h"
 #include "components/KELMButton/KELMButton.h"
 #include "connections/BrokerSettings.h"
 #include "connections/UserProfile.h"
 #include "connections/login/ChangePasswordForm.h"
 #include "connections/login/CommonSettingsForm.h"
 #include "connections/windows/BrandedPreloader.h"
+#include "platform/Desktop.h"
+#include "platform/FakeLauncher.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -546,6 +550,87 @@ TEST_F(MainWindowTest, BusyIndicatorGivesUpAfterItsTimeWithTheRetryNotice) {
     EXPECT_TRUE(Main->findChild<QLineEdit*>(QStringLiteral("SearchInRegistrationEdt"))->isEnabled());
     EXPECT_FALSE(Main->AccountPages->RegistrationDowloadBtn->isEnabled())
         << "the state before the lock comes back";
+}
+
+// --- Help and the desktop's dialogs ---
+
+// F1 hands the help file to the desktop's launcher; a launcher with no viewer behind it is told.
+TEST_F(MainWindowTest, HelpTheDesktopCannotOpenIsTold) {
+    QDir().mkpath(ProgramPath(QStringLiteral("Help")));
+    const QString Pdf = ProgramPath(QStringLiteral("Help/KELMManager_en.pdf"));
+    QFile Help(Pdf);
+    ASSERT_TRUE(Help.open(QIODevice::WriteOnly));
+    Help.write("%PDF-1.4");
+    Help.close();
+    Desktop::SetShell(nullptr);
+    const TFakeLauncher Launcher("exit 3");
+    Create();
+    Main->StartTimerTimer();
+    Main->show();
+    QApplication::setActiveWindow(Main.get());
+    const qsizetype From = Trace.size();
+    QTest::keyClick(Main->windowHandle(), Qt::Key_F1);
+    ASSERT_TRUE(PumpUntil([&] { return !Trace.mid(From).filter(QStringLiteral("Notice: ")).isEmpty(); }));
+    EXPECT_EQ(Launcher.Asked(), Pdf);
+    EXPECT_EQ(Trace.mid(From).filter(QStringLiteral("Notice: ")),
+              QStringList{QStringLiteral(
+                              "Notice: Cannot open %1: no program could open it (xdg-open ended with code 3)")
+                              .arg(QDir::toNativeSeparators(Pdf))});
+}
+
+// The folder a file was last written to is where the open dialogs start (the symbol list's import,
+// the quote archive's folder), also after a restart: the profile keeps it.
+TEST_F(MainWindowTest, TheOpenDialogsStartInTheFolderWrittenToLastAlsoAfterARestart) {
+    // Answers the save dialog with a file in Used, and notes where the others were to start.
+    class TStartShell : public Desktop::TDesktopShell {
+    public:
+        QString SaveFileName(QWidget*, const QString&, const QString& FileName, const QString&) override {
+            return SaveAs.isEmpty() ? QString() : SaveAs + QLatin1Char('/') + QFileInfo(FileName).fileName();
+        }
+        QString OpenFileName(QWidget*, const QString&, const QString& Folder, const QString&) override {
+            Starts << Folder;
+            return {};
+        }
+        QString FolderName(QWidget*, const QString&, const QString& Folder) override {
+            Starts << Folder;
+            return {};
+        }
+        QString SaveAs;
+        QStringList Starts;
+    } Shell;
+    Desktop::SetShell(&Shell);
+    Desktop::SetLastFolder(QString());
+    QTemporaryDir Used;
+    Create();
+    Main->StartTimerTimer();
+    // The symbol list written into Used.
+    Shell.SaveAs = Used.path();
+    auto* Export = Main->findChild<QPushButton*>(QStringLiteral("ExportToCSVBtn"));
+    ASSERT_TRUE(Export);
+    Export->click();
+    ASSERT_FALSE(QDir(Used.path()).entryList(QDir::Files).isEmpty()) << "the list was not written";
+    for (bool Restarted : {false, true}) {
+        SCOPED_TRACE(Restarted ? "after a restart" : "in the same run");
+        if (Restarted) {
+            Main.reset(); // a window closing saves its own profile
+            Desktop::SetLastFolder(QString());
+            Create();
+            Main->StartTimerTimer();
+        }
+        Shell.Starts.clear();
+        auto* Import = Main->findChild<QPushButton*>(QStringLiteral("ImportFromCSVBtn"));
+        ASSERT_TRUE(Import);
+        Import->click();
+        EXPECT_TRUE(OnModal(
+            "TUpdateArchiveFrm", [&] { ShowUpdateArchive(Main.get(), Main->Session(), {}); },
+            [&](QWidget* W) {
+                auto* Archive = static_cast<TUpdateArchiveFrm*>(W);
+                Archive->LoadTypeCmb->setCurrentIndex(0);
+                QTest::mouseClick(Archive->DirectoryBtn, Qt::LeftButton);
+            }));
+        EXPECT_EQ(Shell.Starts, QStringList({Used.path(), Used.path()}));
+    }
+    Desktop::SetShell(nullptr);
 }
 
 // --- Dialogs of the settings menu ---

@@ -213,8 +213,8 @@ TEST_F(AccountPagingTest, APageThatIsRefusedOrNeverComesEndsItsLoad) {
     EXPECT_EQ(Bar->CurrentPage(), 2);
     SaveShot(Main.get(), QStringLiteral("paging-server-retried"));
 
-    // Left unanswered and not retried, or refused: nothing waits any more, the page in view stays
-    // and the page bar shows it again.
+    // Left unanswered and not retried, or refused (and not asked again from the notice): nothing
+    // waits any more, the page in view stays and the page bar shows it again.
     const struct {
         const char* Why;
         std::function<void()> Tell;
@@ -239,6 +239,8 @@ TEST_F(AccountPagingTest, APageThatIsRefusedOrNeverComesEndsItsLoad) {
         }
         ASSERT_TRUE(PumpUntil([&] { return !SP->IsDataLoading(); }));
         Pump(200);
+        // Either way the manager is offered the page again, never left with nothing said.
+        EXPECT_EQ(Notices, QStringList{cNFMessage});
         EXPECT_EQ(RequestsOf(1150), Before + 1) << "asked once";
         EXPECT_TRUE(Bar->IsCanChangePage());
         EXPECT_EQ(Bar->CurrentPage(), 2);

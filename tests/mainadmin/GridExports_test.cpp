@@ -10,12 +10,19 @@
 #include "main/pages/GridExports.h"
 #include "main/pages/ReportsPage.h"
 #include "platform/Desktop.h"
+#include "platform/FakeLauncher.h"
+#include "platform/FileDialogProbe.h"
+#include "platform/UnreadableFolder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -124,6 +131,88 @@ TEST_F(GridExportsTest, AnExportNoBrowserOpensIsToldToTheManager) {
             Shown = Each;
     ASSERT_TRUE(Shown);
     SavePicture(Shown, QStringLiteral("export_not_opened"));
+}
+
+// The export's own save dialog as a manager works it. Typed into a folder holding a pipe and a file
+// whose contents would name it otherwise, it lists both and reads neither, and the console's timers
+// run on; the page saved there goes to the desktop's launcher, whose failure (no browser behind
+// it) is told. A save into a folder nothing can be written to (its parent is a file) is told and
+// remembered nowhere: the next export's dialog opens where the page went.
+TEST_F(GridExportsTest, TheSaveDialogReadsNoFileAndOffersOnlyAFolderSavedTo) {
+    ASSERT_TRUE(LoginToDemo());
+    ASSERT_TRUE(OpenTab(2));
+    Desktop::SetShell(nullptr);
+    Desktop::SetLastFolder(QString());
+    const FileDialogProbe::TOwnSettings Settings;
+    TUnreadableFolder Folder;
+    ASSERT_TRUE(Folder.Made());
+    const TFakeLauncher Launcher("exit 3");
+    using namespace FileDialogProbe;
+
+    int Ticks = 0;
+    QTimer Ticker;
+    QObject::connect(&Ticker, &QTimer::timeout, [&] { ++Ticks; });
+    Ticker.start(10);
+    const qsizetype From = Main->Trace.size();
+    ASSERT_TRUE(With([&] { ASSERT_TRUE(Run("ExportToHTMLTradeMI")); },
+                     [&](QFileDialog& Dialog) {
+                         // Listed whole, the pipe and the file too, though the page's filter shows neither.
+                         bool Loaded = false;
+                         auto* Model = Dialog.findChild<QFileSystemModel*>();
+                         ASSERT_TRUE(Model);
+                         QObject::connect(Model, &QFileSystemModel::directoryLoaded, &Dialog,
+                                          [&](const QString& Path) {
+                                              Loaded = Loaded || QDir(Path) == QDir(Folder.Path());
+                                          });
+                         Enter(Dialog, Folder.Path());
+                         ASSERT_TRUE(Wait([&] { return Loaded; }));
+                         EXPECT_EQ(QDir(Dialog.directory()), QDir(Folder.Path()));
+                         const int Before = Ticks;
+                         EXPECT_TRUE(Wait([&] { return Ticks >= Before + 10; }, 3000))
+                             << "the console stood still";
+                         SavePicture(&Dialog, QStringLiteral("export-save-dialog"));
+                         Enter(Dialog, QStringLiteral("trade"));
+                     }));
+    const QString Page = Folder.FilePath(QStringLiteral("trade.html"));
+    EXPECT_FALSE(Read(Page).isEmpty());
+    EXPECT_TRUE(Folder.FilesOpened().filter(QRegularExpression(QStringLiteral("^(pipe|notes)$"))).isEmpty());
+    EXPECT_FALSE(Folder.Rescued());
+    ASSERT_TRUE(
+        PumpUntil([&] { return !Main->Trace.mid(From).filter(QStringLiteral("Notice: ")).isEmpty(); }));
+    EXPECT_EQ(Launcher.Asked(), Page);
+    EXPECT_EQ(Main->Trace.mid(From).filter(QStringLiteral("Notice: ")),
+              QStringList{QStringLiteral(
+                              "Notice: Cannot open %1: no program could open it (xdg-open ended with code 3)")
+                              .arg(QDir::toNativeSeparators(Page))});
+
+    // Into a folder under a file: told, and not offered again.
+    QFile Plain(Dir.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(Plain.open(QIODevice::WriteOnly));
+    Plain.close();
+    const QString Unwritable = Dir.filePath(QStringLiteral("plain/reports"));
+    const qsizetype Before = Main->Trace.size();
+    // The failure's notice waits for the manager: it is read and let go on the test's clock.
+    QString Told;
+    QTimer Notice;
+    QObject::connect(&Notice, &QTimer::timeout, [&] {
+        if (auto* Shown = qobject_cast<TSystemMessageForm*>(QApplication::activeModalWidget());
+            Shown && Told.isEmpty()) {
+            Told = Shown->Label1()->text();
+            SavePicture(Shown, QStringLiteral("export-save-failed"));
+            Clock->Advance(5000);
+        }
+    });
+    Notice.start(20);
+    ASSERT_TRUE(With([&] { ASSERT_TRUE(Run("ExportToHTMLTradeMI")); },
+                     [&](QFileDialog& Dialog) { Enter(Dialog, Unwritable + QStringLiteral("/trade")); }));
+    Notice.stop();
+    EXPECT_FALSE(QFileInfo::exists(Unwritable + QStringLiteral("/trade.html")));
+    EXPECT_EQ(Main->Trace.mid(Before).filter(QStringLiteral("Notice: ")).size(), 1);
+    EXPECT_TRUE(Told.startsWith(cFixError)) << Told.toStdString();
+    QString Started;
+    ASSERT_TRUE(With([&] { ASSERT_TRUE(Run("ExportToXLSXTradeMI")); },
+                     [&](QFileDialog& Dialog) { Started = Dialog.directory().absolutePath(); }));
+    EXPECT_EQ(Started.toStdString(), QDir(Folder.Path()).absolutePath().toStdString());
 }
 
 } // namespace

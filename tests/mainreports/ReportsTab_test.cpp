@@ -11,6 +11,7 @@
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/CommonFunctions_Periods.h"
+#include "components/KELMPaginationControl/KELMPaginationControl.h"
 #include "connections/Connections.h"
 #include "grids/ReportGridFill.h"
 #include "grids/mrServerPagination.h"
@@ -35,6 +36,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -242,6 +244,93 @@ TEST_F(MainReportsTest, AccountReportSearchNarrowsTheRowsAndClearingBringsThemBa
         return Grid->RowCount() > 2 &&
                !Cell(Grid, cWCTOperationNumberOperation, Grid->RowCount() - 1).isEmpty();
     }));
+}
+
+// Under server paging the account report comes from the server page by page, for all groups and
+// for a group named: the page bar reaches every page, each page's rows are accounts with their sums
+// of the period, the counter shows the server's total; a page the server refuses brings the retry
+// notice instead of an empty page, and the retry brings the page.
+TEST_F(MainReportsTest, AccountReportUnderServerPagingShowsEveryPageWithTheServersTotal) {
+    ASSERT_TRUE(LoginToDemo(TDemoDataSet::cSuperManager, false));
+    OpenReport(rpAccount);
+    TStringGrid* Grid = Main->ReportsPage->ReportAccountGrid();
+    TKELMNavigation* Bar = Main->Paging->PaginationControl;
+    TServerPaginator* SP = Main->Paging->ServerPaging();
+    const double From = cBaseDay - 180, To = cBaseDay;
+    auto Rows = [&] {
+        std::map<int, int> IDs; // account, row
+        for (int R = 1; R < Grid->RowCount(); ++R)
+            if (const int ID = Cell(Grid, cWCTOperationNumberOperation, R).toInt(); ID > 0)
+                IDs[ID] = R;
+        return IDs;
+    };
+    // The page came and its rows are written.
+    auto Shown = [&](const std::function<bool(const std::map<int, int>&)>& Holds) {
+        return PumpUntil([&] {
+            if (!SP->IsDataLoading() && !Main->Refresh->QueuedGrids().isEmpty())
+                Clock->Advance(1100);
+            return !SP->IsDataLoading() && Main->Refresh->QueuedGrids().isEmpty() && Holds(Rows());
+        });
+    };
+    const struct {
+        const char* Name;
+        QString Group;
+    } Cases[] = {{"all groups", QString()}, {"Real USD", QStringLiteral("Real USD")}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        if (C.Group.isEmpty())
+            Choose(Page().ReportAccountGroupsCmb, 0);
+        else
+            ChooseGroup(Page().ReportAccountGroupsCmb, C.Group);
+        ChoosePeriod(Page().ReportAccountPeriodCmb, From, To);
+        const std::map<int, TExpected> Expected = ExpectedAccounts(From, EndOfTheDay(To), C.Group);
+        // Pages of 50 rows; the first is asked for again after a filter changed.
+        const int Pages = int(Expected.size() + 49) / 50;
+        ASSERT_GT(Pages, 1);
+        ClearPaginationGrid(Grid);
+        QTest::mouseClick(Main->ReportsPage->ReportAccountDownloadButton, Qt::LeftButton);
+        std::set<int> Seen;
+        for (int P = 1; P <= Pages; ++P) {
+            SCOPED_TRACE(P);
+            if (P > 1)
+                QTest::mouseClick(Bar->NextButton(), Qt::LeftButton);
+            ASSERT_TRUE(Shown([&](const std::map<int, int>& IDs) {
+                return !IDs.empty() && Seen.count(IDs.begin()->first) == 0;
+            })) << "page "
+                << P << " did not come";
+            EXPECT_EQ(Bar->CurrentPage(), P);
+            EXPECT_EQ(Bar->PageCount(), Pages);
+            EXPECT_EQ(Main->AccountsCountText(), cSPAccounts + QStringLiteral(": %1").arg(Expected.size()));
+            for (const auto& [ID, R] : Rows()) {
+                ASSERT_TRUE(Expected.count(ID)) << "row " << R << " account " << ID;
+                EXPECT_TRUE(Seen.insert(ID).second) << "account " << ID << " on two pages";
+                const TExpected& E = Expected.at(ID);
+                EXPECT_NEAR(Number(Cell(Grid, cWCTOperationDepositInputMoney, R)), E.Input, 0.005) << ID;
+                EXPECT_NEAR(Number(Cell(Grid, cWCTDeals, R)), E.History, 0.005) << ID;
+                if (!C.Group.isEmpty()) {
+                    EXPECT_EQ(Cell(Grid, cMGroup, R), C.Group);
+                }
+            }
+        }
+        EXPECT_EQ(Seen.size(), Expected.size()) << "every account on some page";
+        SavePicture(Main.get(), QStringLiteral("reports-account-server-paging"));
+    }
+
+    // Refused: the retry notice, the page in view stays; asked again from the notice, it comes.
+    const std::map<int, int> InView = Rows();
+    const QString Total = Main->AccountsCountText();
+    Peer->RefuseRequests(1160, TDemoPeer::cForbidden, 1);
+    Notices.clear();
+    AnswerRetry = true;
+    const int Asked = RequestsOf(1160);
+    QTest::mouseClick(Main->ReportsPage->ReportAccountDownloadButton, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return !Notices.isEmpty(); }));
+    EXPECT_EQ(Notices, QStringList{cNFMessage});
+    ASSERT_TRUE(
+        Shown([&](const std::map<int, int>& IDs) { return RequestsOf(1160) == Asked + 2 && IDs == InView; }));
+    EXPECT_EQ(Main->AccountsCountText(), Total);
+    EXPECT_FALSE(Main->StatusBar->LockMainContent());
+    EXPECT_TRUE(Main->ReportsPage->ReportAccountDownloadButton->isEnabled());
 }
 
 TEST_F(MainReportsTest, TradeReportShowsTheDealsOfThePeriodWithTheirTotals) {

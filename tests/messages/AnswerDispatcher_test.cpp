@@ -256,7 +256,7 @@ TEST_F(AnswerDispatcherTest, APageRequestThatGetsNoPageEndsTheLoad) {
     for (const auto& C : Cases) {
         Main.Calls.clear();
         Answer(C.Code, {qint32(1)}, C.Result, C.WithAnswer ? 142 : 0);
-        EXPECT_EQ(Main.Called(QStringLiteral("CancelLoad")), C.Ends) << C.Code << " " << int(C.Result);
+        EXPECT_EQ(Main.Called(QStringLiteral("RefuseLoad")), C.Ends) << C.Code << " " << int(C.Result);
     }
 
     // A refused page of accounts is asked for again, sorted by ID, and given up only at the end.
@@ -266,9 +266,9 @@ TEST_F(AnswerDispatcherTest, APageRequestThatGetsNoPageEndsTheLoad) {
         Clock.RunAll();
     }
     EXPECT_EQ(Main.PaginationSortSave.SortParam, pspID);
-    EXPECT_FALSE(Main.Called(QStringLiteral("CancelLoad")));
+    EXPECT_FALSE(Main.Called(QStringLiteral("RefuseLoad")));
     Answer(1150, {}, rrSymbolNotFound);
-    EXPECT_TRUE(Main.Called(QStringLiteral("CancelLoad")));
+    EXPECT_TRUE(Main.Called(QStringLiteral("RefuseLoad")));
 }
 
 // A page asked for since supersedes the load an answer belongs to: that answer (or refusal) fills

@@ -315,12 +315,16 @@ public:
         Calls << "CancelLoad";
         CancelledLoads << Load;
     }
+    void RefuseLoad(int Load) override {
+        Calls << "RefuseLoad";
+        CancelledLoads << Load;
+    }
     bool IsOtherLoad(int Load) override { return OtherLoads.contains(Load); }
     int AccountPageLoad(int Kind) override {
         AccountPageKinds << Kind;
         return NextAccountPageLoad;
     }
-    // The loads the handlers ended or cancelled; the loads that no longer run; the load the next
+    // The loads the handlers ended or cancelled (or refused); the loads that no longer run; the load the next
     // account page is told it answers (0: untold, as a page nobody knows about).
     QList<int> EndedLoads, CancelledLoads, AccountPageKinds;
     QSet<int> OtherLoads;

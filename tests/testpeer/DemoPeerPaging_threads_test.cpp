@@ -124,4 +124,76 @@ TEST_F(DemoPeerPagingTest, TheSearchLineMatchesLikeTheConsolesSearch) {
     EXPECT_EQ(Search(QStringLiteral(".*"), false, true, true, true), 0) << "no pattern characters";
 }
 
+// Every page request names its group (after the table name where it has one): each is served for
+// a group the manager sees, and refused for a group there is not; the account sums' page holds the
+// group's accounts, with their sums over the period asked for.
+TEST_F(DemoPeerPagingTest, EveryPageRequestIsServedForTheGroupItNames) {
+    const TDemoGroup Group = Peer->WithData([](TDemoDataSet& D) { return D.Groups.front(); });
+    const struct {
+        const char* Name;
+        std::function<void(TServerInterAction&, const TPaginationSortSave&, TRequestAnswerHandler)> Ask;
+    } Requests[] = {
+        {"1150", [](auto& L, auto& P, auto H) { L.Broker_GetPaginationOfTradersData(P, tnTrade, H); }},
+        {"1155", [](auto& L, auto& P, auto H) { L.Broker_GetPaginationOfPositionsData(P, {}, H); }},
+        {"1156", [](auto& L, auto& P, auto H) { L.Broker_GetPaginationOfHedgePositionsData(P, true, H); }},
+        {"1159", [](auto& L, auto& P,
+                    auto H) { L.Broker_GetPaginationOfOperationsByGroupAndDate(P, tnReportTrade, H); }},
+        {"1160", [](auto& L, auto& P, auto H) { L.Broker_GetPaginationAccountsSums(P, tnReportAccount, H); }},
+    };
+    for (const auto& R : Requests) {
+        SCOPED_TRACE(R.Name);
+        for (const QString& Name : {Group.Name, QStringLiteral("No such group")}) {
+            TPaginationSortSave Page;
+            Page.RowCount = 10;
+            Page.CurrentPage = 1;
+            Page.FiltrType.GroupName = Name;
+            const TRecordedAnswer Answer =
+                Call([&](TServerInterAction& L, TRequestAnswerHandler H) { R.Ask(L, Page, H); });
+            EXPECT_EQ(Answer.Result, Name == Group.Name ? rrSuccess : rrOperationForbidden)
+                << Name.toStdString();
+        }
+    }
+
+    // The account sums' page: the group's accounts and the whole count, sums of the period only.
+    // Ten days of the generated history (around 1 March 2025).
+    const double From = 45717.0 - 40, To = 45717.0 - 30;
+    double Whole = 0;
+    const auto Expected = Peer->WithData([&](TDemoDataSet& D) {
+        int Count = 0;
+        double Deals = 0;
+        for (const TDemoAccount& A : D.Accounts)
+            if (A.GroupID == Group.ID) {
+                ++Count;
+                for (const TDemoDeal& Deal : A.Deals) {
+                    Whole += Deal.Volume;
+                    if (Deal.CloseDate >= From && Deal.CloseDate <= To)
+                        Deals += Deal.Volume;
+                }
+            }
+        return std::make_pair(Count, Deals);
+    });
+    ASSERT_GT(Expected.first, 0);
+    ASSERT_GT(Expected.second, 0);
+    ASSERT_LT(Expected.second, Whole);
+    TPaginationSortSave Page;
+    Page.RowCount = 1000;
+    Page.CurrentPage = 1;
+    Page.FiltrType.GroupName = Group.Name;
+    Page.FiltrType.DateFilter = {From, To, 4};
+    const TRecordedAnswer Answer = Call([&](TServerInterAction& L, TRequestAnswerHandler H) {
+        L.Broker_GetPaginationAccountsSums(Page, tnReportAccount, H);
+    });
+    ASSERT_EQ(Answer.Result, rrSuccess);
+    ASSERT_TRUE(Answer.Answer && Answer.Answer->Code == 146);
+    const QVariantList& V = Answer.Answer->Values;
+    EXPECT_EQ(V.value(1).toInt(), Expected.first) << "the server's total";
+    ASSERT_EQ(V.size(), 3 + 12 * Expected.first);
+    double Deals = 0;
+    for (int Record = 0; Record < Expected.first; ++Record) {
+        EXPECT_EQ(V.value(3 + 12 * Record + 8).toInt(), Group.ID);
+        Deals += V.value(3 + 12 * Record + 7).toDouble();
+    }
+    EXPECT_NEAR(Deals, Expected.second, 1e-6) << "the deals volume of the period";
+}
+
 } // namespace

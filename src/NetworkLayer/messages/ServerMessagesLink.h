@@ -230,8 +230,11 @@ public:
     // request and answer messages). Load 0 is no page's: it ends the busy state only while no
     // page load runs.
     virtual void EndLoad(int Load) = 0;
-    // The page asked for will not come (refused): that load ends without a page, if it still runs.
+    // The page asked for will not come (given up): that load ends without a page, if it still runs.
     virtual void CancelLoad(int Load) = 0;
+    // The server refused the page (or accepted and sent none): the load ends as CancelLoad ends it,
+    // and the manager is offered to ask for the page again.
+    virtual void RefuseLoad(int Load) = 0;
     // True for a page answer of a load that no longer runs (another was asked for since, or it was
     // given up): it neither fills its grid nor ends anything. Load 0 (a page nobody is known to
     // have asked for) is not another's.

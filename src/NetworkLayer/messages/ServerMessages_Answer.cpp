@@ -113,7 +113,7 @@ void TServerMessages::EndRefusedPageLoad(const TBaseMessage* Request) {
         return;
     }
     if (IServerPaginator* Paginator = FMain.ServerPaginator()) {
-        Paginator->CancelLoad(Request->PageLoad);
+        Paginator->RefuseLoad(Request->PageLoad);
     }
 }
 

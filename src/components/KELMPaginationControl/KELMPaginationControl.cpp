@@ -167,8 +167,10 @@ void TKELMNavigation::Loaded() {
     if (FPrevButton)
         return;
     FPrevButton = new TAdvSmoothPanel(this);
+    FPrevButton->setObjectName(QStringLiteral("PrevPageButton"));
     FPrevButton->SetTag(PrevTag);
     FNextButton = new TAdvSmoothPanel(this);
+    FNextButton->setObjectName(QStringLiteral("NextPageButton"));
     FNextButton->SetTag(NextTag);
     SetupNavigationButton(FPrevButton, FPrevButtonPictures);
     SetupNavigationButton(FNextButton, FNextButtonPictures);

@@ -51,6 +51,7 @@ void TAdminActions::ExportToCSVBtnClick() {
         FContext.ShowNotice(cSMTServerError + QLatin1Char('\n') + Result.Error, cNoticeMs, false);
         return;
     }
+    Desktop::FileUsed(FileName);
     QString Text = cSMSSuccess;
     if (!Result.SymbolsWithoutGroup.isEmpty())
         Text += QLatin1Char('\n') + cSymbolsWithoutGroup + QLatin1Char(' ') +

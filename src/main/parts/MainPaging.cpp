@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -302,14 +303,14 @@ void TMainPaging::SetFilters(TGridType GridType) {
             SP.ChangeFiltr(ftRegistrationDate, Filter);
     };
     // A report keeps the page it shows: opening it or pressing its download button is no new filter.
+    // A filter changed since its page was asked for (here or in its list before) starts it again at
+    // its first page: the page kept would be one of another report, past its end.
     auto KeepPage = [&](const std::function<void()>& Set) {
         TPaginationSortSave* E = SP.Current();
         const int Page = E ? E->CurrentPage : 1;
         Set();
-        if (E) {
+        if (E && !E->ChangeFiltr)
             E->CurrentPage = Page;
-            E->ChangeFiltr = false;
-        }
     };
     SP.WithGrid(GridType, [&] {
         switch (GridType) {
@@ -583,6 +584,16 @@ bool TMainPagingHost::IsAllowAutoConnection() {
 
 void TMainPagingHost::ShowNotification(const QString& Text) {
     FPaging.FSession.ShowNotice(Text, 3000, false);
+}
+
+void TMainPagingHost::OfferRetry() {
+    // Once the answer's handler has returned: the request thread that runs it is not held while the
+    // manager reads the notice. A page asked for meanwhile, or a link gone, needs no offer.
+    QTimer::singleShot(0, &FPaging, [this] {
+        const TServerPaginator* SP = FPaging.ServerPaging();
+        if (SP && !SP->IsDataLoading() && IsConnected() && !LocalPagination())
+            FPaging.FHooks.ShowNotification();
+    });
 }
 
 void TMainPagingHost::ShowPreloader(int TimeoutMs, int ShowAfterMs, std::function<void()> OnTimeout) {

@@ -64,6 +64,7 @@ public:
     TRequestAnswerHandler AnswerHandler() override;
     bool IsAllowAutoConnection() override;
     void ShowNotification(const QString& Text) override;
+    void OfferRetry() override;
     void ShowPreloader(int TimeoutMs, int ShowAfterMs, std::function<void()> OnTimeout) override;
     void SetPaginationLoaded() override;
     void SetPageBarCanChangePage(bool Value) override;

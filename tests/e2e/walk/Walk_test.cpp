@@ -8,6 +8,7 @@
 #include "e2e/Program_fixture.h"
 #include "TestPaths.h"
 #include "testpeer/lib/DemoDataSet.h"
+#include "testpeer/lib/DemoPeer.h"
 
 #include <QDate>
 #include <QDir>
@@ -168,6 +169,29 @@ int CopiedAccount(int Accounts) {
     return Result;
 }
 
+// An export saved into a folder nothing can be written to (the kernel's proc folder, whose files
+// block the reading a dialog might do to name them): the dialog lists it, the save is told as
+// failed, and the next export's dialog opens where the exports went before, not there.
+QList<QByteArray> UnwritableSaveRows(const QString& Saved) {
+    return {"unwritable-export | 2 | rclick:TradeGrid@80,35 | ExportToHTMLTradeMI | QFileDialog | save:/proc",
+            "unwritable-told | -1 | shown:TSystemMessageForm | | TSystemMessageForm | close",
+            "after-unwritable | 2 | rclick:TradeGrid@80,35 | ExportToXLSXTradeMI | QFileDialog | in:" +
+                Saved.toUtf8()};
+}
+
+// The desktop's launcher the console hands its pages to: a script first on the search path that
+// notes each address in Opened and succeeds. The search path to give the console.
+QString FakeLauncher(const QString& Folder, const QString& Opened) {
+    QDir().mkpath(Folder);
+    QFile Script(QDir(Folder).filePath(QStringLiteral("xdg-open")));
+    if (!Script.open(QIODevice::WriteOnly))
+        return {};
+    Script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + QFile::encodeName(Opened) + "\"\n");
+    Script.close();
+    Script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return Folder + QLatin1Char(':') + qEnvironmentVariable("PATH");
+}
+
 // The tabs the super manager sees.
 constexpr int cTabs = 7;
 
@@ -206,7 +230,19 @@ TEST(WalkTest, EveryTabPageAndWindowOpensAndClosesAndTheProgramLivesOn) {
     ASSERT_TRUE(ProfileError.isEmpty()) << ProfileError.toStdString();
 
     const QString Table = QDir(Report).filePath(QStringLiteral("table.txt"));
+    const QString Saved = QDir(Report).filePath(QStringLiteral("saved"));
+    QDir().mkpath(Saved);
     std::vector<const char*> Rows(std::begin(cWalk), std::end(cWalk));
+    const QList<QByteArray> Unwritable = UnwritableSaveRows(Saved);
+    {
+        auto After = std::find_if(Rows.begin(), Rows.end(), [](const char* Row) {
+            return QByteArray(Row).startsWith("report-export-close ");
+        });
+        ASSERT_NE(After, Rows.end());
+        ++After;
+        for (const QByteArray& Row : Unwritable)
+            After = Rows.insert(After, Row.constData()) + 1;
+    }
     if (CopyTrading)
         Rows.insert(Rows.end(), std::begin(cCopyTradingWalk), std::end(cCopyTradingWalk));
     else
@@ -223,9 +259,11 @@ TEST(WalkTest, EveryTabPageAndWindowOpensAndClosesAndTheProgramLivesOn) {
     Extra.insert(QStringLiteral("KELM_E2E_PEER_LOG"), PeerLog);
     Extra.insert(QStringLiteral("KELM_E2E_WALK"), Table);
     Extra.insert(QStringLiteral("KELM_E2E_WALK_REPORT"), Report);
-    const QString Saved = QDir(Report).filePath(QStringLiteral("saved"));
-    QDir().mkpath(Saved);
     Extra.insert(QStringLiteral("KELM_E2E_SAVE_FOLDER"), Saved);
+    const QString Opened = QDir(Report).filePath(QStringLiteral("opened.txt"));
+    const QString Path = FakeLauncher(QDir(Home.path()).filePath(QStringLiteral("launcher")), Opened);
+    ASSERT_FALSE(Path.isEmpty());
+    Extra.insert(QStringLiteral("PATH"), Path);
     // The sanitizer runtime must come first among the libraries it watches.
     const QString Runtime = QStringLiteral(KELM_SANITIZER_RUNTIME);
     QProcess Console;
@@ -308,6 +346,20 @@ TEST(WalkTest, EveryTabPageAndWindowOpensAndClosesAndTheProgramLivesOn) {
         ASSERT_TRUE(F.open(QIODevice::ReadOnly));
         EXPECT_TRUE(F.read(2) == "PK") << Name.toStdString();
     }
+    // Each page saved went to the desktop's launcher; the save into the proc folder was told as an
+    // error and left nothing there.
+    QStringList PagesOpened;
+    for (const QString& Name : Pages)
+        PagesOpened << SavedDir.filePath(Name);
+    QStringList Launched = ReadLines(Opened);
+    Launched.sort();
+    PagesOpened.sort();
+    EXPECT_EQ(Launched, PagesOpened);
+    const QStringList Told = ReadLines(QDir(Report).filePath(QStringLiteral("texts.txt")))
+                                 .filter(QRegularExpression(QStringLiteral("^unwritable-told: ")));
+    ASSERT_EQ(Told.size(), 1);
+    EXPECT_TRUE(Told.first().contains(QStringLiteral("Error: "))) << Told.first().toStdString();
+    EXPECT_TRUE(QDir(QStringLiteral("/proc")).entryList({QStringLiteral("*.html")}, QDir::Files).isEmpty());
 }
 
 // Under a German desktop, whose short date shows a two-digit year, a manager types dates with the X
@@ -391,4 +443,75 @@ TEST(WalkTest, ADateTypedUnderAGermanDesktopKeepsItsYear) {
     ASSERT_EQ(Changes.size(), 2) << Requests.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(Changes.first().contains(QStringLiteral(", 2026-11-05 "))) << Changes.first().toStdString();
     EXPECT_TRUE(Changes.last().contains(QStringLiteral(", 2026-11-04 "))) << Changes.last().toStdString();
+}
+
+// Under server paging, the account report read from the demo broker as a manager does: the report's
+// page, its Download, the page bar's next page. Each page asked for comes (the broker refuses none)
+// with rows of its own.
+TEST(WalkTest, TheAccountReportIsReadPageByPageUnderServerPaging) {
+    ProgramTestApp();
+    if (XvfbRun().isEmpty())
+        GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it)";
+    const QString Report = (TestPaths::Artifacts() + QStringLiteral("/e2e/walk-server-paging"));
+    QDir(Report).removeRecursively();
+    QDir().mkpath(Report);
+    const QString PeerLog = QDir(Report).filePath(QStringLiteral("peer-requests.txt"));
+    constexpr int cAccounts = 200;
+    TPeerProcess Peer(cAccounts, {QStringLiteral("--log"), PeerLog});
+    ASSERT_GT(Peer.Port, 0) << "the demo peer did not start";
+    QTemporaryDir Home;
+    const QString ProfileError =
+        WriteDemoProfile(Home.path(), Peer.Port, {QStringLiteral("--paging"), QStringLiteral("server")});
+    ASSERT_TRUE(ProfileError.isEmpty()) << ProfileError.toStdString();
+    const char* const Rows[] = {
+        "report-account | 3 | click:ReportAccountButtonPnl | | visible:ReportAccountGrid |",
+        "report-account-page-1 | -1 | click:ReportAccountDownloadButton | | rows:ReportAccountGrid=50 |",
+        "report-account-page-2 | -1 | click:NextPageButton | | rows:ReportAccountGrid=50 |",
+    };
+    const QString Table = QDir(Report).filePath(QStringLiteral("table.txt"));
+    {
+        QFile F(Table);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Text));
+        for (const char* Row : Rows)
+            F.write(QByteArray(Row) + '\n');
+    }
+    QProcessEnvironment Extra;
+    Extra.insert(QStringLiteral("KELM_E2E_PEER_LOG"), PeerLog);
+    Extra.insert(QStringLiteral("KELM_E2E_WALK"), Table);
+    Extra.insert(QStringLiteral("KELM_E2E_WALK_REPORT"), Report);
+    const QString Runtime = QStringLiteral(KELM_SANITIZER_RUNTIME);
+    QProcess Console;
+    StartConsole(Console, Home.path(), Extra,
+                 (Runtime.isEmpty() ? QString() : Runtime + QLatin1Char(':')) + TestPaths::Walker());
+    ASSERT_TRUE(Console.waitForStarted(10000));
+    const bool Ended = WaitForEnd(Console, 240000);
+    if (!Ended) {
+        std::cerr << ProgramStacks(Console, "kelm-manager").toStdString() << std::endl;
+        Console.kill();
+        WaitForEnd(Console, 5000);
+    }
+    const QString Errors = QString::fromUtf8(Console.readAllStandardError());
+    const QStringList Lines = ReadLines(QDir(Report).filePath(QStringLiteral("walk.txt")));
+    const std::string Walk = Lines.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(Ended) << "the program did not end; the walk so far:\n" << Walk;
+    EXPECT_EQ(Console.exitCode(), 0) << Errors.toStdString();
+    EXPECT_FALSE(HasSanitizerReport(Errors)) << Errors.toStdString();
+    for (const QString& Line : Lines)
+        EXPECT_FALSE(Line.contains(QStringLiteral(" fail "))) << Line.toStdString();
+    for (const char* Row : Rows) {
+        const QString Name = QString::fromLatin1(Row).section(QLatin1Char('|'), 0, 0).trimmed();
+        EXPECT_TRUE(Lines.contains(Name + QStringLiteral(" ok"))) << Name.toStdString() << "\n" << Walk;
+    }
+    // The two pages, each asked for once and served; each shows rows of its own.
+    const QStringList Pages = ReadLines(PeerLog).filter(QRegularExpression(QStringLiteral("^1160 \\[")));
+    ASSERT_EQ(Pages.size(), 2) << Pages.join(QLatin1Char('\n')).toStdString();
+    for (int Page = 1; Page <= 2; ++Page) {
+        const QString Line = Pages[Page - 1];
+        EXPECT_TRUE(Line.startsWith(QStringLiteral("1160 [50, %1, ").arg(Page))) << Line.toStdString();
+        EXPECT_TRUE(Line.endsWith(QStringLiteral("] -> %1").arg(TDemoPeer::cSuccess))) << Line.toStdString();
+    }
+    const QStringList Shown =
+        Lines.filter(QRegularExpression(QStringLiteral("^report-account-page-\\d rows 50 first ")));
+    ASSERT_EQ(Shown.size(), 2) << Walk;
+    EXPECT_NE(Shown[0].section(QStringLiteral(" first "), 1), Shown[1].section(QStringLiteral(" first "), 1));
 }

@@ -51,10 +51,15 @@
 //     window class the class the window that opens must be (or inherit); file:<suffix> for an
 //                  export: a new file with that suffix in KELM_E2E_SAVE_FOLDER (the walk answers
 //                  the save dialog there), nothing to close; visible:<object> or hidden:<object>
-//                  for a change inside the main window: that widget shown (or not), nothing to close
+//                  for a change inside the main window: that widget shown (or not), nothing to close;
+//                  rows:<table>=<n>: the table shows at least n rows, the first unlike the one the
+//                  last rows row saw (a new page), the load sign gone; walk.txt notes that row
 //     close        close (as the title bar's button), escape, click:<object> in the window, or keep
 //                  (left open for the rows after it, which open windows from it); for a file
-//                  dialog accept:<file name>, the file chosen in the report folder
+//                  dialog accept:<file name>, the file chosen in the report folder; for a save
+//                  dialog the row works itself (the walk does not answer it): save:<folder>, the
+//                  folder typed in and entered, listed, then the name the dialog offered confirmed
+//                  there; in:<folder>, the row fails unless the dialog opened in it, then escape
 //     seconds      how long the window may take to open and to close (10 by default); for await,
 //                  online and copy rows how long they wait (120 by default)
 //   tabs | <tab bar object> |
@@ -67,12 +72,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,7 +92,6 @@
 #include <QTabBar>
 #include <QTextStream>
 #include <QTimer>
-#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -207,21 +211,15 @@ QList<QWidget*> OpenWindows() {
     return Result;
 }
 
-// The desktop as the walk stands in for it: the console saves through Qt's own dialog (the walk
-// asks for the non-native one) and opens what it saved with the desktop's program. A save dialog
-// gets the proposed file name in KELM_E2E_SAVE_FOLDER, as a manager would type it; a file's "open"
-// reaches no desktop program.
-class TFileOpener : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-public Q_SLOTS:
-    void Open(const QUrl&) {}
-};
+// The desktop as the walk stands in for it: the console saves through Qt's own dialog and opens
+// what it saved with the desktop's launcher (the walk test puts its own first on the search path).
+// A save dialog gets the proposed file name in KELM_E2E_SAVE_FOLDER, as a manager would type it.
+// A row works the save dialog itself (save: and in: rows): the walk leaves it alone meanwhile.
+bool RowWorksTheSaveDialog = false;
 
 void AnswerSaveDialogs() {
     const QString Folder = qEnvironmentVariable("KELM_E2E_SAVE_FOLDER");
-    if (Folder.isEmpty())
+    if (Folder.isEmpty() || RowWorksTheSaveDialog)
         return;
     for (QWidget* W : QApplication::topLevelWidgets()) {
         auto* Dialog = qobject_cast<QFileDialog*>(W);
@@ -555,6 +553,8 @@ private:
         auto SavedBefore = std::make_shared<QStringList>();
         if (SavesFile)
             FSteps.append({I, [SavedBefore] { *SavedBefore = SavedFiles(); }, [] { return true; }, 1000, QString()});
+        if (WorksTheSaveDialog(R))
+            FSteps.append({I, [] { RowWorksTheSaveDialog = true; }, [] { return true; }, 1000, QString()});
         // The opener.
         auto Before = std::make_shared<QSet<QWidget*>>();
         FSteps.append({I, [this, I, Before] {
@@ -632,6 +632,10 @@ private:
             AppendAlive(I, R.Name + QStringLiteral(" ok"));
             return;
         }
+        if (R.WindowClass.startsWith(QLatin1String("rows:"))) {
+            PlanRows(I);
+            return;
+        }
         // The window that opens, shown a moment, then closed.
         auto Window = std::make_shared<QPointer<QWidget>>();
         auto Seen = std::make_shared<QElapsedTimer>();
@@ -674,6 +678,10 @@ private:
                            },
                            WaitMs, Fail + QStringLiteral("the window does not take input after the copy")});
         }
+        if (WorksTheSaveDialog(R)) {
+            PlanSaveDialog(I, Window);
+            return;
+        }
         if (R.Close == QLatin1String("keep")) {
             FSteps.append({I, [this, I, Window] {
                                if (QWidget* W = Window->data()) {
@@ -695,6 +703,107 @@ private:
                        },
                        [Window] { return Window->isNull() || !(*Window)->isVisible(); }, WaitMs,
                        Fail + QStringLiteral("the window did not close")});
+        AppendAlive(I, R.Name + QStringLiteral(" ok"));
+    }
+
+    static bool WorksTheSaveDialog(const TRow& R) {
+        return R.Close.startsWith(QLatin1String("save:")) || R.Close.startsWith(QLatin1String("in:"));
+    }
+
+    // The text into the dialog's name field and the dialog's own Enter: a folder is entered, a name
+    // chosen.
+    static void EnterInDialog(QFileDialog* Dialog, const QString& Text) {
+        if (auto* Edit = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            Edit->setText(Text);
+        QMetaObject::invokeMethod(Dialog, "accept", Qt::QueuedConnection);
+    }
+
+    // A save dialog the row works itself, as a manager does (see the close field).
+    void PlanSaveDialog(int I, const std::shared_ptr<QPointer<QWidget>>& Window) {
+        const TRow& R = FRows[I];
+        const QString Fail = R.Name + QStringLiteral(" fail ");
+        const QString Folder = R.Close.section(QLatin1Char(':'), 1);
+        const int WaitMs = R.WaitMs > 0 ? R.WaitMs : 10000;
+        auto Dialog = [Window] { return qobject_cast<QFileDialog*>(Window->data()); };
+        auto Closed = [Window] { return Window->isNull() || !(*Window)->isVisible(); };
+        if (R.Close.startsWith(QLatin1String("in:"))) {
+            FSteps.append({I,
+                           [this, I, Dialog, Folder] {
+                               RowWorksTheSaveDialog = false;
+                               QFileDialog* D = Dialog();
+                               if (!D)
+                                   return;
+                               PictureOnScreen(D, FRows[I].Name);
+                               if (QDir(D->directory()) != QDir(Folder))
+                                   Write(FRows[I].Name + QStringLiteral(" fail the dialog opened in ") +
+                                         D->directory().absolutePath());
+                               Close(D, QStringLiteral("escape"));
+                           },
+                           Closed, WaitMs, Fail + QStringLiteral("the dialog did not close")});
+            AppendAlive(I, R.Name + QStringLiteral(" ok"));
+            return;
+        }
+        auto Listed = std::make_shared<bool>(false);
+        auto Name = std::make_shared<QString>();
+        FSteps.append({I,
+                       [Dialog, Folder, Listed, Name] {
+                           QFileDialog* D = Dialog();
+                           if (!D)
+                               return;
+                           if (auto* Edit = D->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                               *Name = Edit->text();
+                           if (auto* Model = D->findChild<QFileSystemModel*>())
+                               QObject::connect(Model, &QFileSystemModel::directoryLoaded, D,
+                                                [Listed, Folder](const QString& Path) {
+                                                    *Listed = *Listed || QDir(Path) == QDir(Folder);
+                                                });
+                           EnterInDialog(D, Folder);
+                       },
+                       [Dialog, Folder, Listed] {
+                           QFileDialog* D = Dialog();
+                           return D && *Listed && QDir(D->directory()) == QDir(Folder);
+                       },
+                       WaitMs, Fail + QStringLiteral("the dialog did not list ") + Folder});
+        FSteps.append({I,
+                       [this, I, Dialog, Name] {
+                           RowWorksTheSaveDialog = false;
+                           QFileDialog* D = Dialog();
+                           if (!D)
+                               return;
+                           PictureOnScreen(D, FRows[I].Name);
+                           EnterInDialog(D, *Name);
+                       },
+                       Closed, WaitMs, Fail + QStringLiteral("the dialog did not close")});
+        AppendAlive(I, R.Name + QStringLiteral(" ok"));
+    }
+
+    // A rows row: a new page of at least n rows in the table, noted in walk.txt with its first row.
+    void PlanRows(int I) {
+        const TRow& R = FRows[I];
+        const QString Table = R.WindowClass.mid(5).section(QLatin1Char('='), 0, 0);
+        const int Count = R.WindowClass.section(QLatin1Char('='), 1).toInt();
+        FSteps.append({I, [] {},
+                       [this, I, Table, Count] {
+                           auto* View = Named<QAbstractItemView>(Table);
+                           auto* Loading = Named<QWidget>(QStringLiteral("SmallRoundProgress"));
+                           if (!View || !View->model() || View->model()->rowCount() < Count ||
+                               (Loading && Loading->isVisible()))
+                               return false;
+                           QStringList Cells;
+                           for (int C = 0; C < View->model()->columnCount(); ++C)
+                               Cells << View->model()->index(0, C).data().toString();
+                           const QString First = Cells.join(QLatin1Char('|'));
+                           if (First == FLastRows)
+                               return false;
+                           FLastRows = First;
+                           Picture(MainWindow(), FRows[I].Name);
+                           Write(
+                               FRows[I].Name +
+                               QStringLiteral(" rows %1 first %2").arg(View->model()->rowCount()).arg(First));
+                           return true;
+                       },
+                       R.WaitMs > 0 ? R.WaitMs : 30000,
+                       R.Name + QStringLiteral(" fail no new page of %1 rows in ").arg(Count) + Table});
         AppendAlive(I, R.Name + QStringLiteral(" ok"));
     }
 
@@ -1044,6 +1153,7 @@ private:
     QList<TStep> FSteps;
     int FCurrent = -1;
     int FPictures = 0;
+    QString FLastRows; // the first row the last rows row saw
     bool FStarted = false;
     QElapsedTimer FClock;
     QElapsedTimer FSince = [] {
@@ -1059,8 +1169,6 @@ void StartWalker() {
         return;
     // The file dialogs as Qt's own widgets, which the walk can fill in.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), new TFileOpener(QCoreApplication::instance()),
-                                    "Open");
     auto* Saves = new QTimer(QCoreApplication::instance());
     QObject::connect(Saves, &QTimer::timeout, Saves, [] { AnswerSaveDialogs(); });
     Saves->start(50);
@@ -1076,5 +1184,3 @@ void Schedule() {
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(Schedule)
-
-#include "Walker.moc"

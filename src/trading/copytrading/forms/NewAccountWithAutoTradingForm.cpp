@@ -4,11 +4,11 @@
 #include "ClientLayer/LogUnit.h"
 #include "ClientLayer/TranslateLang.h"
 #include "connections/windows/SystemMessage.h"
+#include "platform/Desktop.h"
 #include "platform/widgets/WindowPlacement.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -107,8 +107,8 @@ void TNewAccountWithAutoTradingForm::CreateControls() {
     CancelBtn->setGeometry(263, 122, 75, 26);
 
     ChooseFile = [this](const QString& StartFolder) {
-        return QFileDialog::getOpenFileName(this, QString(), StartFolder,
-                                            QStringLiteral("Text file with positions (*.txt)"));
+        return Desktop::OpenFileName(this, QString(), StartFolder,
+                                     QStringLiteral("Text file with positions (*.txt)"));
     };
     ShowRefusal = [this](const QString& Text) {
         new TSystemMessageForm(this, Text, false, QImage(), true, cRefusalMs, false, false);
