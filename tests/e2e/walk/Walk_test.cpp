@@ -202,6 +202,67 @@ QStringList ReadLines(const QString& FileName) {
     return QString::fromUtf8(F.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+
+// One run of the console under the walker: the table of rows written where the walker reads it,
+// the program started with Extra in its environment and waited for within TimeoutMs. Ended says
+// whether it ended by itself; Lines are what the walker wrote of its steps. Every row must have
+// ended well, and the program cleanly.
+struct TWalkRun {
+    bool Ended = false;
+    QStringList Lines;
+    std::string Walk() const { return Lines.join(QLatin1Char('\n')).toStdString(); }
+};
+
+TWalkRun RunWalk(const QString& Report, const QString& Home, const std::vector<const char*>& Rows,
+                 QProcessEnvironment Extra, const QString& PeerLog, int TimeoutMs) {
+    TWalkRun Run;
+    const QString TableFile = QDir(Report).filePath(QStringLiteral("table.txt"));
+    {
+        QFile F(TableFile);
+        EXPECT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Text));
+        for (const char* Row : Rows)
+            F.write(QByteArray(Row) + '\n');
+    }
+    Extra.insert(QStringLiteral("KELM_E2E_PEER_LOG"), PeerLog);
+    Extra.insert(QStringLiteral("KELM_E2E_WALK"), TableFile);
+    Extra.insert(QStringLiteral("KELM_E2E_WALK_REPORT"), Report);
+    // The sanitizer runtime must come first among the libraries it watches.
+    const QString Runtime = QStringLiteral(KELM_SANITIZER_RUNTIME);
+    QProcess Console;
+    StartConsole(Console, Home, Extra,
+                 (Runtime.isEmpty() ? QString() : Runtime + QLatin1Char(':')) + TestPaths::Walker());
+    if (!Console.waitForStarted(10000)) {
+        ADD_FAILURE() << "the program did not start";
+        return Run;
+    }
+    Run.Ended = WaitForEnd(Console, TimeoutMs);
+    if (!Run.Ended) {
+        // Where the program stood: its threads' stacks, and when each step of the walk ended.
+        std::cerr << ProgramStacks(Console, "kelm-manager").toStdString()
+                  << ReadLines(QDir(Report).filePath(QStringLiteral("times.txt"))).join(QLatin1Char('\n')).toStdString()
+                  << std::endl;
+        Console.kill();
+        WaitForEnd(Console, 5000);
+    }
+    const QString Errors = QString::fromUtf8(Console.readAllStandardError());
+    Run.Lines = ReadLines(QDir(Report).filePath(QStringLiteral("walk.txt")));
+    if (!Run.Ended)
+        return Run;
+    EXPECT_EQ(Console.exitStatus(), QProcess::NormalExit) << Errors.toStdString();
+    EXPECT_EQ(Console.exitCode(), 0) << Errors.toStdString();
+    EXPECT_FALSE(HasSanitizerReport(Errors)) << Errors.toStdString();
+    for (const QString& Line : Run.Lines)
+        EXPECT_FALSE(Line.contains(QStringLiteral(" fail "))) << Line.toStdString();
+    for (const char* Row : Rows) {
+        const QString Name = QString::fromLatin1(Row).section(QLatin1Char('|'), 0, 0).trimmed();
+        if (Name != QLatin1String("tabs")) {
+            EXPECT_TRUE(Run.Lines.contains(Name + QStringLiteral(" ok"))) << Name.toStdString() << "\n"
+                                                                           << Run.Walk();
+        }
+    }
+    return Run;
+}
+
 } // namespace
 
 TEST(WalkTest, EveryTabPageAndWindowOpensAndClosesAndTheProgramLivesOn) {
@@ -229,7 +290,6 @@ TEST(WalkTest, EveryTabPageAndWindowOpensAndClosesAndTheProgramLivesOn) {
         {QStringLiteral("--auto-trading"), QStringLiteral("%1=%2").arg(Copied).arg(PositionsFile)});
     ASSERT_TRUE(ProfileError.isEmpty()) << ProfileError.toStdString();
 
-    const QString Table = QDir(Report).filePath(QStringLiteral("table.txt"));
     const QString Saved = QDir(Report).filePath(QStringLiteral("saved"));
     QDir().mkpath(Saved);
     std::vector<const char*> Rows(std::begin(cWalk), std::end(cWalk));
@@ -247,57 +307,20 @@ TEST(WalkTest, EveryTabPageAndWindowOpensAndClosesAndTheProgramLivesOn) {
         Rows.insert(Rows.end(), std::begin(cCopyTradingWalk), std::end(cCopyTradingWalk));
     else
         std::cerr << "copy trading pauses at the weekend: its rows are left out" << std::endl;
-    {
-        QFile F(Table);
-        ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Text));
-        for (const char* Row : Rows)
-            F.write(QByteArray(Row) + '\n');
-    }
     QProcessEnvironment Extra;
     Extra.insert(QStringLiteral("KELM_E2E_COPY_FILE"), PositionsFile);
     Extra.insert(QStringLiteral("KELM_E2E_COPY_LINE"), QStringLiteral("%1|EURUSD|0|0.1").arg(Copied));
-    Extra.insert(QStringLiteral("KELM_E2E_PEER_LOG"), PeerLog);
-    Extra.insert(QStringLiteral("KELM_E2E_WALK"), Table);
-    Extra.insert(QStringLiteral("KELM_E2E_WALK_REPORT"), Report);
     Extra.insert(QStringLiteral("KELM_E2E_SAVE_FOLDER"), Saved);
     const QString Opened = QDir(Report).filePath(QStringLiteral("opened.txt"));
     const QString Path = FakeLauncher(QDir(Home.path()).filePath(QStringLiteral("launcher")), Opened);
     ASSERT_FALSE(Path.isEmpty());
     Extra.insert(QStringLiteral("PATH"), Path);
-    // The sanitizer runtime must come first among the libraries it watches.
-    const QString Runtime = QStringLiteral(KELM_SANITIZER_RUNTIME);
-    QProcess Console;
-    StartConsole(Console, Home.path(), Extra,
-                 (Runtime.isEmpty() ? QString() : Runtime + QLatin1Char(':')) + TestPaths::Walker());
-    ASSERT_TRUE(Console.waitForStarted(10000));
     // The walker closes the window when it is through. A loaded machine doubles the walk's time
     // under the sanitizer, so the wait leaves room for it.
-    const bool Ended = WaitForEnd(Console, 480000);
-    if (!Ended) {
-        // Where the program stood: its threads' stacks, and when each step of the walk ended.
-        std::cerr << ProgramStacks(Console, "kelm-manager").toStdString()
-                  << ReadLines(QDir(Report).filePath(QStringLiteral("times.txt"))).join(QLatin1Char('\n')).toStdString()
-                  << std::endl;
-        Console.kill();
-        WaitForEnd(Console, 5000);
-    }
-    const QString Errors = QString::fromUtf8(Console.readAllStandardError());
-    const QStringList Lines = ReadLines(QDir(Report).filePath(QStringLiteral("walk.txt")));
-    ASSERT_TRUE(Ended) << "the program did not end; the walk so far:\n"
-                       << Lines.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(Console.exitStatus(), QProcess::NormalExit) << Errors.toStdString();
-    EXPECT_EQ(Console.exitCode(), 0) << Errors.toStdString();
-    EXPECT_FALSE(HasSanitizerReport(Errors)) << Errors.toStdString();
-
-    const std::string Walk = Lines.join(QLatin1Char('\n')).toStdString();
-    for (const QString& Line : Lines)
-        EXPECT_FALSE(Line.contains(QStringLiteral(" fail "))) << Line.toStdString();
-    for (const char* Row : Rows) {
-        const QString Name = QString::fromLatin1(Row).section(QLatin1Char('|'), 0, 0).trimmed();
-        if (Name != QLatin1String("tabs")) {
-            EXPECT_TRUE(Lines.contains(Name + QStringLiteral(" ok"))) << Name.toStdString() << "\n" << Walk;
-        }
-    }
+    const TWalkRun Run = RunWalk(Report, Home.path(), Rows, Extra, PeerLog, 480000);
+    ASSERT_TRUE(Run.Ended) << "the program did not end; the walk so far:\n" << Run.Walk();
+    const QStringList& Lines = Run.Lines;
+    const std::string Walk = Run.Walk();
     // One order per click sequence on BUY (both refused), one new account for the triple click on
     // Create; the copied position was asked for once, and nothing else opened one.
     const QStringList Requests = ReadLines(PeerLog);
@@ -399,41 +422,12 @@ TEST(WalkTest, ADateTypedUnderAGermanDesktopKeepsItsYear) {
         "typed-month-modify | -1 | clicks:NewChangePositionForm/ChangePositionBtn=1,0,1125",
         "typed-month-sent | -1 | logged:1125=2026-11-04",
     };
-    const QString Table = QDir(Report).filePath(QStringLiteral("table.txt"));
-    {
-        QFile F(Table);
-        ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Text));
-        for (const char* Row : Rows)
-            F.write(QByteArray(Row) + '\n');
-    }
     QProcessEnvironment Extra;
     Extra.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
     Extra.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
-    Extra.insert(QStringLiteral("KELM_E2E_PEER_LOG"), PeerLog);
-    Extra.insert(QStringLiteral("KELM_E2E_WALK"), Table);
-    Extra.insert(QStringLiteral("KELM_E2E_WALK_REPORT"), Report);
-    const QString Runtime = QStringLiteral(KELM_SANITIZER_RUNTIME);
-    QProcess Console;
-    StartConsole(Console, Home.path(), Extra,
-                 (Runtime.isEmpty() ? QString() : Runtime + QLatin1Char(':')) + TestPaths::Walker());
-    ASSERT_TRUE(Console.waitForStarted(10000));
-    const bool Ended = WaitForEnd(Console, 240000);
-    if (!Ended) {
-        Console.kill();
-        WaitForEnd(Console, 5000);
-    }
-    const QString Errors = QString::fromUtf8(Console.readAllStandardError());
-    const QStringList Lines = ReadLines(QDir(Report).filePath(QStringLiteral("walk.txt")));
-    const std::string Walk = Lines.join(QLatin1Char('\n')).toStdString();
-    ASSERT_TRUE(Ended) << "the program did not end; the walk so far:\n" << Walk;
-    EXPECT_EQ(Console.exitCode(), 0) << Errors.toStdString();
-    EXPECT_FALSE(HasSanitizerReport(Errors)) << Errors.toStdString();
-    for (const QString& Line : Lines)
-        EXPECT_FALSE(Line.contains(QStringLiteral(" fail "))) << Line.toStdString();
-    for (const char* Row : Rows) {
-        const QString Name = QString::fromLatin1(Row).section(QLatin1Char('|'), 0, 0).trimmed();
-        EXPECT_TRUE(Lines.contains(Name + QStringLiteral(" ok"))) << Name.toStdString() << "\n" << Walk;
-    }
+    const TWalkRun Run =
+        RunWalk(Report, Home.path(), {std::begin(Rows), std::end(Rows)}, Extra, PeerLog, 240000);
+    ASSERT_TRUE(Run.Ended) << "the program did not end; the walk so far:\n" << Run.Walk();
     const QStringList Requests = ReadLines(PeerLog);
     const QStringList Clears = Requests.filter(QRegularExpression(QStringLiteral("^1115 \\[")));
     ASSERT_EQ(Clears.size(), 1) << Requests.join(QLatin1Char('\n')).toStdString();
@@ -468,40 +462,12 @@ TEST(WalkTest, TheAccountReportIsReadPageByPageUnderServerPaging) {
         "report-account-page-1 | -1 | click:ReportAccountDownloadButton | | rows:ReportAccountGrid=50 |",
         "report-account-page-2 | -1 | click:NextPageButton | | rows:ReportAccountGrid=50 |",
     };
-    const QString Table = QDir(Report).filePath(QStringLiteral("table.txt"));
-    {
-        QFile F(Table);
-        ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Text));
-        for (const char* Row : Rows)
-            F.write(QByteArray(Row) + '\n');
-    }
     QProcessEnvironment Extra;
-    Extra.insert(QStringLiteral("KELM_E2E_PEER_LOG"), PeerLog);
-    Extra.insert(QStringLiteral("KELM_E2E_WALK"), Table);
-    Extra.insert(QStringLiteral("KELM_E2E_WALK_REPORT"), Report);
-    const QString Runtime = QStringLiteral(KELM_SANITIZER_RUNTIME);
-    QProcess Console;
-    StartConsole(Console, Home.path(), Extra,
-                 (Runtime.isEmpty() ? QString() : Runtime + QLatin1Char(':')) + TestPaths::Walker());
-    ASSERT_TRUE(Console.waitForStarted(10000));
-    const bool Ended = WaitForEnd(Console, 240000);
-    if (!Ended) {
-        std::cerr << ProgramStacks(Console, "kelm-manager").toStdString() << std::endl;
-        Console.kill();
-        WaitForEnd(Console, 5000);
-    }
-    const QString Errors = QString::fromUtf8(Console.readAllStandardError());
-    const QStringList Lines = ReadLines(QDir(Report).filePath(QStringLiteral("walk.txt")));
-    const std::string Walk = Lines.join(QLatin1Char('\n')).toStdString();
-    ASSERT_TRUE(Ended) << "the program did not end; the walk so far:\n" << Walk;
-    EXPECT_EQ(Console.exitCode(), 0) << Errors.toStdString();
-    EXPECT_FALSE(HasSanitizerReport(Errors)) << Errors.toStdString();
-    for (const QString& Line : Lines)
-        EXPECT_FALSE(Line.contains(QStringLiteral(" fail "))) << Line.toStdString();
-    for (const char* Row : Rows) {
-        const QString Name = QString::fromLatin1(Row).section(QLatin1Char('|'), 0, 0).trimmed();
-        EXPECT_TRUE(Lines.contains(Name + QStringLiteral(" ok"))) << Name.toStdString() << "\n" << Walk;
-    }
+    const TWalkRun Run =
+        RunWalk(Report, Home.path(), {std::begin(Rows), std::end(Rows)}, Extra, PeerLog, 240000);
+    ASSERT_TRUE(Run.Ended) << "the program did not end; the walk so far:\n" << Run.Walk();
+    const QStringList& Lines = Run.Lines;
+    const std::string Walk = Run.Walk();
     // The two pages, each asked for once and served; each shows rows of its own.
     const QStringList Pages = ReadLines(PeerLog).filter(QRegularExpression(QStringLiteral("^1160 \\[")));
     ASSERT_EQ(Pages.size(), 2) << Pages.join(QLatin1Char('\n')).toStdString();
