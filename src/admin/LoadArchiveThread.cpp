@@ -35,8 +35,15 @@ bool TArchiveImportProgress::Answer() {
     return Check();
 }
 
+bool TArchiveImportProgress::Checked() {
+    if (!FRunning)
+        return false;
+    ++FChecks;
+    return Check();
+}
+
 bool TArchiveImportProgress::Check() {
-    if (!FRunning || !FSenderFinished || FAnswers < FExpected)
+    if (!FRunning || !FSenderFinished || FAnswers < FExpected || FChecks < FChecksExpected)
         return false;
     FRunning = false;
     return true;
@@ -56,7 +63,7 @@ TLoadArchiveFromFileThread::TLoadArchiveFromFileThread(QObject* Context, TArchiv
 }
 
 TLoadArchiveFromFileThread::~TLoadArchiveFromFileThread() {
-    SetNeedTerminate();
+    Abandon();
     if (FThread.joinable())
         FThread.join();
 }
@@ -72,6 +79,91 @@ void TLoadArchiveFromFileThread::SetNeedTerminate() {
         FNeedTerminate = true;
     }
     FWake.notify_all();
+}
+
+void TLoadArchiveFromFileThread::Abandon() {
+    {
+        std::lock_guard<std::mutex> Guard(FLock);
+        FNeedTerminate = true;
+        FAbandoned = true;
+    }
+    FWake.notify_all();
+}
+
+void TLoadArchiveFromFileThread::Answered(const QString& Symbol, int Minutes) {
+    {
+        std::lock_guard<std::mutex> Guard(FLock);
+        for (TPendingCheck& Check : FChecks)
+            if (!Check.AnsweredMs && Check.Symbol == Symbol && Check.Minutes == Minutes) {
+                Check.AnsweredMs = NowMs();
+                break;
+            }
+    }
+    FWake.notify_all();
+}
+
+std::int64_t TLoadArchiveFromFileThread::NowMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - FStart)
+        .count();
+}
+
+bool TLoadArchiveFromFileThread::ChangedSinceSent(const TPendingCheck& Check) {
+    // A tool that rewrites its file in place with the same bars leaves it empty or in part for a
+    // moment: such a read is read again, up to the longer bound.
+    TContentRest Rest(FJob.StableMs);
+    Rest.Seen(Check.Sent, Check.SentMs);
+    for (;;) {
+        QFile F(Check.Path);
+        if (!F.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray Read = ReadAtMost(F, ArchiveFile::cMaxFileBytes);
+        F.close();
+        if (Rest.Seen(Read, NowMs()))
+            return true;
+        if (Read == Check.Sent)
+            return false;
+        std::unique_lock<std::mutex> Guard(FLock);
+        if (FWake.wait_for(Guard, std::chrono::milliseconds(20), [this] { return FAbandoned; }))
+            return true;
+    }
+}
+
+void TLoadArchiveFromFileThread::RunChecks(bool Wait) {
+    std::unique_lock<std::mutex> Guard(FLock);
+    while (!FAbandoned && !FChecks.empty()) {
+        const std::int64_t Now = NowMs();
+        // Due: answered and the longer bound past its send; or no answer within CheckWaitMs.
+        auto DueAt = [this](const TPendingCheck& C) {
+            return C.AnsweredMs ? std::max<std::int64_t>(*C.AnsweredMs, C.SentMs + FJob.StableMs)
+                                : C.SentMs + FJob.CheckWaitMs;
+        };
+        auto Next = std::min_element(
+            FChecks.begin(), FChecks.end(),
+            [&](const TPendingCheck& A, const TPendingCheck& B) { return DueAt(A) < DueAt(B); });
+        if (DueAt(*Next) > Now) {
+            if (!Wait)
+                return;
+            FWake.wait_for(Guard, std::chrono::milliseconds(DueAt(*Next) - Now));
+            continue;
+        }
+        const TPendingCheck Check = *Next;
+        FChecks.erase(Next);
+        Guard.unlock();
+        const bool Changed = ChangedSinceSent(Check);
+        if (Changed)
+            LogMessage(QStringLiteral("Error while Reload acrchive from file: ") + Check.Path +
+                           QStringLiteral(": the file changed after its %1 bars were sent").arg(Check.Bars),
+                       QStringLiteral("Info"), 0);
+        Guard.lock();
+        if (FAbandoned)
+            return;
+        Guard.unlock();
+        Post([E = FEvents, Check, Changed] {
+            if (E.Checked)
+                E.Checked(Check.Symbol, Check.Minutes, Check.Bars, Changed);
+        });
+        Guard.lock();
+    }
 }
 
 void TLoadArchiveFromFileThread::Answer(bool LoadFile) {
@@ -187,6 +279,8 @@ bool TLoadArchiveFromFileThread::ReadWhenStable(const QString& Path, QByteArray&
             Error = QStringLiteral("the file kept changing for %1 s: it is still being written").arg(FJob.StableWaitMs / 1000);
             return false;
         }
+        // The files sent before are read again meanwhile, when their time comes.
+        RunChecks(false);
         const qint64 Pause = std::clamp<qint64>(FJob.SettleMs / 2, 20, 100);
         std::unique_lock<std::mutex> Guard(FLock);
         if (FWake.wait_for(Guard, std::chrono::milliseconds(Pause), [this] { return FNeedTerminate; })) {
@@ -299,14 +393,21 @@ void TLoadArchiveFromFileThread::Execute() {
         Part.FinishDate = FJob.FinishDate;
         Part.Bars = Result.Bars;
         Part.Answers = D1Too ? 2 : 1;
-        // The file is read again once its request went out: a writer that went on after it was
-        // taken left the server a part of its history.
+        // The file is read again after its answer: a writer that went on after it was taken left the
+        // server a part of its history.
         struct TSentSignal {
             std::mutex Lock;
             std::condition_variable Wake;
             bool Sent = false;
         };
         const auto Signal = std::make_shared<TSentSignal>();
+        // Waiting before the send: its answer may come before this thread wakes.
+        const std::uint64_t CheckID = ++FCheckIDs;
+        {
+            std::lock_guard<std::mutex> Guard(FLock);
+            FChecks.push_back(
+                {CheckID, Path, Symbol, Minutes, int(Result.Bars.size()), Content, NowMs(), std::nullopt});
+        }
         Post([E = FEvents, Part = std::move(Part), Signal] {
             E.Send(Part);
             std::lock_guard<std::mutex> Guard(Signal->Lock);
@@ -319,13 +420,17 @@ void TLoadArchiveFromFileThread::Execute() {
             for (int Waited = 0; !Signal->Sent && Waited < cSendWaitMs && !NeedTerminate(); Waited += 50)
                 Signal->Wake.wait_for(Guard, std::chrono::milliseconds(50));
         }
-        QFile Again(Path);
-        const bool Changed =
-            !Again.open(QIODevice::ReadOnly) || ReadAtMost(Again, ArchiveFile::cMaxFileBytes) != Content;
-        Post([E = FEvents, Symbol, Minutes, Bars = int(Result.Bars.size()), Changed] {
-            if (E.Checked)
-                E.Checked(Symbol, Minutes, Bars, Changed);
-        });
+        {
+            std::lock_guard<std::mutex> Guard(Signal->Lock);
+            std::lock_guard<std::mutex> ChecksGuard(FLock);
+            const auto Check = std::find_if(FChecks.begin(), FChecks.end(),
+                                            [&](const TPendingCheck& C) { return C.ID == CheckID; });
+            if (!Signal->Sent)
+                FChecks.erase(Check); // nothing went out
+            else
+                Check->SentMs = NowMs(); // the bound counts from when it surely went out
+        }
+        RunChecks(false);
         ++FilesSent;
         LinesSent += Result.BarLines;
     }
@@ -335,4 +440,5 @@ void TLoadArchiveFromFileThread::Execute() {
                                   .arg(LinesSent)
                                   .arg(LinesRefused)] { E.Log(Line); });
     Post([E = FEvents] { E.Finished(false); });
+    RunChecks(true);
 }

@@ -14,8 +14,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -153,7 +153,7 @@ TEST_F(ArchiveImportThreads, TheImportEndsOnceAfterTheLastAnswerOfTheLastFile) {
 struct TImport {
     QList<TArchiveFileRequest> Sent;
     QStringList Logs;
-    // Of each file sent, read again after its send: the bars it held when read, and whether it changed.
+    // Of each file sent, read again after its answer: the bars sent, and whether it changed.
     QList<std::pair<int, bool>> Checked;
 };
 // Send, when given, puts each request on the wire as the import window does.
@@ -162,6 +162,7 @@ TImport ImportFolder(const TArchiveImportJob& Job, const std::function<void()>& 
     TImport Result;
     QObject Context;
     bool Done = false;
+    TLoadArchiveFromFileThread* Running = nullptr;
     TArchiveImportEvents Events;
     Events.ProgressMaximum = [](int) {};
     Events.ProgressGrow = [](int) {};
@@ -172,19 +173,23 @@ TImport ImportFolder(const TArchiveImportJob& Job, const std::function<void()>& 
         Result.Sent << Request;
         if (Send)
             Send(Request);
+        Running->Answered(Request.Symbol, Request.Minutes);
     };
     Events.Checked = [&](const QString&, int, int Bars, bool Changed) {
         Result.Checked.append({Bars, Changed});
     };
     Events.Finished = [&](bool) { Done = true; };
     TLoadArchiveFromFileThread Worker(&Context, Job, Events);
+    Running = &Worker;
     if (WhileRunning)
         WhileRunning();
     QElapsedTimer Clock;
     Clock.start();
-    while (!Done && Clock.elapsed() < 30000)
+    // Every file sent is read again after its answer, also once the worker sent its last.
+    while ((!Done || Result.Checked.size() < Result.Sent.size()) && Clock.elapsed() < 40000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(Done);
+    EXPECT_EQ(Result.Checked.size(), Result.Sent.size());
     return Result;
 }
 

@@ -85,6 +85,51 @@ int SignificantDecimals(QStringView Text) {
     return int(Fraction.size());
 }
 
+// The account's lines by their first five fields, blanks around them trimmed and empty ones at the
+// end dropped: a field after the fifth (a profit) changes nothing, and a line cut short is the start
+// of the line it was cut from.
+TTakenLines AccountLines(const QList<QStringView>& Lines, bool LastUnended, int AccountID) {
+    TTakenLines Result;
+    const QString Account = QString::number(AccountID);
+    for (qsizetype I = 0; I < Lines.size(); ++I) {
+        QStringView Line = Lines[I];
+        if (Line.endsWith(u'\r')) {
+            Line.chop(1);
+        }
+        if (Line.trimmed().isEmpty()) {
+            continue;
+        }
+        QList<QStringView> Fields = Line.split(u'|');
+        if (Fields.size() > 5) {
+            Fields.resize(5);
+        }
+        for (QStringView& Field : Fields) {
+            Field = Field.trimmed();
+        }
+        while (!Fields.isEmpty() && Fields.last().isEmpty()) {
+            Fields.removeLast();
+        }
+        const bool Unended = LastUnended && I + 1 == Lines.size();
+        int ID = 0;
+        const bool Own =
+            !Fields.isEmpty() && ((ParseInt32(Fields[0], ID) && ID == AccountID) ||
+                                  (Unended && Fields.size() == 1 && Account.startsWith(Fields[0])));
+        if (!Own) {
+            continue;
+        }
+        QString Taken;
+        for (qsizetype F = 0; F < Fields.size(); ++F) {
+            if (F > 0) {
+                Taken += u'|';
+            }
+            Taken += Fields[F];
+        }
+        Result.Lines << Taken.toUtf8();
+        Result.LastUnended = Unended;
+    }
+    return Result;
+}
+
 } // namespace
 
 std::int64_t LotsToUnits(double Lots) {
@@ -226,6 +271,7 @@ TPositionsFileResult ParsePositionsFile(const QByteArray& Bytes, const TLineCont
     // file has stayed so long enough.
     const bool Unfinished = !Lines.last().trimmed().isEmpty();
     const int LastLine = int(Lines.size());
+    Result.Lines = AccountLines(Lines, Unfinished, Context.AccountID);
     if (!Unfinished || !LastLineAtRest)
         Lines.removeLast();
     if (Lines.size() + (Unfinished && !LastLineAtRest ? 1 : 0) > cMaxPositionsFileLines) {
@@ -263,6 +309,7 @@ TPositionsFileResult ParsePositionsFile(const QByteArray& Bytes, const TLineCont
                            .arg(LastLine);
     }
     if (!Result.Error.isEmpty()) {
+        // What the file's lines were stays: a refusal may be a rewrite caught half-way.
         Result.Positions.clear();
         Result.HeldSymbols.clear();
         Result.NotApplied.clear();

@@ -152,6 +152,8 @@ void TReaderThread::Pass() {
         // Another path or coefficient, or a time the file was not watched: nothing read before counts.
         FUnwatched = false;
         FRest.Reset();
+        FContentRead.reset();
+        FInterruptionRead.reset();
         FActed = false;
         FToldChanging = false;
     }
@@ -185,14 +187,37 @@ void TReaderThread::Pass() {
         FParsedStep = Context.Step;
         FParsedSymbols = Context.Symbols;
         FParsedTake = TakeOf(*FParsed);
+        ++FParses;
     }
-    const TPositionsFileResult& Result = *FParsed;
-    const TPositionsSnapshot Snapshot{Result.Positions, Result.HeldSymbols};
-    // Closing a copy is not undone by the file's next content, an open is: what would close must
-    // hold the longer bound, so that a writer's pause never closes a copy it still wants.
-    const bool Undoes = Result.Whole && (FAccountThread->WouldUndo(Snapshot) || UndoesPushed(Snapshot));
-    if (FRest.Seen(FParsedTake, Now, EndsInsideLine(Bytes) || Undoes)) {
-        FActed = false;
+    {
+        const TPositionsFileResult& Read = *FParsed;
+        // Closing a copy is not undone by the file's next content, an open is: what would close must
+        // hold the longer bound, so that a writer's pause never closes a copy it still wants.
+        const TPositionsSnapshot Snapshot{Read.Positions, Read.HeldSymbols};
+        const bool Undoes = Read.Whole && (FAccountThread->WouldUndo(Snapshot) || UndoesPushed(Snapshot));
+        const bool Changed = FRest.Seen(FParsedTake, Read.Lines, Now, EndsInsideLine(Bytes) || Undoes);
+        // The reads behind the content and behind what interrupts it: a read caught half-way through a
+        // rewrite is never acted on, the content it interrupts is. The latest read of a take tells it
+        // (its lines' numbers may have moved).
+        auto Keep = [&](std::optional<TTakenRead>& Slot, const QByteArray& Take) {
+            if (Take == FParsedTake) {
+                if (!Slot || Slot->Parse != FParses) {
+                    Slot = TTakenRead{FParsedTake, Read, FParses};
+                }
+            } else if ((!Slot || Slot->Take != Take) && FInterruptionRead &&
+                       FInterruptionRead->Take == Take) {
+                Slot = FInterruptionRead; // it held long enough to be the content
+            }
+        };
+        Keep(FContentRead, FRest.Content());
+        if (const std::optional<QByteArray> Interruption = FRest.Interruption()) {
+            Keep(FInterruptionRead, *Interruption);
+        } else {
+            FInterruptionRead.reset();
+        }
+        if (Changed) {
+            FActed = false;
+        }
     }
     const QString Prefix =
         QStringLiteral("Error while reading data from Positions.txt file: ") + Path + QLatin1Char(' ');
@@ -210,10 +235,16 @@ void TReaderThread::Pass() {
     if (FActed && Now - FLastSentMs < FOptions.ResendMs) {
         return;
     }
+    if (!FContentRead) {
+        return; // cannot be: every content is kept with its read
+    }
+    const TPositionsFileResult& Result = FContentRead->Result;
     FRest.Rested();
     FToldChanging = false;
     FActed = true;
-    FActedStamp = Stamp;
+    // The stamp of this read stands for the content only when this read is the content: after a read
+    // caught half-way the file is read on every pass.
+    FActedStamp = FParsedTake == FRest.Content() ? Stamp : TFileStamp();
     FLastSentMs = Now;
     QStringList Lines;
     if (!Result.Whole) {
@@ -238,8 +269,8 @@ void TReaderThread::Pass() {
     if (!Result.Whole) {
         return;
     }
-    FPushed = Snapshot;
-    switch (FAccountThread->PositionsQueue().Push(TPositionsSnapshot{Result.Positions, Result.HeldSymbols})) {
+    FPushed = TPositionsSnapshot{Result.Positions, Result.HeldSymbols};
+    switch (FAccountThread->PositionsQueue().Push(TPositionsSnapshot(*FPushed))) {
     case TPushResult::prPushed:
         break;
     case TPushResult::prDroppedOldest:
