@@ -123,7 +123,7 @@ bool TLoadArchiveFromFileThread::ChangedSinceSent(const TPendingCheck& Check) {
         if (Read == Check.Sent)
             return false;
         std::unique_lock<std::mutex> Guard(FLock);
-        if (FWake.wait_for(Guard, std::chrono::milliseconds(20), [this] { return FAbandoned; }))
+        if (FWake.wait_for(Guard, std::chrono::milliseconds(10), [this] { return FAbandoned; }))
             return true;
     }
 }
@@ -235,7 +235,7 @@ bool TLoadArchiveFromFileThread::ReadWhenStable(const QString& Path, QByteArray&
     auto Now = [&] {
         return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - Start).count();
     };
-    TContentRest Rest;
+    TContentRest Rest(FJob.StableMs);
     for (;;) {
         const TFileStamp Stamp = StampOf(Path);
         if (!Stamp.Exists) {
@@ -281,7 +281,11 @@ bool TLoadArchiveFromFileThread::ReadWhenStable(const QString& Path, QByteArray&
         }
         // The files sent before are read again meanwhile, when their time comes.
         RunChecks(false);
-        const qint64 Pause = std::clamp<qint64>(FJob.SettleMs / 2, 20, 100);
+        // What may be a rewrite caught half-way (it interrupts the content, or finds the file empty or
+        // its last line without its break) is read again sooner: a tool that leaves its file empty for
+        // a while at each rewrite, in step with the reads, is not read empty time after time.
+        const bool HalfWay = Rest.LastInterrupted() || Read.isEmpty() || EndsInsideLine(Read);
+        const qint64 Pause = HalfWay ? 10 : std::clamp<qint64>(FJob.SettleMs / 2, 20, 100);
         std::unique_lock<std::mutex> Guard(FLock);
         if (FWake.wait_for(Guard, std::chrono::milliseconds(Pause), [this] { return FNeedTerminate; })) {
             Error = QStringLiteral("stopped");

@@ -72,6 +72,7 @@ void TContentRest::Become(TState State) {
 }
 
 bool TContentRest::Seen(const QByteArray& Take, const TTakenLines& Lines, std::int64_t Now, bool Long) {
+    FLastInterrupted = false;
     if (FHas && Take == FContent.Take) {
         // The same content, maybe in other lines (another order, a field the take skips).
         FContent.Lines = Lines;
@@ -91,8 +92,10 @@ bool TContentRest::Seen(const QByteArray& Take, const TTakenLines& Lines, std::i
     } else if (!FInterruption || !IsInterruptedRewrite(Lines, FInterruption->Lines)) {
         FInterruption = TState{Take, Lines, Long, Now};
     }
-    if (Now - FInterruption->SinceMs < FInterruptionMs)
+    if (Now - FInterruption->SinceMs < FInterruptionMs) {
+        FLastInterrupted = true;
         return false;
+    }
     // Held the longer bound itself: what the file holds now.
     Become(std::move(*FInterruption));
     return true;

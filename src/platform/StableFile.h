@@ -88,6 +88,10 @@ public:
     void Reset() { *this = TContentRest(FInterruptionMs); }
     bool HasContent() const { return FHas; }
     const QByteArray& Content() const { return FContent.Take; }
+    // The last read interrupted the content (and was not taken as the content): a reader reads again
+    // sooner, so that a writer leaving its file empty for a while at each rewrite is not read empty
+    // time after time in step with its rewrites.
+    bool LastInterrupted() const { return FLastInterrupted; }
     // The take of the read that interrupts the content now, if one does.
     std::optional<QByteArray> Interruption() const {
         return FInterruption ? std::optional<QByteArray>(FInterruption->Take) : std::nullopt;
@@ -117,5 +121,6 @@ private:
     TState FContent;
     bool FHas = false;
     std::optional<TState> FInterruption;
+    bool FLastInterrupted = false;
     std::int64_t FChangingSinceMs = -1;
 };

@@ -29,6 +29,8 @@
 
 namespace AutoTrading {
 
+struct TReaderContext;
+
 class TReaderThread : public TAutoTradingWorker {
 public:
     // Main thread: creates the command thread as well; Start runs both.
@@ -53,6 +55,8 @@ protected:
 
 private:
     void Pass();
+    // Reads the file once and judges the read (see TContentRest); false when it could not be opened.
+    bool ReadOnce(const QString& Path, const TReaderContext& Context, std::int64_t Now);
     std::int64_t NowMs() const;
     // Writes the lines to the journal; they are the account's status until the next content.
     void Told(const QStringList& JournalLines);
