@@ -266,8 +266,10 @@ bool TLoadArchiveFromFileThread::ReadWhenStable(const QString& Path, QByteArray&
         }
         // A file untouched for the longer bound by its own time and read twice alike is taken
         // without the wait, so that an import of many old files is not slowed by it; a file time
-        // alone decides nothing.
-        if (First && StampAgeMs(Stamp) >= FJob.StableMs && StampOf(Path) == Stamp) {
+        // alone decides nothing. Not an empty one: a tool's rewrite empties its file first, and
+        // emptying a file does not always give it a new time.
+        if (First && !Read.isEmpty() && Read.size() == Stamp.Size && StampAgeMs(Stamp) >= FJob.StableMs &&
+            StampOf(Path) == Stamp) {
             QFile Again(Path);
             if (Again.open(QIODevice::ReadOnly) && ReadAtMost(Again, ArchiveFile::cMaxFileBytes) == Read &&
                 StampOf(Path) == Stamp) {

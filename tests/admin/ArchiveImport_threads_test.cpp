@@ -360,17 +360,20 @@ TEST_F(ArchiveFileImport, AFileStillBeingWrittenIsReadOnceItHasComeToRest) {
         ASSERT_EQ(R.Sent[0].Bars.size(), 3);
         EXPECT_EQ(R.Sent[0].Bars[2].Volume, R.Sent[0].Bars[0].Volume);
     }
-    // Rewritten in place every 100 ms, the same lines each time: taken once it held the longer
-    // bound, like any file of an import (a read that finds it emptied for its rewrite starts the
-    // bound again), not refused as still being written.
+    // Rewritten in place every 100 ms, the same lines each time, the file empty for 30 ms of each
+    // rewrite: taken once it held the longer bound, like any file of an import (a read that finds it
+    // emptied for its rewrite does not start the bound again), not refused as still being written,
+    // and not told as changed after its send however often it is found emptied.
     std::atomic<bool> Stop{false};
     std::thread Writer([&] {
         while (!Stop) {
             QFile G(File());
-            if (G.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            if (G.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30)); // emptied for a while
                 G.write(Whole);
+            }
             G.close();
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(70));
         }
     });
     QElapsedTimer Took;
@@ -381,6 +384,7 @@ TEST_F(ArchiveFileImport, AFileStillBeingWrittenIsReadOnceItHasComeToRest) {
     Writer.join();
     ASSERT_EQ(R.Sent.size(), 1) << R.Logs.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(R.Sent[0].Bars.size(), 3);
+    EXPECT_EQ(R.Checked, (QList<std::pair<int, bool>>{{3, false}}));
     EXPECT_GE(Ms, cStableFileMs);
     EXPECT_LT(Ms, Job.StableWaitMs);
 }
