@@ -48,17 +48,18 @@ TTakenLines LinesOf(const QByteArray& Bytes) {
 
 bool IsInterruptedRewrite(const TTakenLines& Read, const TTakenLines& Whole) {
     const qsizetype N = Read.Lines.size();
-    if (Whole.Lines.isEmpty() || N > Whole.Lines.size())
+    if (N > Whole.Lines.size())
         return false;
     if (N == 0)
-        return true;
+        return !Whole.Lines.isEmpty() || Read.LastUnended != Whole.LastUnended;
     for (qsizetype I = 0; I + 1 < N; ++I)
         if (Read.Lines[I] != Whole.Lines[I])
             return false;
     const QByteArray& Last = Read.Lines[N - 1];
     const QByteArray& Full = Whole.Lines[N - 1];
+    // The same lines, one of them cut off or not yet begun after them.
     if (Last == Full)
-        return N < Whole.Lines.size() || (Read.LastUnended && !Whole.LastUnended);
+        return N < Whole.Lines.size() || Read.LastUnended != Whole.LastUnended;
     return Read.LastUnended && Full.startsWith(Last);
 }
 

@@ -59,7 +59,8 @@ struct TTakenLines {
 TTakenLines LinesOf(const QByteArray& Bytes);
 
 // Whether Read is what a writer rewriting Whole in place leaves for a moment: nothing, the first of
-// Whole's lines, or those with the last one cut short (only a line without its break can be).
+// Whole's lines, or those with the last one cut short (only a line without its break can be); or
+// Whole's very lines, one having a break the other lacks (a line the reader does not take, cut).
 bool IsInterruptedRewrite(const TTakenLines& Read, const TTakenLines& Whole);
 
 // The reads of one file, in time order: what the reader takes from it, since when that has held, and

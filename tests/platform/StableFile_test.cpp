@@ -184,4 +184,8 @@ TEST(StableFile, AnInterruptionIsJudgedOnTheLinesNotOnTheTake) {
     EXPECT_EQ(Rest.HeldMs(800), 100);
     EXPECT_FALSE(Rest.Seen("A", Lines({"A"}), 900, true));
     EXPECT_TRUE(Rest.Seen("B", Lines({"B"}), 1000, true));
+    // A line the reader does not take (another account's), cut after its lines: the file does not
+    // read whole, but the lines are the content's.
+    EXPECT_FALSE(Rest.Seen("refused", Lines({"B"}, true), 1100, true));
+    EXPECT_EQ(Rest.Content(), "B");
 }

@@ -185,8 +185,8 @@ TEST(PositionsFileTest, AFileIsTakenWholeOrNotAtAll) {
 
 // What a rewrite caught half-way is told by: the account's own lines in the file's order, each by its
 // first five fields, whether the file reads whole or not. A field after the fifth and other
-// accounts' lines are not there; a last line without its break is, cut where it was cut, while its
-// account field may still become the account's.
+// accounts' lines are not there; a last line without its break is, cut where it was cut, once its
+// account field is whole; and whether the file ends inside a line, whoever's.
 TEST(PositionsFileTest, TheAccountsLinesAreTakenByTheirFirstFiveFields) {
     const struct {
         const char* Name;
@@ -207,9 +207,9 @@ TEST(PositionsFileTest, TheAccountsLinesAreTakenByTheirFirstFiveFields) {
          {"1001|EURUSD|0|0.1", "1001|GBPUSD|1|0."},
          true},
         {"cut inside the sixth field", "1001|GBPUSD|1|0.2|7|1", {"1001|GBPUSD|1|0.2|7"}, true},
-        {"cut inside the account field", "1001|EURUSD|0|0.1\n10", {"1001|EURUSD|0|0.1", "10"}, true},
-        {"another account's line cut", "1001|EURUSD|0|0.1\n1002|EUR", {"1001|EURUSD|0|0.1"}, false},
-        {"another account's, cut where it cannot be told", "1002|EURUSD|0|0.1\n100", {"100"}, true},
+        {"cut inside the account field", "1001|EURUSD|0|0.1\n1001", {"1001|EURUSD|0|0.1"}, true},
+        {"another account's line cut", "1001|EURUSD|0|0.1\n1002|EUR", {"1001|EURUSD|0|0.1"}, true},
+        {"cut after the account field", "1002|EURUSD|0|0.1\n1001|", {"1001"}, true},
         {"emptied", "", {}, false},
     };
     for (const auto& C : Cases) {

@@ -87,10 +87,11 @@ int SignificantDecimals(QStringView Text) {
 
 // The account's lines by their first five fields, blanks around them trimmed and empty ones at the
 // end dropped: a field after the fifth (a profit) changes nothing, and a line cut short is the start
-// of the line it was cut from.
+// of the line it was cut from. A last line cut inside its account field is nobody's yet: the read
+// then holds one line fewer.
 TTakenLines AccountLines(const QList<QStringView>& Lines, bool LastUnended, int AccountID) {
     TTakenLines Result;
-    const QString Account = QString::number(AccountID);
+    Result.LastUnended = LastUnended;
     for (qsizetype I = 0; I < Lines.size(); ++I) {
         QStringView Line = Lines[I];
         if (Line.endsWith(u'\r')) {
@@ -100,6 +101,9 @@ TTakenLines AccountLines(const QList<QStringView>& Lines, bool LastUnended, int 
             continue;
         }
         QList<QStringView> Fields = Line.split(u'|');
+        if (Fields.size() == 1 && LastUnended && I + 1 == Lines.size()) {
+            continue;
+        }
         if (Fields.size() > 5) {
             Fields.resize(5);
         }
@@ -109,12 +113,8 @@ TTakenLines AccountLines(const QList<QStringView>& Lines, bool LastUnended, int 
         while (!Fields.isEmpty() && Fields.last().isEmpty()) {
             Fields.removeLast();
         }
-        const bool Unended = LastUnended && I + 1 == Lines.size();
         int ID = 0;
-        const bool Own =
-            !Fields.isEmpty() && ((ParseInt32(Fields[0], ID) && ID == AccountID) ||
-                                  (Unended && Fields.size() == 1 && Account.startsWith(Fields[0])));
-        if (!Own) {
+        if (Fields.isEmpty() || !ParseInt32(Fields[0], ID) || ID != AccountID) {
             continue;
         }
         QString Taken;
@@ -125,7 +125,6 @@ TTakenLines AccountLines(const QList<QStringView>& Lines, bool LastUnended, int 
             Taken += Fields[F];
         }
         Result.Lines << Taken.toUtf8();
-        Result.LastUnended = Unended;
     }
     return Result;
 }

@@ -88,8 +88,8 @@ struct TPositionsFileResult {
     QString Error;             // why the file is not acted on: "line n: why" or the file's fault
     QStringList NotApplied;    // "line n: why" for each line that did not apply
     // The account's own lines in the file's order, each by its first five fields, read or not:
-    // what a rewrite caught half-way is told by (see platform/StableFile.h). A last line without its
-    // break counts as the account's while its account field may still become the account's ID.
+    // what a rewrite caught half-way is told by (see platform/StableFile.h). LastUnended: the file's
+    // last line, whoever's, has no break.
     TTakenLines Lines;
 };
 
