@@ -187,7 +187,12 @@ protected:
     QList<QStringList> Logged(int Code) const { return LoggedRequests(PeerLog, Code); }
     // One line of a positions file: a buy of Volume lots of the first symbol, outside ID ID.
     QByteArray PositionLine(int Account, const char* Volume, int ID) const {
-        return QStringLiteral("%1|%2|0|%3|%4\r\n").arg(Account).arg(Symbol).arg(QLatin1String(Volume)).arg(ID).toUtf8();
+        return QStringLiteral("%1|%2|0|%3|%4\r\n")
+            .arg(Account)
+            .arg(Symbol)
+            .arg(QLatin1String(Volume))
+            .arg(ID)
+            .toUtf8();
     }
     void RunWriters(const std::vector<TWriterRow>& Rows);
     // The writers' table's clock, started as its writers start.
@@ -323,7 +328,8 @@ void AutoTradingDemoPeer::RunWriters(const std::vector<TWriterRow>& Rows) {
     SetLogSink([&](const QString& Text, const QString&, int, int) {
         std::lock_guard<std::mutex> Guard(JournalLock);
         if (qEnvironmentVariableIsSet("KELM_TEST_LOG"))
-            fprintf(stderr, "%lld log: %s\n", TableClock.isValid() ? TableClock.elapsed() : -1LL, qPrintable(Text));
+            fprintf(stderr, "%lld log: %s\n", TableClock.isValid() ? TableClock.elapsed() : -1LL,
+                    qPrintable(Text));
         Journal << Text;
     });
     ASSERT_GE(Others.size(), Rows.size());
@@ -461,7 +467,8 @@ TEST_F(AutoTradingDemoPeer, AFileIsActedOnOnceItsContentIsAtRestWhateverItsWrite
     // still leave it never at rest (and a stall that does not is seen).
     TWriterRow NeverAtRest{"never at rest while written", {}, {0.5}, 0, 0, true};
     NeverAtRest.LongestGapMs = std::make_shared<std::atomic<qint64>>(0);
-    NeverAtRest.Writer = [&, Gap = NeverAtRest.LongestGapMs](const QString& Path, int, const std::atomic<bool>& Stop) {
+    NeverAtRest.Writer = [&, Gap = NeverAtRest.LongestGapMs](const QString& Path, int,
+                                                             const std::atomic<bool>& Stop) {
         QElapsedTimer Since;
         Since.start();
         for (int Round = 0; !Stop; ++Round) {
@@ -607,8 +614,8 @@ TEST_F(AutoTradingDemoPeer, ATerminalRewritingItsFileIsFollowedWhateverItLeavesB
     for (const int PeriodMs : {100, 50})
         for (const int EmptyMs : {5, 30})
             for (const bool Profit : {false, true}) {
-                Names.push_back("every " + std::to_string(PeriodMs) + " ms, empty " + std::to_string(EmptyMs) +
-                                " ms" + (Profit ? ", a profit changing" : ""));
+                Names.push_back("every " + std::to_string(PeriodMs) + " ms, empty " +
+                                std::to_string(EmptyMs) + " ms" + (Profit ? ", a profit changing" : ""));
                 Rows.push_back(Rewriting(PeriodMs, EmptyMs, Profit));
             }
     for (std::size_t I = 0; I < Rows.size(); ++I)

@@ -173,7 +173,8 @@ void TAccountAutoTradingThread::SetNewPosition(Structure::TPosition* Value) {
     const QString Symbol = Value->Symbol->SymbolName();
     const QString Type = OperationTypeText(Value->PositionType == 105);
     const std::int64_t Units = LotsToUnits(std::fabs(Value->Volume));
-    const std::vector<TAccountPosition> Open = FHost.AccountPositions(AccountID).value_or(std::vector<TAccountPosition>());
+    const std::vector<TAccountPosition> Open =
+        FHost.AccountPositions(AccountID).value_or(std::vector<TAccountPosition>());
     std::lock_guard<std::mutex> Guard(FBindingsLock);
     if (FMTPositionsBindingArray.GetMTIDByKelmID(Value->ID()) != -1) {
         return; // already the copy of an outside position
@@ -430,8 +431,8 @@ bool TAccountAutoTradingThread::TakeNewPosition(const TTradeCommandData& Command
         if (Command.MTPositionID > 0) {
             const TKelmPositionData* B = FMTPositionsBindingArray.Find(Command.MTPositionID);
             if (!B || !IsBoundToOpen(*B, *Positions)) {
-                FMTPositionsBindingArray.Set(Command.MTPositionID,
-                                             {Command.Symbol, Command.VolumeUnits, Command.OperationType, P.ID});
+                FMTPositionsBindingArray.Set(
+                    Command.MTPositionID, {Command.Symbol, Command.VolumeUnits, Command.OperationType, P.ID});
                 SaveBindings();
             }
         }

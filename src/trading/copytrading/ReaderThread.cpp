@@ -170,8 +170,7 @@ bool TReaderThread::ReadOnce(const QString& Path, const TReaderContext& Context,
             if (!Slot || Slot->Parse != FParses) {
                 Slot = TTakenRead{FParsedTake, Read, FParses};
             }
-        } else if ((!Slot || Slot->Take != Take) && FInterruptionRead &&
-                   FInterruptionRead->Take == Take) {
+        } else if ((!Slot || Slot->Take != Take) && FInterruptionRead && FInterruptionRead->Take == Take) {
             Slot = FInterruptionRead; // it held long enough to be the content
         }
     };
