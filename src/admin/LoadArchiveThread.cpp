@@ -52,8 +52,11 @@ bool TArchiveImportProgress::Check() {
 // --- the worker ---
 
 namespace {
-// The longest the worker waits for the main thread to send a file before it reads the file again.
-constexpr int cSendWaitMs = 5000;
+std::int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 } // namespace
 
 TLoadArchiveFromFileThread::TLoadArchiveFromFileThread(QObject* Context, TArchiveImportJob Job,
@@ -102,16 +105,11 @@ void TLoadArchiveFromFileThread::Answered(const QString& Symbol, int Minutes) {
     FWake.notify_all();
 }
 
-std::int64_t TLoadArchiveFromFileThread::NowMs() const {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - FStart)
-        .count();
-}
-
 bool TLoadArchiveFromFileThread::ChangedSinceSent(const TPendingCheck& Check) {
     // A tool that rewrites its file in place with the same bars leaves it empty or in part for a
     // moment: such a read is read again, up to the longer bound.
     TContentRest Rest(FJob.StableMs);
-    Rest.Seen(Check.Sent, Check.SentMs);
+    Rest.Seen(Check.Sent, Check.SentMs->load());
     for (;;) {
         QFile F(Check.Path);
         if (!F.open(QIODevice::ReadOnly))
@@ -132,10 +130,11 @@ void TLoadArchiveFromFileThread::RunChecks(bool Wait) {
     std::unique_lock<std::mutex> Guard(FLock);
     while (!FAbandoned && !FChecks.empty()) {
         const std::int64_t Now = NowMs();
-        // Due: answered and the longer bound past its send; or no answer within CheckWaitMs.
+        // Due: answered and the longer bound past its send (an answer comes after its send); or no
+        // answer within CheckWaitMs of its handing over.
         auto DueAt = [this](const TPendingCheck& C) {
-            return C.AnsweredMs ? std::max<std::int64_t>(*C.AnsweredMs, C.SentMs + FJob.StableMs)
-                                : C.SentMs + FJob.CheckWaitMs;
+            return C.AnsweredMs ? std::max<std::int64_t>(*C.AnsweredMs, C.SentMs->load() + FJob.StableMs)
+                                : C.HandedMs + FJob.CheckWaitMs;
         };
         auto Next = std::min_element(
             FChecks.begin(), FChecks.end(),
@@ -400,42 +399,18 @@ void TLoadArchiveFromFileThread::Execute() {
         Part.Bars = Result.Bars;
         Part.Answers = D1Too ? 2 : 1;
         // The file is read again after its answer: a writer that went on after it was taken left the
-        // server a part of its history.
-        struct TSentSignal {
-            std::mutex Lock;
-            std::condition_variable Wake;
-            bool Sent = false;
-        };
-        const auto Signal = std::make_shared<TSentSignal>();
-        // Waiting before the send: its answer may come before this thread wakes.
-        const std::uint64_t CheckID = ++FCheckIDs;
+        // server a part of its history. Its check waits from before the send, which sets its time:
+        // the answer may come before this thread wakes.
+        const auto SentMs = std::make_shared<std::atomic<std::int64_t>>(-1);
         {
             std::lock_guard<std::mutex> Guard(FLock);
             FChecks.push_back(
-                {CheckID, Path, Symbol, Minutes, int(Result.Bars.size()), Content, NowMs(), std::nullopt});
+                {Path, Symbol, Minutes, int(Result.Bars.size()), Content, NowMs(), SentMs, std::nullopt});
         }
-        Post([E = FEvents, Part = std::move(Part), Signal] {
+        Post([E = FEvents, Part = std::move(Part), SentMs] {
             E.Send(Part);
-            std::lock_guard<std::mutex> Guard(Signal->Lock);
-            Signal->Sent = true;
-            Signal->Wake.notify_all();
+            SentMs->store(NowMs());
         });
-        {
-            // Bounded: a window gone drops the call.
-            std::unique_lock<std::mutex> Guard(Signal->Lock);
-            for (int Waited = 0; !Signal->Sent && Waited < cSendWaitMs && !NeedTerminate(); Waited += 50)
-                Signal->Wake.wait_for(Guard, std::chrono::milliseconds(50));
-        }
-        {
-            std::lock_guard<std::mutex> Guard(Signal->Lock);
-            std::lock_guard<std::mutex> ChecksGuard(FLock);
-            const auto Check = std::find_if(FChecks.begin(), FChecks.end(),
-                                            [&](const TPendingCheck& C) { return C.ID == CheckID; });
-            if (!Signal->Sent)
-                FChecks.erase(Check); // nothing went out
-            else
-                Check->SentMs = NowMs(); // the bound counts from when it surely went out
-        }
         RunChecks(false);
         ++FilesSent;
         LinesSent += Result.BarLines;

@@ -18,10 +18,11 @@
 #include <QString>
 #include <QStringList>
 
-#include <chrono>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -151,15 +152,14 @@ private:
 
     // A file sent, to be read again.
     struct TPendingCheck {
-        std::uint64_t ID = 0;
         QString Path, Symbol;
         int Minutes = 0;
         int Bars = 0;
         QByteArray Sent;
-        std::int64_t SentMs = 0;
+        std::int64_t HandedMs = 0;                         // handed to the main thread to send (steady clock)
+        std::shared_ptr<std::atomic<std::int64_t>> SentMs; // set by the send; -1 before
         std::optional<std::int64_t> AnsweredMs;
     };
-    std::int64_t NowMs() const;
     // Reads again the files whose time came; with Wait, until none is left (or abandoned).
     void RunChecks(bool Wait);
     // Whether the file no longer holds what was sent: read until it holds that, or something else
@@ -169,13 +169,11 @@ private:
     QObject* FContext;
     const TArchiveImportJob FJob;
     const TArchiveImportEvents FEvents;
-    const std::chrono::steady_clock::time_point FStart = std::chrono::steady_clock::now();
     mutable std::mutex FLock;
     std::condition_variable FWake;
     bool FNeedTerminate = false;
     bool FAbandoned = false;
     std::optional<bool> FLoadFile;
     std::vector<TPendingCheck> FChecks; // under FLock
-    std::uint64_t FCheckIDs = 0;
     std::thread FThread;
 };
