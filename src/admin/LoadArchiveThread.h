@@ -79,7 +79,7 @@ struct TArchiveImportJob {
     int StableMs = cStableFileMs;
     int StableWaitMs = cKeepsChangingMs;
     // A file sent is read again once its answer came (Answered) and StableMs passed since its send;
-    // without an answer, once this passed since its send.
+    // without an answer, once this passed since it was handed over to be sent.
     int CheckWaitMs = 60000;
     // The most bars one file may send (its one request).
     int MaxBars = 200000;
