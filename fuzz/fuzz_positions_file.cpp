@@ -1,8 +1,10 @@
 // Runs arbitrary bytes through the positions-file reader (ParsePositionsFile, as one copied
 // account's reader thread calls it): whatever it takes stays within what a wanted position may be,
-// and every line it could not read is named.
+// and every line it could not read is named. The account's lines it keeps are the account's, and
+// any beginning of a plain-text file reads as that file's rewrite caught half-way, or as the file.
 #include "trading/copytrading/AutoTradingPositionsFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -44,6 +46,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, size_t Size) {
         for (int I = 0; I < Digits; ++I)
             Step /= 10;
         Check(P.VolumeUnits % Step == 0);
+    }
+    Check(Result.Lines.Lines.size() <= Bytes.count('\n') + 1);
+    for (const QByteArray& Line : Result.Lines.Lines) {
+        Check(!Line.contains('\n') && Line.count('|') <= 4);
+        Check(Line.split('|').first().toInt() == Context.AccountID);
+    }
+    const bool Plain = std::all_of(Bytes.begin(), Bytes.end(), [](char C) {
+        return (C >= 0x20 && C < 0x7F) || C == '\n' || C == '\r' || C == '\t';
+    });
+    if (Plain) {
+        for (qsizetype Cut = 0; Cut < Bytes.size(); Cut += std::max<qsizetype>(1, Bytes.size() / 16)) {
+            const TTakenLines Part = ParsePositionsFile(Bytes.left(Cut), Context, LastLineAtRest).Lines;
+            Check(Part == Result.Lines || IsInterruptedRewrite(Part, Result.Lines));
+        }
     }
     return 0;
 }

@@ -35,8 +35,15 @@ bool TArchiveImportProgress::Answer() {
     return Check();
 }
 
+bool TArchiveImportProgress::Checked() {
+    if (!FRunning)
+        return false;
+    ++FChecks;
+    return Check();
+}
+
 bool TArchiveImportProgress::Check() {
-    if (!FRunning || !FSenderFinished || FAnswers < FExpected)
+    if (!FRunning || !FSenderFinished || FAnswers < FExpected || FChecks < FChecksExpected)
         return false;
     FRunning = false;
     return true;
@@ -45,8 +52,11 @@ bool TArchiveImportProgress::Check() {
 // --- the worker ---
 
 namespace {
-// The longest the worker waits for the main thread to send a file before it reads the file again.
-constexpr int cSendWaitMs = 5000;
+std::int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 } // namespace
 
 TLoadArchiveFromFileThread::TLoadArchiveFromFileThread(QObject* Context, TArchiveImportJob Job,
@@ -56,7 +66,7 @@ TLoadArchiveFromFileThread::TLoadArchiveFromFileThread(QObject* Context, TArchiv
 }
 
 TLoadArchiveFromFileThread::~TLoadArchiveFromFileThread() {
-    SetNeedTerminate();
+    Abandon();
     if (FThread.joinable())
         FThread.join();
 }
@@ -72,6 +82,87 @@ void TLoadArchiveFromFileThread::SetNeedTerminate() {
         FNeedTerminate = true;
     }
     FWake.notify_all();
+}
+
+void TLoadArchiveFromFileThread::Abandon() {
+    {
+        std::lock_guard<std::mutex> Guard(FLock);
+        FNeedTerminate = true;
+        FAbandoned = true;
+    }
+    FWake.notify_all();
+}
+
+void TLoadArchiveFromFileThread::Answered(const QString& Symbol, int Minutes) {
+    {
+        std::lock_guard<std::mutex> Guard(FLock);
+        for (TPendingCheck& Check : FChecks)
+            if (!Check.AnsweredMs && Check.Symbol == Symbol && Check.Minutes == Minutes) {
+                Check.AnsweredMs = NowMs();
+                break;
+            }
+    }
+    FWake.notify_all();
+}
+
+bool TLoadArchiveFromFileThread::ChangedSinceSent(const TPendingCheck& Check) {
+    // A tool that rewrites its file in place with the same bars leaves it empty or in part for a
+    // moment: such a read is read again, up to the longer bound.
+    TContentRest Rest(FJob.StableMs);
+    Rest.Seen(Check.Sent, Check.SentMs->load());
+    for (;;) {
+        QFile F(Check.Path);
+        if (!F.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray Read = ReadAtMost(F, ArchiveFile::cMaxFileBytes);
+        F.close();
+        if (Rest.Seen(Read, NowMs()))
+            return true;
+        if (Read == Check.Sent)
+            return false;
+        std::unique_lock<std::mutex> Guard(FLock);
+        if (FWake.wait_for(Guard, std::chrono::milliseconds(10), [this] { return FAbandoned; }))
+            return true;
+    }
+}
+
+void TLoadArchiveFromFileThread::RunChecks(bool Wait) {
+    std::unique_lock<std::mutex> Guard(FLock);
+    while (!FAbandoned && !FChecks.empty()) {
+        const std::int64_t Now = NowMs();
+        // Due: answered and the longer bound past its send (an answer comes after its send); or no
+        // answer within CheckWaitMs of its handing over.
+        auto DueAt = [this](const TPendingCheck& C) {
+            return C.AnsweredMs ? std::max<std::int64_t>(*C.AnsweredMs, C.SentMs->load() + FJob.StableMs)
+                                : C.HandedMs + FJob.CheckWaitMs;
+        };
+        auto Next = std::min_element(
+            FChecks.begin(), FChecks.end(),
+            [&](const TPendingCheck& A, const TPendingCheck& B) { return DueAt(A) < DueAt(B); });
+        if (DueAt(*Next) > Now) {
+            if (!Wait)
+                return;
+            FWake.wait_for(Guard, std::chrono::milliseconds(DueAt(*Next) - Now));
+            continue;
+        }
+        const TPendingCheck Check = *Next;
+        FChecks.erase(Next);
+        Guard.unlock();
+        const bool Changed = ChangedSinceSent(Check);
+        if (Changed)
+            LogMessage(QStringLiteral("Error while Reload acrchive from file: ") + Check.Path +
+                           QStringLiteral(": the file changed after its %1 bars were sent").arg(Check.Bars),
+                       QStringLiteral("Info"), 0);
+        Guard.lock();
+        if (FAbandoned)
+            return;
+        Guard.unlock();
+        Post([E = FEvents, Check, Changed] {
+            if (E.Checked)
+                E.Checked(Check.Symbol, Check.Minutes, Check.Bars, Changed);
+        });
+        Guard.lock();
+    }
 }
 
 void TLoadArchiveFromFileThread::Answer(bool LoadFile) {
@@ -143,7 +234,7 @@ bool TLoadArchiveFromFileThread::ReadWhenStable(const QString& Path, QByteArray&
     auto Now = [&] {
         return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - Start).count();
     };
-    TContentRest Rest;
+    TContentRest Rest(FJob.StableMs);
     for (;;) {
         const TFileStamp Stamp = StampOf(Path);
         if (!Stamp.Exists) {
@@ -174,8 +265,10 @@ bool TLoadArchiveFromFileThread::ReadWhenStable(const QString& Path, QByteArray&
         }
         // A file untouched for the longer bound by its own time and read twice alike is taken
         // without the wait, so that an import of many old files is not slowed by it; a file time
-        // alone decides nothing.
-        if (First && StampAgeMs(Stamp) >= FJob.StableMs && StampOf(Path) == Stamp) {
+        // alone decides nothing. Not an empty one: a tool's rewrite empties its file first, and
+        // emptying a file does not always give it a new time.
+        if (First && !Read.isEmpty() && Read.size() == Stamp.Size && StampAgeMs(Stamp) >= FJob.StableMs &&
+            StampOf(Path) == Stamp) {
             QFile Again(Path);
             if (Again.open(QIODevice::ReadOnly) && ReadAtMost(Again, ArchiveFile::cMaxFileBytes) == Read &&
                 StampOf(Path) == Stamp) {
@@ -187,7 +280,13 @@ bool TLoadArchiveFromFileThread::ReadWhenStable(const QString& Path, QByteArray&
             Error = QStringLiteral("the file kept changing for %1 s: it is still being written").arg(FJob.StableWaitMs / 1000);
             return false;
         }
-        const qint64 Pause = std::clamp<qint64>(FJob.SettleMs / 2, 20, 100);
+        // The files sent before are read again meanwhile, when their time comes.
+        RunChecks(false);
+        // What may be a rewrite caught half-way (it interrupts the content, or finds the file empty or
+        // its last line without its break) is read again sooner: a tool that leaves its file empty for
+        // a while at each rewrite, in step with the reads, is not read empty time after time.
+        const bool HalfWay = Rest.LastInterrupted() || Read.isEmpty() || EndsInsideLine(Read);
+        const qint64 Pause = HalfWay ? 10 : std::clamp<qint64>(FJob.SettleMs / 2, 20, 100);
         std::unique_lock<std::mutex> Guard(FLock);
         if (FWake.wait_for(Guard, std::chrono::milliseconds(Pause), [this] { return FNeedTerminate; })) {
             Error = QStringLiteral("stopped");
@@ -299,33 +398,20 @@ void TLoadArchiveFromFileThread::Execute() {
         Part.FinishDate = FJob.FinishDate;
         Part.Bars = Result.Bars;
         Part.Answers = D1Too ? 2 : 1;
-        // The file is read again once its request went out: a writer that went on after it was
-        // taken left the server a part of its history.
-        struct TSentSignal {
-            std::mutex Lock;
-            std::condition_variable Wake;
-            bool Sent = false;
-        };
-        const auto Signal = std::make_shared<TSentSignal>();
-        Post([E = FEvents, Part = std::move(Part), Signal] {
-            E.Send(Part);
-            std::lock_guard<std::mutex> Guard(Signal->Lock);
-            Signal->Sent = true;
-            Signal->Wake.notify_all();
-        });
+        // The file is read again after its answer: a writer that went on after it was taken left the
+        // server a part of its history. Its check waits from before the send, which sets its time:
+        // the answer may come before this thread wakes.
+        const auto SentMs = std::make_shared<std::atomic<std::int64_t>>(-1);
         {
-            // Bounded: a window gone drops the call.
-            std::unique_lock<std::mutex> Guard(Signal->Lock);
-            for (int Waited = 0; !Signal->Sent && Waited < cSendWaitMs && !NeedTerminate(); Waited += 50)
-                Signal->Wake.wait_for(Guard, std::chrono::milliseconds(50));
+            std::lock_guard<std::mutex> Guard(FLock);
+            FChecks.push_back(
+                {Path, Symbol, Minutes, int(Result.Bars.size()), Content, NowMs(), SentMs, std::nullopt});
         }
-        QFile Again(Path);
-        const bool Changed =
-            !Again.open(QIODevice::ReadOnly) || ReadAtMost(Again, ArchiveFile::cMaxFileBytes) != Content;
-        Post([E = FEvents, Symbol, Minutes, Bars = int(Result.Bars.size()), Changed] {
-            if (E.Checked)
-                E.Checked(Symbol, Minutes, Bars, Changed);
+        Post([E = FEvents, Part = std::move(Part), SentMs] {
+            E.Send(Part);
+            SentMs->store(NowMs());
         });
+        RunChecks(false);
         ++FilesSent;
         LinesSent += Result.BarLines;
     }
@@ -335,4 +421,5 @@ void TLoadArchiveFromFileThread::Execute() {
                                   .arg(LinesSent)
                                   .arg(LinesRefused)] { E.Log(Line); });
     Post([E = FEvents] { E.Finished(false); });
+    RunChecks(true);
 }

@@ -3,8 +3,11 @@
 // The quote history import from a folder of files: the worker that reads the files, and the count
 // that tells the window when the import is over. The worker works on a snapshot of the window's
 // settings and of the symbols' digits; every request and every change to the window is posted to
-// the main thread, which sends the request and counts the answers it expects. The import is over
-// once the worker has finished sending and every expected answer came, never earlier.
+// the main thread, which sends the request and counts the answers it expects. Once a file's answer
+// came and the longer bound passed since its send, the worker reads the file once more: a file
+// that changed after its bars went out is told so, never as imported. The import is over once the
+// worker has finished sending, every expected answer came and every file sent was read again,
+// never earlier.
 
 #include "ClientLayer/all_codes_Unit.h"
 #include "model/Unit_QueryTypes.h"
@@ -15,11 +18,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 class QObject;
 
@@ -27,12 +34,18 @@ class QObject;
 class TArchiveImportProgress {
 public:
     void Start();
-    // One more request whose server answers Answers times.
-    void Sent(int Answers) { FExpected += Answers; }
+    // One more request whose server answers Answers times, and whose file is read again Checks
+    // times after its answer.
+    void Sent(int Answers, int Checks = 0) {
+        FExpected += Answers;
+        FChecksExpected += Checks;
+    }
     // The worker sent its last request. True when this ends the import.
     bool SenderFinished();
     // One answer came. True when this ends the import.
     bool Answer();
+    // The file of a request was read again. True when this ends the import.
+    bool Checked();
     bool Running() const { return FRunning; }
     int Expected() const { return FExpected; }
     int Answers() const { return FAnswers; }
@@ -43,6 +56,8 @@ private:
     bool FSenderFinished = false;
     int FExpected = 0;
     int FAnswers = 0;
+    int FChecksExpected = 0;
+    int FChecks = 0;
 };
 
 // What the worker reads: the window's settings when the import started.
@@ -63,6 +78,9 @@ struct TArchiveImportJob {
     int SettleMs = cSettleMs;
     int StableMs = cStableFileMs;
     int StableWaitMs = cKeepsChangingMs;
+    // A file sent is read again once its answer came (Answered) and StableMs passed since its send;
+    // without an answer, once this passed since it was handed over to be sent.
+    int CheckWaitMs = 60000;
     // The most bars one file may send (its one request).
     int MaxBars = 200000;
     // Whether a bar is trading time; none: every bar is. Called on the worker.
@@ -92,10 +110,10 @@ struct TArchiveImportEvents {
     // The missing files; the answer (true: go on) goes back through Answer of the worker.
     std::function<void(const QStringList& Lines)> AskMissingFiles;
     std::function<void(const TArchiveFileRequest& Request)> Send;
-    // The file of a request was read again once Send returned: whether it still held what was
-    // sent, and the bars it held when it was read. Made before Finished.
+    // The file of a request was read again after its answer: whether it still held what was sent,
+    // and the bars sent. One per request sent, after Finished when the answer comes late.
     std::function<void(const QString& Symbol, int Minutes, int Bars, bool Changed)> Checked;
-    // Cancelled: the user stopped at the missing-file question.
+    // The worker sent its last request. Cancelled: the user stopped at the missing-file question.
     std::function<void(bool Cancelled)> Finished;
 };
 
@@ -103,15 +121,21 @@ class TLoadArchiveFromFileThread {
 public:
     // Starts at once; the calls go to Context (dropped once it is gone).
     TLoadArchiveFromFileThread(QObject* Context, TArchiveImportJob Job, TArchiveImportEvents Events);
-    // Stops between files and joins.
+    // Abandons and joins.
     ~TLoadArchiveFromFileThread();
     TLoadArchiveFromFileThread(const TLoadArchiveFromFileThread&) = delete;
     TLoadArchiveFromFileThread& operator=(const TLoadArchiveFromFileThread&) = delete;
 
     bool NeedTerminate() const;
+    // No more files are sent; the files sent are still read again after their answers.
     void SetNeedTerminate();
+    // Stops at once: nothing more is sent, read or told.
+    void Abandon();
     // The answer to the missing-file question.
     void Answer(bool LoadFile);
+    // Main thread: the first answer to the file of Symbol and Minutes came; it is read again once
+    // the longer bound passed since its send.
+    void Answered(const QString& Symbol, int Minutes);
 
     // The files of the folder the import reads, in listing order.
     static QStringList ListFiles(const QString& Folder);
@@ -126,12 +150,30 @@ private:
     // Reads the file once it has come to rest; false with Error when it did not or could not be read.
     bool ReadWhenStable(const QString& Path, QByteArray& Content, QString& Error);
 
+    // A file sent, to be read again.
+    struct TPendingCheck {
+        QString Path, Symbol;
+        int Minutes = 0;
+        int Bars = 0;
+        QByteArray Sent;
+        std::int64_t HandedMs = 0;                         // handed to the main thread to send (steady clock)
+        std::shared_ptr<std::atomic<std::int64_t>> SentMs; // set by the send; -1 before
+        std::optional<std::int64_t> AnsweredMs;
+    };
+    // Reads again the files whose time came; with Wait, until none is left (or abandoned).
+    void RunChecks(bool Wait);
+    // Whether the file no longer holds what was sent: read until it holds that, or something else
+    // that is not a rewrite caught half-way.
+    bool ChangedSinceSent(const TPendingCheck& Check);
+
     QObject* FContext;
     const TArchiveImportJob FJob;
     const TArchiveImportEvents FEvents;
     mutable std::mutex FLock;
     std::condition_variable FWake;
     bool FNeedTerminate = false;
+    bool FAbandoned = false;
     std::optional<bool> FLoadFile;
+    std::vector<TPendingCheck> FChecks; // under FLock
     std::thread FThread;
 };

@@ -483,7 +483,7 @@ void TUpdateArchiveFrm::SendFile(const TArchiveFileRequest& Request) {
         return;
     FSymbolsWasReload.insert(Request.Symbol);
     FFileChecks.insert(Request.Symbol + QLatin1Char('/') + QString::number(Request.Minutes), TFileCheck());
-    FProgress.Sent(Request.Answers);
+    FProgress.Sent(Request.Answers, 1);
     const TRequestAnswerHandler Inner = FMain.AnswerHandler();
     const QPointer<TUpdateArchiveFrm> Self(this);
     TArchiveFileRequest Sent = Request;
@@ -503,6 +503,7 @@ void TUpdateArchiveFrm::SendFile(const TArchiveFileRequest& Request) {
 void TUpdateArchiveFrm::FileRefused(const TArchiveFileRequest& Request, const QString& Reason) {
     if (!FProgress.Running())
         return;
+    FileAnswered(Request.Symbol, Request.Minutes);
     const QString Fail = cUAFFailToImportArchive;
     AddLine(Request.Symbol, MinutesToTimeframeName(Request.Minutes),
             IsArabic() ? Reason + QStringLiteral(". ") + Fail : Fail + QStringLiteral(". ") + Reason);
@@ -519,6 +520,8 @@ void TUpdateArchiveFrm::AnswersTimedOut() {
         return;
     LogMessageMmo->appendPlainText(cUAFFailToImportArchive + QStringLiteral(". ") + cNoAnswerFromServer);
     FProgress = TArchiveImportProgress();
+    if (FThread)
+        FThread->Abandon();
     FinishFileImport();
 }
 
@@ -622,6 +625,15 @@ void TUpdateArchiveFrm::CountAnswer() {
     FAnswerEndsImport = FProgress.Answer();
 }
 
+void TUpdateArchiveFrm::FileAnswered(const QString& Symbol, int Minutes) {
+    const auto It = FFileChecks.find(Symbol + QLatin1Char('/') + QString::number(Minutes));
+    if (It == FFileChecks.end() || It->Answered)
+        return;
+    It->Answered = true;
+    if (FThread)
+        FThread->Answered(Symbol, Minutes);
+}
+
 void TUpdateArchiveFrm::FileChecked(const QString& Symbol, int Minutes, int Bars, bool Changed) {
     const auto It = FFileChecks.find(Symbol + QLatin1Char('/') + QString::number(Minutes));
     if (It == FFileChecks.end())
@@ -629,8 +641,11 @@ void TUpdateArchiveFrm::FileChecked(const QString& Symbol, int Minutes, int Bars
     It->Known = true;
     It->Changed = Changed;
     It->Bars = Bars;
+    const bool Ends = FProgress.Checked();
     if (const std::optional<int> Waiting = std::exchange(It->WaitingAnswer, std::nullopt))
         AddImportMessage(Symbol, Minutes, *Waiting, QString(), 0, 0, 0);
+    if (Ends)
+        FinishFileImport();
 }
 
 void TUpdateArchiveFrm::AddImportMessage(const QString& SymbolName, int Minutes, int QuoteLength,
@@ -638,18 +653,19 @@ void TUpdateArchiveFrm::AddImportMessage(const QString& SymbolName, int Minutes,
     const bool Ar = IsArabic();
     const QString Fail = cUAFFailToImportArchive;
     const QString Length = QString::number(QuoteLength);
+    FileAnswered(SymbolName, Minutes);
     QString Text;
     if (ErrorType < cErrorCodeFirst || ErrorType > cErrorCodeLast) {
         const auto Check = FFileChecks.find(SymbolName + QLatin1Char('/') + QString::number(Minutes));
         if (ErrorMessage.isEmpty() && Check != FFileChecks.end() && !Check->Known && !FAnswerEndsImport) {
-            // Told once the file was read again; that comes before the import can end.
+            // Told once the file was read again after this answer; the import ends after that.
             Check->WaitingAnswer = QuoteLength;
             return;
         }
         if (ErrorMessage.isEmpty() && Check != FFileChecks.end() && Check->Changed) {
             const QString Bars = QString::number(Check->Bars);
-            Text = Ar ? QLatin1Char('(') + Bars + QLatin1Char(')') + cFixFileChangedAfterSent
-                      : cFixFileChangedAfterSent + QStringLiteral(" (") + Bars + QLatin1Char(')');
+            Text = Ar ? QLatin1Char('(') + Bars + QLatin1Char(')') + cUAFFileChangedAfterSent
+                      : cUAFFileChangedAfterSent + QStringLiteral(" (") + Bars + QLatin1Char(')');
         } else if (ErrorMessage.isEmpty()) {
             if (Minutes == 1440 && UpdateD1ByH1Chb->isEnabled())
                 Text = cUAFUpdated + QStringLiteral(" (") + Length + QLatin1Char(')');
@@ -681,7 +697,7 @@ void TUpdateArchiveFrm::closeEvent(QCloseEvent* Event) {
     RememberedServer = ServerEdt->text();
     // A file import the window no longer follows ends here, so the pings go on.
     if (FThread)
-        FThread->SetNeedTerminate();
+        FThread->Abandon();
     if (FProgress.Running()) {
         FProgress = TArchiveImportProgress();
         // What was sent is reloaded as at the end of a whole import; nothing more is sent.

@@ -139,16 +139,18 @@ private:
     TTimer* FAnswerTimer = nullptr;
     // Symbols whose archive was sent in the current file import, sorted.
     std::set<QString> FSymbolsWasReload;
-    // The files sent in the current file import, by symbol and minutes: what their second read
-    // found. A success answer that comes before it waits for it: a file that changed is not told
-    // as imported.
+    // The files sent in the current file import, by symbol and minutes: what their read after the
+    // answer found. A success answer waits for it: a file that changed is not told as imported.
     struct TFileCheck {
+        bool Answered = false; // the worker was told
         bool Known = false;
         bool Changed = false;
         int Bars = 0;
         std::optional<int> WaitingAnswer; // the answer's QuoteLength
     };
     QHash<QString, TFileCheck> FFileChecks;
+    // The first answer of a file sent: the worker reads it again.
+    void FileAnswered(const QString& Symbol, int Minutes);
     void FileChecked(const QString& Symbol, int Minutes, int Bars, bool Changed);
     bool FFilling = false;
     bool FArchiveFree = true;

@@ -30,19 +30,78 @@ bool EndsInsideLine(const QByteArray& Bytes) {
     return !Bytes.isEmpty() && !Bytes.endsWith('\n');
 }
 
-bool TContentRest::Seen(const QByteArray& Take, std::int64_t Now, bool Long) {
-    FLong = Long;
-    if (FHas && Take == FContent)
+TTakenLines LinesOf(const QByteArray& Bytes) {
+    TTakenLines Result;
+    qsizetype From = 0;
+    while (From < Bytes.size()) {
+        const qsizetype Break = Bytes.indexOf('\n', From);
+        if (Break < 0) {
+            Result.Lines << Bytes.mid(From);
+            Result.LastUnended = true;
+            break;
+        }
+        Result.Lines << Bytes.mid(From, Break - From);
+        From = Break + 1;
+    }
+    return Result;
+}
+
+bool IsInterruptedRewrite(const TTakenLines& Read, const TTakenLines& Whole) {
+    const qsizetype N = Read.Lines.size();
+    if (N > Whole.Lines.size())
         return false;
+    if (N == 0)
+        return !Whole.Lines.isEmpty() || Read.LastUnended != Whole.LastUnended;
+    for (qsizetype I = 0; I + 1 < N; ++I)
+        if (Read.Lines[I] != Whole.Lines[I])
+            return false;
+    const QByteArray& Last = Read.Lines[N - 1];
+    const QByteArray& Full = Whole.Lines[N - 1];
+    // The same lines, one of them cut off or not yet begun after them.
+    if (Last == Full)
+        return N < Whole.Lines.size() || Read.LastUnended != Whole.LastUnended;
+    return Read.LastUnended && Full.startsWith(Last);
+}
+
+void TContentRest::Become(TState State) {
     // The first change after a rest starts the run of changes.
     if (FChangingSinceMs < 0)
-        FChangingSinceMs = Now;
-    FContent = Take;
+        FChangingSinceMs = State.SinceMs;
+    FContent = std::move(State);
     FHas = true;
-    FSinceMs = Now;
+    FInterruption.reset();
+}
+
+bool TContentRest::Seen(const QByteArray& Take, const TTakenLines& Lines, std::int64_t Now, bool Long) {
+    FLastInterrupted = false;
+    if (FHas && Take == FContent.Take) {
+        // The same content, maybe in other lines (another order, a field the take skips).
+        FContent.Lines = Lines;
+        FContent.Long = Long;
+        FInterruption.reset();
+        return false;
+    }
+    if (!FHas || !IsInterruptedRewrite(Lines, FContent.Lines)) {
+        Become({Take, Lines, Long, Now});
+        return true;
+    }
+    // A rewrite caught half-way. A state that interrupts the one being watched (the file emptied
+    // again while its first lines stayed) keeps its time: it is the same rewrite going on.
+    if (FInterruption && Take == FInterruption->Take) {
+        FInterruption->Lines = Lines;
+        FInterruption->Long = Long;
+    } else if (!FInterruption || !IsInterruptedRewrite(Lines, FInterruption->Lines)) {
+        FInterruption = TState{Take, Lines, Long, Now};
+    }
+    if (Now - FInterruption->SinceMs < FInterruptionMs) {
+        FLastInterrupted = true;
+        return false;
+    }
+    // Held the longer bound itself: what the file holds now.
+    Become(std::move(*FInterruption));
     return true;
 }
 
 bool TContentRest::AtRest(std::int64_t Now, int SettleMs, int StableMs) const {
-    return FHas && HeldMs(Now) >= (FLong ? StableMs : SettleMs);
+    return FHas && HeldMs(Now) >= (FContent.Long ? StableMs : SettleMs);
 }

@@ -7,18 +7,26 @@
 // still reads ("0.15" cut to "0.1", or a file with its last lines missing), so the short interval is
 // for what only adds: a content that ends inside a line, one that would undo what was done (close a
 // copy) and one that is taken once and for good (an import) must hold for the longer bound.
+//
+// A writer that rewrites its file in place empties it first and then writes its lines: a read in
+// between finds the file empty, or holding the first of its lines, the last of them maybe cut short.
+// Such a read interrupts the content; it is not a new one, and the content's hold goes on. Only when
+// that state itself holds the longer bound is it what the file holds (an emptied file that stays
+// empty, the last line really removed).
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 // Reads this far apart that agree: a content that only adds is at rest.
 inline constexpr int cSettleMs = 200;
 // A content that ends inside a line, undoes or is taken once must hold this long: longer than any
 // pause a writer makes between two writes of one file in practice (writers that pause two seconds
-// are known).
+// are known). So must a read that looks like a rewrite caught half-way before it counts.
 inline constexpr int cStableFileMs = 3000;
 // A file whose content does not come to rest within this long is told as still being written.
 inline constexpr int cKeepsChangingMs = 30000;
@@ -39,24 +47,58 @@ qint64 StampAgeMs(const TFileStamp& Stamp);
 // mark; any other text by its bytes (UTF-8 and the 8-bit code pages write the break as itself).
 bool EndsInsideLine(const QByteArray& Bytes);
 
+// The lines a reader takes from one read, in the file's order, each in the form the reader compares
+// lines by (the raw bytes, or the fields it reads). LastUnended: the last of them had no line break.
+struct TTakenLines {
+    QList<QByteArray> Lines;
+    bool LastUnended = false;
+    bool operator==(const TTakenLines&) const = default;
+};
+
+// The bytes' own lines: split after each line feed, a carriage return kept with its line.
+TTakenLines LinesOf(const QByteArray& Bytes);
+
+// Whether Read is what a writer rewriting Whole in place leaves for a moment: nothing, the first of
+// Whole's lines, or those with the last one cut short (only a line without its break can be); or
+// Whole's very lines, one having a break the other lacks (a line the reader does not take, cut).
+bool IsInterruptedRewrite(const TTakenLines& Read, const TTakenLines& Whole);
+
 // The reads of one file, in time order: what the reader takes from it, since when that has held, and
 // since when the file has been changing without coming to rest. Times are milliseconds of a steady
 // clock.
 class TContentRest {
 public:
-    // One read of the whole file at Now, taken as its bytes. True when its content differs from the
-    // last read's (or is the first).
+    // InterruptionMs: how long a read that interrupts the content must hold to be the content.
+    explicit TContentRest(int InterruptionMs = cStableFileMs) : FInterruptionMs(InterruptionMs) {}
+
+    // One read of the whole file at Now, taken as its bytes. True when the content changed (or is
+    // the first).
     bool Seen(const QByteArray& Bytes, std::int64_t Now) { return Seen(Bytes, Now, EndsInsideLine(Bytes)); }
+    // One read at Now whose take is the file's bytes, or a take whose lines are its own.
+    bool Seen(const QByteArray& Take, std::int64_t Now, bool Long) {
+        return Seen(Take, LinesOf(Take), Now, Long);
+    }
     // One read at Now, taken as Take (what the reader keeps of the file, in a form that compares
-    // alike whenever it would act alike). Long: this take must hold the longer bound; judged afresh
-    // on every read, as what it would undo may change while it holds.
-    bool Seen(const QByteArray& Take, std::int64_t Now, bool Long);
+    // alike whenever it would act alike) from the file's Lines. Long: this take must hold the longer
+    // bound; judged afresh on every read of it, as what it would undo may change while it holds.
+    // A read that interrupts the content (see IsInterruptedRewrite) changes nothing until its own
+    // state, or a state that interrupts it in turn, has held InterruptionMs: then that is the
+    // content, held since that state's first read.
+    bool Seen(const QByteArray& Take, const TTakenLines& Lines, std::int64_t Now, bool Long);
     // What was read so far counts for nothing.
-    void Reset() { *this = TContentRest(); }
+    void Reset() { *this = TContentRest(FInterruptionMs); }
     bool HasContent() const { return FHas; }
-    const QByteArray& Content() const { return FContent; }
+    const QByteArray& Content() const { return FContent.Take; }
+    // The last read interrupted the content (and was not taken as the content): a reader reads again
+    // sooner, so that a writer leaving its file empty for a while at each rewrite is not read empty
+    // time after time in step with its rewrites.
+    bool LastInterrupted() const { return FLastInterrupted; }
+    // The take of the read that interrupts the content now, if one does.
+    std::optional<QByteArray> Interruption() const {
+        return FInterruption ? std::optional<QByteArray>(FInterruption->Take) : std::nullopt;
+    }
     // How long the content has held: from the first read that saw it to Now.
-    std::int64_t HeldMs(std::int64_t Now) const { return FHas ? Now - FSinceMs : 0; }
+    std::int64_t HeldMs(std::int64_t Now) const { return FHas ? Now - FContent.SinceMs : 0; }
     // At rest: held SettleMs, or StableMs when it must hold the longer bound.
     bool AtRest(std::int64_t Now, int SettleMs, int StableMs) const;
     // How long the file has changed without a content coming to rest; 0 while none changed since
@@ -68,9 +110,18 @@ public:
     void Rested() { FChangingSinceMs = -1; }
 
 private:
-    QByteArray FContent;
+    struct TState {
+        QByteArray Take;
+        TTakenLines Lines;
+        bool Long = false;
+        std::int64_t SinceMs = 0;
+    };
+    void Become(TState State);
+
+    int FInterruptionMs;
+    TState FContent;
     bool FHas = false;
-    bool FLong = false;
-    std::int64_t FSinceMs = 0;
+    std::optional<TState> FInterruption;
+    bool FLastInterrupted = false;
     std::int64_t FChangingSinceMs = -1;
 };

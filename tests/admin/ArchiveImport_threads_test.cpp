@@ -14,8 +14,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -153,7 +153,7 @@ TEST_F(ArchiveImportThreads, TheImportEndsOnceAfterTheLastAnswerOfTheLastFile) {
 struct TImport {
     QList<TArchiveFileRequest> Sent;
     QStringList Logs;
-    // Of each file sent, read again after its send: the bars it held when read, and whether it changed.
+    // Of each file sent, read again after its answer: the bars sent, and whether it changed.
     QList<std::pair<int, bool>> Checked;
 };
 // Send, when given, puts each request on the wire as the import window does.
@@ -162,6 +162,7 @@ TImport ImportFolder(const TArchiveImportJob& Job, const std::function<void()>& 
     TImport Result;
     QObject Context;
     bool Done = false;
+    TLoadArchiveFromFileThread* Running = nullptr;
     TArchiveImportEvents Events;
     Events.ProgressMaximum = [](int) {};
     Events.ProgressGrow = [](int) {};
@@ -172,19 +173,23 @@ TImport ImportFolder(const TArchiveImportJob& Job, const std::function<void()>& 
         Result.Sent << Request;
         if (Send)
             Send(Request);
+        Running->Answered(Request.Symbol, Request.Minutes);
     };
     Events.Checked = [&](const QString&, int, int Bars, bool Changed) {
         Result.Checked.append({Bars, Changed});
     };
     Events.Finished = [&](bool) { Done = true; };
     TLoadArchiveFromFileThread Worker(&Context, Job, Events);
+    Running = &Worker;
     if (WhileRunning)
         WhileRunning();
     QElapsedTimer Clock;
     Clock.start();
-    while (!Done && Clock.elapsed() < 30000)
+    // Every file sent is read again after its answer, also once the worker sent its last.
+    while ((!Done || Result.Checked.size() < Result.Sent.size()) && Clock.elapsed() < 40000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(Done);
+    EXPECT_EQ(Result.Checked.size(), Result.Sent.size());
     return Result;
 }
 
@@ -355,17 +360,20 @@ TEST_F(ArchiveFileImport, AFileStillBeingWrittenIsReadOnceItHasComeToRest) {
         ASSERT_EQ(R.Sent[0].Bars.size(), 3);
         EXPECT_EQ(R.Sent[0].Bars[2].Volume, R.Sent[0].Bars[0].Volume);
     }
-    // Rewritten in place every 100 ms, the same lines each time: taken once it held the longer
-    // bound, like any file of an import (a read that finds it emptied for its rewrite starts the
-    // bound again), not refused as still being written.
+    // Rewritten in place every 100 ms, the same lines each time, the file empty for 30 ms of each
+    // rewrite: taken once it held the longer bound, like any file of an import (a read that finds it
+    // emptied for its rewrite does not start the bound again), not refused as still being written,
+    // and not told as changed after its send however often it is found emptied.
     std::atomic<bool> Stop{false};
     std::thread Writer([&] {
         while (!Stop) {
             QFile G(File());
-            if (G.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            if (G.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30)); // emptied for a while
                 G.write(Whole);
+            }
             G.close();
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(70));
         }
     });
     QElapsedTimer Took;
@@ -376,6 +384,7 @@ TEST_F(ArchiveFileImport, AFileStillBeingWrittenIsReadOnceItHasComeToRest) {
     Writer.join();
     ASSERT_EQ(R.Sent.size(), 1) << R.Logs.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(R.Sent[0].Bars.size(), 3);
+    EXPECT_EQ(R.Checked, (QList<std::pair<int, bool>>{{3, false}}));
     EXPECT_GE(Ms, cStableFileMs);
     EXPECT_LT(Ms, Job.StableWaitMs);
 }

@@ -55,6 +55,36 @@ struct THeld {
     bool operator==(const THeld&) const = default;
 };
 
+// A terminal writing one account's positions file its own way, until Stop.
+using TWriter = std::function<void(const QString& Path, int Account, const std::atomic<bool>& Stop)>;
+
+// What one row of a writers' table wants to have gone on the wire.
+struct TWriterRow {
+    const char* Name;
+    TWriter Writer;
+    QList<double> Opened; // in order, each once
+    int Closed = 0;
+    int FirstOpenWithinMs = 0; // 0: no bound
+    // Told as still being written while its writer went on, and nothing sent then but
+    // OpenedWhileChanging; at rest once it stopped.
+    bool KeepsChanging = false;
+    QList<double> OpenedWhileChanging = {};
+    // Set by a writer that drops a position, to when it did (the table's clock): every open went
+    // out before it, the closes came no sooner than the longer bound after it (the state dropping
+    // the position must hold that long) and within 2 s more, and the account ends holding Kept.
+    std::shared_ptr<std::atomic<qint64>> DroppedAt = {};
+    QList<double> Kept = {};
+    // Set by a writer that must never leave its file at rest, to the longest time between two of its
+    // writes: a machine that stalled it for the settle time did leave it at rest, and the run proves
+    // nothing of the row.
+    std::shared_ptr<std::atomic<qint64>> LongestGapMs = {};
+};
+
+void SleepUnless(int Ms, const std::atomic<bool>& Stop) {
+    for (int T = 0; T < Ms && !Stop; T += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(10, Ms - T)));
+}
+
 class AutoTradingDemoPeer : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -155,6 +185,18 @@ protected:
     }
     // The values of the peer's logged requests of one code, oldest first.
     QList<QStringList> Logged(int Code) const { return LoggedRequests(PeerLog, Code); }
+    // One line of a positions file: a buy of Volume lots of the first symbol, outside ID ID.
+    QByteArray PositionLine(int Account, const char* Volume, int ID) const {
+        return QStringLiteral("%1|%2|0|%3|%4\r\n")
+            .arg(Account)
+            .arg(Symbol)
+            .arg(QLatin1String(Volume))
+            .arg(ID)
+            .toUtf8();
+    }
+    void RunWriters(const std::vector<TWriterRow>& Rows);
+    // The writers' table's clock, started as its writers start.
+    QElapsedTimer TableClock;
 
     QTemporaryDir TempDir;
     QDir Dir{TempDir.path()};
@@ -267,12 +309,10 @@ void WriteInPlace(const QString& Path, const QByteArray& Bytes, qsizetype Cut = 
     F.write(Bytes.mid(Cut));
 }
 
-// Each row is a terminal writing one account's positions file its own way, all at once, while the
-// console watches with the program's timings (the 30 s of a file that never comes to rest
-// shortened). What went on the wire is read from the peer's request log: the opens of each
-// account, in order and each once, the first one within a second where the content held still,
-// and no open of a file read half-written.
-TEST_F(AutoTradingDemoPeer, AFileIsActedOnOnceItsContentIsAtRestWhateverItsWriterDoes) {
+// Runs the rows' writers, all at once, each on an account of its own, while the console watches with
+// the program's timings (the 30 s of a file that never comes to rest shortened), and checks what
+// went on the wire against each row.
+void AutoTradingDemoPeer::RunWriters(const std::vector<TWriterRow>& Rows) {
     Trading->StopAutoTrading();
     TAutoTradingOptions O = BaseOptions;
     O.PassMs = 100;
@@ -287,21 +327,127 @@ TEST_F(AutoTradingDemoPeer, AFileIsActedOnOnceItsContentIsAtRestWhateverItsWrite
     QStringList Journal;
     SetLogSink([&](const QString& Text, const QString&, int, int) {
         std::lock_guard<std::mutex> Guard(JournalLock);
+        if (qEnvironmentVariableIsSet("KELM_TEST_LOG"))
+            fprintf(stderr, "%lld log: %s\n", TableClock.isValid() ? TableClock.elapsed() : -1LL,
+                    qPrintable(Text));
         Journal << Text;
     });
-    using TWriter = std::function<void(const QString& Path, int Account, const std::atomic<bool>& Stop)>;
-    auto Line = [this](int Account, const char* Volume, int ID) {
-        return QStringLiteral("%1|%2|0|%3|%4\r\n")
-            .arg(Account)
-            .arg(Symbol)
-            .arg(QLatin1String(Volume))
-            .arg(ID)
-            .toUtf8();
+    ASSERT_GE(Others.size(), Rows.size());
+    TAccountsAutoTradingSettings Settings;
+    for (std::size_t I = 0; I < Rows.size(); ++I)
+        Settings.push_back({Others[I], Dir.filePath(QStringLiteral("row%1.txt").arg(I)), 1});
+    Trading->StartAutoTrading(Settings);
+    ASSERT_EQ(Trading->ReaderThreadCount(), int(Rows.size()));
+
+    QElapsedTimer& Clock = TableClock;
+    Clock.start();
+    std::atomic<bool> Stop{false};
+    std::vector<std::thread> Writers;
+    for (std::size_t I = 0; I < Rows.size(); ++I)
+        Writers.emplace_back([&, I] { Rows[I].Writer(Settings[I].PathToFile, Settings[I].AccountID, Stop); });
+    // The first open of each account, as the peer logged it.
+    std::vector<qint64> FirstOpen(Rows.size(), -1);
+    auto Opens = [&](std::size_t I) {
+        QList<double> Volumes;
+        for (const QStringList& V : Logged(1066))
+            if (V.value(0).toInt() == Settings[I].AccountID)
+                Volumes << V.value(3).toDouble();
+        return Volumes;
     };
-    auto Sleep = [](int Ms, const std::atomic<bool>& Stop) {
-        for (int T = 0; T < Ms && !Stop; T += 10)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Well past the bound of a close and the shortened notice, so that a content that would close
+    // has had its many chances.
+    const int RunMs = 4 * O.KeepsChangingMs;
+    // Whether the account's status said the file keeps changing while it was written. Sampled all
+    // along: a loaded machine may stall a writer long enough for one content to come to rest, which
+    // rightly ends the telling until the next run of changes.
+    std::vector<bool> ToldChanging(Rows.size(), false);
+    // The closes of each account as the peer logged them; when a writer dropped a position, the
+    // opens made by then and the first close after.
+    auto Closes = [&](std::size_t I) {
+        int N = 0;
+        for (const QStringList& V : Logged(1039))
+            N += V.value(0).toInt() == Settings[I].AccountID ? 1 : 0;
+        return N;
     };
+    std::vector<std::optional<QList<double>>> OpensAtDrop(Rows.size());
+    std::vector<qint64> FirstClose(Rows.size(), -1);
+    while (Clock.elapsed() < RunMs) {
+        Idle(50);
+        for (std::size_t I = 0; I < Rows.size(); ++I) {
+            if (FirstOpen[I] < 0 && !Opens(I).isEmpty())
+                FirstOpen[I] = Clock.elapsed();
+            if (Rows[I].DroppedAt && Rows[I].DroppedAt->load() >= 0 && !OpensAtDrop[I])
+                OpensAtDrop[I] = Opens(I);
+            if (FirstClose[I] < 0 && Closes(I) > 0)
+                FirstClose[I] = Clock.elapsed();
+            if (Trading->FindReaderThread(Settings[I].AccountID)
+                    ->Status()
+                    .contains(QStringLiteral("the file keeps changing")))
+                ToldChanging[I] = true;
+        }
+    }
+    std::vector<QList<double>> OpensWhileWriting;
+    for (std::size_t I = 0; I < Rows.size(); ++I)
+        OpensWhileWriting.push_back(Opens(I));
+    Stop = true;
+    for (std::thread& W : Writers)
+        W.join();
+    // Resent unchanged files open nothing more.
+    Idle(O.ResendMs + 1000);
+
+    for (std::size_t I = 0; I < Rows.size(); ++I) {
+        const TWriterRow& Row = Rows[I];
+        SCOPED_TRACE(Row.Name);
+        const int Account = Settings[I].AccountID;
+        if (Row.LongestGapMs && Row.LongestGapMs->load() >= O.SettleMs) {
+            fprintf(stderr, "%s: the writer stalled %lld ms, not checked\n", Row.Name,
+                    static_cast<long long>(Row.LongestGapMs->load()));
+            continue;
+        }
+        EXPECT_EQ(Opens(I), Row.Opened);
+        EXPECT_EQ(Closes(I), Row.Closed);
+        if (Row.DroppedAt) {
+            const qint64 Dropped = Row.DroppedAt->load();
+            EXPECT_GE(Dropped, 0);
+            EXPECT_EQ(OpensAtDrop[I], std::optional<QList<double>>(Row.Opened));
+            // A read between the two lines of the last rewrite before the drop may have found the kept
+            // position alone already: at most a round early.
+            EXPECT_GE(FirstClose[I], Dropped + O.StableMs - 100);
+            EXPECT_LE(FirstClose[I], Dropped + O.StableMs + 2000);
+            QList<double> Kept;
+            for (const THeld& H : Held(Account))
+                Kept << H.Volume;
+            EXPECT_EQ(Kept, Row.Kept);
+        }
+        if (Row.FirstOpenWithinMs > 0 && !Row.KeepsChanging) {
+            EXPECT_GE(FirstOpen[I], 0);
+            EXPECT_LE(FirstOpen[I], Row.FirstOpenWithinMs);
+        }
+        QStringList Told;
+        {
+            std::lock_guard<std::mutex> Guard(JournalLock);
+            Told = Journal.filter(Settings[I].PathToFile).filter(QStringLiteral("keeps changing"));
+        }
+        // Once per run of changes: a stalled writer may end a run and start another.
+        if (Row.KeepsChanging)
+            EXPECT_GE(Told.size(), 1);
+        else
+            EXPECT_TRUE(Told.isEmpty()) << Told.join('\n').toStdString();
+        EXPECT_EQ(ToldChanging[I], Row.KeepsChanging);
+        if (Row.KeepsChanging) {
+            EXPECT_EQ(OpensWhileWriting[I], Row.OpenedWhileChanging);
+        }
+        EXPECT_FALSE(Trading->FindReaderThread(Account)->Status().contains(QStringLiteral("keeps changing")));
+    }
+    SetLogSink({});
+}
+
+// Each row is a terminal writing one account's positions file its own way. What went on the wire is
+// read from the peer's request log: the opens of each account, in order and each once, the first
+// one within a second where the content held still, and no open of a file read half-written.
+TEST_F(AutoTradingDemoPeer, AFileIsActedOnOnceItsContentIsAtRestWhateverItsWriterDoes) {
+    auto Line = [this](int Account, const char* Volume, int ID) { return PositionLine(Account, Volume, ID); };
+    auto Sleep = [](int Ms, const std::atomic<bool>& Stop) { SleepUnless(Ms, Stop); };
     auto Every = [&](int PeriodMs, std::function<QByteArray(int Round)> Content) -> TWriter {
         return [=](const QString& Path, int, const std::atomic<bool>& Stop) {
             for (int Round = 0; !Stop; ++Round) {
@@ -317,16 +463,19 @@ TEST_F(AutoTradingDemoPeer, AFileIsActedOnOnceItsContentIsAtRestWhateverItsWrite
             WriteInPlace(Path, Bytes, Bytes.size() - CutFromEnd, PauseMs);
         };
     };
-    struct TRow {
-        const char* Name;
-        TWriter Writer;
-        QList<double> Opened; // in order, each once
-        int Closed = 0;
-        int FirstOpenWithinMs = 0; // 0: no bound
-        // Told as still being written while its writer went on, and nothing sent then but
-        // OpenedWhileChanging; at rest once it stopped.
-        bool KeepsChanging = false;
-        QList<double> OpenedWhileChanging = {};
+    // Rewritten far more often than the settle time, so that a loaded machine's stalls of the writer
+    // still leave it never at rest (and a stall that does not is seen).
+    TWriterRow NeverAtRest{"never at rest while written", {}, {0.5}, 0, 0, true};
+    NeverAtRest.LongestGapMs = std::make_shared<std::atomic<qint64>>(0);
+    NeverAtRest.Writer = [&, Gap = NeverAtRest.LongestGapMs](const QString& Path, int,
+                                                             const std::atomic<bool>& Stop) {
+        QElapsedTimer Since;
+        Since.start();
+        for (int Round = 0; !Stop; ++Round) {
+            WriteInPlace(Path, Line(Others.at(6), "0.5", 700 + Round));
+            Gap->store(std::max(Gap->load(), Since.restart()));
+            Sleep(10, Stop);
+        }
     };
     // A terminal rewriting its whole file a second after the last time, a line at a time with a
     // pause between two lines, adding a position every other round.
@@ -347,7 +496,7 @@ TEST_F(AutoTradingDemoPeer, AFileIsActedOnOnceItsContentIsAtRestWhateverItsWrite
             }
         };
     };
-    const std::vector<TRow> Rows = {
+    const std::vector<TWriterRow> Rows = {
         {"the same content every 100 ms",
          Every(100, [&](int) { return Line(Others.at(0), "0.5", 101); }),
          {0.5},
@@ -380,14 +529,7 @@ TEST_F(AutoTradingDemoPeer, AFileIsActedOnOnceItsContentIsAtRestWhateverItsWrite
          {0.5},
          0,
          cStableFileMs + 1500},
-        // Rewritten far more often than the settle time, so that a loaded machine's stalls of the
-        // writer still leave it never at rest.
-        {"never at rest while written",
-         Every(10, [&](int Round) { return Line(Others.at(6), "0.5", 700 + Round); }),
-         {0.5},
-         0,
-         0,
-         true},
+        NeverAtRest,
         {"lines written one by one 300 ms apart, the file rewritten every second",
          LineByLine({"0.1", "0.2", "0.3", "0.4"}),
          {0.1, 0.2, 0.3, 0.4},
@@ -428,85 +570,57 @@ TEST_F(AutoTradingDemoPeer, AFileIsActedOnOnceItsContentIsAtRestWhateverItsWrite
          true,
          {0.7}},
     };
-    ASSERT_GE(Others.size(), Rows.size());
-    TAccountsAutoTradingSettings Settings;
-    for (std::size_t I = 0; I < Rows.size(); ++I)
-        Settings.push_back({Others[I], Dir.filePath(QStringLiteral("row%1.txt").arg(I)), 1});
-    Trading->StartAutoTrading(Settings);
-    ASSERT_EQ(Trading->ReaderThreadCount(), int(Rows.size()));
+    RunWriters(Rows);
+}
 
-    QElapsedTimer Clock;
-    Clock.start();
-    std::atomic<bool> Stop{false};
-    std::vector<std::thread> Writers;
-    for (std::size_t I = 0; I < Rows.size(); ++I)
-        Writers.emplace_back([&, I] { Rows[I].Writer(Settings[I].PathToFile, Settings[I].AccountID, Stop); });
-    // The first open of each account, as the peer logged it.
-    std::vector<qint64> FirstOpen(Rows.size(), -1);
-    auto Opens = [&](std::size_t I) {
-        QList<double> Volumes;
-        for (const QStringList& V : Logged(1066))
-            if (V.value(0).toInt() == Settings[I].AccountID)
-                Volumes << V.value(3).toDouble();
-        return Volumes;
+// Terminals that empty their positions file and write it again every 100 ms or 50 ms, the file
+// empty for 5 ms or 30 ms each time (a program that opens its file for writing, then writes its
+// lines), with or without a profit in a sixth field that changes at every rewrite. Each holds two
+// positions and drops the second 5 s in: a read that finds the file emptied or in part is no new
+// content, so both are copied and kept while listed, and the dropped one's copy is closed once the
+// file without it has held the longer bound, within 2 s more; the kept one is never closed, and the
+// file is never told as changing all the time.
+TEST_F(AutoTradingDemoPeer, ATerminalRewritingItsFileIsFollowedWhateverItLeavesBetweenTwoWrites) {
+    constexpr int DropMs = 5000;
+    auto Rewriting = [this](int PeriodMs, int EmptyMs, bool Profit) {
+        TWriterRow Row{nullptr, {}, {0.5, 0.3}, 1};
+        Row.DroppedAt = std::make_shared<std::atomic<qint64>>(-1);
+        Row.Kept = {0.5};
+        Row.Writer = [this, PeriodMs, EmptyMs, Profit, DroppedAt = Row.DroppedAt](
+                         const QString& Path, int Account, const std::atomic<bool>& Stop) {
+            for (int Round = 0; !Stop; ++Round) {
+                if (DroppedAt->load() < 0 && TableClock.elapsed() >= DropMs)
+                    DroppedAt->store(TableClock.elapsed());
+                QList<QByteArray> Lines = {PositionLine(Account, "0.5", 1)};
+                if (DroppedAt->load() < 0)
+                    Lines << PositionLine(Account, "0.3", 2);
+                QFile F(Path);
+                if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+                    return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(EmptyMs));
+                for (QByteArray& Line : Lines) {
+                    if (Profit)
+                        Line.replace("\r\n", "|" + QByteArray::number(Round * 7 % 100) + ".25\r\n");
+                    F.write(Line);
+                }
+                F.close();
+                SleepUnless(PeriodMs - EmptyMs, Stop);
+            }
+        };
+        return Row;
     };
-    // Well past the bound of a close and the shortened notice, so that a content that would close
-    // has had its many chances.
-    const int RunMs = 4 * O.KeepsChangingMs;
-    // Whether the account's status said the file keeps changing while it was written. Sampled all
-    // along: a loaded machine may stall a writer long enough for one content to come to rest, which
-    // rightly ends the telling until the next run of changes.
-    std::vector<bool> ToldChanging(Rows.size(), false);
-    while (Clock.elapsed() < RunMs) {
-        Idle(50);
-        for (std::size_t I = 0; I < Rows.size(); ++I) {
-            if (FirstOpen[I] < 0 && !Opens(I).isEmpty())
-                FirstOpen[I] = Clock.elapsed();
-            if (Trading->FindReaderThread(Settings[I].AccountID)
-                    ->Status()
-                    .contains(QStringLiteral("the file keeps changing")))
-                ToldChanging[I] = true;
-        }
-    }
-    std::vector<QList<double>> OpensWhileWriting;
+    std::vector<TWriterRow> Rows;
+    std::vector<std::string> Names;
+    for (const int PeriodMs : {100, 50})
+        for (const int EmptyMs : {5, 30})
+            for (const bool Profit : {false, true}) {
+                Names.push_back("every " + std::to_string(PeriodMs) + " ms, empty " +
+                                std::to_string(EmptyMs) + " ms" + (Profit ? ", a profit changing" : ""));
+                Rows.push_back(Rewriting(PeriodMs, EmptyMs, Profit));
+            }
     for (std::size_t I = 0; I < Rows.size(); ++I)
-        OpensWhileWriting.push_back(Opens(I));
-    Stop = true;
-    for (std::thread& W : Writers)
-        W.join();
-    // Resent unchanged files open nothing more.
-    Idle(O.ResendMs + 1000);
-
-    for (std::size_t I = 0; I < Rows.size(); ++I) {
-        const TRow& Row = Rows[I];
-        SCOPED_TRACE(Row.Name);
-        const int Account = Settings[I].AccountID;
-        EXPECT_EQ(Opens(I), Row.Opened);
-        int Closes = 0;
-        for (const QStringList& V : Logged(1039))
-            Closes += V.value(0).toInt() == Account ? 1 : 0;
-        EXPECT_EQ(Closes, Row.Closed);
-        if (Row.FirstOpenWithinMs > 0 && !Row.KeepsChanging) {
-            EXPECT_GE(FirstOpen[I], 0);
-            EXPECT_LE(FirstOpen[I], Row.FirstOpenWithinMs);
-        }
-        QStringList Told;
-        {
-            std::lock_guard<std::mutex> Guard(JournalLock);
-            Told = Journal.filter(Settings[I].PathToFile).filter(QStringLiteral("keeps changing"));
-        }
-        // Once per run of changes: a stalled writer may end a run and start another.
-        if (Row.KeepsChanging)
-            EXPECT_GE(Told.size(), 1);
-        else
-            EXPECT_TRUE(Told.isEmpty()) << Told.join('\n').toStdString();
-        EXPECT_EQ(ToldChanging[I], Row.KeepsChanging);
-        if (Row.KeepsChanging) {
-            EXPECT_EQ(OpensWhileWriting[I], Row.OpenedWhileChanging);
-        }
-        EXPECT_FALSE(Trading->FindReaderThread(Account)->Status().contains(QStringLiteral("keeps changing")));
-    }
-    SetLogSink({});
+        Rows[I].Name = Names[I].c_str();
+    RunWriters(Rows);
 }
 
 } // namespace

@@ -183,6 +183,42 @@ TEST(PositionsFileTest, AFileIsTakenWholeOrNotAtAll) {
     EXPECT_FALSE(ParsePositionsFile(QByteArray(cMaxPositionsFileBytes + 1, '\n'), Account1001()).Whole);
 }
 
+// What a rewrite caught half-way is told by: the account's own lines in the file's order, each by its
+// first five fields, whether the file reads whole or not. A field after the fifth and other
+// accounts' lines are not there; a last line without its break is, cut where it was cut, once its
+// account field is whole; and whether the file ends inside a line, whoever's.
+TEST(PositionsFileTest, TheAccountsLinesAreTakenByTheirFirstFiveFields) {
+    const struct {
+        const char* Name;
+        QByteArray Text;
+        QList<QByteArray> Lines;
+        bool LastUnended;
+    } Cases[] = {
+        {"others skipped, the sixth field dropped",
+         "1002|EURUSD|0|0.1\r\n1001|EURUSD|0|0.1|5|12.5\r\n 1001 | GBPUSD |1| 0.2 |\n",
+         {"1001|EURUSD|0|0.1|5", "1001|GBPUSD|1|0.2"},
+         false},
+        {"a header and a line that does not read",
+         "ACCOUNT|SYMBOL\n1001|GBPUSD|x|0.2\n",
+         {"1001|GBPUSD|x|0.2"},
+         false},
+        {"cut inside the volume",
+         "1001|EURUSD|0|0.1\n1001|GBPUSD|1|0.",
+         {"1001|EURUSD|0|0.1", "1001|GBPUSD|1|0."},
+         true},
+        {"cut inside the sixth field", "1001|GBPUSD|1|0.2|7|1", {"1001|GBPUSD|1|0.2|7"}, true},
+        {"cut inside the account field", "1001|EURUSD|0|0.1\n1001", {"1001|EURUSD|0|0.1"}, true},
+        {"another account's line cut", "1001|EURUSD|0|0.1\n1002|EUR", {"1001|EURUSD|0|0.1"}, true},
+        {"cut after the account field", "1002|EURUSD|0|0.1\n1001|", {"1001"}, true},
+        {"emptied", "", {}, false},
+    };
+    for (const auto& C : Cases) {
+        const TPositionsFileResult R = ParsePositionsFile(C.Text, Account1001(), true);
+        EXPECT_EQ(R.Lines.Lines, C.Lines) << C.Name;
+        EXPECT_EQ(R.Lines.LastUnended, C.LastUnended) << C.Name;
+    }
+}
+
 TEST(BindingFileTest, BindingsSurviveARestartAndOldFilesStillRead) {
     TAutotradingMTPositionsBindingArray B;
     B.Set(5000000000LL, {"EURUSD", 300, "Buy", 17});   // an outside ID above 32 bits

@@ -357,6 +357,50 @@ TEST_F(AutoTradingThreads, AWriterPausingHalfWayIsWaitedFor) {
     }
 }
 
+// A copy closed outside copy trading (by hand, a stop-out, the server) while the file still lists its
+// position is not opened again: copy trading counts it as held. It is opened again when copying
+// starts anew, and that copy is closed once the file drops the position; in the same run, a position
+// the file drops and lists again is opened again, and nothing is sent to close the copy already gone.
+TEST_F(AutoTradingThreads, ACopyClosedOutsideCopyTradingIsOpenedAgainOnlyWhenCopyingStartsAnew) {
+    auto CloseByHand = [&] { Host.Accounts[1001].clear(); };
+    Start();
+    Write("1001|EURUSD|0|0.1|5\n");
+    ASSERT_TRUE(PumpUntil([&] { return Host.Accounts[1001].size() == 1; }));
+    CloseByHand();
+    Idle(600); // read and sent again unchanged several times
+    EXPECT_EQ(Host.Count(true), 1);
+    EXPECT_TRUE(Host.Accounts[1001].empty());
+
+    // Dropped, then listed again: nothing to close, opened again.
+    Write("1001|GBPUSD|0|0.1|6\n");
+    ASSERT_TRUE(PumpUntil([&] { return Host.Count(true) == 2; }));
+    Write("1001|GBPUSD|0|0.1|6\n1001|EURUSD|0|0.1|5\n");
+    ASSERT_TRUE(PumpUntil([&] { return Host.Count(true) == 3; }));
+    Idle(300);
+    EXPECT_EQ(Host.Count(false), 0);
+    ASSERT_EQ(Host.Accounts[1001].size(), 2u);
+
+    // Closed by hand again, then copying starts anew (a new login): the copy is opened again, bound
+    // to its outside position, so that it is closed once the file drops it, there and after a restart.
+    CloseByHand();
+    Trading->StopAutoTrading();
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return Host.Count(true) == 5 && Host.Accounts[1001].size() == 2; }));
+    const QSet<int> Reopened = {Host.Accounts[1001][0].ID, Host.Accounts[1001][1].ID};
+    EXPECT_TRUE(PumpUntil([&] {
+        const TAutotradingMTPositionsBindingArray Bindings = Trading->FindAccountThread(1001)->Bindings();
+        return std::all_of(Reopened.begin(), Reopened.end(),
+                           [&](int ID) { return Bindings.GetMTIDByKelmID(ID) != -1; });
+    }));
+    Trading->StopAutoTrading();
+    Start();
+    Write("1001|GBPUSD|0|0.1|6\n");
+    ASSERT_TRUE(PumpUntil([&] { return Host.Accounts[1001].size() == 1; }));
+    EXPECT_EQ(Host.Accounts[1001][0].Symbol, QStringLiteral("GBPUSD"));
+    EXPECT_EQ(Host.Count(false), 1);
+    EXPECT_EQ(Host.Count(true), 5);
+}
+
 TEST_F(AutoTradingThreads, AnUnansweredCloseWantedAgainIsOpenedAgainWhenItWasCarriedOut) {
     struct {
         const char* Name;

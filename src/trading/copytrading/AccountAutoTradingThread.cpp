@@ -75,6 +75,14 @@ const char* ActionName(TTradeOperation Action) {
     }
 }
 
+// A binding whose copy was closed outside copy trading (by hand, a stop-out, the server) waits for a
+// copy again: the outside position's next copy binds to it.
+bool IsBoundToOpen(const TKelmPositionData& Binding, const std::vector<TAccountPosition>& Open) {
+    return Binding.PositionID > 0 && std::any_of(Open.begin(), Open.end(), [&](const TAccountPosition& P) {
+               return P.ID == Binding.PositionID;
+           });
+}
+
 bool IsPositionOfCommand(const TAccountPosition& Position, std::int64_t MTID, const TTradeCommandData& Command) {
     return MTID == Command.MTPositionID && Position.Symbol == Command.Symbol &&
            Position.OperationType == Command.OperationType && Position.VolumeUnits == Command.VolumeUnits;
@@ -165,12 +173,14 @@ void TAccountAutoTradingThread::SetNewPosition(Structure::TPosition* Value) {
     const QString Symbol = Value->Symbol->SymbolName();
     const QString Type = OperationTypeText(Value->PositionType == 105);
     const std::int64_t Units = LotsToUnits(std::fabs(Value->Volume));
+    const std::vector<TAccountPosition> Open =
+        FHost.AccountPositions(AccountID).value_or(std::vector<TAccountPosition>());
     std::lock_guard<std::mutex> Guard(FBindingsLock);
     if (FMTPositionsBindingArray.GetMTIDByKelmID(Value->ID()) != -1) {
         return; // already the copy of an outside position
     }
     for (const auto& [Key, Data] : FMTPositionsBindingArray.Items()) {
-        if (Data.PositionID <= 0 && Data.VolumeUnits == Units && Data.Symbol == Symbol &&
+        if (!IsBoundToOpen(Data, Open) && Data.VolumeUnits == Units && Data.Symbol == Symbol &&
             Data.OperationType.compare(Type, Qt::CaseInsensitive) == 0) {
             TKelmPositionData Bound = Data;
             Bound.PositionID = Value->ID();
@@ -420,9 +430,9 @@ bool TAccountAutoTradingThread::TakeNewPosition(const TTradeCommandData& Command
         }
         if (Command.MTPositionID > 0) {
             const TKelmPositionData* B = FMTPositionsBindingArray.Find(Command.MTPositionID);
-            if (!B || B->PositionID <= 0) {
-                FMTPositionsBindingArray.Set(Command.MTPositionID,
-                                             {Command.Symbol, Command.VolumeUnits, Command.OperationType, P.ID});
+            if (!B || !IsBoundToOpen(*B, *Positions)) {
+                FMTPositionsBindingArray.Set(
+                    Command.MTPositionID, {Command.Symbol, Command.VolumeUnits, Command.OperationType, P.ID});
                 SaveBindings();
             }
         }

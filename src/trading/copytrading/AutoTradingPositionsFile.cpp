@@ -85,6 +85,50 @@ int SignificantDecimals(QStringView Text) {
     return int(Fraction.size());
 }
 
+// The account's lines by their first five fields, blanks around them trimmed and empty ones at the
+// end dropped: a field after the fifth (a profit) changes nothing, and a line cut short is the start
+// of the line it was cut from. A last line cut inside its account field is nobody's yet: the read
+// then holds one line fewer.
+TTakenLines AccountLines(const QList<QStringView>& Lines, bool LastUnended, int AccountID) {
+    TTakenLines Result;
+    Result.LastUnended = LastUnended;
+    for (qsizetype I = 0; I < Lines.size(); ++I) {
+        QStringView Line = Lines[I];
+        if (Line.endsWith(u'\r')) {
+            Line.chop(1);
+        }
+        if (Line.trimmed().isEmpty()) {
+            continue;
+        }
+        QList<QStringView> Fields = Line.split(u'|');
+        if (Fields.size() == 1 && LastUnended && I + 1 == Lines.size()) {
+            continue;
+        }
+        if (Fields.size() > 5) {
+            Fields.resize(5);
+        }
+        for (QStringView& Field : Fields) {
+            Field = Field.trimmed();
+        }
+        while (!Fields.isEmpty() && Fields.last().isEmpty()) {
+            Fields.removeLast();
+        }
+        int ID = 0;
+        if (Fields.isEmpty() || !ParseInt32(Fields[0], ID) || ID != AccountID) {
+            continue;
+        }
+        QString Taken;
+        for (qsizetype F = 0; F < Fields.size(); ++F) {
+            if (F > 0) {
+                Taken += u'|';
+            }
+            Taken += Fields[F];
+        }
+        Result.Lines << Taken.toUtf8();
+    }
+    return Result;
+}
+
 } // namespace
 
 std::int64_t LotsToUnits(double Lots) {
@@ -226,6 +270,7 @@ TPositionsFileResult ParsePositionsFile(const QByteArray& Bytes, const TLineCont
     // file has stayed so long enough.
     const bool Unfinished = !Lines.last().trimmed().isEmpty();
     const int LastLine = int(Lines.size());
+    Result.Lines = AccountLines(Lines, Unfinished, Context.AccountID);
     if (!Unfinished || !LastLineAtRest)
         Lines.removeLast();
     if (Lines.size() + (Unfinished && !LastLineAtRest ? 1 : 0) > cMaxPositionsFileLines) {
@@ -263,6 +308,7 @@ TPositionsFileResult ParsePositionsFile(const QByteArray& Bytes, const TLineCont
                            .arg(LastLine);
     }
     if (!Result.Error.isEmpty()) {
+        // What the file's lines were stays: a refusal may be a rewrite caught half-way.
         Result.Positions.clear();
         Result.HeldSymbols.clear();
         Result.NotApplied.clear();

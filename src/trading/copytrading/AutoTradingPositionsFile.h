@@ -13,6 +13,7 @@
 // step) holds its symbol: the copies of that symbol stay as they are, the rest of the file is acted on.
 
 #include "ClientLayer/all_codes_Unit.h"
+#include "platform/StableFile.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -86,6 +87,10 @@ struct TPositionsFileResult {
     int RefusedLine = 0;       // 1-based number of the line that could not be read; 0 for the file
     QString Error;             // why the file is not acted on: "line n: why" or the file's fault
     QStringList NotApplied;    // "line n: why" for each line that did not apply
+    // The account's own lines in the file's order, each by its first five fields, read or not:
+    // what a rewrite caught half-way is told by (see platform/StableFile.h). LastUnended: the file's
+    // last line, whoever's, has no break.
+    TTakenLines Lines;
 };
 
 // The file's text: UTF-8 or UTF-16 by their byte-order marks, else UTF-8 when it is valid UTF-8,

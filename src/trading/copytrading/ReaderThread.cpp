@@ -14,6 +14,11 @@
 
 namespace AutoTrading {
 
+namespace {
+// Reads again, within a pass, of a file caught half-way through its rewrite.
+constexpr int cRereads = 10;
+} // namespace
+
 TReaderThread::TReaderThread(IAutoTradingHost& Host, const QString& PathToFileWithPositions, int IDOfAccount,
                              int Coefficient, TAutoTradingOptions Options)
     : AccountID(IDOfAccount), FHost(Host), FOptions(std::move(Options)),
@@ -129,6 +134,58 @@ void TReaderThread::Execute() {
     }
 }
 
+bool TReaderThread::ReadOnce(const QString& Path, const TReaderContext& Context, std::int64_t Now) {
+    QFile File(Path);
+    if (!File.open(QIODevice::ReadOnly)) {
+        // Held by its writer: tried again on the next pass.
+        LogInfo(QStringLiteral("Error while executing ReaderThread: ") + File.errorString());
+        return false;
+    }
+    const QByteArray Bytes = ReadAtMost(File, cMaxPositionsFileBytes);
+    File.close();
+    // What the account takes from the file is what must hold still, not its bytes: other accounts'
+    // lines and the fields after the fifth may change all the time. Read as if its last line were
+    // done; a last line without its break makes the take wait the longer bound.
+    // A file read alike is not parsed again.
+    if (!FParsed || FParsedBytes != Bytes || FParsedStep != Context.Step ||
+        FParsedSymbols != Context.Symbols) {
+        FParsed = ParsePositionsFile(Bytes, TLineContext{AccountID, Context.Step, Context.Symbols}, true);
+        FParsedBytes = Bytes;
+        FParsedStep = Context.Step;
+        FParsedSymbols = Context.Symbols;
+        FParsedTake = TakeOf(*FParsed);
+        ++FParses;
+    }
+    const TPositionsFileResult& Read = *FParsed;
+    // Closing a copy is not undone by the file's next content, an open is: what would close must
+    // hold the longer bound, so that a writer's pause never closes a copy it still wants.
+    const TPositionsSnapshot Snapshot{Read.Positions, Read.HeldSymbols};
+    const bool Undoes = Read.Whole && (FAccountThread->WouldUndo(Snapshot) || UndoesPushed(Snapshot));
+    const bool Changed = FRest.Seen(FParsedTake, Read.Lines, Now, EndsInsideLine(Bytes) || Undoes);
+    // The reads behind the content and behind what interrupts it: a read caught half-way through a
+    // rewrite is never acted on, the content it interrupts is. The latest read of a take tells it
+    // (its lines' numbers may have moved).
+    auto Keep = [&](std::optional<TTakenRead>& Slot, const QByteArray& Take) {
+        if (Take == FParsedTake) {
+            if (!Slot || Slot->Parse != FParses) {
+                Slot = TTakenRead{FParsedTake, Read, FParses};
+            }
+        } else if ((!Slot || Slot->Take != Take) && FInterruptionRead && FInterruptionRead->Take == Take) {
+            Slot = FInterruptionRead; // it held long enough to be the content
+        }
+    };
+    Keep(FContentRead, FRest.Content());
+    if (const std::optional<QByteArray> Interruption = FRest.Interruption()) {
+        Keep(FInterruptionRead, *Interruption);
+    } else {
+        FInterruptionRead.reset();
+    }
+    if (Changed) {
+        FActed = false;
+    }
+    return true;
+}
+
 void TReaderThread::Pass() {
     const QDateTime Local = FOptions.LocalNow ? FOptions.LocalNow() : QDateTime::currentDateTime();
     if (Local.date().dayOfWeek() >= Qt::Saturday) {
@@ -152,11 +209,13 @@ void TReaderThread::Pass() {
         // Another path or coefficient, or a time the file was not watched: nothing read before counts.
         FUnwatched = false;
         FRest.Reset();
+        FContentRead.reset();
+        FInterruptionRead.reset();
         FActed = false;
         FToldChanging = false;
     }
-    const std::int64_t Now = NowMs();
-    const TFileStamp Stamp = Path.isEmpty() ? TFileStamp() : StampOf(Path);
+    std::int64_t Now = NowMs();
+    TFileStamp Stamp = Path.isEmpty() ? TFileStamp() : StampOf(Path);
     if (!Stamp.Exists) {
         FUnwatched = true;
         return; // no file: the commands stay as they are
@@ -166,33 +225,21 @@ void TReaderThread::Pass() {
     if (FActed && Stamp == FActedStamp && Now - FLastSentMs < FOptions.ResendMs) {
         return;
     }
-    QFile File(Path);
-    if (!File.open(QIODevice::ReadOnly)) {
-        // Held by its writer: tried again on the next pass.
-        LogInfo(QStringLiteral("Error while executing ReaderThread: ") + File.errorString());
-        return;
-    }
-    const QByteArray Bytes = ReadAtMost(File, cMaxPositionsFileBytes);
-    File.close();
-    // What the account takes from the file is what must hold still, not its bytes: other accounts'
-    // lines and the fields after the fifth may change all the time. Read as if its last line were
-    // done; a last line without its break makes the take wait the longer bound.
-    // A file read alike is not parsed again.
-    if (!FParsed || FParsedBytes != Bytes || FParsedStep != Context.Step ||
-        FParsedSymbols != Context.Symbols) {
-        FParsed = ParsePositionsFile(Bytes, TLineContext{AccountID, Context.Step, Context.Symbols}, true);
-        FParsedBytes = Bytes;
-        FParsedStep = Context.Step;
-        FParsedSymbols = Context.Symbols;
-        FParsedTake = TakeOf(*FParsed);
-    }
-    const TPositionsFileResult& Result = *FParsed;
-    const TPositionsSnapshot Snapshot{Result.Positions, Result.HeldSymbols};
-    // Closing a copy is not undone by the file's next content, an open is: what would close must
-    // hold the longer bound, so that a writer's pause never closes a copy it still wants.
-    const bool Undoes = Result.Whole && (FAccountThread->WouldUndo(Snapshot) || UndoesPushed(Snapshot));
-    if (FRest.Seen(FParsedTake, Now, EndsInsideLine(Bytes) || Undoes)) {
-        FActed = false;
+    // A read that may have caught a rewrite half-way (it interrupts the content, or finds none of the
+    // account's lines, or a last line without its break) is read again shortly, for up to a pass: a
+    // terminal that leaves its file empty for a while at each rewrite, in step with the passes, is
+    // not read empty pass after pass.
+    for (int Reread = 0;; ++Reread) {
+        if (!ReadOnce(Path, Context, Now)) {
+            return;
+        }
+        const TTakenLines& Lines = FParsed->Lines;
+        const bool HalfWay = FRest.LastInterrupted() || Lines.Lines.isEmpty() || Lines.LastUnended;
+        if (!HalfWay || Reread == cRereads || !Sleep(std::max(1, FOptions.PassMs / cRereads))) {
+            break;
+        }
+        Now = NowMs();
+        Stamp = StampOf(Path);
     }
     const QString Prefix =
         QStringLiteral("Error while reading data from Positions.txt file: ") + Path + QLatin1Char(' ');
@@ -210,10 +257,16 @@ void TReaderThread::Pass() {
     if (FActed && Now - FLastSentMs < FOptions.ResendMs) {
         return;
     }
+    if (!FContentRead) {
+        return; // cannot be: every content is kept with its read
+    }
+    const TPositionsFileResult& Result = FContentRead->Result;
     FRest.Rested();
     FToldChanging = false;
     FActed = true;
-    FActedStamp = Stamp;
+    // The stamp of this read stands for the content only when this read is the content: after a read
+    // caught half-way the file is read on every pass.
+    FActedStamp = FParsedTake == FRest.Content() ? Stamp : TFileStamp();
     FLastSentMs = Now;
     QStringList Lines;
     if (!Result.Whole) {
@@ -238,8 +291,8 @@ void TReaderThread::Pass() {
     if (!Result.Whole) {
         return;
     }
-    FPushed = Snapshot;
-    switch (FAccountThread->PositionsQueue().Push(TPositionsSnapshot{Result.Positions, Result.HeldSymbols})) {
+    FPushed = TPositionsSnapshot{Result.Positions, Result.HeldSymbols};
+    switch (FAccountThread->PositionsQueue().Push(TPositionsSnapshot(*FPushed))) {
     case TPushResult::prPushed:
         break;
     case TPushResult::prDroppedOldest:

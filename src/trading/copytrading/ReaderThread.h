@@ -7,10 +7,13 @@
 // see platform/StableFile.h): the account's wanted positions and the symbols it holds, whatever
 // other accounts' lines and the fields after the fifth do. A take that only adds is acted on once
 // reads SettleMs apart agree; one that would close a copy or drop an open (a position gone, another
-// volume, an empty file), or that ends inside a line, once it held StableMs. It is acted on only
-// when it reads whole (see ParsePositionsFile). What could not be acted on is told once per take:
-// a journal line, and the account's status; so is a file whose take does not come to rest within
-// KeepsChangingMs: nothing of it is acted on until a take comes to rest.
+// volume, an empty file), or that ends inside a line, once it held StableMs. A read that catches
+// the terminal rewriting its file (emptied, or the first of the account's lines, the last maybe cut
+// short) is not a new take: what is acted on is the take it interrupts, until such a state itself
+// held StableMs. A take is acted on only when it reads whole (see ParsePositionsFile). What could
+// not be acted on is told once per take: a journal line, and the account's status; so is a file
+// whose take does not come to rest within KeepsChangingMs: nothing of it is acted on until a take
+// comes to rest.
 
 #include "platform/StableFile.h"
 #include "trading/copytrading/AccountAutoTradingThread.h"
@@ -25,6 +28,8 @@
 #include <optional>
 
 namespace AutoTrading {
+
+struct TReaderContext;
 
 class TReaderThread : public TAutoTradingWorker {
 public:
@@ -50,6 +55,8 @@ protected:
 
 private:
     void Pass();
+    // Reads the file once and judges the read (see TContentRest); false when it could not be opened.
+    bool ReadOnce(const QString& Path, const TReaderContext& Context, std::int64_t Now);
     std::int64_t NowMs() const;
     // Writes the lines to the journal; they are the account's status until the next content.
     void Told(const QStringList& JournalLines);
@@ -65,7 +72,14 @@ private:
     bool FReadNow = true; // FDateOfFileLastModification = 0
     QString FStatus;
     // The loop's own state.
-    TContentRest FRest;     // the file's reads
+    TContentRest FRest{FOptions.StableMs}; // the file's reads
+    // A take with the read it came from: the content's, and that of a read interrupting it.
+    struct TTakenRead {
+        QByteArray Take;
+        TPositionsFileResult Result;
+        std::uint64_t Parse = 0; // FParses when it was read
+    };
+    std::optional<TTakenRead> FContentRead, FInterruptionRead;
     bool FActed = false;    // its content at rest was acted on (or refused)
     TFileStamp FActedStamp; // the file's size and time then
     std::int64_t FLastSentMs = 0;
@@ -79,6 +93,7 @@ private:
     TPositionStep FParsedStep = ps0_001;
     QSet<QString> FParsedSymbols;
     QByteArray FParsedTake; // TakeOf the last read
+    std::uint64_t FParses = 0;
     std::unique_ptr<TAccountAutoTradingThread> FAccountThread;
 };
 
