@@ -365,6 +365,7 @@ TEST_F(ArchiveFileImport, AFileStillBeingWrittenIsReadOnceItHasComeToRest) {
     // emptied for its rewrite does not start the bound again), not refused as still being written,
     // and not told as changed after its send however often it is found emptied.
     std::atomic<bool> Stop{false};
+    std::atomic<int> Rewrites{0};
     std::thread Writer([&] {
         while (!Stop) {
             QFile G(File());
@@ -373,9 +374,14 @@ TEST_F(ArchiveFileImport, AFileStillBeingWrittenIsReadOnceItHasComeToRest) {
                 G.write(Whole);
             }
             G.close();
+            ++Rewrites;
             std::this_thread::sleep_for(std::chrono::milliseconds(70));
         }
     });
+    // The file as the first loop left it is untouched by its own time, and would be taken at once:
+    // the import starts once the writer is at work.
+    while (Rewrites == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     QElapsedTimer Took;
     Took.start();
     const TImport R = ImportFolder(Job);
