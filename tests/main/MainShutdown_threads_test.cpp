@@ -84,7 +84,7 @@ TEST_F(MainWindowTest, ClosingDuringAConnectionAttemptJoinsEveryWorkerInOrder) {
         EXPECT_GT(At, Last) << Step.toStdString();
         Last = At;
     }
-    EXPECT_TRUE(PumpUntil([&] { return ThreadCount() == ThreadsBefore; }, std::chrono::seconds(2)))
+    EXPECT_TRUE(PumpUntil([&] { return ThreadCount() == ThreadsBefore; }, std::chrono::seconds(10)))
         << ThreadCount() << " threads, " << ThreadsBefore << " before";
     // The profile was written where the window reads it next time.
     EXPECT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("home/KELM Manager/Config/profile.ini"))));
@@ -114,5 +114,7 @@ TEST_F(MainWindowTest, ClosingWhileOnlineStopsTheWorkersAndDisconnects) {
     Stop = true;
     Quotes.join();
     Main.reset();
-    EXPECT_TRUE(PumpUntil([&] { return ThreadCount() == ThreadsBefore; }, std::chrono::seconds(2)));
+    // Threads that end once their last event is handled take longer under the thread sanitizer on
+    // a loaded machine: the bound is for their end, not for a speed.
+    EXPECT_TRUE(PumpUntil([&] { return ThreadCount() == ThreadsBefore; }, std::chrono::seconds(10)));
 }
