@@ -13,8 +13,11 @@
 #include "platform/grid/StringGrid.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTabBar>
 #include <QTest>
@@ -174,6 +177,13 @@ void MainAccountsTest::ClickCheckBox(TStringGrid* Grid, int ARow) {
 
 void MainAccountsTest::SaveShot(QWidget* Widget, const QString& Name) {
     SavePicture(Widget, QStringLiteral("accounts-") + Name);
+}
+
+void MainAccountsTest::ImportFromFolder(TUpdateArchiveFrm* F, const QString& Folder) {
+    F->LoadTypeCmb->setCurrentIndex(0);
+    F->DirectoryEdt->setText(Folder);
+    F->StartDateDtp->setDateTime(QDateTime(QDate(2024, 3, 6), QTime(0, 0)));
+    F->EndDateDtp->setDateTime(QDateTime(QDate(2024, 3, 7), QTime(0, 0)));
 }
 
 void MainAccountsTest::ShowArchiveWindow() {

@@ -16,6 +16,8 @@
 class QMenu;
 class TStringGrid;
 
+class TUpdateArchiveFrm;
+
 class MainAccountsTest : public MainWindowTest {
 protected:
     MainAccountsTest();
@@ -28,6 +30,8 @@ protected:
                      bool SecondRealGroup = false);
     // Shows the quote archive window as the main window's button does (modal: run it from OnModal).
     void ShowArchiveWindow();
+    // Sets the archive window to import the files of Folder over 6 to 7 March 2024.
+    static void ImportFromFolder(TUpdateArchiveFrm* F, const QString& Folder);
     // After the peer dropped the link (a server restart), links the window again and logs in as its
     // reconnection does; the test's window has no connection thread of its own to do it.
     bool Relink();

@@ -251,10 +251,7 @@ TEST_F(SymbolEditorsDemoTest, AFolderOfQuoteFilesIsImportedAndReloadedOnceAfterT
         [&] { ShowArchiveWindow(); },
         [&](QWidget* W) {
             auto* F = static_cast<TUpdateArchiveFrm*>(W);
-            F->LoadTypeCmb->setCurrentIndex(0);
-            F->DirectoryEdt->setText(Dir.path());
-            F->StartDateDtp->setDateTime(QDateTime(QDate(2024, 3, 6), QTime(0, 0)));
-            F->EndDateDtp->setDateTime(QDateTime(QDate(2024, 3, 7), QTime(0, 0)));
+            ImportFromFolder(F, Dir.path());
             F->TimeDifferenceChb->click();
             F->TimeDifferenceSEdt->setValue(1);
             F->UpdateD1ByH1Chb->click();
