@@ -50,6 +50,25 @@ protected:
             N += Deals->Pattern(I)->TraderID == Account;
         return N;
     }
+    // An account of the demo with at least two deals (and a deposit when asked), its report window
+    // opened from the menu and asked to load; none when there is none.
+    std::pair<int, TOperationsForm*> OpenReportOfAccountWithDeals(bool WithDeposit) {
+        const int Account = Peer->WithData([WithDeposit](TDemoDataSet& D) {
+            for (const TDemoAccount& A : D.Accounts)
+                if (A.Deals.size() >= 2 && (!WithDeposit || !A.Deposits.empty()))
+                    return A.ID;
+            return -1;
+        });
+        if (Account < 0 ||
+            !PumpUntil([&] { return Main->Session().Data->MainFilter()->GetTraderByID(Account) != nullptr; }))
+            return {Account, nullptr};
+        Main->PageContext().SetCurrentTraderID(Account);
+        Main->Menus->AClientOperation->trigger();
+        TOperationsForm* Form = OperationsForm;
+        if (Form)
+            Form->LoadBtn->click();
+        return {Account, Form};
+    }
     int OptionDealsOf(int Account) {
         int N = 0;
         for (const TOptionDeal& D : Main->Session().Data->OptionDeals)
@@ -70,20 +89,9 @@ protected:
 // the unit they show now: switched to points and back to money, every profit in view reads whole.
 TEST_F(OperationsDemoTest, AProfitSwitchedToAnotherUnitReadsWhole) {
     ASSERT_TRUE(LoginToDemo());
-    const int Account = Peer->WithData([](TDemoDataSet& D) {
-        for (const TDemoAccount& A : D.Accounts)
-            if (A.Deals.size() >= 2)
-                return A.ID;
-        return -1;
-    });
+    const auto [Account, Form] = OpenReportOfAccountWithDeals(false);
     ASSERT_GT(Account, 0);
-    ASSERT_TRUE(
-        PumpUntil([&] { return Main->Session().Data->MainFilter()->GetTraderByID(Account) != nullptr; }));
-    Main->PageContext().SetCurrentTraderID(Account);
-    Main->Menus->AClientOperation->trigger();
-    ASSERT_TRUE(OperationsForm);
-    TOperationsForm* Form = OperationsForm;
-    Form->LoadBtn->click();
+    ASSERT_TRUE(Form);
     ASSERT_TRUE(PumpUntil([&] { return DealsOf(Account) >= 2 && Form->LoadBtn->isEnabled(); }));
     const struct {
         int Tab;
@@ -121,20 +129,9 @@ TEST_F(OperationsDemoTest, AProfitSwitchedToAnotherUnitReadsWhole) {
 
 TEST_F(OperationsDemoTest, ReportTabsEditorsAndRecovery) {
     ASSERT_TRUE(LoginToDemo());
-    const int Account = Peer->WithData([](TDemoDataSet& D) {
-        for (const TDemoAccount& A : D.Accounts)
-            if (A.Deals.size() >= 2 && !A.Deposits.empty())
-                return A.ID;
-        return -1;
-    });
+    const auto [Account, Form] = OpenReportOfAccountWithDeals(true);
     ASSERT_GT(Account, 0);
-    ASSERT_TRUE(
-        PumpUntil([&] { return Main->Session().Data->MainFilter()->GetTraderByID(Account) != nullptr; }));
-    Main->PageContext().SetCurrentTraderID(Account);
-    Main->Menus->AClientOperation->trigger();
-    ASSERT_TRUE(OperationsForm);
-    TOperationsForm* Form = OperationsForm;
-    Form->LoadBtn->click();
+    ASSERT_TRUE(Form);
     // All three answers in the model (the executed orders come last).
     ASSERT_TRUE(PumpUntil([&] {
         for (const Structure::TExecutedOrder* O : Main->Session().Data->ExecutedOrders)
