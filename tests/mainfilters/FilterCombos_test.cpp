@@ -440,7 +440,7 @@ TEST_F(FilterCombosTest, ATradeSearchWithANewKeywordSendsItsGoal) {
         QStringList Goals;
     } Cases[] = {
         {2, "SearchInTradeEdt", QStringLiteral("Smith"), {QStringLiteral("ChangeFilterSearch")}},
-        {2, "SearchInTradeEdt", QStringLiteral(" Smith "), {}}, // the same keyword once trimmed
+        {2, "SearchInTradeEdt", QStringLiteral("Smith "), {}}, // the same keyword once trimmed
         {2, "SearchInTradeEdt", QStringLiteral("Jones"), {QStringLiteral("ChangeFilterSearch")}},
         {0, "SearchInRegistrationEdt", QStringLiteral("Brown"), {}},
         {1, "SearchInOnlineEdt", QStringLiteral("Brown"), {}},

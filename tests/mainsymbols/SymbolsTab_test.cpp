@@ -429,6 +429,7 @@ TEST_F(MainSymbolsTest, TheAdministratorsSymbolsGridShowsEverySymbolsSettings) {
     EXPECT_FALSE(Admin->IsHiddenColumn(GetColumnIndexByCaption(Admin, cWCTQuotesFeed)));
     // The page counts the symbols beside its buttons.
     QLabel* Count = Main->AdminReferencePages->AdminSymbolsCountLbl;
+    Pump();
     EXPECT_TRUE(Count->isVisible());
     EXPECT_EQ(Count->text(), QStringLiteral("Total: %1").arg(Symbols.Count()));
     EXPECT_EQ(Symbols.Count(), 20);
