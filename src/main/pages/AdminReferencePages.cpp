@@ -164,6 +164,8 @@ void TAdminReferencePages::CreateToolButtons(QWidget* ToolStrip) {
 }
 
 void TAdminReferencePages::AdminSymbolsPageShown() {
+    if (!AdminSymbolsCountLbl)
+        return;
     const TData* Data = FContext.Data();
     AdminSymbolsCountLbl->setText(cMFTotal + QStringLiteral(": ") +
                                   QString::number(Data && Data->Symbols() ? Data->Symbols()->Count() : 0));
