@@ -359,6 +359,8 @@ bool LoadProfile(TOptionsSection& Profile, const QString& FileName, TUserProfile
         LoadAutoTradingSettings(Profile, State);
         LoadPaginationTypeSettings(Profile, State);
         LoadSaveDialogFolder(Profile, State);
+        if (State.Connections && State.Connections->LastConnectionKey.IsValid() && State.ShowLastServer)
+            State.ShowLastServer(State.Connections->LastConnectionKey.ServerName);
     } catch (const std::exception& E) {
         LogError(QStringLiteral("Profile: ") + QString::fromUtf8(E.what()));
         return false;

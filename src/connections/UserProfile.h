@@ -36,6 +36,8 @@ struct TUserProfileState {
     // The main window's grid layouts and filter choices, read from and written to the profile root.
     std::function<void(const TOptionsSection&Root)> LoadGridLayouts, LoadFilters;
     std::function<void(TOptionsSection&Root)> SaveGridLayouts, SaveFilters;
+    // Shows the server of the last login (the status bar), the last step of reading the profile.
+    std::function<void(const QString& ServerName)> ShowLastServer;
     // A profile file that could not be read at start (absolute path): it is never written over.
     QString UnreadProfile;
 };

@@ -1,6 +1,8 @@
 #include "grids/CoverageGridFill.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/CommonFunctions.h"
+#include "ClientLayer/KelmTypes.h"
 #include "ClientLayer/LogUnit.h"
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
 #include "grids/AccountGridFill.h"
@@ -148,6 +150,28 @@ bool FormatCoverageRow(const TTrader* Account, const THedgeGridIndexes& I, const
     return true;
 }
 
+namespace {
+
+// A position within its symbol's stop level is listed among the orders near their stop level, one
+// moved away leaves that list: the positions pane's menu and the copy-trading close lock read it.
+void NoteStopLevel(const TPosition& Position, bool Near) {
+    const int Index = MarkedNearOpenPriceIndex(Position.ID(), Position.PositionType);
+    if (Near && Index < 0)
+        NearOpenPriceMarks.append(QString::number(Position.ID()) + QLatin1Char('_') +
+                                  QString::number(Position.PositionType));
+    else if (!Near && Index >= 0)
+        NearOpenPriceMarks.removeAt(Index);
+}
+
+// The type code the order's type text stands for: a position's side, a pending order's kind.
+int TypeCode(const TSimpleOrder& Order) {
+    if (const auto* Pending = dynamic_cast<const TPendingOrder*>(&Order))
+        return Pending->OrderKind();
+    return Order.PositionType;
+}
+
+} // namespace
+
 bool FormatPositionLine(const TSimpleOrder* Order, const TPositionsGridIndexes& I, const TCoverageRowContext& Context,
                         int ARow, QVector<TGridCell>& Cells) {
     if (!Order || !Order->Client || !Order->Client->Group.get() || !Order->Symbol.get())
@@ -205,6 +229,7 @@ bool FormatPositionLine(const TSimpleOrder* Order, const TPositionsGridIndexes& 
             ColourRow(Cells, Near ? ColorFromTColor(cStopLevelRowColor) : PositionBandColor(ARow), I.ModifyIndex,
                       I.CloseIndex);
             MarkStopLevelCells(Cells, MarkColumns(I), &Symbol, false);
+            NoteStopLevel(*Position, Near);
         } else {
             ColourRow(Cells, Near ? ColorFromTColor(cStopLevelRowColor) : PositionBandColor(ARow), I.ModifyIndex,
                       I.CloseIndex);
@@ -738,10 +763,15 @@ bool TCoveragePositionsGridFill::RefreshOnQuote(const QSet<QString>& Symbols) {
     try {
         for (int Row = First; Row <= Last; ++Row) {
             const TSimpleOrder* Order = ResolvePageItem(*Context.Data, ItemAt(Row));
-            if (Order && IsMovedByQuotes(*Order, Symbols)) {
-                FGrid->RefreshVisibleRows();
-                return true;
-            }
+            if (!Order || !IsMovedByQuotes(*Order, Symbols))
+                continue;
+            // A row of the positions grid answers a quote when its type text is the one of its
+            // order's code; a stop-limit order's (its own words) waits for the next fill.
+            if (FGridType == sCoveragePositions && FPositions.TypeIndex >= 0 &&
+                FGrid->Cells(FPositions.TypeIndex, Row) != OrderTypeToText(TypeCode(*Order)))
+                continue;
+            FGrid->RefreshVisibleRows();
+            return true;
         }
     } catch (const std::exception& E) {
         LogMessage(QStringLiteral("Error in RefreshCoveragePositionsGrdOnQuote: ") + QString::fromUtf8(E.what()),

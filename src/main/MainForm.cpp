@@ -44,12 +44,14 @@
 #include "connections/Connections.h"
 #include "connections/PasswordKey.h"
 #include "connections/login/AuthorizationForm.h"
+#include "connections/login/CommonSettingsForm.h"
 #include "connections/login/ConnectionThread.h"
 #include "platform/Desktop.h"
 #include "platform/DiskIdentity.h"
 #include "platform/SingleInstance.h"
 #include "platform/widgets/PlatformHooks.h"
 #include "services/AutoUpdateClient.h"
+#include "trading/inputs/VolumeKeyFilters.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,6 +88,17 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     GMainForm = this;
     SetMainWindow(&Window());
     Desktop::SetOpenFailed([this](const QString& Notice) { ShowNotice(Notice, 5000, false); });
+    // A settings file that is not there: the message window, closing itself.
+    SetOptionsNoticeHandler(
+        [this](const QString& Text, int HideDelay) { ShowNotice(Text, HideDelay, false); });
+    // The options window's volume takes the keys the order windows' volumes take.
+    SetVolumeFieldKeys({[](TEditState& Field, int Key) {
+                            VolumeKeyFilters::SkipDecimalSeparatorOnDelete(
+                                Field, Key == Qt::Key_Delete ? VolumeKeyFilters::VirtualKeyDelete : 0);
+                        },
+                        [](TEditState& Field, QChar& Key) {
+                            VolumeKeyFilters::FilterVolumeComboKey(Field, Key, nullptr, nullptr);
+                        }});
     SetAuthorizationMainForm(&Session(), this);
     if (FOptions.HomeFolder.isEmpty())
         FOptions.HomeFolder = QDir::homePath();
@@ -486,5 +499,7 @@ TMainForm::~TMainForm() {
     if (GMainForm == this) {
         GMainForm = nullptr;
         Desktop::SetOpenFailed(nullptr);
+        SetOptionsNoticeHandler(nullptr);
+        SetVolumeFieldKeys({});
     }
 }

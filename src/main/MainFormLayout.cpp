@@ -188,6 +188,8 @@ void TMainForm::CreateControls() {
     BarHooks.SubPageChosen = [this](TPageButton* Button) {
         ViewTab(ActiveTab(), false);
         ServerPages->PageShown(Button->objectName());
+        if (Button->objectName() == QLatin1String("AdminSymbolsButtonPnl"))
+            AdminReferencePages->AdminSymbolsPageShown();
     };
     SubPageBars = std::make_unique<TSubPageBars>(std::move(BarHooks), this);
     QList<TSubPage>& ReportPages = SubPageBars->ReportPages;

@@ -454,6 +454,10 @@ void TMainForm::CreateGridMenus() {
     FProfileState.SaveGridLayouts = [this](TOptionsSection& Root) { GridHeads->SaveGridLayouts(Root); };
     FProfileState.LoadFilters = [this](const TOptionsSection& Root) { ::LoadFilters(Root, Filters); };
     FProfileState.SaveFilters = [this](TOptionsSection& Root) { ::SaveFilters(Root, Filters); };
+    FProfileState.ShowLastServer = [this](const QString& ServerName) {
+        StatusBar->SetStatusPanelText(1, ServerName);
+        StatusBar->ResizeStatusBar();
+    };
 }
 
 // --- The trade, account history and export actions ---

@@ -80,6 +80,29 @@ TEST_F(UserProfileTest, FreshProfileAfterOneLogin) {
     EXPECT_EQ(State2.SaveDialogFolder.toStdString(), "/home/m/Reports \"2026\"");
 }
 
+// Reading the profile ends by showing the server of the last login; without a valid last login
+// there is none to show.
+TEST_F(UserProfileTest, ReadingEndsWithTheServerOfTheLastLogin) {
+    for (const bool LoggedIn : {false, true}) {
+        SCOPED_TRACE(LoggedIn);
+        TConnections Saved(&Cypher);
+        if (LoggedIn) {
+            Saved.CurrentConnectingSettings = Saved.GetConnectingSettings("10.0.0.1:8901", "5", true, "pw");
+            Saved.AfterReceivingServerName("Main");
+        }
+        TUserProfileState Writing;
+        Writing.Connections = &Saved;
+        TOptionsSection Profile;
+        SaveProfile(Profile, FileName, Writing);
+
+        QStringList Shown;
+        State.ShowLastServer = [&](const QString& ServerName) { Shown << ServerName; };
+        TOptionsSection Read;
+        ASSERT_TRUE(LoadProfile(Read, FileName, State));
+        EXPECT_EQ(Shown, LoggedIn ? QStringList{QStringLiteral("Main")} : QStringList());
+    }
+}
+
 TEST_F(UserProfileTest, WithoutALastLoginCommonSettingsAreNeitherReadNorWritten) {
     TOptionsSection Profile;
     Profile.AddOptionsSection("CommonSettings")->AddOption("settools", 9);

@@ -19,9 +19,12 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "ClientLayer/TranslateLang.h"
+#include "NetworkLayer/messages/ServerMessages.h"
 #include "admin/UpdateArchive.h"
 #include "components/KELMButton/KELMButton.h"
+#include "components/KELMMemoMessage/MemoMessageForm.h"
 #include "connections/BrokerSettings.h"
+#include "connections/Connections.h"
 #include "connections/UserProfile.h"
 #include "connections/login/ChangePasswordForm.h"
 #include "connections/login/CommonSettingsForm.h"
@@ -36,8 +39,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -153,6 +158,49 @@ TEST_F(MainWindowTest, CopyTradingSwitchedOnInTheProfileIsOnAfterARestart) {
         ASSERT_EQ(Main->Session().ProfileState()->AutoTradingAccounts.size(), 1u);
         EXPECT_EQ(Main->Session().ProfileState()->AutoTradingAccounts[0].AccountID, 1001);
     }
+}
+
+// At start the status bar names the server of the last login before any link is up.
+TEST_F(MainWindowTest, TheStatusBarNamesTheLastLoginsServerFromStart) {
+    Main.reset(); // a window closing saves its own profile
+    TConnections Saved;
+    Saved.CurrentConnectingSettings = Saved.GetConnectingSettings(
+        QStringLiteral("127.0.0.1:%1").arg(ClosedPort()), QStringLiteral("5"), false, QString());
+    Saved.AfterReceivingServerName(QStringLiteral("KELM Demo"));
+    Saved.IsAllowAutoConnection = false;
+    TUserProfileState State;
+    State.Connections = &Saved;
+    TOptionsSection Profile;
+    SaveProfile(Profile, Dir.filePath(QStringLiteral("home/KELM Manager/Config/profile.ini")), State);
+    Create();
+    Main->StartTimerTimer();
+    EXPECT_EQ(Main->StatusBar->StatusPanelText(1), QStringLiteral("KELM Demo"));
+    EXPECT_GE(Main->StatusBar->StatusPanelWidth(1),
+              QFontMetrics(Main->font()).horizontalAdvance(QStringLiteral("KELM Demo")));
+    EXPECT_EQ(Main->StatusBar->StatusPanelText(2), QStringLiteral("Offline"));
+    SavePicture(Main.get(), QStringLiteral("status-last-server"));
+}
+
+// A settings file asked for and not found is told in the message window, which closes itself.
+TEST_F(MainWindowTest, AMissingSettingsFileIsTold) {
+    Create();
+    Main->show();
+    const qsizetype From = Trace.size();
+    TOptionsSection Settings;
+    Settings.LoadFromFile(Dir.filePath(QStringLiteral("nowhere/settings.ini")));
+    EXPECT_EQ(Trace.mid(From).filter(QStringLiteral("Notice: ")),
+              QStringList{QStringLiteral("Notice: ") + cSMSNoExistsFile});
+    EXPECT_EQ(cSMSNoExistsFile, QStringLiteral("The base configuration file not found"));
+    auto Notice = [] {
+        for (QWidget* W : QApplication::topLevelWidgets())
+            if (W->isVisible() &&
+                QLatin1String(W->metaObject()->className()) == QLatin1String("TSystemMessageForm"))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(Notice());
+    Clock->Advance(2000);
+    EXPECT_TRUE(PumpUntil([&] { return !Notice(); }));
 }
 
 TEST_F(MainWindowTest, StrayFilesInTheJournalFolderNeverStopStartUp) {
@@ -550,6 +598,67 @@ TEST_F(MainWindowTest, BusyIndicatorGivesUpAfterItsTimeWithTheRetryNotice) {
     EXPECT_TRUE(Main->findChild<QLineEdit*>(QStringLiteral("SearchInRegistrationEdt"))->isEnabled());
     EXPECT_FALSE(Main->AccountPages->RegistrationDowloadBtn->isEnabled())
         << "the state before the lock comes back";
+}
+
+// --- Message windows ---
+
+// Failed restores gather in one memo window: those of accounts line under line, those of groups in
+// a window of their own that the next such failure replaces. A window the manager closed takes no
+// more lines.
+TEST_F(MainWindowTest, FailedRestoresGatherInOneMemoWindow) {
+    Create();
+    Main->show();
+    auto Restored = [this](int Code, const QString& Error) {
+        TBaseMessage Mess(Code, QVariantList{Error});
+        Mess.AddParametersInList();
+        Main->ServerMess->OnServerMessage(nullptr, &Mess);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    auto Shown = [] {
+        QList<TMemoMessageForm*> Forms;
+        for (QWidget* W : QApplication::topLevelWidgets())
+            if (auto* F = qobject_cast<TMemoMessageForm*>(W); F && F->isVisible())
+                Forms << F;
+        return Forms;
+    };
+    const QString Accounts = cFailedToRestoreOneOrMoreAccounts + QLatin1Char(':');
+    const QString Groups = cFailedToRestoreOneOrMoreGroups + QLatin1Char(':');
+    const struct {
+        int Code;
+        QString Error;
+        QString Caption, Label, Text;
+    } Steps[] = {
+        {130, QStringLiteral("1001: no such group"), cRestoreAccounts, Accounts,
+         QStringLiteral("1001: no such group")},
+        {130, QStringLiteral("1002: account exists"), cRestoreAccounts, Accounts,
+         QStringLiteral("1001: no such group\n1002: account exists")},
+        {134, QStringLiteral("Real USD: name taken"), cRestoreGroups, Groups,
+         QStringLiteral("Real USD: name taken")},
+        {134, QStringLiteral("Demo EUR: name taken"), cRestoreGroups, Groups,
+         QStringLiteral("Demo EUR: name taken")},
+        {130, QStringLiteral("1003: no such group"), cRestoreGroups, Groups,
+         QStringLiteral("Demo EUR: name taken\n1003: no such group")},
+    };
+    for (const auto& S : Steps) {
+        SCOPED_TRACE(S.Error.toStdString());
+        Restored(S.Code, S.Error);
+        const QList<TMemoMessageForm*> Forms = Shown();
+        ASSERT_EQ(Forms.size(), 1);
+        EXPECT_EQ(Forms[0]->windowTitle(), S.Caption);
+        EXPECT_EQ(Forms[0]->LabelMessageCaption()->text(), S.Label);
+        EXPECT_EQ(Forms[0]->RichEditText()->toPlainText(), S.Text);
+        EXPECT_EQ(Forms[0]->parentWidget(), Main.get());
+    }
+    SavePicture(Shown().value(0), QStringLiteral("memo-restore-failures"));
+
+    Shown().value(0)->close();
+    Restored(130, QStringLiteral("1004: no such group"));
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_EQ(Shown()[0]->windowTitle(), cRestoreAccounts);
+    EXPECT_EQ(Shown()[0]->RichEditText()->toPlainText(), QStringLiteral("1004: no such group"));
+    // An error-free restore adds nothing.
+    Restored(130, QString());
+    EXPECT_EQ(Shown()[0]->RichEditText()->toPlainText(), QStringLiteral("1004: no such group"));
 }
 
 // --- Help and the desktop's dialogs ---

@@ -1,10 +1,14 @@
 // The row writers of the coverage grids over a small model: the strategy words, the covered test
 // under each paging, the profit as money or points, and pending orders without profit.
 
+#include "main/Main_fixture.h"
+
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/CommonFunctions.h"
 #include "grids/CoverageGridFill.h"
 #include "grids/GridIndexes.h"
 #include "model/Structure.h"
+#include "platform/grid/StringGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +150,38 @@ TEST(CoverageRow, ProfitAsMoneyOrPointsAndNoneForAPendingOrder) {
                             true, Profit, Volume);
     EXPECT_DOUBLE_EQ(Profit, M.Position->Profit());
     EXPECT_DOUBLE_EQ(Volume, 3);
+}
+
+// A position row lists its key among the orders near their stop level while the position is within
+// its symbol's stop level, once however often it is formatted, and takes it out once the position
+// moved away; the list is what the positions pane's menu and the copy-trading close lock read. A
+// pending order's row leaves the list alone.
+TEST(CoverageRow, APositionWithinItsStopLevelIsListedWhileItIs) {
+    TCoverageModel M;
+    NearOpenPriceMarks = {QStringLiteral("9_104")}; // another order's
+    M.Position->SL = 1.1005;                        // 50 points below the bid
+    const TPositionsGridIndexes I = PositionColumns();
+    auto Format = [&](const TSimpleOrder* Order) {
+        QVector<TGridCell> Cells(8);
+        EXPECT_TRUE(FormatPositionLine(Order, I, {&M.Data}, 1, Cells));
+    };
+    const struct {
+        int StopLevel;
+        const TSimpleOrder* Order;
+        QStringList Listed;
+    } Steps[] = {
+        {100, M.Position, {QStringLiteral("9_104"), QStringLiteral("70_105")}},
+        {100, M.Position, {QStringLiteral("9_104"), QStringLiteral("70_105")}},
+        {2000, M.Order, {QStringLiteral("9_104"), QStringLiteral("70_105")}}, // within it too
+        {10, M.Position, {QStringLiteral("9_104")}},
+        {2000, M.Order, {QStringLiteral("9_104")}},
+    };
+    for (const auto& S : Steps) {
+        M.Euro->StopLevel = S.StopLevel;
+        Format(S.Order);
+        EXPECT_EQ(NearOpenPriceMarks, S.Listed) << S.StopLevel;
+    }
+    NearOpenPriceMarks.clear();
 }
 
 // A quote formats the rows in view again and again; each row keeps showing its own open date, however
@@ -344,4 +380,44 @@ TEST(CoverageTotals, KeptRowsFollowTheModel) {
             EXPECT_EQ(Profit, ItemsProfit) << Step.Change << ", " << Mode;
         }
     }
+}
+
+// On a quote of its symbol a row of the positions grid is formatted again when its type text is the
+// one of its order's code: a position's side or a limit or stop order's kind. A stop-limit order's
+// row, whose type has words of its own, waits for the next fill.
+using CoverageQuoteRefresh = MainWindowTest; // for its application
+TEST_F(CoverageQuoteRefresh, ARowAnswersAQuoteWhenItsTypeTextIsThatOfItsOrdersCode) {
+    TCoverageModel M;
+    auto* StopLimit = new TPendingOrder(71);
+    StopLimit->Client = M.Account;
+    StopLimit->Symbol = M.Euro;
+    StopLimit->SetOrderKind(104);
+    StopLimit->PositionType = 104;
+    StopLimit->Volume = 1;
+    StopLimit->OpenPrice = 1.1100;
+    M.Account->EditPendingOrders().IsPendingOrderAdded(StopLimit);
+    TStringGrid Grid;
+    Grid.SetColCount(3);
+    const QString* Heads[] = {&cWCTOperationNumberOperation, &cWCTOperationOperationType,
+                              &cWCTTradePositionsFormCurrentPrice};
+    for (int C = 0; C < 3; ++C)
+        Grid.SetCells(C, 0, *Heads[C]);
+    TCoveragePositionsGridFill Fill(&Grid, sCoveragePositions);
+    Fill.Context.Data = &M.Data;
+    const struct {
+        TPageItem Item;
+        QString Quoted;
+        bool Refreshed;
+    } Cases[] = {
+        {{7, 70, TPageItem::pkPosition}, QStringLiteral("EURUSD"), true},
+        {{7, 70, TPageItem::pkPendingOrder}, QStringLiteral("EURUSD"), true},
+        {{7, 71, TPageItem::pkPendingOrder}, QStringLiteral("EURUSD"), false},
+        {{7, 70, TPageItem::pkPosition}, QStringLiteral("GBPUSD"), false},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Item.ID) + " " + C.Quoted.toStdString());
+        ASSERT_EQ(Fill.Fill({C.Item}), 1);
+        EXPECT_EQ(Fill.RefreshOnQuote({C.Quoted}), C.Refreshed) << Grid.Cells(1, 1).toStdString();
+    }
+    NearOpenPriceMarks.clear();
 }

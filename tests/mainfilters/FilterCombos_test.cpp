@@ -422,6 +422,53 @@ TEST_F(FilterCombosTest, TheTradeTabSendsAGoalForEachChangedFilterBeforeApplying
     Choose(Main->AccountPages->TradeDepositCmb, 3);
 }
 
+// A keyword search on the trade tab is a goal when the keyword differs from the one applied; the
+// other tabs' searches send none.
+TEST_F(FilterCombosTest, ATradeSearchWithANewKeywordSendsItsGoal) {
+    QStringList Goals;
+    Main->Analytics->YaMetricRealize = [&](const QString& Referer, const QString& Params,
+                                           const QString& Goal) {
+        EXPECT_EQ(Referer, QStringLiteral("localhost"));
+        EXPECT_TRUE(Params.isEmpty());
+        Goals << Goal;
+    };
+    Main->Filters.SearchFields.IsOnFullName = true;
+    const struct {
+        int Tab;
+        const char* Edit;
+        QString Typed;
+        QStringList Goals;
+    } Cases[] = {
+        {2, "SearchInTradeEdt", QStringLiteral("Smith"), {QStringLiteral("ChangeFilterSearch")}},
+        {2, "SearchInTradeEdt", QStringLiteral("Smith "), {}}, // the same keyword once trimmed
+        {2, "SearchInTradeEdt", QStringLiteral("Jones"), {QStringLiteral("ChangeFilterSearch")}},
+        {0, "SearchInRegistrationEdt", QStringLiteral("Brown"), {}},
+        {1, "SearchInOnlineEdt", QStringLiteral("Brown"), {}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Typed.toStdString() + " on tab " + std::to_string(C.Tab));
+        OpenTab(C.Tab);
+        auto* Edit = Main->findChild<QLineEdit*>(QLatin1String(C.Edit));
+        ASSERT_NE(Edit, nullptr);
+        QTest::mouseClick(Edit, Qt::LeftButton);
+        Edit->selectAll();
+        QTest::keyClicks(Edit, C.Typed);
+        Goals.clear();
+        QTest::keyClick(Edit, Qt::Key_Return);
+        EXPECT_EQ(Goals, C.Goals);
+        Main->Session().RefreshGrid(TabGrid(C.Tab));
+        ASSERT_TRUE(PumpUntil([&] { return Main->Session().IsSortFinished(); }));
+    }
+    // Without a client nothing may be sent.
+    Main->Analytics->YaMetricRealize = nullptr;
+    OpenTab(2);
+    auto* Edit = Main->findChild<QLineEdit*>(QStringLiteral("SearchInTradeEdt"));
+    Edit->selectAll();
+    QTest::keyClicks(Edit, QStringLiteral("Taylor"));
+    QTest::keyClick(Edit, Qt::Key_Return);
+    EXPECT_EQ(Main->AccountPages->TradeSearchKey, QStringLiteral("Taylor"));
+}
+
 TEST_F(FilterCombosTest, AChosenTabIsAPageViewAndATurnedPageAGoalWithItsRowsPerPage) {
     struct THit {
         QString Referer, Params, Goal;

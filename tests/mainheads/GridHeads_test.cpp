@@ -7,6 +7,7 @@
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/GridLayouts.h"
 #include "ClientLayer/ui/GridServices.h"
+#include "NetworkLayer/messages/ServerMessages.h"
 #include "main/parts/GridHeadTable.h"
 #include "main/parts/MainControls.h"
 #include "main/parts/MainRefresh.h"
@@ -461,6 +462,69 @@ TEST_F(GridHeads, AHiddenColumnOfEveryGridStaysHiddenAfterARestart) {
         QAction* Item = MenuItem(Columns, H.Column);
         ASSERT_NE(Item, nullptr);
         EXPECT_FALSE(Item->isChecked());
+    }
+}
+
+// The server says it offers nothing but options: the symbol columns without meaning for options
+// leave the three symbol grids for the session. The columns among them the manager had hidden stay
+// hidden after the session and a restart; the others come back.
+TEST_F(GridHeads, SymbolColumnsHiddenBeforeAnOptionsOnlySessionStayHiddenAfterARestart) {
+    struct TColumn {
+        const char* Grid;
+        const char* Menu;
+        QString Hidden, Kept; // both without meaning for options
+    };
+    const TColumn Columns[] = {
+        {"TradeGrid", "ColumnsTradeMenuItem", QStringLiteral("Deals"), QStringLiteral("Margin level")},
+        {"SymbolsGrid", "ColumnsSymbolsMenuItem", QStringLiteral("Swap long"), QStringLiteral("Ask")},
+    };
+    for (const TColumn& C : Columns)
+        ClickColumn(Main->Controls->MenuByName(QLatin1String(C.Menu)), C.Hidden);
+
+    // The server's information as the answer to its request brings it: options in use, options only.
+    auto ServerInformation = [this](bool OnlyOptions) {
+        auto Request = std::make_unique<TBaseMessage>(2012);
+        auto Answer = std::make_unique<TBaseMessage>(
+            2012, QVariantList{QStringLiteral("Options server"), QStringLiteral("1.0"), true, OnlyOptions,
+                               QStringLiteral("KELM"), false});
+        Answer->AddParametersInList();
+        Main->ServerMess->OnServerAnswer(Request.get(), Answer.get(), rrSuccess);
+    };
+    ServerInformation(true);
+    ASSERT_TRUE(Main->Session().UseOnlyOptions);
+    for (const TColumn& C : Columns) {
+        SCOPED_TRACE(C.Grid);
+        TStringGrid* G = Grid(C.Grid);
+        EXPECT_TRUE(G->IsHiddenColumn(ColumnByHeader(G, C.Hidden)));
+        EXPECT_TRUE(G->IsHiddenColumn(ColumnByHeader(G, C.Kept))) << "no meaning for options";
+    }
+
+    // Closing the window saves the layouts while the session is still options-only.
+    TOptionsSection Saved;
+    Main->Session().ProfileState()->SaveGridLayouts(Saved);
+    const QString File = Dir.filePath(QStringLiteral("options-only.ini"));
+    Saved.SaveToFile(File);
+    TOptionsSection Read;
+    Read.LoadFromFile(File);
+
+    Create();
+    Main->Session().ProfileState()->LoadGridLayouts(Read);
+    for (const TColumn& C : Columns) {
+        SCOPED_TRACE(C.Grid);
+        TStringGrid* G = Grid(C.Grid);
+        EXPECT_TRUE(G->IsHiddenColumn(ColumnByHeader(G, C.Hidden)));
+        EXPECT_FALSE(G->IsHiddenColumn(ColumnByHeader(G, C.Kept)));
+        EXPECT_EQ(G->Tag, G->NumHiddenColumns());
+    }
+
+    // A server that offers more than options again gives back what the manager had shown.
+    ServerInformation(true);
+    ServerInformation(false);
+    for (const TColumn& C : Columns) {
+        SCOPED_TRACE(C.Grid);
+        TStringGrid* G = Grid(C.Grid);
+        EXPECT_TRUE(G->IsHiddenColumn(ColumnByHeader(G, C.Hidden)));
+        EXPECT_FALSE(G->IsHiddenColumn(ColumnByHeader(G, C.Kept)));
     }
 }
 

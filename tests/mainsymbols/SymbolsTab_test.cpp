@@ -9,12 +9,13 @@
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "connections/login/ConnectionThread.h"
 #include "grids/SymbolGridFill.h"
+#include "main/pages/AdminReferencePages.h"
+#include "main/pages/CoveragePage.h"
+#include "main/pages/SymbolsPage.h"
 #include "main/parts/MainConnection.h"
 #include "main/parts/MainControls.h"
 #include "main/parts/MainRefresh.h"
 #include "main/parts/SubPageBars.h"
-#include "main/pages/CoveragePage.h"
-#include "main/pages/SymbolsPage.h"
 #include "model/Quote.h"
 #include "model/Structure.h"
 #include "model/nlSymbolsList.h"
@@ -35,6 +36,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Structure;
@@ -425,7 +427,37 @@ TEST_F(MainSymbolsTest, TheAdministratorsSymbolsGridShowsEverySymbolsSettings) {
     }
     // The quote feeds are shown to the super manager.
     EXPECT_FALSE(Admin->IsHiddenColumn(GetColumnIndexByCaption(Admin, cWCTQuotesFeed)));
+    // The page counts the symbols beside its buttons.
+    QLabel* Count = Main->AdminReferencePages->AdminSymbolsCountLbl;
+    Pump();
+    EXPECT_TRUE(Count->isVisible());
+    EXPECT_EQ(Count->text(), QStringLiteral("Total: %1").arg(Symbols.Count()));
+    EXPECT_EQ(Symbols.Count(), 20);
+    EXPECT_GE(Count->width(), Count->sizeHint().width()) << "the text is not cut";
     SavePicture(Main.get(), QStringLiteral("symbols-administrator"));
+
+    // A header click sorts by that column, each click the other way round; a rebuild keeps the order.
+    const int Name = GetColumnIndexByCaption(Admin, cWCTClientsPositionsSymbol);
+    auto Names = [&] {
+        QStringList Texts;
+        for (int Row = 1; Row < Admin->RowCount(); ++Row)
+            Texts << Admin->Cells(Name, Row);
+        return Texts;
+    };
+    QStringList Ascending = Names();
+    std::sort(Ascending.begin(), Ascending.end());
+    QStringList Descending = Ascending;
+    std::reverse(Descending.begin(), Descending.end());
+    for (const QStringList* Expected : {&Ascending, &Descending}) {
+        QTest::mouseClick(Admin->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          Admin->CellRect(Name, 0).center());
+        EXPECT_EQ(Names(), *Expected);
+    }
+    Main->Session().RefreshGrid(sAdminSymbols);
+    EXPECT_EQ(Names(), Descending);
+    // Another page chosen hides the count.
+    QTest::mouseClick(Main->SubPageBars->SubPageButton(QStringLiteral("GroupsButtonPnl")), Qt::LeftButton);
+    EXPECT_FALSE(Count->isVisible());
 }
 
 // The console in proxy mode: the quote proxy's REST endpoint says so, the window opens a session at

@@ -33,6 +33,11 @@ TMemoMessageForm::TMemoMessageForm(QWidget* Owner, const QString& Caption, const
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setMinimumWidth(MinWidth);
+    // A closed window takes no more lines, even before it is freed: the next message opens a new one.
+    connect(this, &QDialog::finished, this, [this] {
+        if (MemoMessageForm == this)
+            MemoMessageForm = nullptr;
+    });
     FPanelTop = new QWidget(this);
     FPanelTop->setAutoFillBackground(true);
     QPalette White = FPanelTop->palette();

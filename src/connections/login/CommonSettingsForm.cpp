@@ -11,6 +11,7 @@
 #include "connections/login/ProxyForm.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QTabBar>
 
@@ -38,7 +39,16 @@ const TOption* Option(const TOptionsSection* Section, const char* Caption) {
     return Section ? Section->FindOption(QString::fromLatin1(Caption)) : nullptr;
 }
 
+TVolumeFieldKeys& VolumeFieldKeys() {
+    static TVolumeFieldKeys Keys;
+    return Keys;
+}
+
 } // namespace
+
+void SetVolumeFieldKeys(TVolumeFieldKeys Keys) {
+    VolumeFieldKeys() = std::move(Keys);
+}
 
 TCommonSettingsForm::TCommonSettingsForm(IMainForm& Main, QWidget* Owner, int ActivePage)
     : TSettingsDependingWindow(Owner), FMain(Main) {
@@ -123,6 +133,9 @@ TCommonSettingsForm::TCommonSettingsForm(IMainForm& Main, QWidget* Owner, int Ac
     StopLevelCmb->OnChange = [this](QObject*) { Changed(); };
     VolumeCmb->OnChange = [this](QObject*) { VolumeCmbChange(); };
     VolumeValueCmb->OnDropDown = [this](QObject*) { VolumeValueDropDown(); };
+    VolumeValueCmb->OnKeyDown = [this](QObject*, int& Key, Qt::KeyboardModifiers) {
+        VolumeValueKeyDown(Key);
+    };
     VolumeValueCmb->OnKeyPress = [this](QObject*, QChar& Key) { VolumeValueKeyPress(Key); };
     StopLevelCmb->OnKeyPress = [](QObject*, QChar& Key) {
         if (!Key.isDigit() && Key.unicode() != 8)
@@ -267,7 +280,44 @@ void TCommonSettingsForm::VolumeValueDropDown() {
     FFilling = Filling;
 }
 
+TEditState TCommonSettingsForm::VolumeValueState() const {
+    const QLineEdit* Edit = VolumeValueCmb->Edit();
+    return {Edit->text(), Edit->hasSelectedText() ? Edit->selectionStart() : Edit->cursorPosition(),
+            int(Edit->selectedText().size())};
+}
+
+void TCommonSettingsForm::VolumeValueKeyDown(int& Key) {
+    if (!VolumeFieldKeys().KeyDown)
+        return;
+    // Delete right before the separator takes the first decimal, never the separator.
+    TEditState State = VolumeValueState();
+    const int Caret = State.SelStart;
+    VolumeFieldKeys().KeyDown(State, Key);
+    if (State.SelLength == 0 && State.SelStart != Caret)
+        VolumeValueCmb->SetSelStart(State.SelStart);
+}
+
 void TCommonSettingsForm::VolumeValueKeyPress(QChar& Key) {
+    // Delete arrives with a character on some desktops: it is a key, which the key-down rule took.
+    if (Key.unicode() == 127)
+        return;
+    if (VolumeFieldKeys().KeyPress) {
+        // The order windows' volume rules first: two decimals, typed over, at most three whole
+        // digits, and Backspace behind the separator takes the last whole digit instead.
+        const TEditState Before = VolumeValueState();
+        TEditState State = Before;
+        VolumeFieldKeys().KeyPress(State, Key);
+        if (Key.isNull()) {
+            if (State.Text != Before.Text || State.SelStart != Before.SelStart) {
+                VolumeValueCmb->SetText(State.Text);
+                VolumeValueCmb->SetSelStart(State.SelStart);
+            }
+            return;
+        }
+        // A key that goes on is typed by the field itself; only a moved caret is taken over.
+        if (Before.SelLength == 0 && State.SelStart != Before.SelStart)
+            VolumeValueCmb->SetSelStart(State.SelStart);
+    }
     const QChar S = DecimalSeparator();
     const bool Backspace = Key.unicode() == 8;
     QString T = VolumeValueCmb->Text();

@@ -5,8 +5,11 @@
 // Saving rebuilds the main window's common settings and writes them with the paging mode into the
 // profile. Main thread only.
 
+#include "ClientLayer/KelmTypes.h"
 #include "connections/UserProfile.h"
 #include "windows/WindowClasses.h"
+
+#include <functional>
 
 #include <QList>
 #include <QPointer>
@@ -17,6 +20,16 @@ class QTabBar;
 class TKELMButton;
 class TKELMCombobox;
 class TKELMRadioButton;
+
+// The key rules of the order windows' volume inputs, which the volume field takes as well. They
+// live above this library: the program sets them once. KeyDown gets the Qt key and may move the
+// caret; KeyPress may edit the state or drop the key (character 0). Without them the field keeps
+// only its own rules.
+struct TVolumeFieldKeys {
+    std::function<void(TEditState& Field, int Key)> KeyDown;
+    std::function<void(TEditState& Field, QChar& Key)> KeyPress;
+};
+void SetVolumeFieldKeys(TVolumeFieldKeys Keys);
 
 class TCommonSettingsForm : public TSettingsDependingWindow {
     Q_OBJECT
@@ -68,7 +81,9 @@ private:
     void Changed();
     void VolumeCmbChange();
     void VolumeValueDropDown();
+    void VolumeValueKeyDown(int& Key);
     void VolumeValueKeyPress(QChar& Key);
+    TEditState VolumeValueState() const;
     QString DefaultVolume() const;
 
     IMainForm& FMain;

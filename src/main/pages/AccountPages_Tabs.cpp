@@ -463,7 +463,10 @@ void TAccountPages::SearchBtnClick(int Tab) {
         ShowSearchFieldsMenu();
         return;
     }
+    const QString Previous = *S.Key;
     *S.Key = Trimmed;
+    if (S.GridType == sTrade && Trimmed != Previous && FShell.CanSendMetric())
+        FShell.SendMetric(QStringLiteral("ChangeFilterSearch"));
     if (FContext.LocalPagination()) {
         if (TPaginator* P = FShell.Paginator())
             P->BeginPage(S.GridType);

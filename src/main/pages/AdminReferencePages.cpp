@@ -156,13 +156,26 @@ void TAdminReferencePages::CreateToolButtons(QWidget* ToolStrip) {
         B->hide();
         *Field = B;
     }
+    AdminSymbolsCountLbl = new QLabel(ToolStrip);
+    AdminSymbolsCountLbl->setObjectName(QStringLiteral("AdminSymbolsCountLbl"));
+    if (ToolStrip->layout())
+        ToolStrip->layout()->addWidget(AdminSymbolsCountLbl);
+    AdminSymbolsCountLbl->hide();
+}
+
+void TAdminReferencePages::AdminSymbolsPageShown() {
+    if (!AdminSymbolsCountLbl)
+        return;
+    const TData* Data = FContext.Data();
+    AdminSymbolsCountLbl->setText(cMFTotal + QStringLiteral(": ") +
+                                  QString::number(Data && Data->Symbols() ? Data->Symbols()->Count() : 0));
 }
 
 QList<QWidget*> TAdminReferencePages::ToolButtons(TGridType GridType) const {
     QList<QWidget*> Controls;
     switch (GridType) {
     case sAdminSymbols:
-        Controls = {NewSymbolBtn, UpdateArchiveBtn};
+        Controls = {NewSymbolBtn, UpdateArchiveBtn, AdminSymbolsCountLbl};
         break;
     case sSymbolGroups:
         Controls = {NewSymbolGroupBtn};
@@ -329,7 +342,7 @@ void TAdminReferencePages::HookGrids() {
                 FActions.ModifyOptionSettingsAct->trigger();
         };
     }
-    if (TStringGrid* G = AdminSymbolsGrid())
+    if (TStringGrid* G = AdminSymbolsGrid()) {
         G->OnDblClickCell = [this, G](int ARow, int) {
             if (ARow <= 0 || !IsQuoteArchiveAvailable())
                 return;
@@ -338,6 +351,14 @@ void TAdminReferencePages::HookGrids() {
             if (FActions.AEditSymbol)
                 FActions.AEditSymbol->trigger();
         };
+        // A header click sorts the rows; each refill keeps that order. Sorted by no column, the
+        // list's own order comes back with the next fill.
+        G->SortSettings.Show = true;
+        G->OnClickSort = [this](TStringGrid*, int ACol) {
+            if (ACol == -1)
+                FContext.RefreshOrAddQueueGrid(sAdminSymbols);
+        };
+    }
 }
 
 bool TAdminReferencePages::RefreshGrid(TGridType GridType) {

@@ -88,6 +88,10 @@ public:
     QPushButton *NewSymbolBtn = nullptr, *UpdateArchiveBtn = nullptr, *NewSymbolGroupBtn = nullptr,
                 *NewHolidayBtn = nullptr, *NewGroupBtn = nullptr, *NewBrokerBtn = nullptr,
                 *NewOptionSettingsBtn = nullptr, *RestoreAccountsLoadBtn = nullptr;
+    // "Total: N" beside the symbols page's buttons: the symbols the console holds.
+    QLabel* AdminSymbolsCountLbl = nullptr;
+    // The symbols page chosen: its count brought up to date.
+    void AdminSymbolsPageShown();
 
     // --- the entries the editors open with ---
     // The group chosen in the group list.

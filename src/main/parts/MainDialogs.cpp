@@ -24,6 +24,8 @@
 #include "admin/NewAccount.h"
 #include "admin/ResultOperation.h"
 
+#include "components/KELMMemoMessage/MemoMessageForm.h"
+
 // --- the dialogs the window owns ---
 
 bool TMainDialogs::IsWindowOpen(const QString& WindowClass) {
@@ -44,10 +46,26 @@ void TMainDialogs::CloseWindow(const QString& WindowClass) {
             W->close();
 }
 
+bool TMainDialogs::IsMemoMessageFormOpen() {
+    return !MemoMessageForm.isNull();
+}
+
+void TMainDialogs::MemoMessageAppend(const QString& Text) {
+    if (MemoMessageForm)
+        MemoMessageForm->AppendText(Text);
+}
+
+void TMainDialogs::MemoMessageClose() {
+    if (TMemoMessageForm* Form = MemoMessageForm)
+        Form->close();
+}
+
 void TMainDialogs::ShowMemoMessage(const QString& Caption, const QString& LabelText,
-                                const QString& MessageText) {
-    FMain.Session().ShowNotice(
-        Caption + QStringLiteral("\n") + LabelText + QStringLiteral("\n") + MessageText, 0, false);
+                                   const QString& MessageText) {
+    // One window at a time: a new message replaces one still open.
+    MemoMessageClose();
+    MemoMessageForm = new TMemoMessageForm(&FMain, Caption, LabelText, MessageText, true, false, 3000);
+    MemoMessageForm->show();
 }
 
 void TMainDialogs::ShowResultOperationForm(const QString& MessageText, int SuccessCount, int UnsuccessCount) {

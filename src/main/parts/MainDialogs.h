@@ -65,9 +65,9 @@ public:
                                        const QString& ErrorMessage, int ErrorType, int SourceDigits,
                                        int OwnDigits) override;
     void UpdateArchiveCountAnswer() override;
-    bool IsMemoMessageFormOpen() override { return false; }
-    void MemoMessageAppend(const QString&) override {}
-    void MemoMessageClose() override {}
+    bool IsMemoMessageFormOpen() override;
+    void MemoMessageAppend(const QString& Text) override;
+    void MemoMessageClose() override;
     void ShowMemoMessage(const QString& Caption, const QString& LabelText,
                          const QString& MessageText) override;
     void ShowResultOperationForm(const QString& MessageText, int SuccessCount, int UnsuccessCount) override;

@@ -255,6 +255,13 @@ void TMainGridHeads::StartupGridHead() {
             Grid->Tag = Grid->NumHiddenColumns();
 }
 
+void TMainGridHeads::RememberHiddenSymbolColumns() {
+    // The column rules read the mode from the grid services, which the heads set only when they
+    // are built again (after this).
+    GridServices().UseOnlyOptions = FContext.UseOnlyOptions();
+    ::RememberHiddenSymbolColumns(&FWindow);
+}
+
 void TMainGridHeads::SaveGridLayouts(bool WasOnlyOptions) {
     ::SaveGridLayouts(&FWindow, *FHooks.Profile(), WasOnlyOptions);
 }

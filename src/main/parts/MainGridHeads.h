@@ -60,6 +60,9 @@ public:
     void StartupGridHead();
     // The profile's layouts over the heads, kept usable and within the rights.
     void ApplyGridLayouts(const TOptionsSection* Root);
+    // The server now offers nothing but options: the symbol columns the manager hid, among those
+    // options do without, are remembered so the layouts keep them hidden after the session.
+    void RememberHiddenSymbolColumns();
     void SaveGridLayouts(bool WasOnlyOptions);
     void SaveGridLayouts(TOptionsSection& Root);
     // Single heads the options and rights change.

@@ -283,6 +283,10 @@ void TMainSession::ResetDeletedGroupInFilters(const QString& GroupIDText) {
 
 // --- Grid heads (TMainGridHeads) ---
 
+void TMainSession::RememberHiddenSymbolColumns() {
+    W.GridHeads->RememberHiddenSymbolColumns();
+}
+
 void TMainSession::SaveGridLayouts(bool WasOnlyOptions) {
     W.GridHeads->SaveGridLayouts(WasOnlyOptions);
 }

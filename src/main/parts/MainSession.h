@@ -97,6 +97,7 @@ public:
     void ResetDeletedGroupInFilters(const QString& GroupIDText) override;
 
     // --- Grid heads (TMainGridHeads) ---
+    void RememberHiddenSymbolColumns() override;
     void SaveGridLayouts(bool WasOnlyOptions) override;
     void RedrawReportAccountGridHead() override;
     void RedrawReportGroupGridHead() override;
@@ -133,7 +134,6 @@ public:
     // --- Nothing to do in this console ---
     void OnServerConnect(TReceiver*) override {}
     void SetReportTradeButtonText(const QString&) override {}
-    void RememberHiddenSymbolColumns() override {}
     void SetReportTypeTradeVisible(TReportPage, bool) override {}
     void ResizeMenuButton(TReportPage, int, int, int) override {}
 
