@@ -133,10 +133,15 @@ inline bool BringIn(QWidget* Field, const QString& Text, TWayIn Way) {
         Click(Field, Qt::MiddleButton);
         return true;
     case wiDrop: {
+        // As a drag brings it: entering the field, moving over it, dropped.
         QMimeData Data;
         Data.setText(Text);
-        QDropEvent Drop(QPointF(Field->width() / 2.0, Field->height() / 2.0), Qt::CopyAction, &Data,
-                        Qt::LeftButton, Qt::NoModifier);
+        const QPoint At(Field->width() / 2, Field->height() / 2);
+        QDragEnterEvent Enter(At, Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Field, &Enter);
+        QDragMoveEvent Move(At, Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Field, &Move);
+        QDropEvent Drop(QPointF(At), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(Field, &Drop);
         return true;
     }

@@ -442,6 +442,31 @@ QString LocaleDateFormat(const QLocale& Locale) {
     return WithFourDigitYear(Locale.dateFormat(QLocale::ShortFormat));
 }
 
+QMenu* FieldMenu(QLineEdit* Field) {
+    auto* Menu = new QMenu(Field);
+    const bool Editable = !Field->isReadOnly();
+    const bool Shown = Field->echoMode() == QLineEdit::Normal;
+    const auto Add = [Menu](const QString& Text, const char* Name, bool Enabled, auto Slot, QLineEdit* F) {
+        QAction* A = Menu->addAction(Text);
+        A->setObjectName(QLatin1String(Name));
+        A->setEnabled(Enabled);
+        QObject::connect(A, &QAction::triggered, F, Slot);
+    };
+    Add(QLineEdit::tr("&Undo"), "edit-undo", Editable && Field->isUndoAvailable(), &QLineEdit::undo, Field);
+    Add(QLineEdit::tr("&Redo"), "edit-redo", Editable && Field->isRedoAvailable(), &QLineEdit::redo, Field);
+    Menu->addSeparator();
+    Add(QLineEdit::tr("Cu&t"), "edit-cut", Editable && Shown && Field->hasSelectedText(), &QLineEdit::cut, Field);
+    Add(QLineEdit::tr("&Copy"), "edit-copy", Shown && Field->hasSelectedText(), &QLineEdit::copy, Field);
+    Add(QLineEdit::tr("&Paste"), "edit-paste", Editable && !QGuiApplication::clipboard()->text().isEmpty(),
+        &QLineEdit::paste, Field);
+    Add(QLineEdit::tr("Delete"), "edit-delete", Editable && Field->hasSelectedText(), &QLineEdit::del, Field);
+    Menu->addSeparator();
+    Add(QLineEdit::tr("Select All"), "select-all",
+        !Field->text().isEmpty() && Field->selectedText().size() != Field->text().size(), &QLineEdit::selectAll,
+        Field);
+    return Menu;
+}
+
 bool TTypedText::Key(QKeyEvent* Event, QLineEdit* Field) {
     if (!CanRead(FEdit->displayFormat()))
         return false;
@@ -554,9 +579,7 @@ bool TTypedText::FieldEvent(QEvent* Event, QLineEdit* Field) {
 
 void TTypedText::ContextMenu(QContextMenuEvent* Event, QLineEdit* Field, QAbstractSpinBox::StepEnabled Steps,
                              const std::function<void(int)>& Step) {
-    const std::unique_ptr<QMenu> Menu(Field->createStandardContextMenu());
-    if (!Menu)
-        return;
+    const std::unique_ptr<QMenu> Menu(FieldMenu(Field));
     const QPointer<QAbstractSpinBox> Alive(FEdit);
     // The edits that change the text go through the reader as their keys do.
     const auto Through = [this, Field](const std::function<void()>& Edit) {

@@ -17,6 +17,7 @@
 
 #include <QAbstractSpinBox>
 #include <QCalendarWidget>
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDateTimeEdit>
 #include <QLineEdit>
@@ -27,8 +28,8 @@
 #include <functional>
 #include <optional>
 
-class QContextMenuEvent;
 class QFocusEvent;
+class QMenu;
 class QMouseEvent;
 class QShowEvent;
 class QKeyEvent;
@@ -70,6 +71,11 @@ QString LocaleDateFormat(const QLocale& Locale = QLocale());
 // The day two-digit years are read around: the current date unless a test sets one (an invalid date
 // returns to the current date).
 void SetToday(const QDate& Day);
+
+// The right-click menu of a one-line field: Undo, Redo, Cut, Copy, Paste, Delete and Select All,
+// each connected to the field's own slot and named ("edit-paste", ...) so that a field can send one
+// through its own reader.
+QMenu* FieldMenu(QLineEdit* Field);
 
 // The shared part of the pickers below.
 class TTypedText {
@@ -203,9 +209,14 @@ protected:
                            [this](int Steps) { stepBy(Steps); });
     }
     bool eventFilter(QObject* Watched, QEvent* Event) override {
-        if (Watched == this->lineEdit() && FTyped.FieldEvent(Event, this->lineEdit()))
+        if (Watched != this->lineEdit())
+            return TBase::eventFilter(Watched, Event);
+        if (Event->type() == QEvent::ContextMenu) {
+            // The field's own menu would paste past the reader: the picker's menu instead.
+            contextMenuEvent(static_cast<QContextMenuEvent*>(Event));
             return true;
-        return TBase::eventFilter(Watched, Event);
+        }
+        return FTyped.FieldEvent(Event, this->lineEdit()) || TBase::eventFilter(Watched, Event);
     }
 
 private:
