@@ -39,6 +39,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -155,21 +156,24 @@ protected:
     }
     // One row typed into one field, sent with a click straight after the typing: the date meant is
     // on the wire, or nothing is sent and the field keeps the text with the reason.
+    // Way: the text brought into the emptied field that way; none: typed over the field's text.
     void TypeAndSend(const TDateWindow& Win, const TDateField& F, const TRow& Row, QWidget* W,
-                     TWayIn Way = wiType) {
+                     std::optional<TWayIn> Way = std::nullopt) {
         QDateTimeEdit* Field = F.Picker(W);
         QWidget* Button = Win.Button(W);
         Around(W, F);
         const QString Text = Typed(Row, Field);
         // The window may be gone once its request went out.
         const bool WithTime = HasTime(Field);
-        SCOPED_TRACE(std::string(Win.Name) + " " + F.Name + " <- " + WayName(Way) + " " + Text.toStdString());
+        SCOPED_TRACE(std::string(Win.Name) + " " + F.Name + " <- " + (Way ? WayName(*Way) : "typed over") + " " +
+                     Text.toStdString());
         ASSERT_TRUE(PumpUntil([&] { return Button->isEnabled(); })) << "not ready to send: " << Hints(W);
         const int Before = int(Sent(Win.Code).size());
-        if (Way == wiType)
+        if (!Way)
             TypeOver(Field, Text);
-        else if (!BringIn(Field->findChild<QLineEdit*>(), Text, Way))
+        else if (!BringIn(Field->findChild<QLineEdit*>(), Text, *Way))
             return;
+        const QPointer<QDateTimeEdit> Alive = Field;
         ClickThroughWindow(Button);
         if (Row.Reason.isEmpty()) {
             ASSERT_TRUE(PumpUntil([&] { return Sent(Win.Code).size() == Before + 1; }))
@@ -184,6 +188,7 @@ protected:
         }
         Pump(150);
         EXPECT_EQ(Sent(Win.Code).size(), Before) << "sent what the field refuses";
+        ASSERT_TRUE(Alive) << "the window went with a request";
         EXPECT_TRUE(TDateFieldHold::Refused(Field));
         if (Row.Garbage) {
             EXPECT_TRUE(Field->toolTip().startsWith(Row.Reason)) << Field->toolTip().toStdString();
@@ -210,7 +215,9 @@ protected:
         int Count = 0;
         std::vector<std::function<void(QWidget*)>> Cases;
         for (const TDateField& F : Win.Fields)
-            for (const TWayIn Way : Ways ? AllWaysIn() : std::vector<TWayIn>{wiType})
+            for (const std::optional<TWayIn> Way :
+                 Ways ? std::vector<std::optional<TWayIn>>(AllWaysIn().begin(), AllWaysIn().end())
+                      : std::vector<std::optional<TWayIn>>{std::nullopt})
                 for (const TRow& Row : Ways ? WayRows() : Rows())
                     if (StartLocale() == QLatin1String(Row.Locale)) {
                         ++Count;

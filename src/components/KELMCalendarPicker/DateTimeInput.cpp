@@ -617,9 +617,11 @@ void TTypedText::ContextMenu(QContextMenuEvent* Event, QLineEdit* Field, QAbstra
                           ? Event->globalPos()
                           : FEdit->mapToGlobal(QPoint(Event->pos().x(), 0)) +
                                 QPoint(FEdit->width() / 2, FEdit->height() / 2);
+    FInMenu = true;
     const QAction* Chosen = Menu->exec(At);
     if (!Alive)
         return;
+    FInMenu = false;
     if (Chosen == Up)
         Step(1);
     else if (Chosen == Down)

@@ -95,6 +95,8 @@ public:
     // The field's right-click menu, its edits going through the reader; Step steps the picker.
     void ContextMenu(QContextMenuEvent* Event, QLineEdit* Field, QAbstractSpinBox::StepEnabled Steps,
                      const std::function<void(int)>& Step);
+    // The field's right-click menu is open.
+    bool InMenu() const { return FInMenu; }
     // The latest value the window takes: a later one is refused naming it (none: the picker's
     // maximum alone).
     void SetLatest(const QDateTime& Latest) { FLatest = Latest; }
@@ -132,6 +134,7 @@ private:
     QDateTime FKept;   // the value the refused text left as it was
     QDateTime FBefore; // the value when the typing began
     QDateTime FLatest;
+    bool FInMenu = false;
     // The field's own look and hint, put back when the error goes.
     QString FSavedStyle;
     QString FSavedHint;
@@ -197,7 +200,9 @@ protected:
         return TBase::focusNextPrevChild(Next);
     }
     void focusOutEvent(QFocusEvent* Event) override {
-        FTyped.Commit();
+        // The field's own menu takes the focus a moment: its Paste goes on with the typing.
+        if (!FTyped.InMenu())
+            FTyped.Commit();
         TBase::focusOutEvent(Event);
     }
     void showEvent(QShowEvent* Event) override {
