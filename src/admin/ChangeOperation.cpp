@@ -386,7 +386,8 @@ void TChangeOperationForm::showEvent(QShowEvent* Event) {
     const QDateTime ServerDay = FMain.ServerTime > 0
                                     ? QDateTime(DateTimeUnit::DateOfDateTime(FMain.ServerTime), QTime(0, 0))
                                     : QDateTime();
-    for (QDateTimeEdit* Day : {static_cast<QDateTimeEdit*>(OpenDateDtp), static_cast<QDateTimeEdit*>(ClosingDateDtp)})
+    for (QDateTimeEdit* Day :
+         {static_cast<QDateTimeEdit*>(OpenDateDtp), static_cast<QDateTimeEdit*>(ClosingDateDtp)})
         TDateFieldHold::SetLatest(Day, ServerDay);
     ResolveSymbol();
     InitLang();

@@ -499,11 +499,13 @@ TEST_F(DateTimeInputTest, EveryWayInGoesThroughTheReader) {
         QString Reason = {};
     };
     const TCase Cases[] = {
+        // clang-format off
         {"17.11.26", QDate(2026, 11, 17)},
         {"5. Nov. 2026", QDate(2026, 11, 5)},
         {"2026-11-05", QDate(2026, 11, 5)},
         {"30.02.2026", {}, cMCPIncorrectDate},
         {"Mittwoch", {}, cLSWrongFormat},
+        // clang-format on
     };
     QLocale::setDefault(QLocale(QStringLiteral("de_DE.UTF-8")));
     int Skipped = 0;

@@ -1,6 +1,6 @@
 #include "Controls_fixture.h"
-#include "TextWaysIn.h"
 #include "TestPaths.h"
+#include "TextWaysIn.h"
 
 #include "components/KELMCombobox/KELMCombobox.h"
 #include "components/KELMHint/KELMHint.h"

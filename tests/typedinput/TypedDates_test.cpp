@@ -165,8 +165,8 @@ protected:
         const QString Text = Typed(Row, Field);
         // The window may be gone once its request went out.
         const bool WithTime = HasTime(Field);
-        SCOPED_TRACE(std::string(Win.Name) + " " + F.Name + " <- " + (Way ? WayName(*Way) : "typed over") + " " +
-                     Text.toStdString());
+        SCOPED_TRACE(std::string(Win.Name) + " " + F.Name + " <- " + (Way ? WayName(*Way) : "typed over") +
+                     " " + Text.toStdString());
         ASSERT_TRUE(PumpUntil([&] { return Button->isEnabled(); })) << "not ready to send: " << Hints(W);
         const int Before = int(Sent(Win.Code).size());
         if (!Way)

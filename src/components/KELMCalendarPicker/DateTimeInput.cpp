@@ -455,15 +455,16 @@ QMenu* FieldMenu(QLineEdit* Field) {
     Add(QLineEdit::tr("&Undo"), "edit-undo", Editable && Field->isUndoAvailable(), &QLineEdit::undo, Field);
     Add(QLineEdit::tr("&Redo"), "edit-redo", Editable && Field->isRedoAvailable(), &QLineEdit::redo, Field);
     Menu->addSeparator();
-    Add(QLineEdit::tr("Cu&t"), "edit-cut", Editable && Shown && Field->hasSelectedText(), &QLineEdit::cut, Field);
+    Add(QLineEdit::tr("Cu&t"), "edit-cut", Editable && Shown && Field->hasSelectedText(), &QLineEdit::cut,
+        Field);
     Add(QLineEdit::tr("&Copy"), "edit-copy", Shown && Field->hasSelectedText(), &QLineEdit::copy, Field);
     Add(QLineEdit::tr("&Paste"), "edit-paste", Editable && !QGuiApplication::clipboard()->text().isEmpty(),
         &QLineEdit::paste, Field);
     Add(QLineEdit::tr("Delete"), "edit-delete", Editable && Field->hasSelectedText(), &QLineEdit::del, Field);
     Menu->addSeparator();
     Add(QLineEdit::tr("Select All"), "select-all",
-        !Field->text().isEmpty() && Field->selectedText().size() != Field->text().size(), &QLineEdit::selectAll,
-        Field);
+        !Field->text().isEmpty() && Field->selectedText().size() != Field->text().size(),
+        &QLineEdit::selectAll, Field);
     return Menu;
 }
 

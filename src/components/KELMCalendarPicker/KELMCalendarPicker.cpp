@@ -102,7 +102,8 @@ void KELMCalendarPicker::TKELMMaskEdit::contextMenuEvent(QContextMenuEvent* Even
     const std::unique_ptr<QMenu> Menu(DateTimeInput::FieldMenu(this));
     if (QAction* Paste = Menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
         QObject::disconnect(Paste, &QAction::triggered, nullptr, nullptr);
-        connect(Paste, &QAction::triggered, this, [this] { PasteText(QGuiApplication::clipboard()->text()); });
+        connect(Paste, &QAction::triggered, this,
+                [this] { PasteText(QGuiApplication::clipboard()->text()); });
     }
     Menu->exec(Event->globalPos());
 }

@@ -836,7 +836,8 @@ private:
                                !RealRightClick(At.x(), At.y()))
                                Write(FRows[I].Name + QStringLiteral(" fail the display makes no presses"));
                        },
-                       [Menu] { return Menu() && Menu()->isVisible(); }, 10000, Fail + QStringLiteral("no menu")});
+                       [Menu] { return Menu() && Menu()->isVisible(); }, 10000,
+                       Fail + QStringLiteral("no menu")});
         FSteps.append({I,
                        [Menu] {
                            QMenu* M = Menu();
@@ -858,8 +859,9 @@ private:
                        [this, I, Object] {
                            if (QWidget* W = Shown(Object)) {
                                Picture(W->window(), FRows[I].Name);
-                               Write(FRows[I].Name + QStringLiteral(" pasted ") + W->property("text").toString() +
-                                     QStringLiteral(" hint ") + W->toolTip());
+                               Write(FRows[I].Name + QStringLiteral(" pasted ") +
+                                     W->property("text").toString() + QStringLiteral(" hint ") +
+                                     W->toolTip());
                            }
                        },
                        [] { return true; }, 1000, QString()});
