@@ -547,6 +547,24 @@ TEST_P(TypedDatesTest, ChangePositionEveryWayIn) {
     RunTable("change-position", true);
 }
 
+// In the editors whose dates end by the server's day, a later day (a two-digit year read decades
+// ahead among them) is refused on its field naming that day, and nothing is sent.
+TEST_P(TypedDatesTest, ADayAfterTheServersIsRefusedNamingIt) {
+    ASSERT_TRUE(LogIn());
+    for (const char* Name : {"deposit", "closed-trade"}) {
+        const TDateWindow& Win = Window(Name);
+        const TDateField& F = Win.Fields.front();
+        ASSERT_TRUE(WithWindow(Win, [&](QWidget* W) {
+            const QString Format = F.Picker(W)->displayFormat();
+            const QDate Server = DateTimeUnit::DateOfDateTime(Main->Session().ServerTime);
+            QString Reason = cMCPAvailableDates;
+            Reason.replace(QStringLiteral("%s"), QLocale().toString(QDateTime(Server, QTime(0, 0)), Format));
+            const QByteArray Locale = StartLocale().toLatin1();
+            TypeAndSend(Win, F, {Locale.constData(), nullptr, Server.addYears(20), Reason}, W);
+        })) << Name << " did not open";
+    }
+}
+
 // A refused date holds back what its window sends from it, and only that: Enter straight after the
 // typing sends nothing, the button is off and the field says why while the rest of the window stays
 // live. Mended, the field takes the date, the button comes back and the press sends the mended date.
