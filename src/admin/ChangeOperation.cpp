@@ -7,6 +7,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CloseTypeTexts.h"
+#include "ClientLayer/DateTimeUnit.h"
 #include "ClientLayer/all_codes_Unit.h"
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
@@ -380,6 +381,14 @@ void TChangeOperationForm::ResolveSymbol() {
 
 void TChangeOperationForm::showEvent(QShowEvent* Event) {
     TServerMessageDependingWindow::showEvent(Event);
+    // A trade ends by the server's day (once its time is known): a later one is refused on its
+    // field, naming that day.
+    const QDateTime ServerDay = FMain.ServerTime > 0
+                                    ? QDateTime(DateTimeUnit::DateOfDateTime(FMain.ServerTime), QTime(0, 0))
+                                    : QDateTime();
+    for (QDateTimeEdit* Day :
+         {static_cast<QDateTimeEdit*>(OpenDateDtp), static_cast<QDateTimeEdit*>(ClosingDateDtp)})
+        TDateFieldHold::SetLatest(Day, ServerDay);
     ResolveSymbol();
     InitLang();
     const bool Known = Symbol() != nullptr;

@@ -167,6 +167,12 @@ void TModifyDepositForm::Changed() {
 void TModifyDepositForm::showEvent(QShowEvent* Event) {
     TServerMessageDependingWindow::showEvent(Event);
     ModifyBtn->setEnabled(false);
+    // A day after the server's is refused on the field, naming the server's day.
+    TDateFieldHold::SetLatest(
+        OperationDateDtp,
+        QDateTime(DateTimeUnit::DateOfDateTime(Structure::ModelNow() +
+                                               FMain.DifferenceServerAndLocalTime * DateTimeUnit::cOneSecond),
+                  QTime(0, 0)));
 }
 
 void TModifyDepositForm::ModifyBtnClick() {

@@ -1,4 +1,5 @@
 #include "Controls_fixture.h"
+#include "TextWaysIn.h"
 
 #include "ClientLayer/Captions.h"
 #include "components/KELMCalendarPicker/DateTimeInput.h"
@@ -199,13 +200,19 @@ TEST_F(DateTimeInputTest, ARefusedTextStaysUntilTheFieldHoldsADateAgain) {
     ExpectRefused("31.04.2025", "shown again");
     EXPECT_EQ(Told, 1);
 
-    // Mending: the refusal holds until the text reads whole; a character no date has is not taken.
+    // Mending: the refusal holds until the text reads as a date; a character no date has is not
+    // taken.
     W.Picker->setFocus(Qt::MouseFocusReason);
-    W.Picker->findChild<QLineEdit*>()->setCursorPosition(2);
-    QTest::keyClick(W.Picker, Qt::Key_Backspace);
+    W.Picker->findChild<QLineEdit*>()->setCursorPosition(1);
+    QTest::keyClick(W.Picker, Qt::Key_Delete);
     QTest::keyClick(W.Picker, Qt::Key_X);
     EXPECT_EQ(W.Picker->text(), QStringLiteral("3.04.2025"));
-    EXPECT_TRUE(W.Picker->Refused());
+    EXPECT_FALSE(W.Picker->Refused()) << "a day of another form is a date";
+    EXPECT_EQ(W.Picker->date(), QDate(2025, 4, 3));
+    QTest::keyClick(W.Picker, Qt::Key_Backspace);
+    EXPECT_EQ(W.Picker->text(), QStringLiteral(".04.2025"));
+    EXPECT_EQ(W.Picker->date(), cStart.date()) << "no date: the one the typing began with";
+    QTest::keyClick(W.Picker, Qt::Key_3);
     QTest::keyClick(W.Picker, Qt::Key_0);
     EXPECT_EQ(W.Picker->date(), QDate(2025, 4, 30)) << "complete in the field's own spelling";
     EXPECT_FALSE(W.Picker->Refused());
@@ -411,12 +418,17 @@ TEST_F(DateTimeInputTest, ADateOutsideThePickersRangeIsRefused) {
     TPickerWindow<TDateTimeInputOf<QDateEdit>> W(QStringLiteral("dd.MM.yyyy"), cStart);
     W.Picker->setMinimumDate(QDate(1900, 1, 1));
     W.Picker->setMaximumDate(QDate(2030, 12, 31));
-    for (const char* Typed : {"31.12.1899", "01.01.2031"}) {
+    const std::pair<const char*, QString> Cases[] = {
+        {"31.12.1899", cMFInvalidValue},
+        // A day after the range names the last one.
+        {"01.01.2031", QStringLiteral("Dates available no later than 31.12.2030")},
+    };
+    for (const auto& [Typed, Reason] : Cases) {
         SCOPED_TRACE(Typed);
         W.Type(QString::fromLatin1(Typed));
         W.Leave();
         EXPECT_EQ(W.Picker->date(), cStart.date());
-        EXPECT_EQ(W.Picker->Error(), cMFInvalidValue + QStringLiteral(": ") + QString::fromLatin1(Typed));
+        EXPECT_EQ(W.Picker->Error(), Reason + QStringLiteral(": ") + QString::fromLatin1(Typed));
         W.Picker->setFocus(Qt::MouseFocusReason);
     }
     W.Type(QStringLiteral("01.01.1900"));
@@ -474,4 +486,85 @@ TEST_F(DateTimeInputTest, TheLocalesShortDateShowsTheYearKept) {
         EXPECT_EQ(R.Value.date(), QDate(2026, 11, 5));
         EXPECT_TRUE(R.Exact);
     }
+}
+
+// Text reaches the field every way the desktop brings it, and each goes through the one reader: a
+// date in another of the locale's forms is the value at once, before the field is left, its text
+// as brought until then; an impossible day is refused with its reason, never moved to a nearby one;
+// a text no date can become is refused.
+TEST_F(DateTimeInputTest, EveryWayInGoesThroughTheReader) {
+    struct TCase {
+        const char* Brought;
+        QDate Expected; // invalid: refused
+        QString Reason = {};
+    };
+    const TCase Cases[] = {
+        // clang-format off
+        {"17.11.26", QDate(2026, 11, 17)},
+        {"5. Nov. 2026", QDate(2026, 11, 5)},
+        {"2026-11-05", QDate(2026, 11, 5)},
+        {"30.02.2026", {}, cMCPIncorrectDate},
+        {"Mittwoch", {}, cLSWrongFormat},
+        // clang-format on
+    };
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE.UTF-8")));
+    int Skipped = 0;
+    for (const TWayIn Way : AllWaysIn())
+        for (const TCase& Case : Cases) {
+            const QString Brought = QString::fromUtf8(Case.Brought);
+            SCOPED_TRACE(WayName(Way) + " <- " + Case.Brought);
+            TPickerWindow<TDateTimeInputOf<QDateEdit>> W(QStringLiteral("dd.MM.yyyy"), cStart);
+            auto* Field = W.Picker->findChild<QLineEdit*>();
+            if (!BringIn(Field, Brought, Way)) {
+                ++Skipped;
+                continue;
+            }
+            if (Case.Expected.isValid()) {
+                EXPECT_EQ(W.Picker->date(), Case.Expected) << "read as it came, before the field is left";
+                EXPECT_EQ(W.Picker->text(), Brought);
+                W.Leave();
+                EXPECT_EQ(W.Picker->date(), Case.Expected);
+                EXPECT_FALSE(W.Picker->Refused()) << W.Picker->Error().toStdString();
+                EXPECT_EQ(W.Picker->text(), Case.Expected.toString(QStringLiteral("dd.MM.yyyy")));
+                continue;
+            }
+            W.Leave();
+            EXPECT_EQ(W.Picker->date(), cStart.date()) << "a refused text changes nothing";
+            EXPECT_TRUE(W.Picker->Error().startsWith(Case.Reason)) << W.Picker->Error().toStdString();
+            if (Case.Reason == cMCPIncorrectDate) {
+                EXPECT_EQ(W.Picker->text(), Brought) << "left in view to be mended";
+                EXPECT_EQ(W.Picker->Error(), Case.Reason + QStringLiteral(": ") + Brought);
+            }
+        }
+    // Where the platform keeps no X selection, the middle button brings nothing to read.
+    EXPECT_EQ(Skipped, HasXSelection() ? 0 : int(std::size(Cases)));
+}
+
+// Esc gives back the last date the field took, however many refusals came after it; a date later
+// than the window's latest is refused naming that day.
+TEST_F(DateTimeInputTest, EscGivesBackTheLastDateTaken) {
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE.UTF-8")));
+    TPickerWindow<TDateTimeInputOf<QDateEdit>> W(QStringLiteral("dd.MM.yyyy"), cStart);
+    W.Picker->SetLatest(QDateTime(QDate(2026, 12, 16), QTime(0, 0)));
+    W.Type(QStringLiteral("1.6.26"));
+    W.Leave();
+    ASSERT_EQ(W.Picker->date(), QDate(2026, 6, 1));
+    W.Picker->setFocus(Qt::MouseFocusReason);
+    W.Type(QStringLiteral("12.11.46"));
+    EXPECT_EQ(W.Picker->date(), QDate(2026, 6, 1)) << "a later day is never the value, not even while typed";
+    QTest::keyClick(W.Picker, Qt::Key_Return);
+    EXPECT_EQ(W.Picker->Error(), QStringLiteral("Dates available no later than 16.12.2026: 12.11.46"));
+    W.Type(QStringLiteral("30.02.2026"));
+    QTest::keyClick(W.Picker, Qt::Key_Return);
+    EXPECT_EQ(W.Picker->Error(), cMCPIncorrectDate + QStringLiteral(": 30.02.2026"));
+    QTest::keyClick(W.Picker, Qt::Key_Escape);
+    EXPECT_FALSE(W.Picker->Refused());
+    EXPECT_EQ(W.Picker->date(), QDate(2026, 6, 1));
+    EXPECT_EQ(W.Picker->text(), QStringLiteral("01.06.2026"));
+    EXPECT_FALSE(W.Picker->property("HasError").toBool());
+    // The latest day itself is taken.
+    W.Type(QStringLiteral("16.12.26"));
+    QTest::keyClick(W.Picker, Qt::Key_Return);
+    EXPECT_EQ(W.Picker->date(), QDate(2026, 12, 16));
+    EXPECT_FALSE(W.Picker->Refused());
 }

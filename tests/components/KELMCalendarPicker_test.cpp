@@ -1,5 +1,6 @@
 #include "Controls_fixture.h"
 #include "TestPaths.h"
+#include "TextWaysIn.h"
 
 #include "components/KELMCalendarPicker/CalendarLocale.h"
 #include "components/KELMCalendarPicker/KELMCalendarPicker.h"
@@ -239,6 +240,36 @@ TEST_F(CalendarPickerTest, TypedDatesMoveTheCalendarWithoutRewritingTheField) {
     EXPECT_EQ(Presses[0].first, F.Picker);
     EXPECT_EQ(Presses[1].first, F.Picker->Edit());
     EXPECT_EQ(F.Picker->Edit()->text(), Before.chopped(1));
+}
+
+// Text arriving whole, whatever brings it, passes the key filter as its keys would: a date in the
+// field's own form is taken, a text with a character the filter drops changes nothing; an
+// impossible day stays in the field without becoming a date.
+TEST_F(CalendarPickerTest, TextArrivingWholePassesTheKeyFilter) {
+    Pin(QLocale(QLocale::Russian, QLocale::Russia));
+    struct TCase {
+        const char* Brought;
+        const char* Shown;
+        TDate Date; // 0: no date taken
+    };
+    const TCase Cases[] = {
+        {"05.11.2026", "05.11.2026", D(2026, 11, 5)},
+        {"31.02.2024", "31.02.2024", 0},
+        {"5. Nov. 2026", "", 0},
+        {"2026-11-05", "", 0},
+    };
+    for (const TWayIn Way : {wiCtrlV, wiShiftInsert, wiMenuPaste, wiMiddle, wiDrop})
+        for (const TCase& Case : Cases) {
+            SCOPED_TRACE(WayName(Way) + " <- " + Case.Brought);
+            PickerForm F;
+            const TDate Before = F.Picker->CalendarDate();
+            if (!BringIn(F.Picker->Edit(), QString::fromUtf8(Case.Brought), Way)) {
+                EXPECT_TRUE(Way == wiMiddle && !HasXSelection());
+                continue;
+            }
+            EXPECT_EQ(F.Picker->Edit()->text(), QString::fromUtf8(Case.Shown));
+            EXPECT_EQ(F.Picker->CalendarDate(), Case.Date ? Case.Date : Before);
+        }
 }
 
 TEST_F(CalendarPickerTest, TextAndTodayAndCalendarDate) {

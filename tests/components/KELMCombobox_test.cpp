@@ -1,5 +1,6 @@
 #include "Controls_fixture.h"
 #include "TestPaths.h"
+#include "TextWaysIn.h"
 
 #include "components/KELMCombobox/KELMCombobox.h"
 #include "components/KELMHint/KELMHint.h"
@@ -552,6 +553,30 @@ TEST_F(ComboboxTest, PasteFollowsTheValueRules) {
     QApplication::clipboard()->setText("x");
     L.Combo->Edit()->Paste();
     EXPECT_EQ(L.Combo->Text(), "");
+}
+
+// Text arriving whole, whatever brings it (Ctrl+V, Shift+Insert, the X selection, a drop), passes
+// the paste rules or changes nothing; the field offers no menu that would go round them.
+TEST_F(ComboboxTest, TextArrivingWholeFollowsThePasteRules) {
+    struct TCase {
+        const char* Brought;
+        const char* Expected;
+    };
+    const TCase Cases[] = {{"42", "42"}, {"150", ""}, {"4a", ""}, {"05.11.2026", ""}};
+    for (const TWayIn Way : {wiCtrlV, wiShiftInsert, wiMenuPaste, wiMiddle, wiDrop})
+        for (const TCase& Case : Cases) {
+            SCOPED_TRACE(WayName(Way) + " <- " + Case.Brought);
+            ComboForm F;
+            F.Combo->SetEditType(kstInteger);
+            F.Combo->ValueConstraints().SetMaxInteger(100);
+            F.Combo->SetCheckMaxValue(true);
+            QApplication::setActiveWindow(&F.Window);
+            const bool Brought = BringIn(F.Combo->Edit(), QString::fromLatin1(Case.Brought), Way);
+            if (Way == wiMenuPaste)
+                EXPECT_FALSE(Brought) << "a menu showed";
+            else
+                EXPECT_EQ(F.Combo->Text(), QString::fromLatin1(Brought ? Case.Expected : ""));
+        }
 }
 
 TEST_F(ComboboxTest, FieldSettingsFontIndentReturnTabButtonAndScroll) {

@@ -1,4 +1,5 @@
 #include "Controls_fixture.h"
+#include "TextWaysIn.h"
 
 #include "components/KELMHint/KELMHint.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
@@ -96,6 +97,31 @@ TEST_F(SpinEditTest, PasteOutsideTheLimitsIsRefusedWhole) {
     QGuiApplication::clipboard()->setText(QStringLiteral("5\n77"));
     QTest::keyClick(D.Spin->EditText(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(D.Spin->Text(), QStringLiteral("5"));
+}
+
+// Text arriving whole, whatever brings it (Ctrl+V, Shift+Insert, the X selection, a drop), passes
+// the paste rules or changes nothing; the field offers no menu that would go round them.
+TEST_F(SpinEditTest, TextArrivingWholeFollowsThePasteRules) {
+    struct TCase {
+        const char* Brought;
+        const char* Expected;
+    };
+    const TCase Cases[] = {{"42", "42"}, {"150", ""}, {"4a", ""}, {"05.11.2026", ""}, {"7\n99", "7"}};
+    for (const TWayIn Way : {wiCtrlV, wiShiftInsert, wiMenuPaste, wiMiddle, wiDrop})
+        for (const TCase& Case : Cases) {
+            SCOPED_TRACE(WayName(Way) + " <- " + Case.Brought);
+            SpinDialog D;
+            D.Spin->SetSpinType(kstInteger);
+            D.Spin->ValueConstraints().SetMaxInteger(100);
+            D.Spin->SetIsCheckMaxValue(true);
+            const bool Brought = BringIn(D.Spin->EditText(), QString::fromLatin1(Case.Brought), Way);
+            if (Way == wiMenuPaste)
+                EXPECT_FALSE(Brought) << "a menu showed";
+            else if (Way != wiMiddle || HasXSelection())
+                EXPECT_EQ(D.Spin->Text(), QString::fromLatin1(Brought ? Case.Expected : ""));
+            else
+                EXPECT_EQ(D.Spin->Text(), QString()) << "no X selection, nothing pasted";
+        }
 }
 
 TEST_F(SpinEditTest, ErrorLookAndHint) {

@@ -5,6 +5,7 @@
 // comes straight after the typing, before the field lost its focus, sends nothing either.
 
 #include "TestPaths.h"
+#include "TextWaysIn.h"
 #include "WindowClicks.h"
 #include "typedinput/TypedInput_fixture.h"
 
@@ -38,6 +39,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -102,8 +104,13 @@ protected:
         const char* Typed;
         QDate Meant;
         QString Reason = {};
+        // No date can become it: typed, its keys are dropped; brought whole, it is refused at once.
+        bool Garbage = false;
     };
     static std::vector<TRow> Rows();
+    // For every way text arrives: a date in another of the locale's forms, a day that does not
+    // exist, and a text no date can become.
+    static std::vector<TRow> WayRows();
 
     static std::vector<TDateWindow> Windows();
     static const TDateWindow& Window(const char* Name);
@@ -149,17 +156,24 @@ protected:
     }
     // One row typed into one field, sent with a click straight after the typing: the date meant is
     // on the wire, or nothing is sent and the field keeps the text with the reason.
-    void TypeAndSend(const TDateWindow& Win, const TDateField& F, const TRow& Row, QWidget* W) {
+    // Way: the text brought into the emptied field that way; none: typed over the field's text.
+    void TypeAndSend(const TDateWindow& Win, const TDateField& F, const TRow& Row, QWidget* W,
+                     std::optional<TWayIn> Way = std::nullopt) {
         QDateTimeEdit* Field = F.Picker(W);
         QWidget* Button = Win.Button(W);
         Around(W, F);
         const QString Text = Typed(Row, Field);
         // The window may be gone once its request went out.
         const bool WithTime = HasTime(Field);
-        SCOPED_TRACE(std::string(Win.Name) + " " + F.Name + " <- " + Text.toStdString());
+        SCOPED_TRACE(std::string(Win.Name) + " " + F.Name + " <- " + (Way ? WayName(*Way) : "typed over") +
+                     " " + Text.toStdString());
         ASSERT_TRUE(PumpUntil([&] { return Button->isEnabled(); })) << "not ready to send: " << Hints(W);
         const int Before = int(Sent(Win.Code).size());
-        TypeOver(Field, Text);
+        if (!Way)
+            TypeOver(Field, Text);
+        else if (!BringIn(Field->findChild<QLineEdit*>(), Text, *Way))
+            return;
+        const QPointer<QDateTimeEdit> Alive = Field;
         ClickThroughWindow(Button);
         if (Row.Reason.isEmpty()) {
             ASSERT_TRUE(PumpUntil([&] { return Sent(Win.Code).size() == Before + 1; }))
@@ -174,9 +188,14 @@ protected:
         }
         Pump(150);
         EXPECT_EQ(Sent(Win.Code).size(), Before) << "sent what the field refuses";
+        ASSERT_TRUE(Alive) << "the window went with a request";
         EXPECT_TRUE(TDateFieldHold::Refused(Field));
-        EXPECT_EQ(Field->toolTip(), Row.Reason + QStringLiteral(": ") + Text.trimmed());
-        EXPECT_EQ(Field->text(), Text) << "the refused text stays in view";
+        if (Row.Garbage) {
+            EXPECT_TRUE(Field->toolTip().startsWith(Row.Reason)) << Field->toolTip().toStdString();
+        } else {
+            EXPECT_EQ(Field->toolTip(), Row.Reason + QStringLiteral(": ") + Text.trimmed());
+            EXPECT_EQ(Field->text(), Text) << "the refused text stays in view";
+        }
         EXPECT_FALSE(Button->isEnabled());
         if (FPictures++ == 0)
             SaveWithHint(W, QStringLiteral("typed-dates-") + QString::fromLatin1(Win.Name));
@@ -188,18 +207,23 @@ protected:
             EXPECT_TRUE(PumpUntil([&] { return Button->isEnabled(); }));
         }
     }
-    // Every row of the locale in every date field of the window.
-    void RunTable(const char* Name) {
+    // Every row of the locale in every date field of the window, typed; with Ways, the rows for the
+    // ways text arrives brought in each of them.
+    void RunTable(const char* Name, bool Ways = false) {
         const TDateWindow& Win = Window(Name);
         ASSERT_TRUE(LogIn());
         int Count = 0;
         std::vector<std::function<void(QWidget*)>> Cases;
         for (const TDateField& F : Win.Fields)
-            for (const TRow& Row : Rows())
-                if (StartLocale() == QLatin1String(Row.Locale)) {
-                    ++Count;
-                    Cases.push_back([this, &Win, &F, Row](QWidget* W) { TypeAndSend(Win, F, Row, W); });
-                }
+            for (const std::optional<TWayIn> Way :
+                 Ways ? std::vector<std::optional<TWayIn>>(AllWaysIn().begin(), AllWaysIn().end())
+                      : std::vector<std::optional<TWayIn>>{std::nullopt})
+                for (const TRow& Row : Ways ? WayRows() : Rows())
+                    if (StartLocale() == QLatin1String(Row.Locale)) {
+                        ++Count;
+                        Cases.push_back(
+                            [this, &Win, &F, Row, Way](QWidget* W) { TypeAndSend(Win, F, Row, W, Way); });
+                    }
         ASSERT_GT(Count, 0) << "no rows for " << StartLocale().toStdString();
         if (Win.StaysOpen) {
             ASSERT_TRUE(WithWindow(Win, [&](QWidget* W) {
@@ -283,6 +307,24 @@ std::vector<TypedDatesTest::TRow> TypedDatesTest::Rows() {
         {"fr_FR", "15 févr. 2026", QDate(2026, 2, 15)},
         // What an American manager means by it is another day.
         {"fr_FR", "11/05/2026", QDate(2026, 5, 11)},
+    };
+}
+
+std::vector<TypedDatesTest::TRow> TypedDatesTest::WayRows() {
+    const QDate Nov5(2026, 11, 5);
+    return {
+        {"C", "5 Nov 26", Nov5},
+        {"C", "30 Feb 2026", {}, cMCPIncorrectDate},
+        {"C", "x!?", {}, cLSWrongFormat, true},
+        {"en_US", "11/5/26", Nov5},
+        {"en_US", "2/30/2026", {}, cMCPIncorrectDate},
+        {"en_US", "x!?", {}, cLSWrongFormat, true},
+        {"de_DE", "5.11.26", Nov5},
+        {"de_DE", "30.02.2026", {}, cMCPIncorrectDate},
+        {"de_DE", "x!?", {}, cLSWrongFormat, true},
+        {"fr_FR", "5 nov. 2026", Nov5},
+        {"fr_FR", "30/02/2026", {}, cMCPIncorrectDate},
+        {"fr_FR", "x!?", {}, cLSWrongFormat, true},
     };
 }
 
@@ -478,6 +520,49 @@ TEST_P(TypedDatesTest, Recovery) {
 }
 TEST_P(TypedDatesTest, ChangePosition) {
     RunTable("change-position");
+}
+
+// The same fields with text brought every way the desktop brings it (typed, Ctrl+V, Shift+Insert,
+// the menu's Paste, the middle button where the platform keeps an X selection, a drop), the button
+// pressed straight after.
+TEST_P(TypedDatesTest, ArchiveEveryWayIn) {
+    RunTable("archive", true);
+}
+TEST_P(TypedDatesTest, HolidayEveryWayIn) {
+    RunTable("holiday", true);
+}
+TEST_P(TypedDatesTest, DepositEveryWayIn) {
+    RunTable("deposit", true);
+}
+TEST_P(TypedDatesTest, ClosedTradeEveryWayIn) {
+    RunTable("closed-trade", true);
+}
+TEST_P(TypedDatesTest, OptionDealEveryWayIn) {
+    RunTable("option-deal", true);
+}
+TEST_P(TypedDatesTest, RecoveryEveryWayIn) {
+    RunTable("recovery", true);
+}
+TEST_P(TypedDatesTest, ChangePositionEveryWayIn) {
+    RunTable("change-position", true);
+}
+
+// In the editors whose dates end by the server's day, a later day (a two-digit year read decades
+// ahead among them) is refused on its field naming that day, and nothing is sent.
+TEST_P(TypedDatesTest, ADayAfterTheServersIsRefusedNamingIt) {
+    ASSERT_TRUE(LogIn());
+    for (const char* Name : {"deposit", "closed-trade"}) {
+        const TDateWindow& Win = Window(Name);
+        const TDateField& F = Win.Fields.front();
+        ASSERT_TRUE(WithWindow(Win, [&](QWidget* W) {
+            const QString Format = F.Picker(W)->displayFormat();
+            const QDate Server = DateTimeUnit::DateOfDateTime(Main->Session().ServerTime);
+            QString Reason = cMCPAvailableDates;
+            Reason.replace(QStringLiteral("%s"), QLocale().toString(QDateTime(Server, QTime(0, 0)), Format));
+            const QByteArray Locale = StartLocale().toLatin1();
+            TypeAndSend(Win, F, {Locale.constData(), nullptr, Server.addYears(20), Reason}, W);
+        })) << Name << " did not open";
+    }
 }
 
 // A refused date holds back what its window sends from it, and only that: Enter straight after the

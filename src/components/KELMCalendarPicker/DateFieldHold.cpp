@@ -64,3 +64,7 @@ bool TDateFieldHold::Commit() const {
             WithPicker(F.data(), [](auto& Picker) { Picker.Commit(); });
     return !Refused();
 }
+
+void TDateFieldHold::SetLatest(QDateTimeEdit* Field, const QDateTime& Latest) {
+    WithPicker(Field, [&](auto& Picker) { Picker.SetLatest(Latest); });
+}

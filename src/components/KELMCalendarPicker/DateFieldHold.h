@@ -12,6 +12,7 @@
 #include <functional>
 #include <initializer_list>
 
+class QDateTime;
 class QDateTimeEdit;
 
 class TDateFieldHold {
@@ -30,6 +31,9 @@ public:
     static bool Refused(const QDateTimeEdit* Field);
     // What is being typed in the pickers read now; true when none of them refuses.
     bool Commit() const;
+    // The latest value the window takes from Field (the server's day, say): a later one typed is
+    // refused on the field naming it.
+    static void SetLatest(QDateTimeEdit* Field, const QDateTime& Latest);
 
 private:
     QList<QPointer<QDateTimeEdit>> FFields;

@@ -2,14 +2,24 @@
 
 #include "ClientLayer/Captions.h"
 
+#include <QAbstractSpinBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QToolTip>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -432,7 +442,33 @@ QString LocaleDateFormat(const QLocale& Locale) {
     return WithFourDigitYear(Locale.dateFormat(QLocale::ShortFormat));
 }
 
-bool TTypedText::Key(QKeyEvent* Event, QWidget* Field) {
+QMenu* FieldMenu(QLineEdit* Field) {
+    auto* Menu = new QMenu(Field);
+    const bool Editable = !Field->isReadOnly();
+    const bool Shown = Field->echoMode() == QLineEdit::Normal;
+    const auto Add = [Menu](const QString& Text, const char* Name, bool Enabled, auto Slot, QLineEdit* F) {
+        QAction* A = Menu->addAction(Text);
+        A->setObjectName(QLatin1String(Name));
+        A->setEnabled(Enabled);
+        QObject::connect(A, &QAction::triggered, F, Slot);
+    };
+    Add(QLineEdit::tr("&Undo"), "edit-undo", Editable && Field->isUndoAvailable(), &QLineEdit::undo, Field);
+    Add(QLineEdit::tr("&Redo"), "edit-redo", Editable && Field->isRedoAvailable(), &QLineEdit::redo, Field);
+    Menu->addSeparator();
+    Add(QLineEdit::tr("Cu&t"), "edit-cut", Editable && Shown && Field->hasSelectedText(), &QLineEdit::cut,
+        Field);
+    Add(QLineEdit::tr("&Copy"), "edit-copy", Shown && Field->hasSelectedText(), &QLineEdit::copy, Field);
+    Add(QLineEdit::tr("&Paste"), "edit-paste", Editable && !QGuiApplication::clipboard()->text().isEmpty(),
+        &QLineEdit::paste, Field);
+    Add(QLineEdit::tr("Delete"), "edit-delete", Editable && Field->hasSelectedText(), &QLineEdit::del, Field);
+    Menu->addSeparator();
+    Add(QLineEdit::tr("Select All"), "select-all",
+        !Field->text().isEmpty() && Field->selectedText().size() != Field->text().size(),
+        &QLineEdit::selectAll, Field);
+    return Menu;
+}
+
+bool TTypedText::Key(QKeyEvent* Event, QLineEdit* Field) {
     if (!CanRead(FEdit->displayFormat()))
         return false;
     const int Key = Event->key();
@@ -443,13 +479,20 @@ bool TTypedText::Key(QKeyEvent* Event, QWidget* Field) {
         return false;
     }
     if (Key == Qt::Key_Escape) {
-        // Gives the value back in view; only an Esc with nothing to give back reaches the window.
+        // Gives back the last value taken; only an Esc with nothing to give back reaches the window.
         if (!Owns())
             return false;
-        const QDateTime Back = FTyping ? FBefore : FEdit->dateTime();
+        const QDateTime Back = FTyping ? FBefore : FKept;
         FTyping = false;
         ClearError();
         FEdit->setDateTime(Back);
+        // The value's own spelling, also where it did not change.
+        FEdit->setDateTime(FEdit->dateTime());
+        return true;
+    }
+    if (Event->matches(QKeySequence::Paste)) {
+        if (!Field->isReadOnly())
+            Insert(QGuiApplication::clipboard()->text(), Field);
         return true;
     }
     const Qt::KeyboardModifiers Modifiers =
@@ -458,28 +501,169 @@ bool TTypedText::Key(QKeyEvent* Event, QWidget* Field) {
         Modifiers == Qt::NoModifier && !Event->text().isEmpty() && Event->text().at(0).isPrint();
     const bool Moves =
         Owns() && (Key == Qt::Key_Left || Key == Qt::Key_Right || Key == Qt::Key_Home || Key == Qt::Key_End);
-    // A date pasted, cut or undone is typed too.
-    const bool Edits = Event->matches(QKeySequence::Paste) || Event->matches(QKeySequence::Cut) ||
-                       Event->matches(QKeySequence::Undo) || Event->matches(QKeySequence::Redo);
+    // A date cut or undone is typed too.
+    const bool Edits = Event->matches(QKeySequence::Cut) || Event->matches(QKeySequence::Undo) ||
+                       Event->matches(QKeySequence::Redo);
     if (!Typed && !Moves && !Edits && Key != Qt::Key_Backspace && Key != Qt::Key_Delete)
         return false;
-    if (!FTyping) {
-        FTyping = true;
-        FBefore = FEdit->dateTime();
-    }
+    Begin();
     {
         // Straight to the text, unheard by the picker, which would put its own date back over a
         // text it cannot read yet: what is typed stays as typed until it is read.
         const QSignalBlocker Quiet(Field);
         QCoreApplication::sendEvent(Field, Event);
     }
-    // Complete in the format's own spelling: the date at once, as a picked one.
-    const QString Text = FEdit->text();
-    if (Validate(Text) == QValidator::Acceptable) {
-        ClearError();
-        FEdit->setDateTime(FromText(Text));
-    }
+    Reread();
     return true;
+}
+
+void TTypedText::Insert(const QString& Text, QLineEdit* Field) {
+    if (Field->isReadOnly() || !CanRead(FEdit->displayFormat()))
+        return;
+    // One line: what a one-line field would show of it.
+    const QString Piece = Text.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0);
+    if (Piece.isEmpty() && !Field->hasSelectedText())
+        return;
+    Begin();
+    QString After = Field->text();
+    const int From = Field->hasSelectedText() ? Field->selectionStart() : Field->cursorPosition();
+    After.replace(From, Field->hasSelectedText() ? Field->selectedText().size() : 0, Piece);
+    {
+        // Past the picker's own parser, which would move an impossible day to a nearby one.
+        const QSignalBlocker Quiet(Field);
+        Field->setText(After);
+        Field->setCursorPosition(From + int(Piece.size()));
+    }
+    if (!MayBecome(After, FEdit->displayFormat(), FEdit->locale())) {
+        // No typing can mend it into a date: refused now, as a key would be, but with its reason.
+        Commit();
+        return;
+    }
+    Reread();
+}
+
+bool TTypedText::FieldEvent(QEvent* Event, QLineEdit* Field) {
+    switch (Event->type()) {
+    case QEvent::MouseButtonRelease: {
+        auto* Mouse = static_cast<QMouseEvent*>(Event);
+        if (Mouse->button() != Qt::MiddleButton || !QGuiApplication::clipboard()->supportsSelection() ||
+            Field->isReadOnly() || !Field->rect().contains(Mouse->position().toPoint()))
+            return false;
+        // The X selection goes in where the middle button put the caret.
+        Field->deselect();
+        Insert(QGuiApplication::clipboard()->text(QClipboard::Selection), Field);
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* Drop = static_cast<QDropEvent*>(Event);
+        if (Field->isReadOnly() || !Drop->mimeData() || !Drop->mimeData()->hasText()) {
+            Drop->ignore();
+            return true;
+        }
+        const int At = Field->cursorPositionAt(Drop->position().toPoint());
+        {
+            const QSignalBlocker Quiet(Field);
+            Field->deselect();
+            Field->setCursorPosition(At);
+        }
+        Insert(Drop->mimeData()->text(), Field);
+        // Copied, never moved: a move would take the text out of its source past any reader.
+        Drop->setDropAction(Qt::CopyAction);
+        Drop->accept();
+        Field->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void TTypedText::ContextMenu(QContextMenuEvent* Event, QLineEdit* Field, QAbstractSpinBox::StepEnabled Steps,
+                             const std::function<void(int)>& Step) {
+    const std::unique_ptr<QMenu> Menu(FieldMenu(Field));
+    const QPointer<QAbstractSpinBox> Alive(FEdit);
+    // The edits that change the text go through the reader as their keys do.
+    const auto Through = [this, Field](const std::function<void()>& Edit) {
+        Begin();
+        {
+            const QSignalBlocker Quiet(Field);
+            Edit();
+        }
+        Reread();
+    };
+    for (QAction* A : Menu->actions()) {
+        const QString Name = A->objectName();
+        std::function<void()> Do;
+        if (Name == QLatin1String("edit-paste"))
+            Do = [this, Field] { Insert(QGuiApplication::clipboard()->text(), Field); };
+        else if (Name == QLatin1String("edit-cut"))
+            Do = [Through, Field] { Through([Field] { Field->cut(); }); };
+        else if (Name == QLatin1String("edit-delete"))
+            Do = [Through, Field] { Through([Field] { Field->del(); }); };
+        else if (Name == QLatin1String("edit-undo"))
+            Do = [Through, Field] { Through([Field] { Field->undo(); }); };
+        else if (Name == QLatin1String("edit-redo"))
+            Do = [Through, Field] { Through([Field] { Field->redo(); }); };
+        if (!Do)
+            continue;
+        QObject::disconnect(A, &QAction::triggered, nullptr, nullptr);
+        QObject::connect(A, &QAction::triggered, A, Do);
+    }
+    Menu->addSeparator();
+    QAction* Up = Menu->addAction(QAbstractSpinBox::tr("&Step up"));
+    Up->setEnabled(Steps.testFlag(QAbstractSpinBox::StepUpEnabled));
+    QAction* Down = Menu->addAction(QAbstractSpinBox::tr("Step &down"));
+    Down->setEnabled(Steps.testFlag(QAbstractSpinBox::StepDownEnabled));
+    const QPoint At = Event->reason() == QContextMenuEvent::Mouse
+                          ? Event->globalPos()
+                          : FEdit->mapToGlobal(QPoint(Event->pos().x(), 0)) +
+                                QPoint(FEdit->width() / 2, FEdit->height() / 2);
+    FInMenu = true;
+    const QAction* Chosen = Menu->exec(At);
+    if (!Alive)
+        return;
+    FInMenu = false;
+    if (Chosen == Up)
+        Step(1);
+    else if (Chosen == Down)
+        Step(-1);
+    Event->accept();
+}
+
+void TTypedText::Begin() {
+    if (FTyping)
+        return;
+    FTyping = true;
+    FBefore = FEdit->dateTime();
+}
+
+void TTypedText::Reread() {
+    const QString Text = FEdit->text();
+    const TReading R = Read(Text, FEdit->displayFormat(), FBefore, FEdit->locale());
+    const bool Taken = R.Refusal.isEmpty() && OutOfRange(R.Value).isEmpty();
+    // A text that reads is a date again: a refusal shown goes.
+    if (Taken)
+        ClearError();
+    // The text stays as typed whatever the value becomes (TextFor), until it is read whole.
+    FEdit->setDateTime(Taken ? R.Value : FBefore);
+}
+
+QString TTypedText::OutOfRange(const QDateTime& Value) const {
+    QDateTime Latest = FEdit->maximumDateTime();
+    if (FLatest.isValid() && FLatest < Latest)
+        Latest = FLatest;
+    // A date picker's latest is a day: any time of it is in.
+    const bool Later =
+        FEdit->displayFormat().contains(QLatin1Char('H')) || FEdit->displayFormat().contains(QLatin1Char('h'))
+            ? Value > Latest
+            : Value.date() > Latest.date();
+    if (Later) {
+        QString Text = cMCPAvailableDates;
+        return Text.replace(QLatin1String("%s"), FEdit->locale().toString(Latest, FEdit->displayFormat()));
+    }
+    if (Value < FEdit->minimumDateTime())
+        return cMFInvalidValue;
+    return {};
 }
 
 QValidator::State TTypedText::Validate(const QString& Text) const {
@@ -497,6 +681,8 @@ QDateTime TTypedText::FromText(const QString& Text) const {
 }
 
 std::optional<QString> TTypedText::TextFor(const QDateTime& Value) const {
+    if (FTyping && Value == FEdit->dateTime())
+        return FEdit->text();
     if (!FTyping && !FError.isEmpty() && Value == FKept)
         return FRefusedText;
     return std::nullopt;
@@ -509,11 +695,13 @@ void TTypedText::Commit() {
     FTyping = false;
     const TReading R = Read(Text, FEdit->displayFormat(), FBefore, FEdit->locale());
     QString Refusal = R.Refusal;
-    if (Refusal.isEmpty() && (R.Value < FEdit->minimumDateTime() || R.Value > FEdit->maximumDateTime()))
-        Refusal = cMFInvalidValue;
+    if (Refusal.isEmpty())
+        Refusal = OutOfRange(R.Value);
     if (Refusal.isEmpty()) {
         ClearError();
         FEdit->setDateTime(R.Value);
+        // Read whole: shown in the field's own spelling.
+        FEdit->setDateTime(FEdit->dateTime());
         return;
     }
     // The value stays as it was before the typing (a date taken on the way, "3" of "30", goes too)

@@ -9,10 +9,15 @@
 // date that exists and that no two forms read differently is the picker's value; anything else is
 // refused, the value stays as it was and the text stays in view with the reason on the field itself
 // (red border, the reason as hint) until the field holds a date again: a mended text read whole, a
-// day picked (calendar, arrows, wheel), Esc, or a value the window sets. Main thread only.
+// day picked (calendar, arrows, wheel), Esc, or a value the window sets. Text is read as it changes:
+// a date typed in another form is the value at once (its text stays as typed until it is read
+// whole), so a window sees it before the field is left. Text arriving whole (Ctrl+V, Shift+Insert,
+// the menu's Paste, the middle button's X selection, a drop) is typed text too: the same reader,
+// the same refusals, never a nearby date. Main thread only.
 
 #include <QAbstractSpinBox>
 #include <QCalendarWidget>
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDateTimeEdit>
 #include <QLineEdit>
@@ -24,6 +29,7 @@
 #include <optional>
 
 class QFocusEvent;
+class QMenu;
 class QMouseEvent;
 class QShowEvent;
 class QKeyEvent;
@@ -66,6 +72,11 @@ QString LocaleDateFormat(const QLocale& Locale = QLocale());
 // returns to the current date).
 void SetToday(const QDate& Day);
 
+// The right-click menu of a one-line field: Undo, Redo, Cut, Copy, Paste, Delete and Select All,
+// each connected to the field's own slot and named ("edit-paste", ...) so that a field can send one
+// through its own reader.
+QMenu* FieldMenu(QLineEdit* Field);
+
 // The shared part of the pickers below.
 class TTypedText {
 public:
@@ -75,7 +86,20 @@ public:
     // text stays in view.
     bool Owns() const { return FTyping || !FError.isEmpty(); }
     // Takes a typing key into the field; false for a key the picker handles itself.
-    bool Key(QKeyEvent* Event, QWidget* Field);
+    bool Key(QKeyEvent* Event, QLineEdit* Field);
+    // Text arriving whole into the field in place of its selection, or at the caret: a paste, the X
+    // selection, a drop. Read as typed; a text no date can become is refused at once.
+    void Insert(const QString& Text, QLineEdit* Field);
+    // The field's mouse, drop and menu events that bring text: true when taken here.
+    bool FieldEvent(QEvent* Event, QLineEdit* Field);
+    // The field's right-click menu, its edits going through the reader; Step steps the picker.
+    void ContextMenu(QContextMenuEvent* Event, QLineEdit* Field, QAbstractSpinBox::StepEnabled Steps,
+                     const std::function<void(int)>& Step);
+    // The field's right-click menu is open.
+    bool InMenu() const { return FInMenu; }
+    // The latest value the window takes: a later one is refused naming it (none: the picker's
+    // maximum alone).
+    void SetLatest(const QDateTime& Latest) { FLatest = Latest; }
     // Reads what was typed: the value, or the refusal shown on the field.
     void Commit();
     QValidator::State Validate(const QString& Text) const;
@@ -94,6 +118,12 @@ public:
     void SetOnRefusalChanged(std::function<void()> Handler) { FOnRefusalChanged = std::move(Handler); }
 
 private:
+    void Begin();
+    // What the text reads now becomes the value, the text left as typed; a text that does not read
+    // (yet) leaves the value the typing began with.
+    void Reread();
+    // Why a date read is not taken: outside the picker's range or later than the window's latest.
+    QString OutOfRange(const QDateTime& Value) const;
     void ShowError(const QString& Reason, const QString& Text);
     void ClearError();
 
@@ -103,6 +133,8 @@ private:
     QString FRefusedText;
     QDateTime FKept;   // the value the refused text left as it was
     QDateTime FBefore; // the value when the typing began
+    QDateTime FLatest;
+    bool FInMenu = false;
     // The field's own look and hint, put back when the error goes.
     QString FSavedStyle;
     QString FSavedHint;
@@ -118,12 +150,18 @@ public:
         // The locale's own format, where a window sets none, shows the year as it is kept.
         this->setDisplayFormat(DateTimeInput::WithFourDigitYear(this->displayFormat()));
         QObject::connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] { FTyped.ValueChanged(); });
+        // Drops and the X selection reach the text only through the reader.
+        this->lineEdit()->setAcceptDrops(true);
+        this->lineEdit()->installEventFilter(this);
     }
     QString Error() const { return FTyped.Error(); }
     bool Refused() const { return !FTyped.Error().isEmpty(); }
     void OnRefusalChanged(std::function<void()> Handler) { FTyped.SetOnRefusalChanged(std::move(Handler)); }
     // Reads what is being typed now, as leaving the field would: a press that sends reads it first.
     void Commit() { FTyped.Commit(); }
+    // The latest value the window takes (its server's day, say): a later one typed is refused on
+    // the field, naming it. An invalid one: the picker's maximum alone.
+    void SetLatest(const QDateTime& Latest) { FTyped.SetLatest(Latest); }
 
     void stepBy(int Steps) override {
         FTyped.BeforeStep();
@@ -162,12 +200,28 @@ protected:
         return TBase::focusNextPrevChild(Next);
     }
     void focusOutEvent(QFocusEvent* Event) override {
-        FTyped.Commit();
+        // The field's own menu takes the focus a moment: its Paste goes on with the typing.
+        if (!FTyped.InMenu())
+            FTyped.Commit();
         TBase::focusOutEvent(Event);
     }
     void showEvent(QShowEvent* Event) override {
         WatchCalendar();
         TBase::showEvent(Event);
+    }
+    void contextMenuEvent(QContextMenuEvent* Event) override {
+        FTyped.ContextMenu(Event, this->lineEdit(), this->stepEnabled(),
+                           [this](int Steps) { stepBy(Steps); });
+    }
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Watched != this->lineEdit())
+            return TBase::eventFilter(Watched, Event);
+        if (Event->type() == QEvent::ContextMenu) {
+            // The field's own menu would paste past the reader: the picker's menu instead.
+            contextMenuEvent(static_cast<QContextMenuEvent*>(Event));
+            return true;
+        }
+        return FTyped.FieldEvent(Event, this->lineEdit()) || TBase::eventFilter(Watched, Event);
     }
 
 private:

@@ -1,14 +1,25 @@
 #include "components/KELMCalendarPicker/KELMCalendarPicker.h"
 
 #include "components/KELMCalendarPicker/CalendarLocale.h"
+#include "components/KELMCalendarPicker/DateTimeInput.h"
 #include "platform/widgets/AdvGlowImageButton.h"
 #include "platform/widgets/PlatformHooks.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <memory>
 
 using namespace CalendarDates;
 
@@ -56,6 +67,57 @@ void KELMCalendarPicker::TKELMMaskEdit::mousePressEvent(QMouseEvent* Event) {
     QLineEdit::mousePressEvent(Event);
     if (Event->button() == Qt::LeftButton)
         FKELMCalendar->ClickOnField();
+}
+
+void KELMCalendarPicker::TKELMMaskEdit::PasteText(const QString& Clip) {
+    if (isReadOnly())
+        return;
+    const QString Line = Clip.section(QRegularExpression(QStringLiteral("[\\r\\n]")), 0, 0);
+    // Refused whole, as each of its keys would be.
+    if (Line.isEmpty() || !std::all_of(Line.begin(), Line.end(), TKELMCalendarPicker::IsDateKey))
+        return;
+    insert(Line);
+}
+
+void KELMCalendarPicker::TKELMMaskEdit::keyPressEvent(QKeyEvent* Event) {
+    if (Event->matches(QKeySequence::Paste)) {
+        PasteText(QGuiApplication::clipboard()->text());
+        return;
+    }
+    QLineEdit::keyPressEvent(Event);
+}
+
+void KELMCalendarPicker::TKELMMaskEdit::mouseReleaseEvent(QMouseEvent* Event) {
+    if (Event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        if (rect().contains(Event->position().toPoint())) {
+            deselect();
+            PasteText(QGuiApplication::clipboard()->text(QClipboard::Selection));
+        }
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(Event);
+}
+
+void KELMCalendarPicker::TKELMMaskEdit::contextMenuEvent(QContextMenuEvent* Event) {
+    const std::unique_ptr<QMenu> Menu(DateTimeInput::FieldMenu(this));
+    if (QAction* Paste = Menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
+        QObject::disconnect(Paste, &QAction::triggered, nullptr, nullptr);
+        connect(Paste, &QAction::triggered, this,
+                [this] { PasteText(QGuiApplication::clipboard()->text()); });
+    }
+    Menu->exec(Event->globalPos());
+}
+
+void KELMCalendarPicker::TKELMMaskEdit::dropEvent(QDropEvent* Event) {
+    if (isReadOnly() || !Event->mimeData() || !Event->mimeData()->hasText()) {
+        Event->ignore();
+        return;
+    }
+    deselect();
+    setCursorPosition(cursorPositionAt(Event->position().toPoint()));
+    PasteText(Event->mimeData()->text());
+    Event->setDropAction(Qt::CopyAction);
+    Event->accept();
 }
 
 // The drop-down ------------------------------------------------------------------------------------------
@@ -347,9 +409,12 @@ bool TKELMCalendarPicker::EditKeyDown(QKeyEvent* Event) {
         [this](QWidget*, QChar& Key) { EditKeyPress(Key); });
 }
 
+bool TKELMCalendarPicker::IsDateKey(QChar Key) {
+    return (Key >= QLatin1Char('0') && Key <= QLatin1Char('9')) || Key == CalendarLocale().DateSeparator();
+}
+
 void TKELMCalendarPicker::EditKeyPress(QChar& Key) {
-    const bool Accepted = Key == QChar(8) || (Key >= QLatin1Char('0') && Key <= QLatin1Char('9')) ||
-                          Key == CalendarLocale().DateSeparator();
+    const bool Accepted = Key == QChar(8) || IsDateKey(Key);
     if (!Accepted) {
         Key = QChar(0);
         FEdit->setCursorPosition(FEdit->cursorPosition());

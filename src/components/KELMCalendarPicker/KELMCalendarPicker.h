@@ -62,9 +62,16 @@ class TKELMMaskEdit : public QLineEdit {
 public:
     TKELMMaskEdit(TKELMCalendarPicker* Owner, QWidget* Parent);
     TKELMCalendarPicker* KELMCalendar() const { return FKELMCalendar; }
+    // Text arriving whole (the clipboard, the X selection, a drop): taken only when every character
+    // is one the key filter takes.
+    void PasteText(const QString& Clip);
 
 protected:
     void mousePressEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+    void contextMenuEvent(QContextMenuEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
 
 private:
     TKELMCalendarPicker* FKELMCalendar;
@@ -221,6 +228,7 @@ private:
     // A key of the field: raises OnKeyDown and the key filter; true when the key is dropped.
     bool EditKeyDown(QKeyEvent* Event);
     void EditKeyPress(QChar& Key);
+    static bool IsDateKey(QChar Key);
     void Deactivated();
     void CalendarExit();
     void CalendarMouseUp(Qt::MouseButton Button);

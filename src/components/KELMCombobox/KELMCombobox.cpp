@@ -8,10 +8,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
@@ -752,8 +755,38 @@ void KELMCombobox::TKELMMaskEdit::keyReleaseEvent(QKeyEvent* Event) {
 }
 
 void KELMCombobox::TKELMMaskEdit::Paste() {
+    PasteText(QApplication::clipboard()->text());
+}
+
+void KELMCombobox::TKELMMaskEdit::mouseReleaseEvent(QMouseEvent* Event) {
+    // The X selection goes in as a paste would, where the middle button put the caret.
+    if (Event->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()) {
+        if (!isReadOnly() && rect().contains(Event->position().toPoint())) {
+            deselect();
+            PasteText(QApplication::clipboard()->text(QClipboard::Selection));
+        }
+        Event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(Event);
+}
+
+void KELMCombobox::TKELMMaskEdit::dropEvent(QDropEvent* Event) {
+    // A drop is a paste at the drop point, copied, never moved.
+    if (isReadOnly() || !Event->mimeData() || !Event->mimeData()->hasText()) {
+        Event->ignore();
+        return;
+    }
+    deselect();
+    setCursorPosition(cursorPositionAt(Event->position().toPoint()));
+    PasteText(Event->mimeData()->text());
+    Event->setDropAction(Qt::CopyAction);
+    Event->accept();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void KELMCombobox::TKELMMaskEdit::PasteText(const QString& Clip) {
     auto* C = FKELMCombobox;
-    const QString Clip = QApplication::clipboard()->text();
     if (isReadOnly() || Clip.isEmpty() || !C)
         return;
     const QString T =

@@ -157,9 +157,13 @@ public:
     // The clipboard actions under the owning combo box's rules.
     void Paste();
     void Cut();
+    // Text arriving whole (the clipboard, the X selection, a drop) under the same rules as a paste.
+    void PasteText(const QString& Clip);
 
 protected:
     bool event(QEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
     void keyReleaseEvent(QKeyEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;

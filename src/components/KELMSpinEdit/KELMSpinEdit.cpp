@@ -6,18 +6,21 @@
 #include "platform/widgets/PlatformHooks.h"
 
 #include <QClipboard>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QWheelEvent>
 
 KELMSpinEdit::TKELMMaskEdit::TKELMMaskEdit(TKELMSpinEdit* SpinEdit)
     : QLineEdit(SpinEdit), FKELMSpinEdit(SpinEdit) {
     setFrame(false);
     setFocusPolicy(Qt::ClickFocus);
-    // Every change must pass the rules: no menu, undo or drop that would go round them.
+    // Every change must pass the rules: no menu or undo that would go round them; the X selection
+    // and drops go in as pastes.
     setContextMenuPolicy(Qt::NoContextMenu);
-    setAcceptDrops(false);
 }
 
 TSpinText KELMSpinEdit::TKELMMaskEdit::State() const {
@@ -38,9 +41,37 @@ void KELMSpinEdit::TKELMMaskEdit::Apply(const TSpinText& After) {
 }
 
 void KELMSpinEdit::TKELMMaskEdit::Paste() {
+    PasteText(QGuiApplication::clipboard()->text());
+}
+
+void KELMSpinEdit::TKELMMaskEdit::mouseReleaseEvent(QMouseEvent* Event) {
+    if (Event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        if (!isReadOnly() && rect().contains(Event->position().toPoint())) {
+            deselect();
+            PasteText(QGuiApplication::clipboard()->text(QClipboard::Selection));
+        }
+        Event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(Event);
+}
+
+void KELMSpinEdit::TKELMMaskEdit::dropEvent(QDropEvent* Event) {
+    if (isReadOnly() || !Event->mimeData() || !Event->mimeData()->hasText()) {
+        Event->ignore();
+        return;
+    }
+    deselect();
+    setCursorPosition(cursorPositionAt(Event->position().toPoint()));
+    PasteText(Event->mimeData()->text());
+    Event->setDropAction(Qt::CopyAction);
+    Event->accept();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void KELMSpinEdit::TKELMMaskEdit::PasteText(const QString& Clip) {
     if (isReadOnly())
         return;
-    const QString Clip = QGuiApplication::clipboard()->text();
     if (Clip.isEmpty())
         return;
     bool Allow = true;

@@ -26,6 +26,8 @@ public:
     void Paste();
     void Cut();
     void Clear();
+    // Text arriving whole (the clipboard, the X selection, a drop) under the same rules as a paste.
+    void PasteText(const QString& Clip);
 
     // The text, caret and selection in the rules' terms, and taking them back.
     TSpinText State() const;
@@ -33,6 +35,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
 
 private:
     TKELMSpinEdit* FKELMSpinEdit;

@@ -39,6 +39,18 @@ bool RealClicks(int X, int Y, int Count, int GapMs) {
     return true;
 }
 
+bool RealRightClick(int X, int Y) {
+    Display* D = Connection();
+    int Event = 0, Error = 0, Major = 0, Minor = 0;
+    if (!D || !XTestQueryExtension(D, &Event, &Error, &Major, &Minor))
+        return false;
+    XTestFakeMotionEvent(D, -1, X, Y, CurrentTime);
+    XTestFakeButtonEvent(D, Button3, True, CurrentTime);
+    XTestFakeButtonEvent(D, Button3, False, 10);
+    XFlush(D);
+    return true;
+}
+
 bool RealKeys(const char* Text, bool SelectAllFirst) {
     Display* D = Connection();
     int Event = 0, Error = 0, Major = 0, Minor = 0;

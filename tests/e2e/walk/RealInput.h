@@ -8,3 +8,6 @@ bool RealClicks(int X, int Y, int Count, int GapMs);
 // and a tab), after Ctrl+A when SelectAllFirst. Returns once the server has them. False without
 // XTEST.
 bool RealKeys(const char* Text, bool SelectAllFirst);
+
+// A right click at the screen point X, Y made by the X server (XTEST). False without XTEST.
+bool RealRightClick(int X, int Y);

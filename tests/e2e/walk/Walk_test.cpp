@@ -389,7 +389,8 @@ TEST(WalkTest, EveryTabPageAndWindowOpensAndClosesAndTheProgramLivesOn) {
 // server's own key presses: the German short form "06.11.26 10:00" into the quote archive's
 // year-first start date (Clear sends 6 November 2026, never 2006), and into the change-position
 // window's date picker a whole date with its four-digit year, then one with the month's name. The
-// requests the server receives carry the days and years meant.
+// requests the server receives carry the days and years meant. An impossible day pasted from the
+// picker's right-click menu is refused on the field and Modify then sends nothing.
 TEST(WalkTest, ADateTypedUnderAGermanDesktopKeepsItsYear) {
     ProgramTestApp();
     if (XvfbRun().isEmpty())
@@ -421,6 +422,12 @@ TEST(WalkTest, ADateTypedUnderAGermanDesktopKeepsItsYear) {
         "typed-month   | -1 | keys:OpenDatePicker=4. Nov. 2026",
         "typed-month-modify | -1 | clicks:NewChangePositionForm/ChangePositionBtn=1,0,1125",
         "typed-month-sent | -1 | logged:1125=2026-11-04",
+        "pasted-change | 2 | dblclick:CurrentPositionsGrid@40,35 | | TNewChangePositionForm | keep",
+        "pasted-valid  | -1 | keys:OpenDatePicker=05.11.2026",
+        "pasted-date   | -1 | paste:OpenDatePicker=30.02.2026",
+        "pasted-modify | -1 | click:NewChangePositionForm/ChangePositionBtn | | "
+        "visible:NewChangePositionForm/OpenDatePicker |",
+        "pasted-close  | -1 | shown:TNewChangePositionForm | | TNewChangePositionForm | click:CancelBtn",
     };
     QProcessEnvironment Extra;
     Extra.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
@@ -437,6 +444,12 @@ TEST(WalkTest, ADateTypedUnderAGermanDesktopKeepsItsYear) {
     ASSERT_EQ(Changes.size(), 2) << Requests.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(Changes.first().contains(QStringLiteral(", 2026-11-05 "))) << Changes.first().toStdString();
     EXPECT_TRUE(Changes.last().contains(QStringLiteral(", 2026-11-04 "))) << Changes.last().toStdString();
+    // The impossible day pasted from the menu is refused on the field, never moved to 28 February,
+    // and Modify sends nothing.
+    EXPECT_TRUE(
+        Run.Lines.contains(QStringLiteral("pasted-date pasted 30.02.2026 hint Incorrect date: 30.02.2026")))
+        << Run.Walk();
+    EXPECT_TRUE(Run.Lines.contains(QStringLiteral("pasted-modify ok"))) << Run.Walk();
 }
 
 // Under server paging, the account report read from the demo broker as a manager does: the report's

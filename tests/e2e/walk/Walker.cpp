@@ -38,6 +38,9 @@
 //                                          input (it and its close button enabled)
 //                  keys:<object>=<text>    alone: a click into the object and Ctrl+A, the text and Tab
 //                                          typed, all made by the X server (XTEST)
+//                  paste:<object>=<text>   alone: the text put on the clipboard, a click into the
+//                                          object and Ctrl+A, its right-click menu and the menu's
+//                                          Paste chosen, then Tab, all made by the X server (XTEST)
 //                  logged:<code>=<text>    alone: the row waits until the last request of code in
 //                                          the peer's request log KELM_E2E_PEER_LOG holds the text
 //                  clicks:<object>=<n>,<gap>,<code>
@@ -70,6 +73,7 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -511,6 +515,10 @@ private:
             AppendAlive(I, R.Name + QStringLiteral(" ok"));
             return;
         }
+        if (R.Opener.startsWith(QLatin1String("paste:"))) {
+            PlanMenuPaste(I);
+            return;
+        }
         if (R.Opener.startsWith(QLatin1String("logged:"))) {
             const QByteArray Code = R.Opener.mid(7).section(QLatin1Char('='), 0, 0).toLatin1();
             const QByteArray Holds = R.Opener.section(QLatin1Char('='), 1).toLatin1();
@@ -804,6 +812,59 @@ private:
                        },
                        R.WaitMs > 0 ? R.WaitMs : 30000,
                        R.Name + QStringLiteral(" fail no new page of %1 rows in ").arg(Count) + Table});
+        AppendAlive(I, R.Name + QStringLiteral(" ok"));
+    }
+
+    // A paste row: the text pasted from the field's right-click menu with real presses, the field
+    // left with Tab; the row notes what the field then shows and says.
+    void PlanMenuPaste(int I) {
+        const TRow& R = FRows[I];
+        const QString Fail = R.Name + QStringLiteral(" fail ");
+        const QString Object = R.Opener.mid(6).section(QLatin1Char('='), 0, 0);
+        const QString Text = R.Opener.section(QLatin1Char('='), 1);
+        const auto Menu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+        FSteps.append({I,
+                       [this, I, Object, Text] {
+                           QWidget* W = Shown(Object);
+                           if (!W) {
+                               Write(FRows[I].Name + QStringLiteral(" fail no ") + Object);
+                               return;
+                           }
+                           QApplication::clipboard()->setText(Text);
+                           const QPoint At = W->mapToGlobal(QPoint(12, W->height() / 2));
+                           if (!RealClicks(At.x(), At.y(), 1, 0) || !RealKeys("", true) ||
+                               !RealRightClick(At.x(), At.y()))
+                               Write(FRows[I].Name + QStringLiteral(" fail the display makes no presses"));
+                       },
+                       [Menu] { return Menu() && Menu()->isVisible(); }, 10000,
+                       Fail + QStringLiteral("no menu")});
+        FSteps.append({I,
+                       [Menu] {
+                           QMenu* M = Menu();
+                           for (QAction* A : M ? M->actions() : QList<QAction*>())
+                               if (A->objectName() == QLatin1String("edit-paste")) {
+                                   const QPoint At = M->mapToGlobal(M->actionGeometry(A).center());
+                                   RealClicks(At.x(), At.y(), 1, 0);
+                               }
+                       },
+                       [Menu] { return !Menu(); }, 10000, Fail + QStringLiteral("the menu stays")});
+        auto Since = std::make_shared<QElapsedTimer>();
+        FSteps.append({I,
+                       [Since] {
+                           Since->start();
+                           RealKeys("\t", false);
+                       },
+                       [Since] { return Since->elapsed() > 1500; }, 10000, Fail});
+        FSteps.append({I,
+                       [this, I, Object] {
+                           if (QWidget* W = Shown(Object)) {
+                               Picture(W->window(), FRows[I].Name);
+                               Write(FRows[I].Name + QStringLiteral(" pasted ") +
+                                     W->property("text").toString() + QStringLiteral(" hint ") +
+                                     W->toolTip());
+                           }
+                       },
+                       [] { return true; }, 1000, QString()});
         AppendAlive(I, R.Name + QStringLiteral(" ok"));
     }
 
