@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
         return LanguageOnlyMode(argc, argv, Start.LanguageId);
 
     QApplication App(argc, argv);
+    CancelMainThreadCallsAtExit();
     KeepCNumericLocale();
     QApplication::setApplicationName(QStringLiteral("KELM Manager"));
     QApplication::setApplicationVersion(QStringLiteral(KELM_VERSION));
