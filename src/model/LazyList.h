@@ -5,7 +5,6 @@
 // carry three empty lists.
 
 #include "model/Structure_Orders.h"
-#include "platform/NeverDestroyed.h"
 
 #include <atomic>
 #include <concepts>
@@ -115,7 +114,7 @@ private:
     };
 
     static const T& Empty() {
-        static const T& List = NeverDestroyed<const T>();
+        static const T List;
         return List;
     }
     static T* ListOf(uintptr_t S) { return (S & cTagMask) == 0 ? reinterpret_cast<T*>(S) : nullptr; }

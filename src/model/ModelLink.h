@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/NeverDestroyed.h"
 #include <QString>
 
 #include <memory>
@@ -54,7 +53,7 @@ private:
     // One lock for every lazy token: a watch is rare next to the objects' number, and a lock per
     // object would cost what the laziness saves.
     static std::mutex& Lock() {
-        static std::mutex& M = NeverDestroyed<std::mutex>();
+        static std::mutex M;
         return M;
     }
     mutable std::shared_ptr<bool> FAlive;
