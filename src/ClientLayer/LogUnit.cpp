@@ -1,19 +1,21 @@
 #include "ClientLayer/LogUnit.h"
+#include "platform/NeverDestroyed.h"
 
 #include <mutex>
 
 namespace {
 
+// Shared by threads: never destroyed (see platform/NeverDestroyed.h).
 std::mutex& SinkLock() {
-    static std::mutex lock;
+    static std::mutex& lock = NeverDestroyed<std::mutex>();
     return lock;
 }
 TLogSink& LogSink() {
-    static TLogSink sink;
+    static TLogSink& sink = NeverDestroyed<TLogSink>();
     return sink;
 }
 TServerTraceSink& TraceSink() {
-    static TServerTraceSink sink;
+    static TServerTraceSink& sink = NeverDestroyed<TServerTraceSink>();
     return sink;
 }
 

@@ -1,4 +1,5 @@
 #include "ClientLayer/RealIPUnit.h"
+#include "platform/NeverDestroyed.h"
 
 #include "ClientLayer/LogUnit.h"
 
@@ -23,8 +24,9 @@ TRealIPConfig DefaultConfig() {
 }
 
 std::mutex ConfigGuard;
+// Shared by threads: never destroyed (see platform/NeverDestroyed.h).
 TRealIPConfig& ConfigRef() {
-    static TRealIPConfig config = DefaultConfig();
+    static TRealIPConfig& config = NeverDestroyed<TRealIPConfig>(DefaultConfig());
     return config;
 }
 

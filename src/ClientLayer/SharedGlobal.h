@@ -2,6 +2,9 @@
 
 // A process-wide object that threads share: a reader takes its own reference under a short lock,
 // and the object a Set replaces is released outside the lock (unless a reader still holds it).
+// What is set last is never released (see platform/NeverDestroyed.h): readers may run until the exit.
+
+#include "platform/NeverDestroyed.h"
 
 #include <memory>
 #include <mutex>
@@ -15,17 +18,17 @@ public:
 
     std::shared_ptr<T> Get() const {
         std::lock_guard<std::mutex> Guard(FLock);
-        return FValue;
+        return *FValue;
     }
     void Set(std::shared_ptr<T> Value) {
         std::shared_ptr<T> Old;
         {
             std::lock_guard<std::mutex> Guard(FLock);
-            Old = std::exchange(FValue, std::move(Value));
+            Old = std::exchange(*FValue, std::move(Value));
         }
     }
 
 private:
     mutable std::mutex FLock;
-    std::shared_ptr<T> FValue;
+    TNeverDestroyedValue<std::shared_ptr<T>> FValue;
 };

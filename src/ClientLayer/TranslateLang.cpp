@@ -1,4 +1,5 @@
 #include "ClientLayer/TranslateLang.h"
+#include "platform/NeverDestroyed.h"
 
 #include "ClientLayer/Captions.h"
 #include "platform/BoundedRead.h"
@@ -23,8 +24,9 @@ struct TLangState {
     QHash<QString, const QString*> Defaults; // folded key -> English default
 };
 
+// Shared by threads: never destroyed (see platform/NeverDestroyed.h).
 TLangState& State() {
-    static TLangState S;
+    static TLangState& S = NeverDestroyed<TLangState>();
     return S;
 }
 
@@ -98,11 +100,11 @@ QString ProgramFolder() {
 
 namespace {
 std::mutex& DataFolderLock() {
-    static std::mutex Lock;
+    static std::mutex& Lock = NeverDestroyed<std::mutex>();
     return Lock;
 }
 QString& DataFolderValue() {
-    static QString Value;
+    static QString& Value = NeverDestroyed<QString>();
     return Value;
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "ClientLayer/all_codes_Unit.h"
+#include "platform/NeverDestroyed.h"
 
 #include <QByteArray>
 #include <QFileInfo>
@@ -202,7 +203,11 @@ double RoundToDecimals(double X, int Digits) {
 }
 
 std::mutex ContractSizeLookupLock;
-TContractSizeLookup ContractSizeLookup;
+// Shared by threads: never destroyed (see platform/NeverDestroyed.h).
+TContractSizeLookup& ContractSizeLookup() {
+    static TContractSizeLookup& Lookup = NeverDestroyed<TContractSizeLookup>();
+    return Lookup;
+}
 
 } // namespace
 
@@ -418,7 +423,7 @@ double ConversionRate(int SymbolLocation, int DepositLocation, double RateA, dou
 
 void SetContractSizeLookup(TContractSizeLookup Lookup) {
     std::lock_guard Guard(ContractSizeLookupLock);
-    ContractSizeLookup = std::move(Lookup);
+    ContractSizeLookup() = std::move(Lookup);
 }
 
 double CalcProfit(const QString& SymbolName, int SymbolLocation, int DepositLocation, int ContractSize,
@@ -428,7 +433,7 @@ double CalcProfit(const QString& SymbolName, int SymbolLocation, int DepositLoca
         TContractSizeLookup Lookup;
         {
             std::lock_guard Guard(ContractSizeLookupLock);
-            Lookup = ContractSizeLookup;
+            Lookup = ContractSizeLookup();
         }
         int Found = 0;
         if (Lookup && Lookup(SymbolName, Found))

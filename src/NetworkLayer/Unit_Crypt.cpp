@@ -1,4 +1,5 @@
 #include "NetworkLayer/Unit_Crypt.h"
+#include "platform/NeverDestroyed.h"
 
 #include "ClientLayer/LogUnit.h"
 
@@ -26,10 +27,11 @@ void FillEncryptedRequestMessageCodeSet(TRequestMessageCodeSet& Set) {
 }
 
 const TRequestMessageCodeSet& EncryptedRequestMessageCodeSet() {
-    static const TRequestMessageCodeSet Set = [] {
+    // Read by the request thread: never destroyed (see platform/NeverDestroyed.h).
+    static const TRequestMessageCodeSet& Set = NeverDestroyed<const TRequestMessageCodeSet>([] {
         TRequestMessageCodeSet S;
         FillEncryptedRequestMessageCodeSet(S);
         return S;
-    }();
+    }());
     return Set;
 }

@@ -1,4 +1,5 @@
 #include "NetworkLayer/Unit_LoginEnvironment.h"
+#include "platform/NeverDestroyed.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -73,8 +74,9 @@ QString ScreenSizeText(int Width, int Height) {
 
 namespace {
 std::mutex EnvironmentGuard;
+// Shared by threads: never destroyed (see platform/NeverDestroyed.h).
 TLoginEnvironment& EnvironmentRef() {
-    static TLoginEnvironment e = DefaultLoginEnvironment();
+    static TLoginEnvironment& e = NeverDestroyed<TLoginEnvironment>(DefaultLoginEnvironment());
     return e;
 }
 

@@ -1,4 +1,5 @@
 #include "admin/ArchiveFile.h"
+#include "platform/NeverDestroyed.h"
 
 #include "ClientLayer/DateTimeUnit.h"
 
@@ -20,7 +21,9 @@ constexpr qint64 cMinutesPerDay = 1440;
 constexpr long double cMaxVolume = 1e15L;
 
 bool IsNumber(const QString& Text) {
-    static const QRegularExpression Number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    // The import reads files in a worker: never destroyed (see platform/NeverDestroyed.h).
+    static const QRegularExpression& Number =
+        NeverDestroyed<const QRegularExpression>(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
     return Number.match(Text).hasMatch();
 }
 
@@ -75,8 +78,10 @@ bool ParseArchiveFileName(const QString& BaseName, const std::function<QString(c
 bool StringReviews(const QStringList& Fields) {
     if (Fields.size() < 7)
         return false;
-    static const QRegularExpression Date(QStringLiteral("^\\d{4}\\.\\d{2}\\.\\d{2}$"));
-    static const QRegularExpression Time(QStringLiteral("^\\d{2}:\\d{2}$"));
+    static const QRegularExpression& Date =
+        NeverDestroyed<const QRegularExpression>(QStringLiteral("^\\d{4}\\.\\d{2}\\.\\d{2}$"));
+    static const QRegularExpression& Time =
+        NeverDestroyed<const QRegularExpression>(QStringLiteral("^\\d{2}:\\d{2}$"));
     if (!Date.match(Fields[0]).hasMatch() || !Time.match(Fields[1]).hasMatch())
         return false;
     if (!QDate::fromString(Fields[0], QStringLiteral("yyyy.MM.dd")).isValid())

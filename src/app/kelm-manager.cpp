@@ -28,9 +28,30 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
+
+// exit() before the program's own end (Qt's X plugin calls it when the display goes) ends the
+// process at once with exit()'s status: the static objects and the libraries' exit handlers
+// (OpenSSL frees its locks) are not torn down under workers that still run.
+bool ReachedOwnEnd = false;
+
+void EndAtOnce(int Status, void*) {
+    std::fflush(nullptr);
+    ::_exit(Status);
+}
+
+struct TEndAtOnceOnExit {
+    // Runs first in an exit() on the main thread: a handler registered now runs before all others.
+    ~TEndAtOnceOnExit() {
+        if (!ReachedOwnEnd)
+            ::on_exit(EndAtOnce, nullptr);
+    }
+};
 
 // The language codes an installer's language id stands for.
 QString LanguageOfWindowsId(int Id) {
@@ -86,6 +107,9 @@ int main(int argc, char** argv) {
         return LanguageOnlyMode(argc, argv, Start.LanguageId);
 
     QApplication App(argc, argv);
+    thread_local TEndAtOnceOnExit EndAtOnceOnExit;
+    (void)EndAtOnceOnExit;
+    CancelMainThreadCallsAtExit();
     KeepCNumericLocale();
     QApplication::setApplicationName(QStringLiteral("KELM Manager"));
     QApplication::setApplicationVersion(QStringLiteral(KELM_VERSION));
@@ -133,5 +157,6 @@ int main(int argc, char** argv) {
         SetProfileNoticeHandler(nullptr);
         MainWindow = nullptr;
     }
+    ReachedOwnEnd = true;
     return Result;
 }

@@ -1,4 +1,5 @@
 #include "model/ModelClock.h"
+#include "platform/NeverDestroyed.h"
 
 #include <mutex>
 
@@ -6,8 +7,9 @@ namespace Structure {
 
 namespace {
 std::mutex ClockGuard;
+// Shared by threads: never destroyed (see platform/NeverDestroyed.h).
 TModelClock& ClockSlot() {
-    static TModelClock Clock;
+    static TModelClock& Clock = NeverDestroyed<TModelClock>();
     return Clock;
 }
 } // namespace

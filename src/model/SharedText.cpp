@@ -1,4 +1,5 @@
 #include "model/SharedText.h"
+#include "platform/NeverDestroyed.h"
 
 #include <QSet>
 
@@ -10,8 +11,9 @@ QString SharedText(const QString& Text) {
     if (Text.isEmpty()) {
         return Text;
     }
-    static std::mutex Lock;
-    static QSet<QString>* Pool = new QSet<QString>; // the texts live as long as the program
+    // Both live as long as the program: threads share them up to its last moment.
+    static std::mutex& Lock = NeverDestroyed<std::mutex>();
+    static QSet<QString>* Pool = new QSet<QString>;
     std::lock_guard<std::mutex> Guard(Lock);
     const auto It = Pool->constFind(Text);
     if (It != Pool->constEnd()) {

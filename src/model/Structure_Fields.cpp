@@ -114,7 +114,7 @@ template <class E> QVariant En(E V) {
     }
 
 const TFieldTable<TAccountSums>& AccountSumsTable() {
-    static const TFieldTable<TAccountSums> T{
+    static const auto& T = *new const TFieldTable<TAccountSums>{
         {KELM_V(TAccountSums, SumInput, D(O.SumInput)), KELM_V(TAccountSums, SumOutput, D(O.SumOutput)),
          KELM_V(TAccountSums, SumInputBonus, D(O.SumInputBonus)),
          KELM_V(TAccountSums, SumOutputBonus, D(O.SumOutputBonus)),
@@ -129,21 +129,21 @@ const TFieldTable<TAccountSums>& AccountSumsTable() {
 }
 
 const TFieldTable<TReportSums>& ReportSumsTable() {
-    static const TFieldTable<TReportSums> T{{KELM_V(TReportSums, SumInput, D(O.SumInput)),
-                                             KELM_V(TReportSums, SumOutput, D(O.SumOutput)),
-                                             KELM_V(TReportSums, SumInputBonus, D(O.SumInputBonus)),
-                                             KELM_V(TReportSums, SumOutputBonus, D(O.SumOutputBonus)),
-                                             KELM_V(TReportSums, SumSpendBonus, D(O.SumSpendBonus)),
-                                             KELM_V(TReportSums, SumHistory, D(O.SumHistory)),
-                                             KELM_V(TReportSums, SumDealsVolume, D(O.SumDealsVolume)),
-                                             KELM_V(TReportSums, OrderID, I(O.OrderID))},
-                                            {},
-                                            {}};
+    static const auto& T = *new const TFieldTable<TReportSums>{
+        {KELM_V(TReportSums, SumInput, D(O.SumInput)), KELM_V(TReportSums, SumOutput, D(O.SumOutput)),
+         KELM_V(TReportSums, SumInputBonus, D(O.SumInputBonus)),
+         KELM_V(TReportSums, SumOutputBonus, D(O.SumOutputBonus)),
+         KELM_V(TReportSums, SumSpendBonus, D(O.SumSpendBonus)),
+         KELM_V(TReportSums, SumHistory, D(O.SumHistory)),
+         KELM_V(TReportSums, SumDealsVolume, D(O.SumDealsVolume)),
+         KELM_V(TReportSums, OrderID, I(O.OrderID))},
+        {},
+        {}};
     return T;
 }
 
 const TFieldTable<TSymbol>& SymbolTable() {
-    static const TFieldTable<TSymbol> T{
+    static const auto& T = *new const TFieldTable<TSymbol>{
         {KELM_V(TSymbol, Use, B(O.Use)),
          KELM_V(TSymbol, QuoteSymbolName, S(O.QuoteSymbolName)),
          KELM_V(TSymbol, QuoteSymbolLocation, I(O.QuoteSymbolLocation)),
@@ -193,7 +193,7 @@ const TFieldTable<TSymbol>& SymbolTable() {
 }
 
 const TFieldTable<TGroup>& GroupTable() {
-    static const TFieldTable<TGroup> T{
+    static const auto& T = *new const TFieldTable<TGroup>{
         {KELM_V(TGroup, ID, I(O.ID)),
          KELM_V(TGroup, Name, S(O.Name)),
          KELM_V(TGroup, Description, S(O.Description)),
@@ -230,7 +230,7 @@ const TFieldTable<TGroup>& GroupTable() {
 }
 
 const TFieldTable<TPositions>& PositionsTable() {
-    static const TFieldTable<TPositions> T{
+    static const auto& T = *new const TFieldTable<TPositions>{
         {KELM_V(TPositions, CurrentBalance, D(O.CurrentBalance)), KELM_V(TPositions, Locked, D(O.Locked))},
         {},
         // Properties: an inner name is ignored.
@@ -249,7 +249,7 @@ const TFieldTable<TPositions>& PositionsTable() {
 }
 
 const TFieldTable<TTrader>& TraderTable() {
-    static const TFieldTable<TTrader> T{
+    static const auto& T = *new const TFieldTable<TTrader>{
         {// Fields (those of TSimpleTrader included).
          KELM_V(TTrader, Password, S(O.Password)),
          KELM_V(TTrader, Surname, S(O.Surname)),
@@ -328,7 +328,7 @@ const TFieldTable<TTrader>& TraderTable() {
 }
 
 const TFieldTable<TSimpleOrder>& OrderTable() {
-    static const TFieldTable<TSimpleOrder> T{
+    static const auto& T = *new const TFieldTable<TSimpleOrder>{
         {KELM_V(TSimpleOrder, FID, I(O.ID())), KELM_V(TSimpleOrder, Volume, D(O.Volume)),
          KELM_V(TSimpleOrder, Amount, D(O.Amount)), KELM_V(TSimpleOrder, OpenDate, D(O.OpenDate)),
          KELM_V(TSimpleOrder, OpenPrice, D(O.OpenPrice)), KELM_V(TSimpleOrder, Swap, D(O.Swap)),
@@ -361,7 +361,7 @@ const TFieldTable<TSimpleOrder>& OrderTable() {
 }
 
 const TFieldTable<TDeal>& DealTable() {
-    static const TFieldTable<TDeal> T{
+    static const auto& T = *new const TFieldTable<TDeal>{
         {KELM_V(TDeal, TraderID, I(O.TraderID)),
          KELM_V(TDeal, ID, I(O.ID)),
          KELM_V(TDeal, SymbolName, S(O.SymbolName)),

@@ -1,20 +1,23 @@
 #include "platform/MainThreadCall.h"
+#include "platform/NeverDestroyed.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 
 namespace {
 
+// Never destroyed: a worker may still wait on them while exit() runs the static destructors.
 std::mutex& Lock() {
-    static std::mutex lock;
+    static std::mutex& lock = NeverDestroyed<std::mutex>();
     return lock;
 }
 std::condition_variable& Changed() {
-    static std::condition_variable cv;
+    static std::condition_variable& cv = NeverDestroyed<std::condition_variable>();
     return cv;
 }
 bool GlobalCancelled = false; // guarded by Lock()
@@ -24,7 +27,7 @@ bool IsCancelledLocked(const TMainThreadCancelTokenPtr& Token) {
 }
 
 std::mutex& PostLock() {
-    static std::mutex lock;
+    static std::mutex& lock = NeverDestroyed<std::mutex>();
     return lock;
 }
 
@@ -165,4 +168,24 @@ void CancelMainThreadCalls() {
 void ResumeMainThreadCalls() {
     std::lock_guard<std::mutex> guard(Lock());
     GlobalCancelled = false;
+}
+
+namespace {
+
+// Destroyed when its thread ends, and when that thread calls exit() before every static object.
+struct TCancelAtExit {
+    ~TCancelAtExit() { CancelMainThreadCalls(); }
+};
+
+} // namespace
+
+void CancelMainThreadCallsAtExit() {
+    thread_local TCancelAtExit Watch;
+    (void)Watch;
+    static const bool Registered = [] {
+        // exit() from another thread: the earliest this file can act.
+        std::atexit(CancelMainThreadCalls);
+        return true;
+    }();
+    (void)Registered;
 }

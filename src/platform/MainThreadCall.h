@@ -67,3 +67,7 @@ void PostToContext(QObject* Context, std::function<void()> Call);
 void CancelMainThreadCalls();
 // Undo CancelMainThreadCalls (tests that run several lifetimes in one process).
 void ResumeMainThreadCalls();
+// Called on the main thread once: exit() outside the program's own end (Qt's X plugin calls it when
+// the display goes) cancels every call as shut-down does, before the static objects are destroyed,
+// so no worker waiting for the main thread, which no longer serves them, holds up the exit.
+void CancelMainThreadCallsAtExit();

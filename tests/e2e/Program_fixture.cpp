@@ -104,12 +104,11 @@ qint64 ParentOf(qint64 Pid) {
 
 } // namespace
 
-QString ProgramStacks(const QProcess& Process, const QString& Name) {
-    const QString Gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+QList<qint64> ProgramPids(const QProcess& Process, const QString& Name) {
+    QList<qint64> Pids;
     const qint64 Root = Process.processId();
-    if (Gdb.isEmpty() || Root <= 0)
-        return {};
-    QString Out;
+    if (Root <= 0)
+        return Pids;
     for (const QString& Entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool Number = false;
         const qint64 Pid = Entry.toLongLong(&Number);
@@ -121,8 +120,18 @@ QString ProgramStacks(const QProcess& Process, const QString& Name) {
         qint64 Up = Pid;
         while (Up > 1 && Up != Root)
             Up = ParentOf(Up);
-        if (Up != Root)
-            continue;
+        if (Up == Root)
+            Pids << Pid;
+    }
+    return Pids;
+}
+
+QString ProgramStacks(const QProcess& Process, const QString& Name) {
+    const QString Gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+    if (Gdb.isEmpty())
+        return {};
+    QString Out;
+    for (const qint64 Pid : ProgramPids(Process, Name)) {
         QProcess G;
         G.start(Gdb, {QStringLiteral("-batch"), QStringLiteral("-p"), QString::number(Pid), QStringLiteral("-ex"),
                       QStringLiteral("thread apply all bt 30")});

@@ -40,6 +40,9 @@ void StartConsole(QProcess& Console, const QString& Home, const QProcessEnvironm
 // Waits up to Ms for the process to end; true also when it had ended before the call.
 bool WaitForEnd(QProcess& Process, int Ms);
 
+// The processes named Name that Process started (directly or through its children).
+QList<qint64> ProgramPids(const QProcess& Process, const QString& Name);
+
 // The stacks of every thread of each program named Name that Process started (directly or through
 // its children), read by gdb; empty without gdb.
 QString ProgramStacks(const QProcess& Process, const QString& Name);

@@ -31,6 +31,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPointer>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,7 +100,8 @@ protected:
     static void TypeInto(TStringGrid* Grid, int ACol, int ARow, const QString& Text) {
         if (Grid->currentIndex() != Grid->model()->index(ARow - 1, ACol) || !Grid->EditorMode())
             Grid->ShowInplaceEdit(ACol, ARow);
-        auto* Editor = qobject_cast<QLineEdit*>(Grid->indexWidget(Grid->currentIndex()));
+        // The grid may replace its cell editor whenever events run: a guarded pointer.
+        const QPointer<QLineEdit> Editor = qobject_cast<QLineEdit*>(Grid->indexWidget(Grid->currentIndex()));
         ASSERT_TRUE(Editor);
         Editor->selectAll();
         QTest::keyClicks(Editor, Text);
@@ -640,7 +642,8 @@ TEST_F(AdminServerPagesTest, ARefusedEntryNamesItsCellAndWhy) {
             return H && H->isVisible();
         }));
 
-        auto* Editor = qobject_cast<QLineEdit*>(Grid->indexWidget(Grid->currentIndex()));
+        // The grid may replace its cell editor whenever events run: a guarded pointer.
+        const QPointer<QLineEdit> Editor = qobject_cast<QLineEdit*>(Grid->indexWidget(Grid->currentIndex()));
         ASSERT_TRUE(Editor);
         EXPECT_EQ(Grid->currentIndex().column(), Case.Column);
         EXPECT_EQ(Editor->text(), QLatin1String(Case.Column == 1 ? Case.First : Case.Last));
@@ -659,9 +662,11 @@ TEST_F(AdminServerPagesTest, ARefusedEntryNamesItsCellAndWhy) {
         EXPECT_EQ(RequestsOf(Case.Feeds ? 1053 : 1049), Before);
 
         QTest::keyClicks(Editor, QStringLiteral("1"));
+        ASSERT_TRUE(Editor);
         EXPECT_FALSE(Editor->property("kelmError").toBool());
         Pump(50);
-        const auto* Gone = Editor->findChild<TKELMHint*>(QStringLiteral("CellErrorHint"));
+        // The balloon went with the frame, or with its editor.
+        const auto* Gone = Editor ? Editor->findChild<TKELMHint*>(QStringLiteral("CellErrorHint")) : nullptr;
         EXPECT_TRUE(!Gone || !Gone->isVisible());
         // Cancel: the row as the server has it.
         ClickCell(Grid, 4, Add);

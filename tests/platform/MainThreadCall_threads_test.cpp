@@ -1,13 +1,18 @@
 #include "platform/MainThreadCall.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -137,4 +142,81 @@ TEST(MainThreadCall, ACancelledPostIsSkipped) {
     bool inlineRan = false;
     EXPECT_TRUE(TMainThreadCall::Post([&] { inlineRan = true; }).Wait()); // on the main thread: at once
     EXPECT_TRUE(inlineRan);
+}
+
+// exit() while a worker waits for a main thread that no longer serves it: Qt's X plugin calls
+// exit() from the main thread when the display goes; another thread may call it too. The exit
+// handlers must neither destroy what the worker waits on nor wait for the worker: the process ends
+// at once with exit()'s status. Each case runs in a child process of this program (the child test
+// below), whose end is waited for with a bound.
+namespace {
+
+constexpr int cChildStatus = 7;
+const char* const cChildCase = "KELM_EXIT_WHILE_WAITING";
+
+// The thread's state from the kernel: 'S' while it sleeps (here: in its wait).
+char ThreadState(pid_t Tid) {
+    QFile Stat(QStringLiteral("/proc/self/task/%1/stat").arg(Tid));
+    if (!Stat.open(QIODevice::ReadOnly))
+        return '?';
+    const QByteArray Line = Stat.readAll();
+    const qsizetype After = Line.lastIndexOf(')');
+    return After >= 0 && After + 2 < Line.size() ? Line[After + 2] : '?';
+}
+
+} // namespace
+
+TEST(MainThreadCallAtExit, ChildExitsWhileAWorkerWaits) {
+    const QByteArray Case = qgetenv(cChildCase);
+    if (Case.isEmpty())
+        GTEST_SKIP() << "runs as the child of the test below";
+    App();
+    CancelMainThreadCallsAtExit();
+    std::atomic<pid_t> Waiting{0};
+    std::thread([&Waiting] {
+        TMainThreadCall Call = TMainThreadCall::Post([] {});
+        Waiting = pid_t(::gettid());
+        Call.Wait();
+        // Given up at the exit, as at shut-down: the worker goes on asking, as a loop does.
+        for (;;) {
+            RunOnMainThread([] {});
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }).detach();
+    // The worker sleeps in its wait; the main thread never serves it.
+    const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((Waiting.load() == 0 || ThreadState(Waiting.load()) != 'S') &&
+           std::chrono::steady_clock::now() < End)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(ThreadState(Waiting.load()), 'S');
+    if (Case == "main") {
+        std::exit(cChildStatus);
+    } else {
+        std::thread([] { std::exit(cChildStatus); }).detach();
+        for (;;) // busy with something else
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+TEST(MainThreadCallAtExit, TheProcessEndsWithExitsStatus) {
+    App();
+    for (const char* Case : {"main", "other thread"}) {
+        SCOPED_TRACE(Case);
+        QProcess Child;
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert(QString::fromLatin1(cChildCase), QString::fromLatin1(Case));
+        Child.setProcessEnvironment(Env);
+        Child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=MainThreadCallAtExit.ChildExitsWhileAWorkerWaits")});
+        ASSERT_TRUE(Child.waitForStarted(10000));
+        const bool Ended = Child.waitForFinished(60000);
+        const QByteArray Output = Child.readAllStandardOutput() + Child.readAllStandardError();
+        if (!Ended) {
+            Child.kill();
+            Child.waitForFinished(5000);
+        }
+        ASSERT_TRUE(Ended) << "the exit hung:\n" << Output.toStdString();
+        EXPECT_EQ(Child.exitStatus(), QProcess::NormalExit) << Output.toStdString();
+        EXPECT_EQ(Child.exitCode(), cChildStatus) << Output.toStdString();
+    }
 }

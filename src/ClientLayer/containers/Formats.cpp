@@ -11,7 +11,9 @@
 
 namespace {
 
-const QByteArray cSignature("\xEF\xBB\xBF", 3);
+// Plain data: files are read and written by workers up to the exit.
+constexpr char cSignature[] = "\xEF\xBB\xBF";
+constexpr qsizetype cSignatureSize = 3;
 
 bool IsTextFormat(TFileFormat Format) {
     return Format == ffAnsi || Format == ffUnicode || Format == ffUTF8;
@@ -85,7 +87,7 @@ void TCCustom::SaveToStream(TStream& Stream, TFileFormat Format) {
 void TCCustom::GeneralSave(TStream& Stream, TFileFormat Format) {
     KELM_CASSERT(FieldCount() > 0, cInvalidOperation);
     if (Format == ffUTF8)
-        Stream.WriteBytes(cSignature);
+        Stream.WriteBytes(QByteArray::fromRawData(cSignature, cSignatureSize));
     const bool Text = IsTextFormat(Format);
     const QByteArray Break = Text ? EncodeText(FLineBreak, Format) : QByteArray();
     const QByteArray Separator = Text ? EncodeText(FieldSeparator(), Format) : QByteArray();
@@ -115,7 +117,7 @@ void TCCustom::GeneralLoad(TStream& Stream, TFileFormat Format) {
     if (Format == ffUTF8) {
         const int64_t Start = Stream.Position();
         char Head[3];
-        if (Stream.Read(Head, 3) != 3 || std::memcmp(Head, cSignature.constData(), 3) != 0)
+        if (Stream.Read(Head, 3) != 3 || std::memcmp(Head, cSignature, cSignatureSize) != 0)
             Stream.Seek(Start, soBeginning);
     }
     const bool Skip = FSkipEmptyLines == selSkip ||

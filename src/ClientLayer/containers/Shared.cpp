@@ -1,4 +1,5 @@
 #include "ClientLayer/containers/Shared.h"
+#include "platform/NeverDestroyed.h"
 
 #include "ClientLayer/containers/ContainerErrors.h"
 #include "platform/CodePage.h"
@@ -117,20 +118,20 @@ bool HasSpecialClear(size_t Size) {
 }
 
 const std::string& IntegerSet() {
-    static const std::string Set = [] {
+    static const std::string& Set = NeverDestroyed<const std::string>([] {
         std::string S = "+-0123456789";
         std::sort(S.begin(), S.end());
         return S;
-    }();
+    }());
     return Set;
 }
 
 const QString& NumberSet() {
-    static const QString Set = [] {
+    static const QString& Set = NeverDestroyed<const QString>([] {
         QString S = QStringLiteral("+-0123456789eE") + QLocale().decimalPoint();
         std::sort(S.begin(), S.end());
         return S;
-    }();
+    }());
     return Set;
 }
 

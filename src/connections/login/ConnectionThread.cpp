@@ -1,5 +1,6 @@
 #include "connections/login/ConnectionThread.h"
 #include "platform/MainThreadCall.h"
+#include "platform/NeverDestroyed.h"
 
 #include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "ClientLayer/LogUnit.h"
@@ -18,12 +19,13 @@
 
 namespace {
 
+// Shared by threads: never destroyed (see platform/NeverDestroyed.h).
 std::mutex& QBXLock() {
-    static std::mutex Lock;
+    static std::mutex& Lock = NeverDestroyed<std::mutex>();
     return Lock;
 }
 TQBXSettings& QBXValues() {
-    static TQBXSettings Values;
+    static TQBXSettings& Values = NeverDestroyed<TQBXSettings>();
     return Values;
 }
 

@@ -563,19 +563,24 @@ private:
             FSteps.append({I, [SavedBefore] { *SavedBefore = SavedFiles(); }, [] { return true; }, 1000, QString()});
         if (WorksTheSaveDialog(R))
             FSteps.append({I, [] { RowWorksTheSaveDialog = true; }, [] { return true; }, 1000, QString()});
-        // The opener.
+        // The opener, each of its parts a step of its own: the next runs once the events of the one
+        // before (a page shown) have run, from the walk's own timer, never from a loop of its own.
         auto Before = std::make_shared<QSet<QWidget*>>();
-        FSteps.append({I, [this, I, Before] {
+        FSteps.append({I,
+                       [Before] {
                            for (QWidget* W : OpenWindows())
                                Before->insert(W);
-                           Open(FRows[I]);
                        },
-                       [] { return true; }, 10000, Fail + QStringLiteral("the opener did not return")});
+                       [] { return true; }, 1000, QString()});
+        for (const QString& Opener : R.Opener.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            FSteps.append({I, [Opener = Opener.trimmed()] { OpenOne(Opener); }, [] { return true; }, 10000,
+                           Fail + QStringLiteral("the opener did not return")});
         if (!R.MenuItem.isEmpty()) {
             auto Menu = std::make_shared<QPointer<QMenu>>();
             auto Since = std::make_shared<QElapsedTimer>();
+            const QString Last = R.Opener.section(QLatin1Char(';'), -1).trimmed();
             FSteps.append({I, [Since] { Since->start(); },
-                           [this, I, Menu, Since, Item = R.MenuItem] {
+                           [this, Menu, Since, Last, Item = R.MenuItem] {
                                auto* Popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
                                if (Popup && Popup->isVisible())
                                    for (QAction* A : Popup->actions())
@@ -584,13 +589,14 @@ private:
                                            return true;
                                        }
                                // A grid busy with a rebuild ignores the click or has no row chosen
-                               // yet: close what opened and click again.
+                               // yet: close what opened and click again (the parts before showed
+                               // the page, which stays).
                                if (Since->elapsed() > 2000) {
                                    Since->restart();
                                    if (Popup)
                                        Popup->close();
                                    // Later, not from within this check (a menu runs its own loop).
-                                   QTimer::singleShot(0, this, [this, I] { Open(FRows[I]); });
+                                   QTimer::singleShot(0, this, [Last] { OpenOne(Last); });
                                }
                                return false;
                            },
@@ -734,10 +740,18 @@ private:
         const int WaitMs = R.WaitMs > 0 ? R.WaitMs : 10000;
         auto Dialog = [Window] { return qobject_cast<QFileDialog*>(Window->data()); };
         auto Closed = [Window] { return Window->isNull() || !(*Window)->isVisible(); };
+        // The dialog is marked as answered before the walk answers others again, in one go: the
+        // answerer's timer never sees it unmarked, whatever the row's own queued steps wait for.
+        FSteps.append({I,
+                       [Dialog] {
+                           if (QFileDialog* D = Dialog())
+                               D->setProperty("kelmAnswered", true);
+                           RowWorksTheSaveDialog = false;
+                       },
+                       [] { return true; }, 1000, QString()});
         if (R.Close.startsWith(QLatin1String("in:"))) {
             FSteps.append({I,
                            [this, I, Dialog, Folder] {
-                               RowWorksTheSaveDialog = false;
                                QFileDialog* D = Dialog();
                                if (!D)
                                    return;
@@ -774,7 +788,6 @@ private:
                        WaitMs, Fail + QStringLiteral("the dialog did not list ") + Folder});
         FSteps.append({I,
                        [this, I, Dialog, Name] {
-                           RowWorksTheSaveDialog = false;
                            QFileDialog* D = Dialog();
                            if (!D)
                                return;
@@ -1030,16 +1043,6 @@ private:
         }
     }
 
-    static void Open(const TRow& R) {
-        const QStringList Steps = R.Opener.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        for (int I = 0; I + 1 < Steps.size(); ++I) {
-            OpenOne(Steps[I].trimmed());
-            QApplication::processEvents();
-        }
-        if (!Steps.isEmpty())
-            OpenOne(Steps.last().trimmed());
-    }
-
     static void OpenOne(const QString& Opener) {
         const QString Kind = Opener.section(QLatin1Char(':'), 0, 0);
         const QString What = Opener.section(QLatin1Char(':'), 1);
@@ -1198,6 +1201,8 @@ private:
                 W->close();
             if (QWidget* Popup = QApplication::activePopupWidget())
                 Popup->close();
+            // A row that failed before it took its save dialog gives the answering back.
+            RowWorksTheSaveDialog = false;
         });
         if (Row < 0) {
             FCurrent = FSteps.size() - 2; // the closing step
