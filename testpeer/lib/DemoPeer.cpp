@@ -20,8 +20,10 @@
 //   2029 answers 63 without values and pushes the last quote of every symbol.
 // Changes are pushed to every session whose manager sees the account's group, the requester's
 // own after its result: a market order 1066 gives 16 (the account's sums and positions, value 8
-// the new position; opened at the manager's own price when the request carries it, an amount of
-// money turned into lots for a group that trades in money); a close 1039 gives, to the requester, 78 and then 16 to every session; a deposit 1063 gives 19,
+// the new position when the request was the copy trading's (its automatic-trading flag), else -1;
+// opened at the manager's own price when the request carries it, an amount of money turned into
+// lots for a group that trades in money); a close 1039 gives, to the requester, 78 and then 16 to
+// every session; a deposit 1063 gives 19,
 // 16 (the balance travels in the sums of 16) and 20; an account edit 1062 gives 19 (and 55 when
 // its group changed; group 0 leaves it unchanged); order requests give 18; group, symbol, holiday,
 // option-setting, feed and range edits push the changed record or list.
@@ -577,7 +579,9 @@ uint8_t TDemoPeer::Trading(TContext& C) {
         p.OpenContractSize = s->ContractSize;
         p.Commission = -s->Commission * volume;
         const int id = C.Data.AddPosition(*a, p).ID;
-        C.AccountChanged(*a, id);
+        // Value 8 names the new position only for the account's copy trading (the request's
+        // automatic-trading flag); a manager's own order is told by the position listed alone.
+        C.AccountChanged(*a, B(R, 12) ? id : -1);
         return cSuccess;
     }
     case 1067:
@@ -774,8 +778,9 @@ uint8_t TDemoPeer::Trading(TContext& C) {
         p.OpenDate = it->OpenDate;
         a->SumHistory -= it->Profit;
         a->Deals.erase(it);
-        const int id = C.Data.AddPosition(*a, p).ID;
-        C.AccountChanged(*a, id);
+        C.Data.AddPosition(*a, p);
+        // No copy trading asked for it: value 8 names no position.
+        C.AccountChanged(*a);
         // The recovered trade leaves the account's history.
         C.Notify(a->GroupID, C.Data.AccountDeals(*a, -1e9, 1e9));
         return cSuccess;

@@ -67,8 +67,9 @@ public:
     void InitLang();
     void LockForm() override;
     void UnLockForm() override;
-    // OrderType 0: the server listed a new position of SymbolName opened at OpenPrice for the
-    // window's account; 1: it listed the account's pending orders.
+    // OrderType 0: the server listed the window's account's positions (SymbolName and OpenPrice
+    // those of the last one, which need not be the window's: the window finds its own among them);
+    // 1: it listed the account's pending orders, the last of SymbolName.
     void CheckNeedToCloseFormAndShowMessage(int OrderType, const QString& SymbolName, double OpenPrice);
     // The open button reads the execution caption.
     bool IsExecuting() const;

@@ -220,19 +220,22 @@ bool TNewOrderForm::IsOwnNewOrder(const QString& SymbolName) const {
 }
 
 void TNewOrderForm::CheckNeedToCloseFormAndShowMessage(int OrderType, const QString& SymbolName,
-                                                       double OpenPrice) {
-    if (SymbolName != FSymbolName || FRequest == rsNone)
+                                                       double /*LastOpenPrice*/) {
+    if (FRequest == rsNone)
         return;
     QString Notice;
     if (OrderType == 0) {
-        // The dispatcher names the symbol of a new position the server reported; the account must
-        // hold one that is this request's (a pending order that fills at once comes back as its
-        // account's new position), not a copy-trading open or another manager's order.
-        if (!FOwn.OwnPosition(Trader(), FOrderType == otPendingOrder))
+        // The account's positions were just listed. The last one listed may be any other of the
+        // account's (the server names no position after a manager's own order), so the window
+        // looks for the one its request opened: of its symbol and side, not held when the request
+        // went out, not a fill of an older order (a pending order that fills at once comes back as
+        // the account's new position). Its price is the one told.
+        const Structure::TPosition* Own = FOwn.OwnPosition(Trader(), FOrderType == otPendingOrder);
+        if (!Own)
             return;
-        Notice = FormatS(cMOFPositionOpenedByPrice, {FormatGeneral(OpenPrice)});
+        Notice = FormatS(cMOFPositionOpenedByPrice, {FormatGeneral(Own->OpenPrice)});
     } else if (OrderType == 1) {
-        if (FOrderType != otPendingOrder || !IsOwnNewOrder(SymbolName))
+        if (SymbolName != FSymbolName || FOrderType != otPendingOrder || !IsOwnNewOrder(SymbolName))
             return;
         Notice = cMOFOrderPlacedSuccessfully;
     } else {
