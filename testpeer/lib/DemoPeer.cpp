@@ -86,6 +86,15 @@ TValueBlock Values() {
     return TValueBlock();
 }
 
+// What a position would book if closed now at the market (a buy at the bid, a sell at the ask), as
+// a close books its deal's profit: the total profit of a page of positions sums it.
+double OpenProfit(const TDemoSymbol* S, int Type, double Volume, double OpenPrice) {
+    if (!S)
+        return 0;
+    const double close = Type == 105 ? S->Bid : S->Ask;
+    return Round((close - OpenPrice) * (Type == 105 ? 1 : -1) * Volume * S->ContractSize, 2);
+}
+
 // The account filters of a page of accounts (1150), read from the request: the group has been
 // applied already. Choices follow the console's filter combos; a choice out of range takes none.
 struct TAccountPageFilter {
@@ -2186,11 +2195,12 @@ uint8_t TDemoPeer::Paging(TContext& C) {
             for (const TDemoPosition& p : a->Positions) {
                 items.emplace_back(a, &p);
                 volume += p.Volume;
+                profit += OpenProfit(data.FindSymbol(p.Symbol), p.Type, p.Volume, p.OpenPrice);
             }
         }
         TValueBlock v;
         v.Int32(int(items.size()));
-        v.Double(profit);
+        v.Double(Round(profit, 2));
         v.Double(volume);
         v.Int32(page);
         for (size_t i = first; i < items.size() && i < first + size_t(rows); ++i) {
@@ -2221,15 +2231,17 @@ uint8_t TDemoPeer::Paging(TContext& C) {
     }
     case 1156: {
         std::vector<std::pair<const TDemoAccount*, const TDemoCoverage*>> items;
-        double volume = 0;
+        double profit = 0, volume = 0;
         for (const TDemoAccount* a : C.Visible())
             for (const TDemoCoverage& c : a->Coverage) {
                 items.emplace_back(a, &c);
                 volume += c.Volume;
+                profit += OpenProfit(data.FindSymbol(c.Symbol), c.Side == QStringLiteral("Buy") ? 105 : 104,
+                                     c.Volume, c.OpenPrice);
             }
         TValueBlock v;
         v.Int32(int(items.size()));
-        v.Double(0);
+        v.Double(Round(profit, 2));
         v.Double(volume);
         v.Int32(page);
         for (size_t i = first; i < items.size() && i < first + size_t(rows); ++i) {

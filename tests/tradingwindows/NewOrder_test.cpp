@@ -392,11 +392,17 @@ TEST_F(NewOrderTest, APendingOrderTakesItsKindFromThePrice) {
         ASSERT_EQ(int(Host.Requests.Pushed.size()), ++Sent) << C.Price;
         EXPECT_EQ(Host.LastCode(), 1067);
         EXPECT_EQ(Host.LastValues()[1].Value.toInt(), C.Kind) << C.Price;
-        // Its order listed: the window closes once the answer has come.
-        Model.AddPendingOrder(Model.Data.MainFilter()->GetTraderByID(7), 900 + Sent, Symbol, C.Kind, 0.01, 1.1);
-        F->CheckNeedToCloseFormAndShowMessage(1, "EURUSD", 0);
-        EXPECT_TRUE(Form);
         Host.AnswerLast(rrSuccess);
+        Pump();
+        // The orders the account held when it sent (the earlier cases') are not its own.
+        F->CheckNeedToCloseFormAndShowMessage(1, "EURUSD", 0);
+        Pump();
+        ASSERT_TRUE(Form) << C.Price;
+        // Its order listed, and one of another symbol last: the window closes.
+        TTrader* T = Model.Data.MainFilter()->GetTraderByID(7);
+        Model.AddPendingOrder(T, 900 + Sent, Symbol, C.Kind, 0.01, 1.1);
+        Model.AddPendingOrder(T, 950 + Sent, Model.Data.Symbols()->GetSymbolByName("GBPUSD"), C.Kind, 0.01, 1.2);
+        F->CheckNeedToCloseFormAndShowMessage(1, "GBPUSD", 0);
         Pump();
         EXPECT_FALSE(Form) << C.Price;
     }

@@ -215,11 +215,7 @@ void TNewOrderForm::RequestReleased(const QString& Reason, bool TimedOut) {
     TellWaitEnded(FHost, {OpenOrderBtn}, Reason, TimedOut);
 }
 
-bool TNewOrderForm::IsOwnNewOrder(const QString& SymbolName) const {
-    return SymbolName == FOwn.SymbolName && FOwn.HasOwnOrder(Trader());
-}
-
-void TNewOrderForm::CheckNeedToCloseFormAndShowMessage(int OrderType, const QString& SymbolName,
+void TNewOrderForm::CheckNeedToCloseFormAndShowMessage(int OrderType, const QString& /*LastSymbolName*/,
                                                        double /*LastOpenPrice*/) {
     if (FRequest == rsNone)
         return;
@@ -235,7 +231,8 @@ void TNewOrderForm::CheckNeedToCloseFormAndShowMessage(int OrderType, const QStr
             return;
         Notice = FormatS(cMOFPositionOpenedByPrice, {FormatGeneral(Own->OpenPrice)});
     } else if (OrderType == 1) {
-        if (SymbolName != FSymbolName || FOrderType != otPendingOrder || !IsOwnNewOrder(SymbolName))
+        // As for positions: its own new order, wherever the listing puts it.
+        if (FOrderType != otPendingOrder || !FOwn.HasOwnOrder(Trader()))
             return;
         Notice = cMOFOrderPlacedSuccessfully;
     } else {
