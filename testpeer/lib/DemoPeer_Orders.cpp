@@ -78,7 +78,7 @@ void TDemoPeer::FillCrossedOrders() {
 }
 
 int TDemoPeer::OpenPositionElsewhere(int AccountID, const QString& Symbol, int Type, double Volume,
-                                      bool ForCopyTrading) {
+                                     bool ForCopyTrading) {
     TOutbox out;
     int id = -1;
     {

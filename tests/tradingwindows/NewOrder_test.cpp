@@ -401,7 +401,8 @@ TEST_F(NewOrderTest, APendingOrderTakesItsKindFromThePrice) {
         // Its order listed, and one of another symbol last: the window closes.
         TTrader* T = Model.Data.MainFilter()->GetTraderByID(7);
         Model.AddPendingOrder(T, 900 + Sent, Symbol, C.Kind, 0.01, 1.1);
-        Model.AddPendingOrder(T, 950 + Sent, Model.Data.Symbols()->GetSymbolByName("GBPUSD"), C.Kind, 0.01, 1.2);
+        Model.AddPendingOrder(T, 950 + Sent, Model.Data.Symbols()->GetSymbolByName("GBPUSD"), C.Kind, 0.01,
+                              1.2);
         F->CheckNeedToCloseFormAndShowMessage(1, "GBPUSD", 0);
         Pump();
         EXPECT_FALSE(Form) << C.Price;

@@ -1736,8 +1736,8 @@ TEST_P(WindowWaits, AnOpenElsewhereIsNotTheWaitingOrderWindowsOwn) {
     for (const char* Name : {"new-order-market", "new-pending-order"})
         for (const TArrival& Arrival : Arrivals) {
             SCOPED_TRACE(std::string(Name) + ", " + Arrival.Name);
-            const TWaitRow& Row = *std::find_if(Rows.begin(), Rows.end(),
-                                                [Name](const TWaitRow& R) { return std::string(R.Name) == Name; });
+            const TWaitRow& Row = *std::find_if(
+                Rows.begin(), Rows.end(), [Name](const TWaitRow& R) { return std::string(R.Name) == Name; });
             ASSERT_TRUE(Session());
             QPointer<QWidget> W = Row.Open(*this);
             ASSERT_TRUE(W);
@@ -1754,8 +1754,8 @@ TEST_P(WindowWaits, AnOpenElsewhereIsNotTheWaitingOrderWindowsOwn) {
                 Side = P->OrderOperation();
                 Volume = QLocale().toDouble(P->VolumeCmb->currentText());
             }
-            const QString Other = Symbol == QStringLiteral("GBPUSD") ? QStringLiteral("EURUSD")
-                                                                    : QStringLiteral("GBPUSD");
+            const QString Other =
+                Symbol == QStringLiteral("GBPUSD") ? QStringLiteral("EURUSD") : QStringLiteral("GBPUSD");
             if (!Arrival.SameSymbol) {
                 // The older twin, held before the window sends.
                 const int Held = Account()->Positions->Count();
@@ -1771,8 +1771,8 @@ TEST_P(WindowWaits, AnOpenElsewhereIsNotTheWaitingOrderWindowsOwn) {
             QTest::mouseClick(Button, Qt::LeftButton, {}, Button->rect().center());
             ASSERT_TRUE(PumpUntil([&] { return Requests(Row.Code) > Before; }));
             const int Positions = Account()->Positions->Count();
-            ASSERT_GT(Peer->OpenPositionElsewhere(AccountID, Arrival.SameSymbol ? Symbol : Other, Side, Volume,
-                                                  Arrival.ForCopyTrading),
+            ASSERT_GT(Peer->OpenPositionElsewhere(AccountID, Arrival.SameSymbol ? Symbol : Other, Side,
+                                                  Volume, Arrival.ForCopyTrading),
                       0);
             EXPECT_TRUE(PumpUntil([&] { return Account()->Positions->Count() > Positions; }));
             Pump(100);
@@ -1802,7 +1802,10 @@ TEST_P(WindowWaits, AnOpenElsewhereIsNotTheWaitingOrderWindowsOwn) {
                     if (!Known.contains(Account()->Positions->Pattern(I)->ID()))
                         Own = Account()->Positions->Pattern(I);
                 ASSERT_NE(Own, nullptr);
-                EXPECT_EQ(Noticed(NewOrderChecks::FormatS(cMOFPositionOpenedByPrice, {FormatGeneral(Own->OpenPrice)}), From), 1)
+                EXPECT_EQ(Noticed(NewOrderChecks::FormatS(cMOFPositionOpenedByPrice,
+                                                          {FormatGeneral(Own->OpenPrice)}),
+                                  From),
+                          1)
                     << Trace.mid(From).join('\n').toStdString();
             }
             Pump(200);
