@@ -20,8 +20,10 @@
 //   2029 answers 63 without values and pushes the last quote of every symbol.
 // Changes are pushed to every session whose manager sees the account's group, the requester's
 // own after its result: a market order 1066 gives 16 (the account's sums and positions, value 8
-// the new position; opened at the manager's own price when the request carries it, an amount of
-// money turned into lots for a group that trades in money); a close 1039 gives, to the requester, 78 and then 16 to every session; a deposit 1063 gives 19,
+// the new position when the request was the copy trading's (its automatic-trading flag), else -1;
+// opened at the manager's own price when the request carries it, an amount of money turned into
+// lots for a group that trades in money); a close 1039 gives, to the requester, 78 and then 16 to
+// every session; a deposit 1063 gives 19,
 // 16 (the balance travels in the sums of 16) and 20; an account edit 1062 gives 19 (and 55 when
 // its group changed; group 0 leaves it unchanged); order requests give 18; group, symbol, holiday,
 // option-setting, feed and range edits push the changed record or list.
@@ -82,6 +84,15 @@ double Round(double V, int Digits) {
 
 TValueBlock Values() {
     return TValueBlock();
+}
+
+// What a position would book if closed now at the market (a buy at the bid, a sell at the ask), as
+// a close books its deal's profit: the total profit of a page of positions sums it.
+double OpenProfit(const TDemoSymbol* S, int Type, double Volume, double OpenPrice) {
+    if (!S)
+        return 0;
+    const double close = Type == 105 ? S->Bid : S->Ask;
+    return Round((close - OpenPrice) * (Type == 105 ? 1 : -1) * Volume * S->ContractSize, 2);
 }
 
 // The account filters of a page of accounts (1150), read from the request: the group has been
@@ -577,7 +588,9 @@ uint8_t TDemoPeer::Trading(TContext& C) {
         p.OpenContractSize = s->ContractSize;
         p.Commission = -s->Commission * volume;
         const int id = C.Data.AddPosition(*a, p).ID;
-        C.AccountChanged(*a, id);
+        // Value 8 names the new position only for the account's copy trading (the request's
+        // automatic-trading flag); a manager's own order is told by the position listed alone.
+        C.AccountChanged(*a, B(R, 12) ? id : -1);
         return cSuccess;
     }
     case 1067:
@@ -774,8 +787,9 @@ uint8_t TDemoPeer::Trading(TContext& C) {
         p.OpenDate = it->OpenDate;
         a->SumHistory -= it->Profit;
         a->Deals.erase(it);
-        const int id = C.Data.AddPosition(*a, p).ID;
-        C.AccountChanged(*a, id);
+        C.Data.AddPosition(*a, p);
+        // No copy trading asked for it: value 8 names no position.
+        C.AccountChanged(*a);
         // The recovered trade leaves the account's history.
         C.Notify(a->GroupID, C.Data.AccountDeals(*a, -1e9, 1e9));
         return cSuccess;
@@ -2181,11 +2195,12 @@ uint8_t TDemoPeer::Paging(TContext& C) {
             for (const TDemoPosition& p : a->Positions) {
                 items.emplace_back(a, &p);
                 volume += p.Volume;
+                profit += OpenProfit(data.FindSymbol(p.Symbol), p.Type, p.Volume, p.OpenPrice);
             }
         }
         TValueBlock v;
         v.Int32(int(items.size()));
-        v.Double(profit);
+        v.Double(Round(profit, 2));
         v.Double(volume);
         v.Int32(page);
         for (size_t i = first; i < items.size() && i < first + size_t(rows); ++i) {
@@ -2216,15 +2231,17 @@ uint8_t TDemoPeer::Paging(TContext& C) {
     }
     case 1156: {
         std::vector<std::pair<const TDemoAccount*, const TDemoCoverage*>> items;
-        double volume = 0;
+        double profit = 0, volume = 0;
         for (const TDemoAccount* a : C.Visible())
             for (const TDemoCoverage& c : a->Coverage) {
                 items.emplace_back(a, &c);
                 volume += c.Volume;
+                profit += OpenProfit(data.FindSymbol(c.Symbol), c.Side == QStringLiteral("Buy") ? 105 : 104,
+                                     c.Volume, c.OpenPrice);
             }
         TValueBlock v;
         v.Int32(int(items.size()));
-        v.Double(0);
+        v.Double(Round(profit, 2));
         v.Double(volume);
         v.Int32(page);
         for (size_t i = first; i < items.size() && i < first + size_t(rows); ++i) {

@@ -106,10 +106,12 @@ public:
     // Fills the pending orders the quotes have reached (DemoPeer_Orders.cpp); each quote round
     // runs it, and a test that moved the quotes itself may too. Any thread.
     void FillCrossedOrders();
-    // A position the account gets from elsewhere (another manager's order, the copy trading): added
-    // to the data set and pushed, with the account's orders, to every session that sees the account.
-    // Its ID (-1: no such account or symbol). Any thread.
-    int OpenPositionElsewhere(int AccountID, const QString& Symbol, int Type, double Volume);
+    // A position the account gets from elsewhere (another manager's order, or with ForCopyTrading
+    // the account's copy trading, whose position value 8 of message 16 names): added to the data set
+    // and pushed, with the account's orders, to every session that sees the account. Its ID (-1: no
+    // such account or symbol). Any thread.
+    int OpenPositionElsewhere(int AccountID, const QString& Symbol, int Type, double Volume,
+                              bool ForCopyTrading = false);
     // Settles the option positions whose expiry has come by the peer's clock, at the symbol's bid
     // (DemoPeer_Orders.cpp): each becomes a closed option deal, and every session that sees the
     // account gets its option positions (message 112, with its sums) and its option deals (113).

@@ -2,7 +2,8 @@
 // its price, a sell limit when the bid rises to it, a buy stop when the ask rises to it and a sell
 // stop when the bid falls to it. A fill opens a position carrying the order's ID at the order's
 // price and removes the order; every session that sees the account gets the account's positions
-// (message 16, the new position named) and then its pending orders (message 18). The option
+// (message 16; value 8 names no position, as no copy trading opened it) and then its pending
+// orders (message 18). The option
 // positions whose expiry has come are settled the same way.
 
 #include "DemoPeer.h"
@@ -51,7 +52,6 @@ void TDemoPeer::FillCrossedOrders() {
             }
             if (crossed.empty())
                 continue;
-            int newPositionID = -1;
             for (const TDemoOrder& o : crossed) {
                 const TDemoSymbol* s = FData.FindSymbol(o.Symbol);
                 TDemoPosition p;
@@ -67,9 +67,9 @@ void TDemoPeer::FillCrossedOrders() {
                 p.OpenContractSize = s->ContractSize;
                 p.Commission = -s->Commission * o.Volume;
                 FData.RemoveOrder(a, o.ID);
-                newPositionID = FData.AddPosition(a, p).ID;
+                FData.AddPosition(a, p);
             }
-            const TDemoMessage positions = FData.AccountPositions(a, newPositionID);
+            const TDemoMessage positions = FData.AccountPositions(a);
             const TDemoMessage orders = FData.AccountOrders(a);
             QueueForGroup(a.GroupID, positions, orders, out);
         }
@@ -77,7 +77,8 @@ void TDemoPeer::FillCrossedOrders() {
     PushOutbox(out);
 }
 
-int TDemoPeer::OpenPositionElsewhere(int AccountID, const QString& Symbol, int Type, double Volume) {
+int TDemoPeer::OpenPositionElsewhere(int AccountID, const QString& Symbol, int Type, double Volume,
+                                     bool ForCopyTrading) {
     TOutbox out;
     int id = -1;
     {
@@ -95,7 +96,7 @@ int TDemoPeer::OpenPositionElsewhere(int AccountID, const QString& Symbol, int T
         p.OpenContractSize = s->ContractSize;
         p.Commission = -s->Commission * Volume;
         id = FData.AddPosition(*a, p).ID;
-        const TDemoMessage positions = FData.AccountPositions(*a, id);
+        const TDemoMessage positions = FData.AccountPositions(*a, ForCopyTrading ? id : -1);
         const TDemoMessage orders = FData.AccountOrders(*a);
         QueueForGroup(a->GroupID, positions, orders, out);
     }

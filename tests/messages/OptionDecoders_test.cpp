@@ -149,6 +149,24 @@ TEST_F(OptionDecodersTest, AccountOptionPositionsAreReplacedWithItsSums) {
     EXPECT_DOUBLE_EQ(Trader->CurrentSums.SumSpendBonus, 6);
 }
 
+// The purchase window waiting on its account closes on a listing with an option the account did
+// not hold (its purchase), not on one that only drops an option (a settlement while it waits).
+TEST_F(OptionDecodersTest, AWaitingPurchaseWindowClosesOnANewOptionOfItsAccountOnly) {
+    Structure::TTrader* Trader = Data().MainFilter()->AddTrader(7);
+    Trader->EditOptionPositions().Add(PositionOf(1));
+    Trader->EditOptionPositions().Add(PositionOf(2));
+    Main.OpenWindows = {WindowClass::TBuyOptionFrm};
+    Main.Locked = {WindowClass::TBuyOptionFrm};
+    Main.TraderIDs[WindowClass::TBuyOptionFrm] = 7;
+    const QVariantList Sums{qint32(7), 1.0, 2.0, 3.0};
+    Decode(&TServerMessages::ProcessTraderOptionPositions, Sums + Position(2));
+    EXPECT_FALSE(Main.Called("CloseForm TBuyOptionFrm")) << "one settled";
+    Decode(&TServerMessages::ProcessTraderOptionPositions, Sums);
+    EXPECT_FALSE(Main.Called("CloseForm TBuyOptionFrm")) << "all settled";
+    Decode(&TServerMessages::ProcessTraderOptionPositions, Sums + Position(3));
+    EXPECT_TRUE(Main.Called("CloseForm TBuyOptionFrm")) << "the one bought";
+}
+
 TEST_F(OptionDecodersTest, OptionPositionsOfAnUnknownAccountChangeNothing) {
     Decode(&TServerMessages::ProcessTraderOptionPositions,
            QVariantList{qint32(7), 1.0, 2.0, 3.0} + Position(1));

@@ -96,28 +96,33 @@ TEST_F(PositionDecodersTest, PositionsTellTheTradingWindows) {
                            "ClosePositionShowMessageAndClose -1 0"}));
 }
 
-TEST_F(PositionDecodersTest, NewOrderWindowHearsOnlyOfTheNewPositionOfItsAccount) {
+// The new order window hears of every listing of its account's positions, whatever value 8 says
+// (negative after a manager's own order), and finds its own position itself.
+TEST_F(PositionDecodersTest, NewOrderWindowHearsOfEveryListingOfItsAccount) {
     struct TCase {
         const char* Name;
         int TraderID;
         int NewPositionID;
+        bool WithPositions;
         QStringList Calls;
     };
-    // The new position is not the message's last one: an older GBPUSD position follows it.
+    const QStringList Told{"NewOrderCheckNeedToCloseFormAndShowMessage 0 GBPUSD 1.5"};
     const TCase Cases[] = {
-        {"its account's new position", 7, 71, {"NewOrderCheckNeedToCloseFormAndShowMessage 0 EURUSD 1.25"}},
-        {"no new position named", 7, -1, {}},
-        {"a new position the message does not list", 7, 99, {}},
-        {"another account's new position", 8, 71, {}},
+        {"value 8 negative (a manager's own order)", 7, -1, true, Told},
+        {"value 8 naming a listed position", 7, 71, true, Told},
+        {"value 8 naming a position not listed", 7, 99, true, Told},
+        {"no position listed", 7, -1, false, {}},
+        {"another account's positions", 8, 71, true, {}},
     };
     Populate();
     Main.ShowingWindows << WindowClass::TNewOrderForm;
     Main.TraderIDs[WindowClass::TNewOrderForm] = 7;
     for (const TCase& C : Cases) {
         Main.Calls.clear();
-        Decode(&TServerMessages::MesTraderTradePositions, 16,
-               PositionsHeader(C.TraderID, C.NewPositionID) + PositionRecord(71, "EURUSD", 1.25) +
-                   PositionRecord(72, "GBPUSD", 1.5));
+        QVariantList Mess = PositionsHeader(C.TraderID, C.NewPositionID);
+        if (C.WithPositions)
+            Mess += PositionRecord(71, "EURUSD", 1.25) + PositionRecord(72, "GBPUSD", 1.5);
+        Decode(&TServerMessages::MesTraderTradePositions, 16, Mess);
         EXPECT_EQ(Main.CallsOf("NewOrder"), C.Calls) << C.Name;
     }
 }

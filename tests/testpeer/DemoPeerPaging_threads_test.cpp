@@ -196,4 +196,48 @@ TEST_F(DemoPeerPagingTest, EveryPageRequestIsServedForTheGroupItNames) {
     EXPECT_NEAR(Deals, Expected.second, 1e-6) << "the deals volume of the period";
 }
 
+// The positions page's header gives the totals of every position that matches, not of the page
+// alone: a buy and a sell of one lot each opened at one price book, together, the spread against
+// them whatever the market did meanwhile.
+TEST_F(DemoPeerPagingTest, ThePositionsPageTotalsTheProfitAndVolumeOfEveryMatchingPosition) {
+    const double Spread = Peer->WithData([](TDemoDataSet& D) {
+        TDemoAccount* Lots = nullptr;
+        for (TDemoAccount& A : D.Accounts) {
+            // No order left to fill into a position while the request travels.
+            A.Positions.clear();
+            A.Orders.clear();
+            if (const TDemoGroup* G = D.FindGroup(A.GroupID); !Lots && G && !G->TradingInMoney)
+                Lots = &A;
+        }
+        const TDemoSymbol& S = *D.FindSymbol(QStringLiteral("EURUSD"));
+        if (!Lots)
+            return 0.0;
+        for (const int Side : {105, 104}) {
+            TDemoPosition P;
+            P.Symbol = S.Name;
+            P.Type = Side;
+            P.Volume = 1;
+            P.OpenPrice = S.Bid;
+            P.OpenContractSize = S.ContractSize;
+            D.AddPosition(*Lots, P);
+        }
+        return (S.Ask - S.Bid) * S.ContractSize;
+    });
+    ASSERT_GT(Spread, 0);
+    TPaginationSortSave Page;
+    Page.RowCount = 1; // one record on the page, the totals of both
+    Page.CurrentPage = 1;
+    const TRecordedAnswer Answer = Call([&](TServerInterAction& L, TRequestAnswerHandler H) {
+        L.Broker_GetPaginationOfPositionsData(Page, {}, H);
+    });
+    ASSERT_EQ(Answer.Result, rrSuccess);
+    ASSERT_TRUE(Answer.Answer && Answer.Answer->Code == 142);
+    const QVariantList& V = Answer.Answer->Values;
+    EXPECT_EQ(V.value(0).toInt(), 2) << "records matching";
+    EXPECT_NEAR(V.value(1).toDouble(), -Spread, 0.02) << "total profit";
+    EXPECT_DOUBLE_EQ(V.value(2).toDouble(), 2) << "total volume";
+    EXPECT_EQ(V.value(3).toInt(), 1) << "page";
+    EXPECT_EQ(V.size(), 4 + 19);
+}
+
 } // namespace

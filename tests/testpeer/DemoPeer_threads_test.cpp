@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include "NetworkLayer/ThreadedSymbolsList.h"
@@ -119,44 +120,63 @@ TEST_F(DemoPeerTest, SubscribedSymbolsGetMovingQuotesAndTheLastQuotesOnRequest) 
     })) << "the last quotes cover every symbol";
 }
 
+// Value 8 of message 16 names the new position only for the copy trading's order (the request's
+// automatic-trading flag); after a manager's own order it is negative and the new position is the
+// one listed that the account did not hold.
 TEST_F(DemoPeerTest, AMarketOrderOpensAPositionAndPushesTheAccountsPositions) {
     Start();
     LoginAndLoad();
     const int account = TradableAccount(*Peer);
-    const int held =
-        Peer->WithData([&](TDemoDataSet& D) { return int(D.FindAccount(account)->Positions.size()); });
-    const qsizetype mark = MessageCount();
-    const TRecordedAnswer opened = Call([&](TServerInterAction& L, TRequestAnswerHandler H) {
-        Unit_QueryTypes::TOpenPositionParams p;
-        p.TraderID = account;
-        p.SymbolName = QStringLiteral("EURUSD");
-        p.Volume = 1.5;
-        p.OperationType = 105;
-        L.OpenPosition(p, H);
-    });
-    ASSERT_EQ(opened.Result, rrSuccess);
-    ASSERT_TRUE(PumpUntil([&] { return !MessagesOf(16, mark).isEmpty(); })) << "no message 16";
-    const TRecordedMessage m = MessagesOf(16, mark).first();
-    EXPECT_EQ(m.Values[0].toInt(), account);
-    EXPECT_EQ((m.Values.size() - 9) / 15, held + 1);
-    const int positionID = m.Values[8].toInt();
-    const auto opened_ = Peer->WithData([&](TDemoDataSet& D) {
-        const TDemoAccount* a = D.AccountOfPosition(positionID);
-        return std::make_pair(a ? a->ID : 0, a ? a->Positions.back().OpenPrice : 0.0);
-    });
-    EXPECT_EQ(opened_.first, account);
-    EXPECT_GT(opened_.second, 0);
+    for (const bool Autotrading : {false, true}) {
+        SCOPED_TRACE(Autotrading ? "copy trading" : "manager's own order");
+        const auto heldIDs = Peer->WithData([&](TDemoDataSet& D) {
+            QSet<int> ids;
+            for (const TDemoPosition& p : D.FindAccount(account)->Positions)
+                ids.insert(p.ID);
+            return ids;
+        });
+        const qsizetype mark = MessageCount();
+        const TRecordedAnswer opened = Call([&](TServerInterAction& L, TRequestAnswerHandler H) {
+            Unit_QueryTypes::TOpenPositionParams p;
+            p.TraderID = account;
+            p.SymbolName = QStringLiteral("EURUSD");
+            p.Volume = 1.5;
+            p.OperationType = 105;
+            L.OpenPosition(p, H, mptHigh, 1, Autotrading);
+        });
+        ASSERT_EQ(opened.Result, rrSuccess);
+        ASSERT_TRUE(PumpUntil([&] { return !MessagesOf(16, mark).isEmpty(); })) << "no message 16";
+        const TRecordedMessage m = MessagesOf(16, mark).first();
+        EXPECT_EQ(m.Values[0].toInt(), account);
+        ASSERT_EQ((m.Values.size() - 9) % 15, 0);
+        EXPECT_EQ((m.Values.size() - 9) / 15, heldIDs.size() + 1);
+        QList<int> newIDs;
+        for (qsizetype k = 9; k < m.Values.size(); k += 15)
+            if (!heldIDs.contains(m.Values[k].toInt()))
+                newIDs << m.Values[k].toInt();
+        ASSERT_EQ(newIDs.size(), 1);
+        const int positionID = newIDs.first();
+        EXPECT_EQ(m.Values[8].toInt(), Autotrading ? positionID : -1);
+        const auto opened_ = Peer->WithData([&](TDemoDataSet& D) {
+            const TDemoAccount* a = D.AccountOfPosition(positionID);
+            return std::make_pair(a ? a->ID : 0, a ? a->Positions.back().OpenPrice : 0.0);
+        });
+        EXPECT_EQ(opened_.first, account);
+        EXPECT_GT(opened_.second, 0);
 
-    const qsizetype afterOpen = MessageCount();
-    const TRecordedAnswer closed = Call([&](TServerInterAction& L, TRequestAnswerHandler H) {
-        L.ClosePosition(account, positionID, 1.5, QStringLiteral("EURUSD"), 105, 0, 0, 0, 0, H);
-    });
-    ASSERT_EQ(closed.Result, rrSuccess);
-    ASSERT_TRUE(PumpUntil(
-        [&] { return !MessagesOf(78, afterOpen).isEmpty() && !MessagesOf(16, afterOpen).isEmpty(); }));
-    EXPECT_EQ(MessagesOf(78, afterOpen).first().Values[0].toInt(), positionID);
-    EXPECT_EQ((MessagesOf(16, afterOpen).first().Values.size() - 9) / 15, held);
-    EXPECT_EQ(Peer->WithData([&](TDemoDataSet& D) { return D.AccountOfPosition(positionID); }), nullptr);
+        const qsizetype afterOpen = MessageCount();
+        const TRecordedAnswer closed = Call([&](TServerInterAction& L, TRequestAnswerHandler H) {
+            L.ClosePosition(account, positionID, 1.5, QStringLiteral("EURUSD"), 105, 0, 0, 0, 0, H);
+        });
+        ASSERT_EQ(closed.Result, rrSuccess);
+        ASSERT_TRUE(PumpUntil(
+            [&] { return !MessagesOf(78, afterOpen).isEmpty() && !MessagesOf(16, afterOpen).isEmpty(); }));
+        EXPECT_EQ(MessagesOf(78, afterOpen).first().Values[0].toInt(), positionID);
+        const TRecordedMessage after = MessagesOf(16, afterOpen).first();
+        EXPECT_EQ((after.Values.size() - 9) / 15, heldIDs.size());
+        EXPECT_LT(after.Values[8].toInt(), 0);
+        EXPECT_EQ(Peer->WithData([&](TDemoDataSet& D) { return D.AccountOfPosition(positionID); }), nullptr);
+    }
 }
 
 TEST_F(DemoPeerTest, AMarketOrderTakesTheManagersPriceAndAnAmountOfMoney) {

@@ -294,18 +294,54 @@ TEST_F(NewOrderTest, AMarketOrderIsSentOnceAndClosesOnItsOwnNewPosition) {
     Click(F->OpenOrderBtn);
     F->OpenOrderBtnClick();
     EXPECT_EQ(int(Host.Requests.Pushed.size()), 1);
-    // A position of another symbol, or one listed before the answer: the window stays.
+    // Its position listed before the answer: the window stays until the answer says it was this
+    // request.
     TTrader* T = Model.Data.MainFilter()->GetTraderByID(7);
-    Model.AddPosition(T, 501, Symbol, 105, 0.5, 10);
-    F->CheckNeedToCloseFormAndShowMessage(0, "GBPUSD", 1.25);
-    F->CheckNeedToCloseFormAndShowMessage(0, "EURUSD", 1.1001);
+    Model.AddPosition(T, 501, Symbol, 105, 0.5, 10)->OpenPrice = 1.10013;
+    F->CheckNeedToCloseFormAndShowMessage(0, "EURUSD", 1.10013);
     Pump();
     ASSERT_TRUE(Form);
-    // The answer says it was this request: the position reported before it closes the window.
     Host.AnswerLast(rrSuccess);
     Pump();
     EXPECT_FALSE(Form);
-    EXPECT_TRUE(Host.Events.contains("Notice 3000 The position has been opened at price 1.1001"));
+    EXPECT_TRUE(Host.Events.contains("Notice 3000 The position has been opened at price 1.10013"));
+}
+
+// The server names no position after a manager's own order, and lists the account's positions in
+// its own order: the window finds its position among them, whichever is last, and tells that
+// position's price; older positions of its symbol, side and volume never end it.
+TEST_F(NewOrderTest, AMarketOrderClosesOnItsPositionWhereverTheListingPutsIt) {
+    TTrader* T = Model.Data.MainFilter()->GetTraderByID(7);
+    Model.AddPosition(T, 500, Symbol, 105, 0.5, 10)->OpenPrice = 1.0950;
+    TNewOrderForm* F = Open(7);
+    F->VolumeOrder->SetText("0.50");
+    Pump();
+    Click(F->OpenOrderBtn);
+    ASSERT_EQ(int(Host.Requests.Pushed.size()), 1);
+    Host.AnswerLast(rrSuccess);
+    Pump();
+    ASSERT_TRUE(Form);
+    EXPECT_EQ(F->Status(), "EXECUTION");
+    // A listing with only the older twin, last or not: the window waits on.
+    F->CheckNeedToCloseFormAndShowMessage(0, "EURUSD", 1.0950);
+    Model.AddPosition(T, 510, Model.Data.Symbols()->GetSymbolByName("GBPUSD"), 105, 0.5, 10);
+    F->CheckNeedToCloseFormAndShowMessage(0, "GBPUSD", 1.25);
+    Pump();
+    ASSERT_TRUE(Form);
+    EXPECT_TRUE(F->IsExecuting());
+    // A new position of the other side is not its either.
+    Model.AddPosition(T, 511, Symbol, 104, 0.5, 10);
+    F->CheckNeedToCloseFormAndShowMessage(0, "EURUSD", 1.1001);
+    Pump();
+    ASSERT_TRUE(Form);
+    // Its own, listed before a position of another symbol.
+    Model.AddPosition(T, 512, Symbol, 105, 0.5, 10)->OpenPrice = 1.10007;
+    Model.AddPosition(T, 513, Model.Data.Symbols()->GetSymbolByName("GBPUSD"), 104, 1, 10);
+    F->CheckNeedToCloseFormAndShowMessage(0, "GBPUSD", 1.25);
+    Pump();
+    EXPECT_FALSE(Form);
+    EXPECT_TRUE(Host.Events.contains("Notice 3000 The position has been opened at price 1.10007"));
+    EXPECT_EQ(int(Host.Requests.Pushed.size()), 1);
 }
 
 TEST_F(NewOrderTest, ARefusedOrderLeavesTheWindowOpenToTryAgain) {
@@ -356,11 +392,18 @@ TEST_F(NewOrderTest, APendingOrderTakesItsKindFromThePrice) {
         ASSERT_EQ(int(Host.Requests.Pushed.size()), ++Sent) << C.Price;
         EXPECT_EQ(Host.LastCode(), 1067);
         EXPECT_EQ(Host.LastValues()[1].Value.toInt(), C.Kind) << C.Price;
-        // Its order listed: the window closes once the answer has come.
-        Model.AddPendingOrder(Model.Data.MainFilter()->GetTraderByID(7), 900 + Sent, Symbol, C.Kind, 0.01, 1.1);
-        F->CheckNeedToCloseFormAndShowMessage(1, "EURUSD", 0);
-        EXPECT_TRUE(Form);
         Host.AnswerLast(rrSuccess);
+        Pump();
+        // The orders the account held when it sent (the earlier cases') are not its own.
+        F->CheckNeedToCloseFormAndShowMessage(1, "EURUSD", 0);
+        Pump();
+        ASSERT_TRUE(Form) << C.Price;
+        // Its order listed, and one of another symbol last: the window closes.
+        TTrader* T = Model.Data.MainFilter()->GetTraderByID(7);
+        Model.AddPendingOrder(T, 900 + Sent, Symbol, C.Kind, 0.01, 1.1);
+        Model.AddPendingOrder(T, 950 + Sent, Model.Data.Symbols()->GetSymbolByName("GBPUSD"), C.Kind, 0.01,
+                              1.2);
+        F->CheckNeedToCloseFormAndShowMessage(1, "GBPUSD", 0);
         Pump();
         EXPECT_FALSE(Form) << C.Price;
     }

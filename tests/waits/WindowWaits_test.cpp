@@ -39,6 +39,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/MoneyFormat.h"
+#include "ClientLayer/all_codes_Unit.h"
 #include "NetworkLayer/Unit_CallbackedMessage.h"
 #include "NetworkLayer/Unit_RequestExchange.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
@@ -61,6 +62,7 @@
 #include "model/Unit_QueryTypes.h"
 #include "model/nlSymbolGroups.h"
 #include "platform/grid/StringGrid.h"
+#include "trading/rules/NewOrderChecks.h"
 #include "trading/windowparts/ChangeStops.h"
 #include "trading/windows/ChangePendingOrder.h"
 #include "trading/windows/ChangePosition.h"
@@ -1712,61 +1714,103 @@ TEST_P(WindowWaits, ACopyTradingOpenLeavesAnIdleNewOrderWindowUsable) {
     EXPECT_EQ(Requests(1066), 2);
 }
 
-// A position of the same account and symbol, side and volume opened elsewhere (the copy trading,
-// another manager) while New order and New pending order wait on their own requests: neither takes
-// it for its own order; each ends with its own answer (a refusal that comes after it), and sends
-// again.
+// New order and New pending order wait on their own requests while the account's positions are
+// listed with something else new: a position of the same symbol, side and volume opened elsewhere
+// (by another manager, value 8 negative; by the copy trading, value 8 naming it), or one of another
+// symbol listed last after an older position of the window's symbol, side and volume. Neither
+// window takes any of it for its own order; each ends with its own answer (a refusal that comes
+// after it) and sends again, and the second send is served: the window closes with its notice, the
+// price told being its own position's. The peer's request log holds the two sends and no more.
 TEST_P(WindowWaits, AnOpenElsewhereIsNotTheWaitingOrderWindowsOwn) {
+    struct TArrival {
+        const char* Name;
+        bool SameSymbol;
+        bool ForCopyTrading;
+    };
+    const TArrival Arrivals[] = {
+        {"another manager's twin", true, false},
+        {"the copy trading's twin", true, true},
+        {"another symbol after an older twin", false, false},
+    };
     const std::vector<TWaitRow> Rows = WindowRows();
-    for (const char* Name : {"new-order-market", "new-pending-order"}) {
-        SCOPED_TRACE(Name);
-        const TWaitRow& Row =
-            *std::find_if(Rows.begin(), Rows.end(), [Name](const TWaitRow& R) { return std::string(R.Name) == Name; });
-        ASSERT_TRUE(Session());
-        QPointer<QWidget> W = Row.Open(*this);
-        ASSERT_TRUE(W);
-        QString Symbol;
-        int Side = 105;
-        double Volume = 0.1;
-        if (auto* N = qobject_cast<TNewOrderForm*>(W)) {
-            N->SetOperationTrade(otBuy);
-            N->VolumeOrder->SetText(QStringLiteral("0.10"));
-            Symbol = N->SymbolName();
-        } else {
-            auto* P = static_cast<TNewPendingOrderForm*>(W.data());
-            Symbol = P->SymbolName();
-            Side = P->OrderOperation();
-            Volume = QLocale().toDouble(P->VolumeCmb->currentText());
+    for (const char* Name : {"new-order-market", "new-pending-order"})
+        for (const TArrival& Arrival : Arrivals) {
+            SCOPED_TRACE(std::string(Name) + ", " + Arrival.Name);
+            const TWaitRow& Row = *std::find_if(
+                Rows.begin(), Rows.end(), [Name](const TWaitRow& R) { return std::string(R.Name) == Name; });
+            ASSERT_TRUE(Session());
+            QPointer<QWidget> W = Row.Open(*this);
+            ASSERT_TRUE(W);
+            QString Symbol;
+            int Side = 105;
+            double Volume = 0.1;
+            if (auto* N = qobject_cast<TNewOrderForm*>(W)) {
+                N->SetOperationTrade(otBuy);
+                N->VolumeOrder->SetText(QStringLiteral("0.10"));
+                Symbol = N->SymbolName();
+            } else {
+                auto* P = static_cast<TNewPendingOrderForm*>(W.data());
+                Symbol = P->SymbolName();
+                Side = P->OrderOperation();
+                Volume = QLocale().toDouble(P->VolumeCmb->currentText());
+            }
+            const QString Other =
+                Symbol == QStringLiteral("GBPUSD") ? QStringLiteral("EURUSD") : QStringLiteral("GBPUSD");
+            if (!Arrival.SameSymbol) {
+                // The older twin, held before the window sends.
+                const int Held = Account()->Positions->Count();
+                ASSERT_GT(Peer->OpenPositionElsewhere(AccountID, Symbol, Side, Volume), 0);
+                ASSERT_TRUE(PumpUntil([&] { return Account()->Positions->Count() > Held; }));
+            }
+            QWidget* Button = Row.Button(W);
+            ASSERT_TRUE(WaitEnabled(Button));
+            const int Before = Requests(Row.Code);
+            const qsizetype From = Trace.size();
+            const TRequestResult Verdict = rrInvalidPrice;
+            Peer->RefuseLater(Row.Code, ResultCodeToWire(Verdict), 2000, 1);
+            QTest::mouseClick(Button, Qt::LeftButton, {}, Button->rect().center());
+            ASSERT_TRUE(PumpUntil([&] { return Requests(Row.Code) > Before; }));
+            const int Positions = Account()->Positions->Count();
+            ASSERT_GT(Peer->OpenPositionElsewhere(AccountID, Arrival.SameSymbol ? Symbol : Other, Side,
+                                                  Volume, Arrival.ForCopyTrading),
+                      0);
+            EXPECT_TRUE(PumpUntil([&] { return Account()->Positions->Count() > Positions; }));
+            Pump(100);
+            EXPECT_TRUE(Row.IsOpen()) << "the window took a position opened elsewhere for its own";
+            EXPECT_TRUE(TRequestWait::IsWaitingWindow(W));
+            SavePicture(W, QStringLiteral("waits-%1-open-elsewhere").arg(QLatin1String(Name)));
+            // Its own answer ends it.
+            EXPECT_TRUE(PumpUntil([&] { return W && !TRequestWait::IsWaitingWindow(W); },
+                                  std::chrono::milliseconds(cBoundMs + 8000)));
+            EXPECT_TRUE(Row.IsOpen());
+            EXPECT_EQ(TRequestWait::Of(W)->LastReason(), ResultCodeText(Verdict));
+            EXPECT_EQ(Noticed(cMOFPositionOpenedByPrice.section(QStringLiteral("%s"), 0, 0), From), 0)
+                << Trace.mid(From).join('\n').toStdString();
+            EXPECT_EQ(Noticed(cMOFOrderPlacedSuccessfully, From), 0);
+            // Editable again: the next click is served.
+            ASSERT_TRUE(WaitEnabled(Button));
+            QSet<int> Known;
+            for (int I = 0; I < Account()->Positions->Count(); ++I)
+                Known.insert(Account()->Positions->Pattern(I)->ID());
+            QTest::mouseClick(Button, Qt::LeftButton, {}, Button->rect().center());
+            EXPECT_TRUE(PumpUntil([&] { return !Row.IsOpen(); })) << Trace.mid(From).join('\n').toStdString();
+            EXPECT_EQ(Requests(Row.Code) - Before, 2);
+            if (Row.Code == 1066) {
+                // Told at its own position's price.
+                const Structure::TPosition* Own = nullptr;
+                for (int I = 0; I < Account()->Positions->Count(); ++I)
+                    if (!Known.contains(Account()->Positions->Pattern(I)->ID()))
+                        Own = Account()->Positions->Pattern(I);
+                ASSERT_NE(Own, nullptr);
+                EXPECT_EQ(Noticed(NewOrderChecks::FormatS(cMOFPositionOpenedByPrice,
+                                                          {FormatGeneral(Own->OpenPrice)}),
+                                  From),
+                          1)
+                    << Trace.mid(From).join('\n').toStdString();
+            }
+            Pump(200);
+            EXPECT_EQ(Requests(Row.Code) - Before, 2);
         }
-        QWidget* Button = Row.Button(W);
-        ASSERT_TRUE(WaitEnabled(Button));
-        const int Before = Requests(Row.Code);
-        const qsizetype From = Trace.size();
-        const TRequestResult Verdict = rrInvalidPrice;
-        Peer->RefuseLater(Row.Code, ResultCodeToWire(Verdict), 2000, 1);
-        QTest::mouseClick(Button, Qt::LeftButton, {}, Button->rect().center());
-        ASSERT_TRUE(PumpUntil([&] { return Requests(Row.Code) > Before; }));
-        const int Positions = Account()->Positions->Count();
-        ASSERT_GT(Peer->OpenPositionElsewhere(AccountID, Symbol, Side, Volume), 0);
-        EXPECT_TRUE(PumpUntil([&] { return Account()->Positions->Count() > Positions; }));
-        Pump(100);
-        EXPECT_TRUE(Row.IsOpen()) << "the window took a position opened elsewhere for its own";
-        EXPECT_TRUE(TRequestWait::IsWaitingWindow(W));
-        SavePicture(W, QStringLiteral("waits-%1-open-elsewhere").arg(QLatin1String(Name)));
-        // Its own answer ends it.
-        EXPECT_TRUE(PumpUntil([&] { return W && !TRequestWait::IsWaitingWindow(W); },
-                              std::chrono::milliseconds(cBoundMs + 8000)));
-        EXPECT_TRUE(Row.IsOpen());
-        EXPECT_EQ(TRequestWait::Of(W)->LastReason(), ResultCodeText(Verdict));
-        EXPECT_EQ(Noticed(cMOFPositionOpenedByPrice.section(QStringLiteral("%s"), 0, 0), From), 0)
-            << Trace.mid(From).join('\n').toStdString();
-        EXPECT_EQ(Noticed(cMOFOrderPlacedSuccessfully, From), 0);
-        // Editable again: the next click is served.
-        ASSERT_TRUE(WaitEnabled(Button));
-        QTest::mouseClick(Button, Qt::LeftButton, {}, Button->rect().center());
-        EXPECT_TRUE(PumpUntil([&] { return !Row.IsOpen(); })) << Trace.mid(From).join('\n').toStdString();
-        EXPECT_EQ(Requests(Row.Code) - Before, 2);
-    }
 }
 
 // The window closes on its order's position between the presses of a triple click on its button,

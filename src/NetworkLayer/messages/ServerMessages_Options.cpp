@@ -54,6 +54,21 @@ constexpr TValueKind cOptionPositionKinds[] = {OPTION_POSITION_KINDS};
 constexpr TValueKind cAccountOptionPositionKinds[] = {vkInteger, OPTION_POSITION_KINDS};
 #undef OPTION_POSITION_KINDS
 
+// Whether an account's option positions (message 112) list one the account does not hold yet.
+bool ListsNewOptionPosition(const Structure::TTrader* Trader, const TBaseMessage& Mess) {
+    constexpr int cRecord = int(std::size(cOptionPositionKinds));
+    for (int P = 4; P + cRecord <= ValueCount(Mess); P += cRecord) {
+        if (!CanRead(Mess, P, vkInteger)) {
+            continue;
+        }
+        const int ID = AsInteger(Mess, P);
+        if (!Trader || !Trader->OptionPositions.IsMade() || Trader->OptionPositions->ByID(ID).ID != ID) {
+            return true;
+        }
+    }
+    return false;
+}
+
 TOptionPosition ReadOptionPosition(const TBaseMessage& Mess, int P, int TraderID) {
     TOptionPosition Position;
     Position.TraderID = TraderID;
@@ -222,10 +237,12 @@ void TServerMessages::ProcessRiskDeskOptionDeals(TBaseMessage& Mess) {
 
 void TServerMessages::ProcessTraderOptionPositions(TBaseMessage& Mess) {
     const QString Decoder = QStringLiteral("ProcessTraderOptionPositions");
-    // The waiting purchase window closes on its own account's option positions only.
+    // The waiting purchase window closes on its own account's option positions only, and only when
+    // they hold one the account did not: an option settled meanwhile lists none new.
     if (CanRead(Mess, 0, vkInteger) && FMain.Dialogs().IsWindowOpen(WindowClass::TBuyOptionFrm) &&
         FMain.LockedWindows().IsLocked(WindowClass::TBuyOptionFrm) &&
-        FMain.Dialogs().WindowTraderID(WindowClass::TBuyOptionFrm) == AsInteger(Mess, 0)) {
+        FMain.Dialogs().WindowTraderID(WindowClass::TBuyOptionFrm) == AsInteger(Mess, 0) &&
+        ListsNewOptionPosition(Data().MainFilter()->GetTraderByID(AsInteger(Mess, 0)), Mess)) {
         FMain.LockedWindows().CloseForm(WindowClass::TBuyOptionFrm);
     }
     constexpr TValueKind Head[] = {vkInteger, vkDouble, vkDouble, vkDouble};

@@ -170,11 +170,8 @@ void TServerMessages::MesTraderTradePositions(TBaseMessage& Mess) {
     S.SumHistory = AsDouble(Mess, 6);
 
     QSet<int> Listed;
-    // The position the server says this message opened (value 8), when it lists it.
-    const int NewPositionID = AsInteger(Mess, 8);
-    QString NewSymbolName;
-    double NewOpenPrice = 0;
-    bool NewListed = false;
+    QString LastSymbolName;
+    double LastOpenPrice = 0;
     for (int P = cFirst; P < ValueCount(Mess); P += cRecord) {
         const int ID = AsInteger(Mess, P);
         if (IsRepeated(Decoder, Mess, Listed, ID)) {
@@ -199,11 +196,8 @@ void TServerMessages::MesTraderTradePositions(TBaseMessage& Mess) {
         Position->LabelField = AsText(Mess, P + 12);
         Position->HedgeStrategyID = AsInteger(Mess, P + 13);
         Position->OrderID = AsInteger(Mess, P + 14);
-        if (ID == NewPositionID && NewPositionID >= 0) {
-            NewListed = true;
-            NewSymbolName = SymbolName;
-            NewOpenPrice = Position->OpenPrice;
-        }
+        LastSymbolName = SymbolName;
+        LastOpenPrice = Position->OpenPrice;
         const int OrderID = Position->OrderID;
         T->Positions->IsPositionAdded(Position.release());
         if (ServerPaging) {
@@ -226,11 +220,12 @@ void TServerMessages::MesTraderTradePositions(TBaseMessage& Mess) {
             Thread->SetNewPosition(T->Positions->ByID(AutoPositionID));
         }
     }
-    // The new order window hears only of the position the server opened for its own account: the
-    // last position of a message may be any earlier one of the same symbol.
-    if (IsNewOrderFormShowing() && NewListed &&
+    // Value 8 is the copy trading's alone (negative after a manager's own order): the new order
+    // window looks among the listed positions for the one its own request opened, and a message
+    // listing only older ones leaves it waiting.
+    if (IsNewOrderFormShowing() && !Listed.isEmpty() &&
         Dialogs.WindowTraderID(WindowClass::TNewOrderForm) == TraderID) {
-        Dialogs.NewOrderCheckNeedToCloseFormAndShowMessage(0, NewSymbolName, NewOpenPrice);
+        Dialogs.NewOrderCheckNeedToCloseFormAndShowMessage(0, LastSymbolName, LastOpenPrice);
     }
     if (Dialogs.WindowTraderID(WindowClass::TNewChangePositionForm) == TraderID) {
         if (Dialogs.IsWindowShowing(WindowClass::TNewChangePositionForm)) {

@@ -67,8 +67,9 @@ public:
     void InitLang();
     void LockForm() override;
     void UnLockForm() override;
-    // OrderType 0: the server listed a new position of SymbolName opened at OpenPrice for the
-    // window's account; 1: it listed the account's pending orders.
+    // OrderType 0: the server listed the window's account's positions, 1: its pending orders.
+    // SymbolName and OpenPrice are those of the last one listed, which need not be the window's:
+    // the window finds its own among them and tells its own price.
     void CheckNeedToCloseFormAndShowMessage(int OrderType, const QString& SymbolName, double OpenPrice);
     // The open button reads the execution caption.
     bool IsExecuting() const;
@@ -171,7 +172,6 @@ private:
     void RequestAccepted();
     void RequestReleased(const QString& Reason, bool TimedOut);
     void CloseAndNotify(QString Text);
-    bool IsOwnNewOrder(const QString& SymbolName) const;
     bool IsLocked() const;
     // The volume and symbol of a request that went out, kept for the next window.
     void RememberSentVolume(const QString& VolumeText);

@@ -215,24 +215,24 @@ void TNewOrderForm::RequestReleased(const QString& Reason, bool TimedOut) {
     TellWaitEnded(FHost, {OpenOrderBtn}, Reason, TimedOut);
 }
 
-bool TNewOrderForm::IsOwnNewOrder(const QString& SymbolName) const {
-    return SymbolName == FOwn.SymbolName && FOwn.HasOwnOrder(Trader());
-}
-
-void TNewOrderForm::CheckNeedToCloseFormAndShowMessage(int OrderType, const QString& SymbolName,
-                                                       double OpenPrice) {
-    if (SymbolName != FSymbolName || FRequest == rsNone)
+void TNewOrderForm::CheckNeedToCloseFormAndShowMessage(int OrderType, const QString& /*LastSymbolName*/,
+                                                       double /*LastOpenPrice*/) {
+    if (FRequest == rsNone)
         return;
     QString Notice;
     if (OrderType == 0) {
-        // The dispatcher names the symbol of a new position the server reported; the account must
-        // hold one that is this request's (a pending order that fills at once comes back as its
-        // account's new position), not a copy-trading open or another manager's order.
-        if (!FOwn.OwnPosition(Trader(), FOrderType == otPendingOrder))
+        // The account's positions were just listed. The last one listed may be any other of the
+        // account's (the server names no position after a manager's own order), so the window
+        // looks for the one its request opened: of its symbol and side, not held when the request
+        // went out, not a fill of an older order (a pending order that fills at once comes back as
+        // the account's new position). Its price is the one told.
+        const Structure::TPosition* Own = FOwn.OwnPosition(Trader(), FOrderType == otPendingOrder);
+        if (!Own)
             return;
-        Notice = FormatS(cMOFPositionOpenedByPrice, {FormatGeneral(OpenPrice)});
+        Notice = FormatS(cMOFPositionOpenedByPrice, {FormatGeneral(Own->OpenPrice)});
     } else if (OrderType == 1) {
-        if (FOrderType != otPendingOrder || !IsOwnNewOrder(SymbolName))
+        // As for positions: its own new order, wherever the listing puts it.
+        if (FOrderType != otPendingOrder || !FOwn.HasOwnOrder(Trader()))
             return;
         Notice = cMOFOrderPlacedSuccessfully;
     } else {
