@@ -16,8 +16,6 @@ public:
         setObjectName(QStringLiteral("MainButtonEnter"));
     }
 
-    QWidget* Button() const { return FButton; }
-
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override {
         if (Watched != FWindow || Event->type() != QEvent::KeyPress)
@@ -58,11 +56,4 @@ void PressMainButtonOnEnter(QWidget* Window, QWidget* Button) {
         if (Push)
             Push->click();
     });
-}
-
-QWidget* MainButtonOf(const QWidget* Window) {
-    if (!Window)
-        return nullptr;
-    auto* Enter = Window->findChild<QObject*>(QStringLiteral("MainButtonEnter"), Qt::FindDirectChildrenOnly);
-    return Enter ? static_cast<TMainButtonEnter*>(Enter)->Button() : nullptr;
 }

@@ -17,5 +17,3 @@ class QWidget;
 void PressMainButtonOnEnter(QWidget* Window, QWidget* Button, std::function<void()> Press);
 // The same for a push button: its click is the press.
 void PressMainButtonOnEnter(QWidget* Window, QWidget* Button);
-// The main button Enter presses in Window; none when it has none.
-QWidget* MainButtonOf(const QWidget* Window);
