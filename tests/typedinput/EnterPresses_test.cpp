@@ -47,6 +47,7 @@
 #include <QTimeEdit>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -221,7 +222,7 @@ std::vector<TEnterWindow> EnterPressesTest::Windows() {
             F.Main->Controls->ActionByName(QStringLiteral("ANewMarketOrder"))->trigger();
             return NewOrder::Instance();
         };
-        W.Ready = [](T&, QWidget*) {};
+        W.Ready = [](T&, QWidget* X) { As<TNewOrderForm>(X)->VolumeOrder->SetText(Number(0.1, 2)); };
         W.Button = [](QWidget* X) -> QWidget* { return As<TNewOrderForm>(X)->OpenOrderBtn; };
         W.Shown = [] { return NewOrder::Instance() && NewOrder::Instance()->isVisible(); };
         const auto Volume = [](QWidget* X) -> QWidget* { return As<TNewOrderForm>(X)->VolumeOrder; };
@@ -524,9 +525,9 @@ TEST_P(EnterPressesTest, TheClosedTradeEditorsDateNoticeCoversNothingAndGoesWith
             EXPECT_TRUE(Image.save(Folder + QStringLiteral("/enter-closed-trade-notice-") + StartLocale() +
                                    QStringLiteral(".png")));
         }
-        const QPointer<TSystemMessageForm> Told = Notice;
+        const QPointer<TSystemMessageForm> Shown = Notice;
         TypeOver(C->OpenDateDtp, ShortDay(false));
-        EXPECT_TRUE(PumpUntil([&] { return Told.isNull() || !Told->isVisible(); })) << "the notice stays";
+        EXPECT_TRUE(PumpUntil([&] { return Shown.isNull() || !Shown->isVisible(); })) << "the notice stays";
         C->ClosingDateDtp->setDate(ServerDay().addDays(-1));
         ClickThroughWindow(C->ClosingDateDtp, QPoint(12, C->ClosingDateDtp->height() / 2));
         EXPECT_TRUE(C->ClosingDateDtp->hasFocus()) << "the click did not reach the close date";
