@@ -28,7 +28,9 @@
 #include "model/Structure.h"
 #include "trading/windows/ChangePendingOrder.h"
 #include "trading/windows/ChangePosition.h"
+#include "trading/windows/ClosePosition.h"
 #include "trading/windows/NewOrder.h"
+#include "trading/windows/NewPendingOrder.h"
 #include "trading/windows/RecoverPositions.h"
 
 #include <QAction>
@@ -106,6 +108,7 @@ public:
     using PositionsPaneTest::Pane;
     using PositionsPaneTest::PumpUntil;
     using TypedInputTest::Open;
+    using TypedInputTest::PositionID;
 
     QDate ServerDay() const { return DateTimeUnit::DateOfDateTime(Main->Session().ServerTime); }
     int FirstOrder(const QString& Symbol) {
@@ -283,6 +286,38 @@ std::vector<TEnterWindow> EnterPressesTest::Windows() {
     }
     {
         TEnterWindow& W = List.emplace_back();
+        W.Name = "new-pending-order";
+        W.Code = 1067;
+        W.Open = [](T& F) -> QWidget* {
+            F.Pane().NewPendingOrderItem->trigger();
+            return NewPendingOrderForm.data();
+        };
+        W.Ready = [](T&, QWidget* X) { As<TNewPendingOrderForm>(X)->TypeTab->setCurrentIndex(3); };
+        W.Button = [](QWidget* X) -> QWidget* { return As<TNewPendingOrderForm>(X)->SetButton; };
+        W.Shown = ShownOf(NewPendingOrderForm);
+        // The price and volume the window proposes, typed again.
+        W.Fields = {{"price",
+                     [](QWidget* X) -> QWidget* { return As<TNewPendingOrderForm>(X)->OpenPriceSEdt; },
+                     [](QWidget* X) { return As<TNewPendingOrderForm>(X)->OpenPriceSEdt->text(); }},
+                    {"volume", [](QWidget* X) -> QWidget* { return As<TNewPendingOrderForm>(X)->VolumeCmb; },
+                     [](QWidget* X) { return As<TNewPendingOrderForm>(X)->VolumeCmb->currentText(); }}};
+    }
+    {
+        TEnterWindow& W = List.emplace_back();
+        W.Name = "close-position";
+        W.Code = 1039;
+        W.Open = [](T& F) -> QWidget* {
+            F.Pane().Openers.CloseOrder(F.AccountID, F.PositionID(), false);
+            return ClosePositionFrm.data();
+        };
+        W.Ready = [](T&, QWidget* X) { ClickThroughWindow(As<TClosePositionFrm>(X)->PartCloseRb); };
+        W.Button = [](QWidget* X) -> QWidget* { return As<TClosePositionFrm>(X)->ClosePositionBtn; };
+        W.Shown = ShownOf(ClosePositionFrm);
+        W.Fields = {{"volume", [](QWidget* X) -> QWidget* { return As<TClosePositionFrm>(X)->VolumeOrder; },
+                     [](QWidget* X) { return As<TClosePositionFrm>(X)->VolumeOrder->currentText(); }}};
+    }
+    {
+        TEnterWindow& W = List.emplace_back();
         W.Name = "recovery";
         W.Code = 1046;
         W.Open = [](T& F) -> QWidget* {
@@ -452,6 +487,12 @@ TEST_P(EnterPressesTest, ChangePosition) {
 }
 TEST_P(EnterPressesTest, ChangePendingOrder) {
     RunWindow("change-pending-order");
+}
+TEST_P(EnterPressesTest, NewPendingOrder) {
+    RunWindow("new-pending-order");
+}
+TEST_P(EnterPressesTest, ClosePosition) {
+    RunWindow("close-position");
 }
 TEST_P(EnterPressesTest, Recovery) {
     RunWindow("recovery");
