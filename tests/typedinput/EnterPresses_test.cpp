@@ -40,11 +40,14 @@
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTreeWidget>
@@ -545,12 +548,14 @@ TEST_P(EnterPressesTest, TheClosedTradeEditorsDateNoticeCoversNothingAndGoesWith
         EXPECT_EQ(Notice->AnchoredField(), C->OpenDateDtp);
         EXPECT_TRUE(Told(From).contains(C->OpenDateLbl->text() + QLatin1Char(' ') + cMFInvalidParameter))
             << Told(From).join(QStringLiteral("; ")).toStdString();
-        for (QWidget* Else : C->findChildren<QWidget*>())
+        for (QWidget* Else : C->findChildren<QWidget*>()) {
             if (Else->isVisible() && Else != C->OpenDateDtp && !Else->isAncestorOf(C->OpenDateDtp) &&
-                !C->OpenDateDtp->isAncestorOf(Else) && Else->focusPolicy() != Qt::NoFocus)
+                !C->OpenDateDtp->isAncestorOf(Else) && Else->focusPolicy() != Qt::NoFocus) {
                 EXPECT_FALSE(
                     Notice->frameGeometry().intersects(QRect(Else->mapToGlobal(QPoint(0, 0)), Else->size())))
                     << Else->objectName().toStdString() << " covered";
+            }
+        }
         {
             // The screen as the manager sees it: the editor with its notice.
             QApplication::processEvents();

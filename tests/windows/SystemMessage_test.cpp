@@ -289,11 +289,13 @@ TEST_F(SystemMessageTest, ANoticeAboutAFieldStandsClearOfItAndItsButtonsAndGoesW
         EXPECT_FALSE(Notice->frameGeometry().intersects(FieldRect));
         EXPECT_FALSE(Notice->geometry().intersects(FieldRect));
         EXPECT_TRUE(Screen.contains(Notice->geometry())) << Notice->geometry().y();
-        for (const QWidget* Else : Editor.findChildren<QWidget*>())
-            if (Else != Field && Else->isVisible())
+        for (const QWidget* Else : Editor.findChildren<QWidget*>()) {
+            if (Else != Field && Else->isVisible()) {
                 EXPECT_FALSE(
                     Notice->frameGeometry().intersects(QRect(Else->mapToGlobal(QPoint(0, 0)), Else->size())))
                     << Else->metaObject()->className() << " covered";
+            }
+        }
         if (Case.FieldsAround) {
             EXPECT_TRUE(Notice->x() > Editor.frameGeometry().right() ||
                         Notice->geometry().right() < Editor.x())
