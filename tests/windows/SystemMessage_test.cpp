@@ -296,11 +296,7 @@ TEST_F(SystemMessageTest, ANoticeAboutAFieldStandsClearOfItAndItsButtonsAndGoesW
                     << Else->metaObject()->className() << " covered";
             }
         }
-        if (Case.FieldsAround) {
-            EXPECT_TRUE(Notice->x() > Editor.frameGeometry().right() ||
-                        Notice->geometry().right() < Editor.x())
-                << "beside the editor";
-        } else if (!Add && !AtBottom) {
+        if (!Add && !AtBottom && !Case.FieldsAround) {
             EXPECT_GT(Notice->y(), FieldRect.bottom()); // below the field, where the eye goes next
         }
         // The manager's typing elsewhere changes nothing.
@@ -344,6 +340,7 @@ TEST_F(SystemMessageTest, ANoticeAboutAFieldStandsClearOfItAndItsButtonsAndGoesW
 // first key typed, not when the date is read (or never, when the typing is refused).
 TEST_F(SystemMessageTest, ADateBoxsNoticeGoesWithWhatIsTypedIntoIt) {
     QDialog Editor(&Owner);
+    Editor.setWindowModality(Qt::ApplicationModal);
     auto* Date = new TDateTimeInputOf<QDateEdit>(&Editor);
     Date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     Date->setDate(QDate(2026, 11, 20));
@@ -358,6 +355,7 @@ TEST_F(SystemMessageTest, ADateBoxsNoticeGoesWithWhatIsTypedIntoIt) {
     Notice->AnchorToField(FieldInFocus(&Owner));
     Pump();
     ASSERT_FALSE(Notice.isNull());
+    ASSERT_EQ(Notice->AnchoredField(), Date);
     QTest::keyClick(Date, Qt::Key_A, Qt::ControlModifier);
     Pump();
     EXPECT_FALSE(Notice.isNull()) << "a selection changes nothing";

@@ -463,11 +463,13 @@ void TSystemMessageForm::AnchorToField(QWidget* Field) {
     if (!FCountKeys)
         connect(Field, Value.notifySignal(), this,
                 metaObject()->method(metaObject()->indexOfSlot("FieldChanged()")));
-    // A date or number box is typed into through its own line: what is typed there changes it, though
-    // its value follows only once the typing is read.
-    if (auto* Box = qobject_cast<QAbstractSpinBox*>(Field))
+    // A date or number box reads what is typed into it only once the typing is done: a key typed (or
+    // a text put into its line) is the change, not the value read later.
+    if (auto* Box = qobject_cast<QAbstractSpinBox*>(Field)) {
+        FCountKeys = true;
         if (auto* Line = Box->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
             connect(Line, &QLineEdit::textChanged, this, &TSystemMessageForm::FieldChanged);
+    }
     // A grid is typed into through its cell editors, never itself: its cells tell the change.
     if (auto* View = qobject_cast<QAbstractItemView*>(Field); View && View->model()) {
         FCountKeys = false;
@@ -486,7 +488,10 @@ bool TSystemMessageForm::eventFilter(QObject* Watched, QEvent* Event) {
     if (Watched == FField) {
         if (Event->type() == QEvent::KeyPress && FCountKeys) {
             const auto* Key = static_cast<QKeyEvent*>(Event);
-            if (!Key->text().isEmpty() || Key->key() == Qt::Key_Backspace || Key->key() == Qt::Key_Delete)
+            // A shortcut (Ctrl+A selecting the text) changes nothing.
+            const bool Shortcut = Key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+            if ((!Shortcut && !Key->text().isEmpty() && Key->text().at(0).isPrint()) ||
+                Key->key() == Qt::Key_Backspace || Key->key() == Qt::Key_Delete)
                 FieldChanged();
         } else if (Event->type() == QEvent::Hide) {
             close();
