@@ -274,18 +274,20 @@ std::vector<TEnterWindow> EnterPressesTest::Windows() {
             F.Pane().Openers.ChangePositionOrOrder(F.AccountID, F.FirstOrder(QStringLiteral("EURUSD")), true);
             return ChangePendingOrderForm.data();
         };
-        W.Ready = [](T&, QWidget*) {};
-        W.Button = [](QWidget* X) -> QWidget* { return As<TChangePendingOrderForm>(X)->ChangeOrderBtn; };
-        W.Shown = ShownOf(ChangePendingOrderForm);
-        // Ten points nearer the market than the order stands: a change the rules take.
-        const auto Price = [](QWidget* X) {
+        // Points nearer the market than the order stands: a change the rules take, and Change live.
+        const auto Nearer = [](QWidget* X, int Points) {
             TKELMSpinEdit* P = As<TChangePendingOrderForm>(X)->PriceOrder;
             const int Digits = P->Rules().Precision;
-            return Number(P->FloatValue() - 10 / std::pow(10.0, Digits), Digits);
+            return Number(P->FloatValue() - Points / std::pow(10.0, Digits), Digits);
         };
+        W.Ready = [Nearer](T&, QWidget* X) {
+            As<TChangePendingOrderForm>(X)->PriceOrder->SetText(Nearer(X, 10));
+        };
+        W.Button = [](QWidget* X) -> QWidget* { return As<TChangePendingOrderForm>(X)->ChangeOrderBtn; };
+        W.Shown = ShownOf(ChangePendingOrderForm);
         W.Fields = {{"price",
                      [](QWidget* X) -> QWidget* { return As<TChangePendingOrderForm>(X)->PriceOrder; },
-                     Price}};
+                     [Nearer](QWidget* X) { return Nearer(X, 10); }}};
     }
     {
         TEnterWindow& W = List.emplace_back();
@@ -346,6 +348,7 @@ std::vector<TEnterWindow> EnterPressesTest::Windows() {
         W.Ready = [](T& F, QWidget* X) {
             auto* H = As<THolidayOperationsFrm>(X);
             H->NameEdit->setText(QStringLiteral("Entered day"));
+            H->StartDateDtp->setDate(F.ServerDay().addDays(-10));
             H->EndDateDtp->setDate(F.ServerDay());
             H->GroupsCtv->topLevelItem(0)->setCheckState(0, Qt::Checked);
         };
@@ -420,7 +423,8 @@ std::vector<TEnterWindow> EnterPressesTest::Windows() {
             O->OpenPriceSEdt->SetFloatValue(1.1);
             O->ClosePriceSEdt->SetFloatValue(1.2);
             O->PayoutEdt->SetFloatValue(150);
-            O->ClosingDateDtp->setDate(F.ServerDay());
+            O->OpenDateDtp->setDate(F.ServerDay().addDays(-2));
+            O->ClosingDateDtp->setDate(F.ServerDay().addDays(-1));
         };
         W.Button = [](QWidget* X) -> QWidget* { return As<TModifyOptionDealFrm>(X)->ChangeBtn; };
         W.Shown = ShownOf(ModifyOptionDealFrm);
@@ -440,12 +444,13 @@ std::vector<TEnterWindow> EnterPressesTest::Windows() {
             return nullptr;
         };
         W.Ready = [](T&, QWidget* X) {
+            As<TNewGroupForm>(X)->GroupNameEdt->setText(QStringLiteral("Entered group"));
             As<TNewGroupForm>(X)->GroupDescriptionEdt->setPlainText(QStringLiteral("made by Enter"));
         };
         W.Button = [](QWidget* X) -> QWidget* { return As<TNewGroupForm>(X)->CreateGroupBtn; };
         W.Shown = ShownOf(NewGroupForm);
         W.Fields = {{"name", [](QWidget* X) -> QWidget* { return As<TNewGroupForm>(X)->GroupNameEdt; },
-                     [](QWidget*) { return QStringLiteral("Entered group"); }}};
+                     [](QWidget*) { return QStringLiteral("Group of Enter"); }}};
     }
     {
         TEnterWindow& W = List.emplace_back();
@@ -519,9 +524,9 @@ TEST_P(EnterPressesTest, Archive) {
     RunWindow("archive");
 }
 
-// The closed-trade editor refuses an open date after the close date: its notice stands beside the
-// open date clear of every other field and button, so the click meant for the close date reaches it;
-// the notice goes once the open date is typed again, and the mended dates go out with Enter.
+// The closed-trade editor refuses an open date after the close date: its notice stands clear of every
+// other field and button, so the click meant for the close date reaches it; the notice goes once the
+// open date is typed again, and the mended date goes out with Enter.
 TEST_P(EnterPressesTest, TheClosedTradeEditorsDateNoticeCoversNothingAndGoesWithTheMend) {
     ASSERT_TRUE(LogIn());
     const std::vector<TEnterWindow> List = Windows();
@@ -571,13 +576,14 @@ TEST_P(EnterPressesTest, TheClosedTradeEditorsDateNoticeCoversNothingAndGoesWith
             EXPECT_TRUE(Image.save(Folder + QStringLiteral("/enter-closed-trade-notice-") + StartLocale() +
                                    QStringLiteral(".png")));
         }
+        // The click meant for the close date reaches it while the notice shows.
         const QPointer<TSystemMessageForm> Shown = Notice;
+        ClickThroughWindow(C->ClosingDateDtp, QPoint(12, C->ClosingDateDtp->height() / 2));
+        EXPECT_EQ(C->focusWidget(), C->ClosingDateDtp) << "the click did not reach the close date";
+        // The open date typed again: the notice goes (if the click did not take it) and Enter sends.
         TypeOver(C->OpenDateDtp, ShortDay(false));
         EXPECT_TRUE(PumpUntil([&] { return Shown.isNull() || !Shown->isVisible(); })) << "the notice stays";
-        C->ClosingDateDtp->setDate(ServerDay().addDays(-1));
-        ClickThroughWindow(C->ClosingDateDtp, QPoint(12, C->ClosingDateDtp->height() / 2));
-        EXPECT_TRUE(C->ClosingDateDtp->hasFocus()) << "the click did not reach the close date";
-        KeyThroughWindow(C->ClosingDateDtp, Qt::Key_Return);
+        KeyThroughWindow(C->OpenDateDtp, Qt::Key_Return);
         ASSERT_TRUE(PumpUntil([&] { return Sent(Win.Code).size() == Before + 1; })) << Hints(W);
         EXPECT_TRUE(Sent(Win.Code).last().value(3).startsWith(cDay.toString(Qt::ISODate)));
     }));
