@@ -511,9 +511,10 @@ TEST_P(TypedDatesTest, ARefusedDateHoldsBackWhatIsSentFromItAndNothingElse) {
                 EXPECT_EQ(Sent(Win.Code).size(), Before);
 
                 TypeOver(Field, Mended.toString(Qt::ISODate) + Time);
-                // Enter may send at once, and the window go with its answer.
+                // Enter may send at once, and the window go with its answer; where Enter presses
+                // another button than the row's, Tab reads the date instead.
                 const QPointer<QDateTimeEdit> Mending = Field;
-                KeyThroughWindow(Field, Qt::Key_Return);
+                KeyThroughWindow(Field, Win.EnterSends ? Qt::Key_Return : Qt::Key_Tab);
                 EXPECT_TRUE(!Mending || !TDateFieldHold::Refused(Mending));
                 if (!Win.EnterSends) {
                     ASSERT_TRUE(PumpUntil([&] { return Button->isEnabled(); })) << Hints(W);
