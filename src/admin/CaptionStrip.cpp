@@ -1,4 +1,5 @@
 #include "admin/CaptionStrip.h"
+
 #include "windows/MainButtonEnter.h"
 
 #include <QHBoxLayout>

@@ -12,8 +12,8 @@
 #include "model/nlSymbolGroups.h"
 #include "platform/Desktop.h"
 #include "platform/widgets/PlatformHooks.h"
-#include "windows/RequestWait.h"
 #include "windows/MainButtonEnter.h"
+#include "windows/RequestWait.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

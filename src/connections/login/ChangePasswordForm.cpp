@@ -9,9 +9,9 @@
 #include "connections/login/DialogParts.h"
 #include "connections/login/LoginImages.h"
 #include "platform/widgets/ImageList.h"
+#include "windows/MainButtonEnter.h"
 #include "windows/RequestWait.h"
 #include "windows/WindowFrame.h"
-#include "windows/MainButtonEnter.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

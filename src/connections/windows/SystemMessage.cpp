@@ -489,7 +489,8 @@ bool TSystemMessageForm::eventFilter(QObject* Watched, QEvent* Event) {
         if (Event->type() == QEvent::KeyPress && FCountKeys) {
             const auto* Key = static_cast<QKeyEvent*>(Event);
             // A shortcut (Ctrl+A selecting the text) changes nothing.
-            const bool Shortcut = Key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+            const bool Shortcut =
+                Key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
             if ((!Shortcut && !Key->text().isEmpty() && Key->text().at(0).isPrint()) ||
                 Key->key() == Qt::Key_Backspace || Key->key() == Qt::Key_Delete)
                 FieldChanged();

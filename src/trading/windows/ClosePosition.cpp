@@ -14,8 +14,8 @@
 #include "trading/windows/DialogTexts.h"
 #include "trading/windowparts/OrderInputs.h"
 #include "trading/windowparts/OrderWait.h"
-#include "windows/RequestWait.h"
 #include "windows/MainButtonEnter.h"
+#include "windows/RequestWait.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

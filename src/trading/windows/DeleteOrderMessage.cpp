@@ -10,8 +10,8 @@
 #include "trading/windows/DialogTexts.h"
 #include "trading/windowparts/OrderWait.h"
 #include "trading/windowparts/OrderWindowParts.h"
-#include "windows/RequestWait.h"
 #include "windows/MainButtonEnter.h"
+#include "windows/RequestWait.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>

@@ -23,8 +23,8 @@
 #include "windows/DropDownComboBox.h"
 #include "trading/windowparts/OrderInputs.h"
 #include "trading/windowparts/OrderWait.h"
-#include "windows/RequestWait.h"
 #include "windows/MainButtonEnter.h"
+#include "windows/RequestWait.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>

@@ -6,9 +6,9 @@
 #include "components/KELMCalendarPicker/DateTimeInput.h"
 #include "trading/windowparts/OrderWait.h"
 #include "trading/windowparts/OrderWindowParts.h"
+#include "windows/MainButtonEnter.h"
 #include "windows/RequestWait.h"
 #include "windows/WindowFrame.h"
-#include "windows/MainButtonEnter.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>
