@@ -16,6 +16,7 @@
 #include "model/nlSymbolGroups.h"
 #include "model/nlSymbolsList.h"
 #include "platform/Desktop.h"
+#include "windows/MainButtonEnter.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -231,7 +232,7 @@ TAddSymbol::TAddSymbol(QWidget* AOwner, IMainForm& Main, const QString& SymbolNa
     B->setContentsMargins(12, 6, 12, 12);
     B->addStretch(1);
     CreateSymbolBtn = new QPushButton(Bottom);
-    CreateSymbolBtn->setDefault(true);
+    PressMainButtonOnEnter(this, CreateSymbolBtn);
     CreateSymbolBtn->setObjectName(QStringLiteral("CreateSymbolBtn"));
     CancelFormBtn = new QPushButton(Bottom);
     CancelFormBtn->setObjectName(QStringLiteral("CancelFormBtn"));

@@ -1,5 +1,7 @@
 #include "admin/CaptionStrip.h"
 
+#include "windows/MainButtonEnter.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -48,7 +50,8 @@ void AddDialogButtons(QWidget* Form, QHBoxLayout* Row,
         (*Button)->setObjectName(QLatin1String(Name));
         (*Button)->setMinimumWidth(MinWidth);
         // Enter in a field presses the dialog's own action (it does nothing while that is greyed).
-        (*Button)->setDefault(First);
+        if (First)
+            PressMainButtonOnEnter(Form, *Button);
         First = false;
         Row->addWidget(*Button);
     }

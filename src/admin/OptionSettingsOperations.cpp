@@ -12,6 +12,7 @@
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "model/Structure.h"
+#include "windows/MainButtonEnter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -151,7 +152,7 @@ TOptionSettingsOperationsFrm::TOptionSettingsOperationsFrm(QWidget* AOwner, IMai
     auto* Bottom = new QHBoxLayout;
     Bottom->addStretch(1);
     OperationBtn = new QPushButton(this);
-    OperationBtn->setDefault(true);
+    PressMainButtonOnEnter(this, OperationBtn);
     OperationBtn->setObjectName(QStringLiteral("OperationBtn"));
     CloseButton = new QPushButton(this);
     CloseButton->setObjectName(QStringLiteral("CloseButton"));
@@ -462,7 +463,7 @@ TOptionParamSettingsFrm::TOptionParamSettingsFrm(TOptionSettingsOperationsFrm* E
     auto* Bottom = new QHBoxLayout;
     Bottom->addStretch(1);
     AddParamBtn = new QPushButton(this);
-    AddParamBtn->setDefault(true);
+    PressMainButtonOnEnter(this, AddParamBtn);
     AddParamBtn->setObjectName(QStringLiteral("AddParamBtn"));
     CloseParamBtn = new QPushButton(this);
     CloseParamBtn->setObjectName(QStringLiteral("CloseParamBtn"));

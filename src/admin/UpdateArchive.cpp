@@ -12,6 +12,7 @@
 #include "model/nlSymbolGroups.h"
 #include "platform/Desktop.h"
 #include "platform/widgets/PlatformHooks.h"
+#include "windows/MainButtonEnter.h"
 #include "windows/RequestWait.h"
 
 #include <QCheckBox>
@@ -208,6 +209,8 @@ TUpdateArchiveFrm::TUpdateArchiveFrm(QWidget* AOwner, IMainForm& Main, TReloadFl
     connect(AllCheckBtn, &QPushButton::clicked, this, [this] { AllCheckBtnClick(); });
     connect(AllUnCheckBtn, &QPushButton::clicked, this, [this] { AllUnCheckBtnClick(); });
     connect(UpdateBtn, &QPushButton::clicked, this, [this] { UpdateBtnClick(); });
+    // Enter in a field starts the import, never the folder chooser beside the folder's field.
+    PressMainButtonOnEnter(this, UpdateBtn);
     connect(ClearBtn, &QPushButton::clicked, this, [this] { ClearBtnClick(); });
     connect(StopBtn, &QPushButton::clicked, this, [this] { StopBtnClick(); });
     connect(CloseBtn, &QPushButton::clicked, this, [this] { close(); });

@@ -5,6 +5,7 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
 #include "services/TelegramBot.h"
+#include "windows/MainButtonEnter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -302,6 +303,8 @@ TFeedbackInformationForm::TFeedbackInformationForm(QWidget* AOwner, std::functio
     SendBtn->setStyleSheet(SendStyle());
     SendBtn->setCursor(Qt::PointingHandCursor);
     connect(SendBtn, &QPushButton::clicked, this, [this] { SendTeleBotMessagesBtnClick(); });
+    // Enter in the topic sends; the message keeps its new lines.
+    PressMainButtonOnEnter(this, SendBtn);
     CancelBtn = new QPushButton(BottomBtnPanel);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setGeometry(412, 2, 96, 28);

@@ -64,7 +64,7 @@ struct TDateWindow {
     const char* OwnLoop = nullptr;
     // The window stays open after a send: the rows run in one window.
     bool StaysOpen = false;
-    // Enter in a field presses the button that sends.
+    // Enter in a field presses the button the rows send with.
     bool EnterSends = true;
     std::function<QWidget*(TypedDatesTest&)> Open;
     // Fills what the send needs, so that the button is live before the date is typed.
@@ -340,7 +340,7 @@ std::vector<TDateWindow> TypedDatesTest::Windows() {
         W.Code = 1115;
         W.OwnLoop = "TUpdateArchiveFrm";
         W.StaysOpen = true;
-        // Its buttons are no dialog's default: Enter sends nothing.
+        // Enter presses its main button, Update, not the Clear these rows send with.
         W.EnterSends = false;
         W.Open = [](T& F) -> QWidget* {
             ShowUpdateArchive(F.Main.get(), F.Main->Session(),
@@ -469,8 +469,6 @@ std::vector<TDateWindow> TypedDatesTest::Windows() {
         TDateWindow& W = List.emplace_back();
         W.Name = "change-position";
         W.Code = 1125;
-        // Its button is no push button: Enter in a field sends nothing.
-        W.EnterSends = false;
         W.Open = [](T& F) -> QWidget* { return F.Open(); };
         // A change besides the date: Modify is live before the date is typed.
         W.Ready = [](T&, QWidget* Window) {
@@ -598,9 +596,10 @@ TEST_P(TypedDatesTest, ARefusedDateHoldsBackWhatIsSentFromItAndNothingElse) {
                 EXPECT_EQ(Sent(Win.Code).size(), Before);
 
                 TypeOver(Field, Mended.toString(Qt::ISODate) + Time);
-                // Enter may send at once, and the window go with its answer.
+                // Enter may send at once, and the window go with its answer; where Enter presses
+                // another button than the row's, Tab reads the date instead.
                 const QPointer<QDateTimeEdit> Mending = Field;
-                KeyThroughWindow(Field, Qt::Key_Return);
+                KeyThroughWindow(Field, Win.EnterSends ? Qt::Key_Return : Qt::Key_Tab);
                 EXPECT_TRUE(!Mending || !TDateFieldHold::Refused(Mending));
                 if (!Win.EnterSends) {
                     ASSERT_TRUE(PumpUntil([&] { return Button->isEnabled(); })) << Hints(W);

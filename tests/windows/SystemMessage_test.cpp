@@ -1,11 +1,13 @@
 #include "Windows_fixture.h"
 
 #include "ClientLayer/Captions.h"
+#include "components/KELMCalendarPicker/DateTimeInput.h"
 #include "connections/windows/SystemMessage.h"
 #include "platform/widgets/AdvGlowImageButton.h"
 #include "platform/widgets/PlatformHooks.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -226,25 +228,28 @@ TEST_F(SystemMessageTest, ServerTextIsShownAsText) {
     Form->close();
 }
 
-// A notice about an editor's field: it leaves the field and every button of the editor in view
-// (below the field, or beside, above or further down where the screen ends or a button stands) and
-// goes as soon as the field changes or loses the focus, not before.
+// A notice about an editor's field: it leaves the field, every other field and every button of the
+// editor in view (below the field, or beside, above or further down where the screen ends or a
+// button or field stands, else beside the editor) and goes as soon as the field changes or loses the
+// focus, not before.
 TEST_F(SystemMessageTest, ANoticeAboutAFieldStandsClearOfItAndItsButtonsAndGoesWhenTheFieldChanges) {
     struct TCase {
         const char* Name;
-        int FieldTop;    // the field's place in the editor, whose top is 100 pixels down the screen
-        bool ButtonBelow; // a button right under the field
-        int ChangeAtMs;  // when the manager types into the field (-1: never)
-        int LeaveAtMs;   // when the manager moves to the other field (-1: never)
-        int GoneAtMs;    // when the notice is gone (-1: still there at 10 s)
+        int FieldTop;      // the field's place in the editor, whose top is 100 pixels down the screen
+        bool ButtonBelow;  // a button right under the field
+        bool FieldsAround; // other fields right under, above and beside the field
+        int ChangeAtMs;    // when the manager types into the field (-1: never)
+        int LeaveAtMs;     // when the manager moves to the other field (-1: never)
+        int GoneAtMs;      // when the notice is gone (-1: still there at 10 s)
     };
     const TCase Cases[] = {
-        {"changed-before-the-time", 40, false, 300, -1, 300},
-        {"changed-after-the-time", 40, false, 4000, -1, 4000},
-        {"never-changed", 40, false, -1, -1, -1},
-        {"left-for-another-field", 40, false, -1, 2000, 2000},
-        {"field-at-the-screen-bottom", -1, false, 1500, -1, 1500},
-        {"a-button-under-the-field", 40, true, -1, -1, -1},
+        {"changed-before-the-time", 40, false, false, 300, -1, 300},
+        {"changed-after-the-time", 40, false, false, 4000, -1, 4000},
+        {"never-changed", 40, false, false, -1, -1, -1},
+        {"left-for-another-field", 40, false, false, -1, 2000, 2000},
+        {"field-at-the-screen-bottom", -1, false, false, 1500, -1, 1500},
+        {"a-button-under-the-field", 40, true, false, -1, -1, -1},
+        {"fields-all-around", 40, false, true, -1, -1, -1},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -265,6 +270,11 @@ TEST_F(SystemMessageTest, ANoticeAboutAFieldStandsClearOfItAndItsButtonsAndGoesW
             Add = new QPushButton(QStringLiteral("Add"), &Editor);
             Add->setGeometry(10, Case.FieldTop + 26, 160, 26);
         }
+        if (Case.FieldsAround)
+            for (const QRect& At :
+                 {QRect(10, Case.FieldTop + 26, 160, 22), QRect(10, Case.FieldTop - 26, 160, 22),
+                  QRect(174, Case.FieldTop, 120, 22), QRect(10, Case.FieldTop + 52, 280, 100)})
+                (new QLineEdit(&Editor))->setGeometry(At);
         Editor.show();
         QApplication::setActiveWindow(&Editor);
         Field->setFocus();
@@ -279,9 +289,14 @@ TEST_F(SystemMessageTest, ANoticeAboutAFieldStandsClearOfItAndItsButtonsAndGoesW
         EXPECT_FALSE(Notice->frameGeometry().intersects(FieldRect));
         EXPECT_FALSE(Notice->geometry().intersects(FieldRect));
         EXPECT_TRUE(Screen.contains(Notice->geometry())) << Notice->geometry().y();
-        if (Add) {
-            EXPECT_FALSE(Notice->frameGeometry().intersects(QRect(Add->mapToGlobal(QPoint(0, 0)), Add->size())));
-        } else if (!AtBottom) {
+        for (const QWidget* Else : Editor.findChildren<QWidget*>()) {
+            if (Else != Field && Else->isVisible()) {
+                EXPECT_FALSE(
+                    Notice->frameGeometry().intersects(QRect(Else->mapToGlobal(QPoint(0, 0)), Else->size())))
+                    << Else->metaObject()->className() << " covered";
+            }
+        }
+        if (!Add && !AtBottom && !Case.FieldsAround) {
             EXPECT_GT(Notice->y(), FieldRect.bottom()); // below the field, where the eye goes next
         }
         // The manager's typing elsewhere changes nothing.
@@ -319,6 +334,34 @@ TEST_F(SystemMessageTest, ANoticeAboutAFieldStandsClearOfItAndItsButtonsAndGoesW
             EXPECT_TRUE(Notice.isNull());
         }
     }
+}
+
+// A date box reads what is typed into it only once the typing is done: its notice goes with the
+// first key typed, not when the date is read (or never, when the typing is refused).
+TEST_F(SystemMessageTest, ADateBoxsNoticeGoesWithWhatIsTypedIntoIt) {
+    QDialog Editor(&Owner);
+    Editor.setWindowModality(Qt::ApplicationModal);
+    auto* Date = new TDateTimeInputOf<QDateEdit>(&Editor);
+    Date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    Date->setDate(QDate(2026, 11, 20));
+    Date->setGeometry(10, 10, 160, 22);
+    Editor.resize(300, 200);
+    Editor.show();
+    QApplication::setActiveWindow(&Editor);
+    Date->setFocus();
+    Pump();
+    QPointer<TSystemMessageForm> Notice =
+        ShowSystemMessage(&Owner, QStringLiteral("Open date: Invalid parameter"), 1000);
+    Notice->AnchorToField(FieldInFocus(&Owner));
+    Pump();
+    ASSERT_FALSE(Notice.isNull());
+    ASSERT_EQ(Notice->AnchoredField(), Date);
+    QTest::keyClick(Date, Qt::Key_A, Qt::ControlModifier);
+    Pump();
+    EXPECT_FALSE(Notice.isNull()) << "a selection changes nothing";
+    QTest::keyClicks(Date, QStringLiteral("17.11.26"));
+    Pump();
+    EXPECT_TRUE(Notice.isNull());
 }
 
 // A field has one notice however often its fault is told; a grid's notice goes once a cell of it is

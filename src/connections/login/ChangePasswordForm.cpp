@@ -9,6 +9,7 @@
 #include "connections/login/DialogParts.h"
 #include "connections/login/LoginImages.h"
 #include "platform/widgets/ImageList.h"
+#include "windows/MainButtonEnter.h"
 #include "windows/RequestWait.h"
 #include "windows/WindowFrame.h"
 
@@ -121,6 +122,7 @@ TChangePasswordForm::TChangePasswordForm(IMainForm& Main, QWidget* Owner, int Cl
     LayoutButtonsRight(ControlPnlG, {AdvGlwBtnClose, AdvGlwBtnEdit});
     AdvGlwBtnClose->OnClick = [this](TAdvSmoothPanel*) { close(); };
     AdvGlwBtnEdit->OnClick = [this](TAdvSmoothPanel*) { AdvGlwBtnEditClick(); };
+    PressMainButtonOnEnter(this, AdvGlwBtnEdit, [this] { AdvGlwBtnEdit->Click(); });
     // 5. Nothing to send yet.
     AdvGlwBtnEdit->setEnabled(false);
     // 6. Labels right-aligned before the send button's left edge, the inputs from that edge.

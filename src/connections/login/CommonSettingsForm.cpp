@@ -9,6 +9,7 @@
 #include "connections/Connections.h"
 #include "connections/login/DialogParts.h"
 #include "connections/login/ProxyForm.h"
+#include "windows/MainButtonEnter.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -121,6 +122,7 @@ TCommonSettingsForm::TCommonSettingsForm(IMainForm& Main, QWidget* Owner, int Ac
     SaveBtn->SetTag(1);
     CloseBtn = MakeButton(ControlPnlG, false);
     SaveBtn->OnClick = [this](TAdvSmoothPanel*) { SaveBtnClick(); };
+    PressMainButtonOnEnter(this, SaveBtn, [this] { SaveBtn->Click(); });
     CloseBtn->OnClick = [this](TAdvSmoothPanel*) { Close(); };
     AdvGlowButton3->OnClick = [this](TAdvSmoothPanel*) { AdvGlowButton3Click(); };
     EditAccountWithAutoTradingList->OnClick = [this](TAdvSmoothPanel*) {

@@ -10,6 +10,7 @@
 #include "connections/login/DialogParts.h"
 #include "windows/WindowFrame.h"
 #include "platform/widgets/WindowPlacement.h"
+#include "windows/MainButtonEnter.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -65,6 +66,7 @@ TProxyForm::TProxyForm(IMainForm& Main, QWidget* Owner)
     CloseBtn = MakeButton(ContentPnl, false);
     CloseBtn->setGeometry(204, 146, cButtonWidth, 28);
     SaveBtn->OnClick = [this](TAdvSmoothPanel*) { SaveBtnClick(); };
+    PressMainButtonOnEnter(this, SaveBtn, [this] { SaveBtn->Click(); });
     CloseBtn->OnClick = [this](TAdvSmoothPanel*) { close(); };
 
     InitLang();

@@ -8,11 +8,13 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QMetaProperty>
 #include <QMouseEvent>
@@ -396,13 +398,20 @@ void TSystemMessageForm::AnchorToField(QWidget* Field) {
     const QRect Room =
         Screen ? Screen->availableGeometry() : QRect(Area.topLeft() - QPoint(2000, 2000), QSize(4000, 4000));
     const int Gap = 4;
-    // The buttons of the field's window stay in reach: the notice covers none of them.
+    // The buttons and the other fields of the field's window stay in reach: the notice covers none
+    // of them, so that a click meant for one never lands on the notice.
     QList<QRect> Keep{Area};
     Keep << ShownNoticeFrames(this);
-    for (QWidget* W : Field->window()->findChildren<QWidget*>())
-        if (W->isVisible() && (qobject_cast<QAbstractButton*>(W) || W->inherits("TAdvCustomGlowButton") ||
-                               W->inherits("TKELMButton")))
+    QWidget* Window = Field->window();
+    for (QWidget* W : Window->findChildren<QWidget*>()) {
+        if (!W->isVisible() || W == Field || W->isAncestorOf(Field) || Field->isAncestorOf(W))
+            continue;
+        const bool Button = qobject_cast<QAbstractButton*>(W) || W->inherits("TAdvCustomGlowButton") ||
+                            W->inherits("TKELMButton");
+        // In the main window only its buttons: its grids and lists are no editor's fields.
+        if (Button || (W->focusPolicy() != Qt::NoFocus && !Window->inherits("QMainWindow")))
             Keep << QRect(W->mapToGlobal(QPoint(0, 0)), W->size());
+    }
     const auto Clear = [&Keep](const QRect& R) {
         return std::none_of(Keep.cbegin(), Keep.cend(), [&R](const QRect& K) { return R.intersects(K); });
     };
@@ -415,6 +424,12 @@ void TSystemMessageForm::AnchorToField(QWidget* Field) {
     for (const QRect& K : Keep)
         if (K.top() > Area.bottom())
             Candidates << QPoint(Area.left(), K.bottom() + 1 + Gap);
+    // A window packed with fields: beside it, level with the field; else below or above it.
+    const QRect Frame = Window->frameGeometry();
+    Candidates << QPoint(Frame.right() + 1 + Gap, Area.top())
+               << QPoint(Frame.left() - Gap - width(), Area.top())
+               << QPoint(Area.left(), Frame.bottom() + 1 + Gap)
+               << QPoint(Area.left(), Frame.top() - Gap - height());
     const auto Fitted = [&Room, this](QPoint P) {
         QRect R(P, size());
         if (R.right() > Room.right())
@@ -448,6 +463,13 @@ void TSystemMessageForm::AnchorToField(QWidget* Field) {
     if (!FCountKeys)
         connect(Field, Value.notifySignal(), this,
                 metaObject()->method(metaObject()->indexOfSlot("FieldChanged()")));
+    // A date or number box reads what is typed into it only once the typing is done: a key typed (or
+    // a text put into its line) is the change, not the value read later.
+    if (auto* Box = qobject_cast<QAbstractSpinBox*>(Field)) {
+        FCountKeys = true;
+        if (auto* Line = Box->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
+            connect(Line, &QLineEdit::textChanged, this, &TSystemMessageForm::FieldChanged);
+    }
     // A grid is typed into through its cell editors, never itself: its cells tell the change.
     if (auto* View = qobject_cast<QAbstractItemView*>(Field); View && View->model()) {
         FCountKeys = false;
@@ -466,7 +488,11 @@ bool TSystemMessageForm::eventFilter(QObject* Watched, QEvent* Event) {
     if (Watched == FField) {
         if (Event->type() == QEvent::KeyPress && FCountKeys) {
             const auto* Key = static_cast<QKeyEvent*>(Event);
-            if (!Key->text().isEmpty() || Key->key() == Qt::Key_Backspace || Key->key() == Qt::Key_Delete)
+            // A shortcut (Ctrl+A selecting the text) changes nothing.
+            const bool Shortcut =
+                Key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+            if ((!Shortcut && !Key->text().isEmpty() && Key->text().at(0).isPrint()) ||
+                Key->key() == Qt::Key_Backspace || Key->key() == Qt::Key_Delete)
                 FieldChanged();
         } else if (Event->type() == QEvent::Hide) {
             close();

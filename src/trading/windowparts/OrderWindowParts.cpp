@@ -5,12 +5,14 @@
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "connections/login/DialogParts.h"
 #include "model/Structure.h"
+#include "windows/MainButtonEnter.h"
 #include "windows/WindowClasses.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -128,6 +130,10 @@ TOrderButtons AddOrderButtons(QWidget* Form, const QString& MainName, const QRec
     B.Cancel->OnClick = [Form](TAdvSmoothPanel*) { Form->close(); };
     for (TKELMButton* Button : {B.Main, B.Cancel})
         Button->Caption().SetLocation(cpCenterCenter);
+    PressMainButtonOnEnter(Form, B.Main, [Main = QPointer<TKELMButton>(B.Main)] {
+        if (Main)
+            Main->Click();
+    });
     return B;
 }
 

@@ -67,8 +67,8 @@ void PaintOrderBackground(QWidget* Form);
 // The side (or kind) of the window's order under its symbol: green for a buy, red for a sell.
 void ShowSideCaption(QLabel* Label, const QString& Text, bool Buy);
 
-// The window's filled main button at MainAt (Click on a click) and its cancel button at CancelAt
-// (it closes Form), captions centred.
+// The window's filled main button at MainAt (Click on a click; Enter in any field of Form presses
+// it) and its cancel button at CancelAt (it closes Form), captions centred.
 TOrderButtons AddOrderButtons(QWidget* Form, const QString& MainName, const QRect& MainAt,
                               const QString& CancelName, const QRect& CancelAt, std::function<void()> Click);
 

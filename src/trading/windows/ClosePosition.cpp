@@ -14,6 +14,7 @@
 #include "trading/windows/DialogTexts.h"
 #include "trading/windowparts/OrderInputs.h"
 #include "trading/windowparts/OrderWait.h"
+#include "windows/MainButtonEnter.h"
 #include "windows/RequestWait.h"
 
 #include <QCheckBox>
@@ -187,6 +188,7 @@ TClosePositionFrm::TClosePositionFrm(QWidget* AOwner, IMainForm& Main, std::uniq
     CancelFormBtn->setObjectName(QStringLiteral("CancelFormBtn"));
     CancelFormBtn->setGeometry(226, 278, 134, 34);
 
+    PressMainButtonOnEnter(this, ClosePositionBtn);
     connect(FullCloseRb, &QRadioButton::clicked, this, [this] { FullCloseRbClick(); });
     connect(PartCloseRb, &QRadioButton::clicked, this, [this] { PartCloseRbClick(); });
     connect(VolumeOrder, &QComboBox::currentTextChanged, this, [this] {

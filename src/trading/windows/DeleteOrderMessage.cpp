@@ -10,6 +10,7 @@
 #include "trading/windows/DialogTexts.h"
 #include "trading/windowparts/OrderWait.h"
 #include "trading/windowparts/OrderWindowParts.h"
+#include "windows/MainButtonEnter.h"
 #include "windows/RequestWait.h"
 
 #include <QCloseEvent>
@@ -91,6 +92,7 @@ TDeleteOrderMessageForm::TDeleteOrderMessageForm(QWidget* AOwner, IMainForm& Mai
     CancelBtn->setGeometry(196, 13, 140, 34);
 
     connect(DeleteOrderBtn, &QPushButton::clicked, this, [this] { DeleteOrderBtnClick(); });
+    PressMainButtonOnEnter(this, DeleteOrderBtn);
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
     connect(CloseBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
 

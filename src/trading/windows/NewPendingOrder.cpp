@@ -23,6 +23,7 @@
 #include "windows/DropDownComboBox.h"
 #include "trading/windowparts/OrderInputs.h"
 #include "trading/windowparts/OrderWait.h"
+#include "windows/MainButtonEnter.h"
 #include "windows/RequestWait.h"
 
 #include <QAbstractItemView>
@@ -273,6 +274,7 @@ TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std
             if (!FUpdating)
                 CheckTrade();
         });
+    PressMainButtonOnEnter(this, SetButton);
     connect(AdvChckBxNo, &QCheckBox::clicked, this, [this] { AdvChckBxNoClick(); });
     connect(AdvChckBxPips, &QCheckBox::clicked, this, [this] { AdvChckBxPipsClick(); });
     connect(AdvChckBxPrice, &QCheckBox::clicked, this, [this] { AdvChckBxPriceClick(); });

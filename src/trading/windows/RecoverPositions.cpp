@@ -6,6 +6,7 @@
 #include "components/KELMCalendarPicker/DateTimeInput.h"
 #include "trading/windowparts/OrderWait.h"
 #include "trading/windowparts/OrderWindowParts.h"
+#include "windows/MainButtonEnter.h"
 #include "windows/RequestWait.h"
 #include "windows/WindowFrame.h"
 
@@ -97,7 +98,7 @@ TRecoverPositionsForm::TRecoverPositionsForm(QWidget* AOwner, IMainForm& Main)
         B->setMinimumWidth(cButtonWidth);
         Buttons->addWidget(B);
     }
-    RecoverBtn->setDefault(true);
+    PressMainButtonOnEnter(this, RecoverBtn);
     Column->addWidget(ControlPnlG);
     connect(RecoverBtn, &QPushButton::clicked, this, [this] { RecoverBtnClick(); });
     connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseBtnClick(); });
