@@ -4,6 +4,7 @@
 
 #include "admin/ClientHedgeForm.h"
 #include "TestPaths.h"
+#include "WindowClicks.h"
 #include "admin/DepositOperations.h"
 #include "admin/EditHedgeSymbol.h"
 #include "admin/ModifyDeposit.h"
@@ -424,6 +425,35 @@ TEST_F(AccountMoney, DepositIsSentWithItsTypeAndTheServersDate) {
     Click(F->AddBtn);
     EXPECT_EQ(Count(1063), 1);
     SavePng(F, QStringLiteral("deposit-operations-waiting"));
+}
+
+// The window has two buttons that move money, deposit and withdraw, and neither is its main one:
+// Enter in a field, straight after typing the sum, sends nothing whichever field it comes from.
+TEST_F(AccountMoney, EnterInTheDepositWindowMovesNoMoney) {
+    Owner.show();
+    auto* F = ShowDepositOperationsForm(&Owner, Main, 11, 99);
+    ASSERT_TRUE(F);
+    QApplication::setActiveWindow(F);
+    F->CommentMem->setPlainText(QStringLiteral("wire"));
+    auto* Sum = F->SumEdt->findChild<QLineEdit*>();
+    ASSERT_TRUE(Sum);
+    Sum->setFocus();
+    TypeThroughWindow(Sum, QStringLiteral("250"));
+    ASSERT_TRUE(F->AddBtn->isEnabled());
+    ASSERT_TRUE(F->OutputBtn->isEnabled());
+    for (QWidget* Field : {static_cast<QWidget*>(Sum), static_cast<QWidget*>(F->StatusCmb)}) {
+        Field->setFocus();
+        for (Qt::Key Key : {Qt::Key_Return, Qt::Key_Enter})
+            KeyThroughWindow(Field, Key);
+    }
+    EXPECT_EQ(Count(1063), 0);
+    EXPECT_TRUE(F->isVisible());
+    EXPECT_FALSE(F->AddBtn->isDefault());
+    EXPECT_FALSE(F->OutputBtn->isDefault());
+    // A button the manager chose by focus is pressed by Enter as by a click.
+    F->AddBtn->setFocus();
+    KeyThroughWindow(F->AddBtn, Qt::Key_Return);
+    EXPECT_EQ(Count(1063), 1);
 }
 
 // The type list is filled again as it drops down: bonuses switched on at the server since the
