@@ -111,7 +111,8 @@ bool TLoadArchiveFromFileThread::ChangedSinceSent(const TPendingCheck& Check) {
     TContentRest Rest(FJob.StableMs);
     Rest.Seen(Check.Sent, Check.SentMs->load());
     for (;;) {
-        const FileRead::TFileRead Got = ReadFile(Check.Path);
+        // Read again even once stopped: only what was sent is checked.
+        const FileRead::TFileRead Got = ReadFile(Check.Path, false);
         if (!Got.Ok())
             return true;
         const QByteArray& Read = Got.Bytes;
@@ -228,12 +229,12 @@ QStringList TLoadArchiveFromFileThread::CheckMissingFiles(const QStringList& Fil
     return Lines;
 }
 
-FileRead::TFileRead TLoadArchiveFromFileThread::ReadFile(const QString& Path) const {
+FileRead::TFileRead TLoadArchiveFromFileThread::ReadFile(const QString& Path, bool UntilStopped) const {
     return FileRead::Read(
         Path, ArchiveFile::cMaxFileBytes, FJob.ReadBoundMs,
-        [this] {
+        [this, UntilStopped] {
             std::lock_guard<std::mutex> Guard(FLock);
-            return FNeedTerminate || FAbandoned;
+            return FAbandoned || (UntilStopped && FNeedTerminate);
         },
         FJob.ReadAnyKind);
 }
@@ -249,7 +250,7 @@ TLoadArchiveFromFileThread::TReadOutcome TLoadArchiveFromFileThread::ReadWhenSta
     TContentRest Rest(FJob.StableMs);
     for (;;) {
         const TFileStamp Stamp = StampOf(Path);
-        const FileRead::TFileRead Got = ReadFile(Path);
+        const FileRead::TFileRead Got = ReadFile(Path, true);
         if (Got.Failure == FileRead::rfStopped) {
             Error = Got.Error;
             return roStopped;
@@ -272,7 +273,7 @@ TLoadArchiveFromFileThread::TReadOutcome TLoadArchiveFromFileThread::ReadWhenSta
         // emptying a file does not always give it a new time.
         if (First && !Read.isEmpty() && Read.size() == Stamp.Size && StampAgeMs(Stamp) >= FJob.StableMs &&
             StampOf(Path) == Stamp) {
-            const FileRead::TFileRead Again = ReadFile(Path);
+            const FileRead::TFileRead Again = ReadFile(Path, true);
             if (Again.Ok() && Again.Bytes == Read && StampOf(Path) == Stamp) {
                 Content = Read;
                 return roRead;

@@ -160,8 +160,9 @@ private:
     enum TReadOutcome { roRead, roStillWritten, roUnreadable, roStopped };
     // Reads the file once it has come to rest; otherwise why not, with Error in words.
     TReadOutcome ReadWhenStable(const QString& Path, QByteArray& Content, QString& Error);
-    // One read within the job's bound, given up once the import stops.
-    FileRead::TFileRead ReadFile(const QString& Path) const;
+    // One read within the job's bound, given up once the import is abandoned, or stopped too when
+    // UntilStopped.
+    FileRead::TFileRead ReadFile(const QString& Path, bool UntilStopped) const;
 
     // A file sent, to be read again.
     struct TPendingCheck {

@@ -92,8 +92,9 @@ TEST(FileRead, APlainFileIsReadWholeAndEverythingElseIsRefusedByItsKind) {
         EXPECT_LT(Clock.elapsed(), 10000);
         EXPECT_EQ(Read.Failure, C.Failure) << Read.Error.toStdString();
         EXPECT_TRUE(Read.Error.contains(C.Told)) << Read.Error.toStdString();
-        if (C.Failure == FileRead::rfNone)
+        if (C.Failure == FileRead::rfNone) {
             EXPECT_EQ(Read.Bytes.size(), 31);
+        }
     }
     EXPECT_EQ(FileRead::KindOfNonFile(Pipe.Path()), QStringLiteral("a named pipe"));
     EXPECT_TRUE(FileRead::KindOfNonFile(Plain).isEmpty());

@@ -142,15 +142,15 @@ constexpr int cPositionsReadBoundMs = 10000;
 bool TReaderThread::ReadOnce(const QString& Path, const TReaderContext& Context, std::int64_t Now) {
     // Off this thread and bounded: a file whose read never ends (a pipe, a stalled share) is tried
     // again on the next pass, and stopping never waits for it.
-    const FileRead::TFileRead Read = FileRead::Read(Path, cMaxPositionsFileBytes, cPositionsReadBoundMs,
-                                                    [this] { return Terminated(); });
-    if (!Read.Ok() && Read.Failure != FileRead::rfTooLarge) {
+    const FileRead::TFileRead Got = FileRead::Read(Path, cMaxPositionsFileBytes, cPositionsReadBoundMs,
+                                                   [this] { return Terminated(); });
+    if (!Got.Ok() && Got.Failure != FileRead::rfTooLarge) {
         // Held by its writer: tried again on the next pass.
-        LogInfo(QStringLiteral("Error while executing ReaderThread: ") + Path + QStringLiteral(": ") + Read.Error);
+        LogInfo(QStringLiteral("Error while executing ReaderThread: ") + Path + QStringLiteral(": ") + Got.Error);
         return false;
     }
     // A file above the limit reaches the parser as one, which refuses it as such.
-    const QByteArray Bytes = Read.Ok() ? Read.Bytes : QByteArray(cMaxPositionsFileBytes + 1, ' ');
+    const QByteArray Bytes = Got.Ok() ? Got.Bytes : QByteArray(cMaxPositionsFileBytes + 1, ' ');
     // What the account takes from the file is what must hold still, not its bytes: other accounts'
     // lines and the fields after the fifth may change all the time. Read as if its last line were
     // done; a last line without its break makes the take wait the longer bound.
