@@ -8,7 +8,9 @@
 #include "admin/UpdateArchive.h"
 
 #include "ClientLayer/Captions.h"
+#include "windows/RequestWait.h"
 
+#include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
