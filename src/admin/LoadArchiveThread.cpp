@@ -181,7 +181,8 @@ QStringList TLoadArchiveFromFileThread::ListFiles(const QString& Folder) {
     QStringList Result;
     const QFileInfoList Entries =
         // Pipes and unreadable files too: each is told why it is not read, not as a file not found.
-        QDir(Folder).entryInfoList({QStringLiteral("*.csv")}, QDir::Files | QDir::System, QDir::Name | QDir::IgnoreCase);
+        QDir(Folder).entryInfoList({QStringLiteral("*.csv")}, QDir::Files | QDir::System,
+                                   QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& Info : Entries)
         if (Info.suffix().compare(QStringLiteral("csv"), Qt::CaseInsensitive) == 0)
             Result << Info.fileName();
@@ -239,9 +240,8 @@ FileRead::TFileRead TLoadArchiveFromFileThread::ReadFile(const QString& Path, bo
         FJob.ReadAnyKind);
 }
 
-TLoadArchiveFromFileThread::TReadOutcome TLoadArchiveFromFileThread::ReadWhenStable(const QString& Path,
-                                                                                    QByteArray& Content,
-                                                                                    QString& Error) {
+TLoadArchiveFromFileThread::TReadOutcome
+TLoadArchiveFromFileThread::ReadWhenStable(const QString& Path, QByteArray& Content, QString& Error) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point Start = Clock::now();
     auto Now = [&] {
@@ -350,8 +350,8 @@ void TLoadArchiveFromFileThread::Execute() {
             if (Outcome == roStopped || NeedTerminate())
                 break;
             // Said as what happened: a file still being written, or one that could not be read.
-            RefuseFile((Outcome == roStillWritten ? cUAFFileStillWritten : cUAFFileNotRead) + QLatin1Char(' ') +
-                       File + QStringLiteral(": ") + Error);
+            RefuseFile((Outcome == roStillWritten ? cUAFFileStillWritten : cUAFFileNotRead) +
+                       QLatin1Char(' ') + File + QStringLiteral(": ") + Error);
             continue;
         }
         ArchiveFile::TFileRequest Request;
@@ -411,8 +411,8 @@ void TLoadArchiveFromFileThread::Execute() {
         const auto SentMs = std::make_shared<std::atomic<std::int64_t>>(-1);
         {
             std::lock_guard<std::mutex> Guard(FLock);
-            FChecks.push_back(
-                {Path, File, Symbol, Minutes, int(Result.Bars.size()), Content, NowMs(), SentMs, std::nullopt});
+            FChecks.push_back({Path, File, Symbol, Minutes, int(Result.Bars.size()), Content, NowMs(), SentMs,
+                               std::nullopt});
         }
         Post([E = FEvents, Part = std::move(Part), SentMs] {
             E.Send(Part);

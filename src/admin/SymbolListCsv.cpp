@@ -5,9 +5,9 @@
 #include "ClientLayer/LogUnit.h"
 #include "model/Structure_Symbols.h"
 #include "model/nlSymbolGroups.h"
-#include "platform/FileRead.h"
 #include "platform/CodePage.h"
 #include "platform/Desktop.h"
+#include "platform/FileRead.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -468,7 +468,9 @@ void TUpdateArchiveFrm::StartFileImport() {
         Desktop::FolderUsed(Folder);
         SendFile(Request);
     };
-    Events.Checked = [this](const QString& FileName, int Bars, bool Changed) { FileChecked(FileName, Bars, Changed); };
+    Events.Checked = [this](const QString& FileName, int Bars, bool Changed) {
+        FileChecked(FileName, Bars, Changed);
+    };
     Events.Finished = [this](bool Cancelled) { FileImportSenderFinished(Cancelled); };
     FSymbolsWasReload.clear();
     FFiles.clear();
@@ -528,7 +530,7 @@ void TUpdateArchiveFrm::SendNow(TFileEntry& Entry) {
         Request.Symbol, Request.Minutes, Request.D1FromH1, Request.StartDate, Request.FinishDate,
         Request.Bars,
         [Inner, Self, FileName = Request.FileName](TBaseMessage* RequestMess, TBaseMessage* Answer,
-                                                    TRequestResult Result) {
+                                                   TRequestResult Result) {
             if (Inner)
                 Inner(RequestMess, Answer, Result);
             if (Result != rrSuccess && Self)
@@ -597,10 +599,10 @@ void TUpdateArchiveFrm::AnswersTimedOut() {
     // Each file says what became of it: sent without its answer, or never sent.
     for (const TFileEntry& Entry : FFiles)
         if (!Entry.Sent || !Entry.Awaited.isEmpty())
-            LogMessageMmo->appendPlainText(Entry.Request.Symbol + QLatin1Char(' ') +
-                                           MinutesToTimeframeName(Entry.Request.Minutes) + QStringLiteral(": ") +
-                                           (Entry.Sent ? cUAFNoAnswerForFile : cUAFFileNotSent) + QStringLiteral(" [") +
-                                           Entry.Request.FileName + QLatin1Char(']'));
+            LogMessageMmo->appendPlainText(
+                Entry.Request.Symbol + QLatin1Char(' ') + MinutesToTimeframeName(Entry.Request.Minutes) +
+                QStringLiteral(": ") + (Entry.Sent ? cUAFNoAnswerForFile : cUAFFileNotSent) +
+                QStringLiteral(" [") + Entry.Request.FileName + QLatin1Char(']'));
     FProgress = TArchiveImportProgress();
     if (FThread)
         FThread->Abandon();
@@ -747,8 +749,9 @@ void TUpdateArchiveFrm::AddImportMessage(const QString& SymbolName, int Minutes,
         SendHeld();
 }
 
-void TUpdateArchiveFrm::TellAnswer(const QString& FileName, const QString& SymbolName, int Minutes, int QuoteLength,
-                                   const QString& ErrorMessage, int ErrorType, int SourceDigits, int OwnDigits) {
+void TUpdateArchiveFrm::TellAnswer(const QString& FileName, const QString& SymbolName, int Minutes,
+                                   int QuoteLength, const QString& ErrorMessage, int ErrorType,
+                                   int SourceDigits, int OwnDigits) {
     const bool Ar = IsArabic();
     const QString Fail = cUAFFailToImportArchive;
     const QString Length = QString::number(QuoteLength);

@@ -245,7 +245,8 @@ bool PutShownNumbers(const QString& FileName, const TShownNumbers& Shown, QStrin
         if (!Ok)
             break;
         QByteArray Data(qsizetype(Info.uncompressed_size), Qt::Uninitialized);
-        const int Read = Data.isEmpty() ? 0 : unzReadCurrentFile(In.get(), Data.data(), unsigned(Data.size()));
+        const int Read =
+            Data.isEmpty() ? 0 : unzReadCurrentFile(In.get(), Data.data(), unsigned(Data.size()));
         Ok = unzCloseCurrentFile(In.get()) == UNZ_OK && Read == Data.size();
         if (!Ok)
             break;

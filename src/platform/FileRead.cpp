@@ -141,7 +141,8 @@ TFileRead ReadNow(const QString& Path, qint64 Max, int BoundMs, bool AnyKind) {
     }
 }
 
-TFileRead Read(const QString& Path, qint64 Max, int BoundMs, const std::function<bool()>& Stop, bool AnyKind) {
+TFileRead Read(const QString& Path, qint64 Max, int BoundMs, const std::function<bool()>& Stop,
+               bool AnyKind) {
     auto Shared = std::make_shared<TShared>();
     if (!StartDetached(Shared, Path, Max, BoundMs, AnyKind))
         return Failed(rfError, QStringLiteral("no thread could be started to read it"));

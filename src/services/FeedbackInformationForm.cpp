@@ -524,9 +524,9 @@ int& TFeedbackInformationForm::AttachReadBoundMs() {
 void TFeedbackInformationForm::AttachRead(const QString& file, const FileRead::TFileRead& read) {
     FReading = false;
     AttachFileBtn->setEnabled(FAttaches.size() < FeedbackRules::cMaxFiles);
-    const qint64 size = read.Ok()                                ? read.Bytes.size()
+    const qint64 size = read.Ok()                              ? read.Bytes.size()
                         : read.Failure == FileRead::rfTooLarge ? FeedbackRules::cMaxFileSize + 1
-                                                                : -1;
+                                                               : -1;
     QString refusal = FeedbackRules::CheckAttachment(file, size, FTotalSize);
     if (!refusal.isEmpty()) {
         // Why it could not be read, beside the refusal.

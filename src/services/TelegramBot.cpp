@@ -84,7 +84,8 @@ QString TTelegramBot::SendFile(const QString& FileType, const QString& FileName,
         chat.Data = FChatID.toUtf8();
         // What is sent is what was measured: the file read once, within the limit.
         // Bounded: a file whose read never ends is not waited for.
-        const FileRead::TFileRead read = FileRead::Read(FileName, FOptions.MaxFileBytes, FOptions.ReadBoundMs);
+        const FileRead::TFileRead read =
+            FileRead::Read(FileName, FOptions.MaxFileBytes, FOptions.ReadBoundMs);
         if (read.Failure == FileRead::rfTooLarge)
             throw std::runtime_error(QFileInfo(FileName).fileName().toStdString() + " is larger than " +
                                      std::to_string(FOptions.MaxFileBytes) + " bytes");

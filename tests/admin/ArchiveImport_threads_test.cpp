@@ -14,8 +14,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -181,9 +181,7 @@ TImport ImportFolder(const TArchiveImportJob& Job, const std::function<void()>& 
             Send(Request);
         Running->Answered(Request.FileName);
     };
-    Events.Checked = [&](const QString&, int Bars, bool Changed) {
-        Result.Checked.append({Bars, Changed});
-    };
+    Events.Checked = [&](const QString&, int Bars, bool Changed) { Result.Checked.append({Bars, Changed}); };
     Events.Finished = [&](bool) { Done = true; };
     TLoadArchiveFromFileThread Worker(&Context, Job, Events);
     Running = &Worker;
@@ -518,7 +516,8 @@ TEST_F(ArchiveFileImport, AFileThatCannotBeTakenIsToldForWhatHappened) {
 int OpenOn(const QString& Path) {
     int Count = 0;
     const QFileInfo Target(Path);
-    for (const QFileInfo& Fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+    for (const QFileInfo& Fd :
+         QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
         Count += Fd.symLinkTarget() == Target.absoluteFilePath() ? 1 : 0;
     return Count;
 }

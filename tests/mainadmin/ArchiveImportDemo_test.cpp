@@ -72,7 +72,8 @@ QByteArray Bars(int Count) {
 int OpenOn(const QString& Path) {
     int Count = 0;
     const QString Target = QFileInfo(Path).absoluteFilePath();
-    for (const QFileInfo& Fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+    for (const QFileInfo& Fd :
+         QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
         Count += Fd.symLinkTarget() == Target ? 1 : 0;
     return Count;
 }

@@ -554,12 +554,19 @@ TEST_F(SymbolListCsvDemoTest, AFileWhoseReadDoesNotEndIsToldAndTheConsoleLivesOn
         bool AtBound;
     };
     const TCase Cases[] = {
-        {"a pipe without a writer", Pipe, {}, Pipe + QStringLiteral(": it is a named pipe, not a file"), false},
+        {"a pipe without a writer",
+         Pipe,
+         {},
+         Pipe + QStringLiteral(": it is a named pipe, not a file"),
+         false},
         {"a pipe whose writer never writes", Pipe,
          [&] { Writer = ::open(QFile::encodeName(Pipe).constData(), O_RDWR | O_NONBLOCK); },
          Pipe + QStringLiteral(": it is a named pipe, not a file"), false},
-        {"the kernel's message file", QStringLiteral("/proc/kmsg"), {},
-         QStringLiteral("/proc/kmsg: nothing more came from it within 2 s"), true},
+        {"the kernel's message file",
+         QStringLiteral("/proc/kmsg"),
+         {},
+         QStringLiteral("/proc/kmsg: nothing more came from it within 2 s"),
+         true},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);

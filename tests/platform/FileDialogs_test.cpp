@@ -10,14 +10,14 @@
 #include "TestPaths.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QImage>
-#include <QFileDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileSystemModel>
+#include <QImage>
 #include <QLabel>
-#include <QPushButton>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include <functional>
@@ -39,7 +39,8 @@ QApplication& App() {
 void SavePicture(QWidget& Widget, const QString& Name) {
     const QString Folder = TestPaths::Artifacts() + QStringLiteral("/platform");
     QDir().mkpath(Folder);
-    EXPECT_TRUE(Widget.grab().toImage().save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png"))) << Name.toStdString();
+    EXPECT_TRUE(Widget.grab().toImage().save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png")))
+        << Name.toStdString();
 }
 
 enum TKind { dkSave, dkOpen, dkFolder };

@@ -129,7 +129,8 @@ TEST(FileRead, AReadThatNeverEndsIsToldAtItsBoundWhileTheMainThreadRunsOn) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_TRUE(Outcome);
     EXPECT_EQ(Outcome->Failure, FileRead::rfTimedOut);
-    EXPECT_TRUE(Outcome->Error.contains(QStringLiteral("nothing more came from it"))) << Outcome->Error.toStdString();
+    EXPECT_TRUE(Outcome->Error.contains(QStringLiteral("nothing more came from it")))
+        << Outcome->Error.toStdString();
     EXPECT_GE(ToldAt, cBoundMs);
     // Ten milliseconds apart: a main thread held by the read would have seen one or two.
     EXPECT_GE(Ticks, 5);
@@ -147,7 +148,10 @@ TEST(FileRead, AWorkerStoppedGoesOnAtOnceAndAGoneContextHearsNothing) {
     Clock.start();
     QTimer::singleShot(100, [&] { Stop = true; });
     std::optional<FileRead::TFileRead> Read;
-    std::thread Worker([&] { Read = FileRead::Read(Pipe.Path(), 1000, 60000, [&] { return Stop.load(); }, true); });
+    std::thread Worker([&] {
+        Read = FileRead::Read(
+            Pipe.Path(), 1000, 60000, [&] { return Stop.load(); }, true);
+    });
     while (!Stop && Clock.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     Worker.join();
@@ -158,7 +162,8 @@ TEST(FileRead, AWorkerStoppedGoesOnAtOnceAndAGoneContextHearsNothing) {
     bool Told = false;
     {
         QObject Gone;
-        FileRead::ReadLater(Pipe.Path(), 1000, 50, &Gone, [&](const FileRead::TFileRead&) { Told = true; }, true);
+        FileRead::ReadLater(
+            Pipe.Path(), 1000, 50, &Gone, [&](const FileRead::TFileRead&) { Told = true; }, true);
     }
     QElapsedTimer Wait;
     Wait.start();

@@ -231,7 +231,8 @@ TEST_F(FeedbackWindowTest, AttachmentsUpToFiveRemovedAndRenumbered) {
     } Unreadable[] = {{Dir.filePath(QStringLiteral("missing.png")), QStringLiteral("the file is not there")},
                       {Pipe, QStringLiteral("it is a named pipe, not a file")}};
     for (const auto& U : Unreadable)
-        EXPECT_EQ(InfoAfter([&] { Attach(U.Path); }), cFBFileBusy + QStringLiteral(" (") + U.Why + QLatin1Char(')'));
+        EXPECT_EQ(InfoAfter([&] { Attach(U.Path); }),
+                  cFBFileBusy + QStringLiteral(" (") + U.Why + QLatin1Char(')'));
     SavePng(Form->InfoForm(), QStringLiteral("information-refusal"));
     EXPECT_EQ(Form->InfoForm()->Picture(), 0);
     {

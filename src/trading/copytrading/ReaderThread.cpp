@@ -142,11 +142,12 @@ constexpr int cPositionsReadBoundMs = 10000;
 bool TReaderThread::ReadOnce(const QString& Path, const TReaderContext& Context, std::int64_t Now) {
     // Off this thread and bounded: a file whose read never ends (a pipe, a stalled share) is tried
     // again on the next pass, and stopping never waits for it.
-    const FileRead::TFileRead Got = FileRead::Read(Path, cMaxPositionsFileBytes, cPositionsReadBoundMs,
-                                                   [this] { return Terminated(); });
+    const FileRead::TFileRead Got =
+        FileRead::Read(Path, cMaxPositionsFileBytes, cPositionsReadBoundMs, [this] { return Terminated(); });
     if (!Got.Ok() && Got.Failure != FileRead::rfTooLarge) {
         // Held by its writer: tried again on the next pass.
-        LogInfo(QStringLiteral("Error while executing ReaderThread: ") + Path + QStringLiteral(": ") + Got.Error);
+        LogInfo(QStringLiteral("Error while executing ReaderThread: ") + Path + QStringLiteral(": ") +
+                Got.Error);
         return false;
     }
     // A file above the limit reaches the parser as one, which refuses it as such.
