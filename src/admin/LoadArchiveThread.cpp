@@ -4,7 +4,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
-#include "platform/BoundedRead.h"
+#include "platform/FileRead.h"
 #include "platform/MainThreadCall.h"
 
 #include <QDir>
@@ -93,11 +93,11 @@ void TLoadArchiveFromFileThread::Abandon() {
     FWake.notify_all();
 }
 
-void TLoadArchiveFromFileThread::Answered(const QString& Symbol, int Minutes) {
+void TLoadArchiveFromFileThread::Answered(const QString& FileName) {
     {
         std::lock_guard<std::mutex> Guard(FLock);
         for (TPendingCheck& Check : FChecks)
-            if (!Check.AnsweredMs && Check.Symbol == Symbol && Check.Minutes == Minutes) {
+            if (!Check.AnsweredMs && Check.FileName == FileName) {
                 Check.AnsweredMs = NowMs();
                 break;
             }
@@ -111,11 +111,11 @@ bool TLoadArchiveFromFileThread::ChangedSinceSent(const TPendingCheck& Check) {
     TContentRest Rest(FJob.StableMs);
     Rest.Seen(Check.Sent, Check.SentMs->load());
     for (;;) {
-        QFile F(Check.Path);
-        if (!F.open(QIODevice::ReadOnly))
+        // Read again even once stopped: only what was sent is checked.
+        const FileRead::TFileRead Got = ReadFile(Check.Path, false);
+        if (!Got.Ok())
             return true;
-        const QByteArray Read = ReadAtMost(F, ArchiveFile::cMaxFileBytes);
-        F.close();
+        const QByteArray& Read = Got.Bytes;
         if (Rest.Seen(Read, NowMs()))
             return true;
         if (Read == Check.Sent)
@@ -159,7 +159,7 @@ void TLoadArchiveFromFileThread::RunChecks(bool Wait) {
         Guard.unlock();
         Post([E = FEvents, Check, Changed] {
             if (E.Checked)
-                E.Checked(Check.Symbol, Check.Minutes, Check.Bars, Changed);
+                E.Checked(Check.FileName, Check.Bars, Changed);
         });
         Guard.lock();
     }
@@ -180,7 +180,9 @@ void TLoadArchiveFromFileThread::Post(std::function<void()> Call) {
 QStringList TLoadArchiveFromFileThread::ListFiles(const QString& Folder) {
     QStringList Result;
     const QFileInfoList Entries =
-        QDir(Folder).entryInfoList({QStringLiteral("*.csv")}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+        // Pipes and unreadable files too: each is told why it is not read, not as a file not found.
+        QDir(Folder).entryInfoList({QStringLiteral("*.csv")}, QDir::Files | QDir::System,
+                                   QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& Info : Entries)
         if (Info.suffix().compare(QStringLiteral("csv"), Qt::CaseInsensitive) == 0)
             Result << Info.fileName();
@@ -228,7 +230,18 @@ QStringList TLoadArchiveFromFileThread::CheckMissingFiles(const QStringList& Fil
     return Lines;
 }
 
-bool TLoadArchiveFromFileThread::ReadWhenStable(const QString& Path, QByteArray& Content, QString& Error) {
+FileRead::TFileRead TLoadArchiveFromFileThread::ReadFile(const QString& Path, bool UntilStopped) const {
+    return FileRead::Read(
+        Path, ArchiveFile::cMaxFileBytes, FJob.ReadBoundMs,
+        [this, UntilStopped] {
+            std::lock_guard<std::mutex> Guard(FLock);
+            return FAbandoned || (UntilStopped && FNeedTerminate);
+        },
+        FJob.ReadAnyKind);
+}
+
+TLoadArchiveFromFileThread::TReadOutcome
+TLoadArchiveFromFileThread::ReadWhenStable(const QString& Path, QByteArray& Content, QString& Error) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point Start = Clock::now();
     auto Now = [&] {
@@ -237,31 +250,22 @@ bool TLoadArchiveFromFileThread::ReadWhenStable(const QString& Path, QByteArray&
     TContentRest Rest(FJob.StableMs);
     for (;;) {
         const TFileStamp Stamp = StampOf(Path);
-        if (!Stamp.Exists) {
-            Error = QStringLiteral("the file is gone");
-            return false;
+        const FileRead::TFileRead Got = ReadFile(Path, true);
+        if (Got.Failure == FileRead::rfStopped) {
+            Error = Got.Error;
+            return roStopped;
         }
-        if (Stamp.Size > ArchiveFile::cMaxFileBytes) {
-            Error = QStringLiteral("the file is larger than %1 bytes").arg(ArchiveFile::cMaxFileBytes);
-            return false;
+        if (!Got.Ok()) {
+            Error = Got.Error;
+            return roUnreadable;
         }
-        QFile F(Path);
-        if (!F.open(QIODevice::ReadOnly)) {
-            Error = F.errorString();
-            return false;
-        }
-        const QByteArray Read = ReadAtMost(F, ArchiveFile::cMaxFileBytes);
-        F.close();
-        if (Read.size() > ArchiveFile::cMaxFileBytes) {
-            Error = QStringLiteral("the file is larger than %1 bytes").arg(ArchiveFile::cMaxFileBytes);
-            return false;
-        }
+        const QByteArray& Read = Got.Bytes;
         // An import is taken once: whatever its last line, the content must hold the longer bound.
         const bool First = !Rest.HasContent();
         Rest.Seen(Read, Now(), true);
         if (Rest.AtRest(Now(), FJob.SettleMs, FJob.StableMs)) {
             Content = Rest.Content();
-            return true;
+            return roRead;
         }
         // A file untouched for the longer bound by its own time and read twice alike is taken
         // without the wait, so that an import of many old files is not slowed by it; a file time
@@ -269,16 +273,15 @@ bool TLoadArchiveFromFileThread::ReadWhenStable(const QString& Path, QByteArray&
         // emptying a file does not always give it a new time.
         if (First && !Read.isEmpty() && Read.size() == Stamp.Size && StampAgeMs(Stamp) >= FJob.StableMs &&
             StampOf(Path) == Stamp) {
-            QFile Again(Path);
-            if (Again.open(QIODevice::ReadOnly) && ReadAtMost(Again, ArchiveFile::cMaxFileBytes) == Read &&
-                StampOf(Path) == Stamp) {
+            const FileRead::TFileRead Again = ReadFile(Path, true);
+            if (Again.Ok() && Again.Bytes == Read && StampOf(Path) == Stamp) {
                 Content = Read;
-                return true;
+                return roRead;
             }
         }
         if (Now() >= FJob.StableWaitMs) {
-            Error = QStringLiteral("the file kept changing for %1 s: it is still being written").arg(FJob.StableWaitMs / 1000);
-            return false;
+            Error = QStringLiteral("it kept changing for %1 s").arg(FJob.StableWaitMs / 1000);
+            return roStillWritten;
         }
         // The files sent before are read again meanwhile, when their time comes.
         RunChecks(false);
@@ -290,7 +293,7 @@ bool TLoadArchiveFromFileThread::ReadWhenStable(const QString& Path, QByteArray&
         std::unique_lock<std::mutex> Guard(FLock);
         if (FWake.wait_for(Guard, std::chrono::milliseconds(Pause), [this] { return FNeedTerminate; })) {
             Error = QStringLiteral("stopped");
-            return false;
+            return roStopped;
         }
     }
 }
@@ -342,10 +345,13 @@ void TLoadArchiveFromFileThread::Execute() {
         QByteArray Content;
         QString Error;
         const QString Path = QDir(FJob.Folder).filePath(File);
-        if (!ReadWhenStable(Path, Content, Error)) {
-            if (NeedTerminate())
+        const TReadOutcome Outcome = ReadWhenStable(Path, Content, Error);
+        if (Outcome != roRead) {
+            if (Outcome == roStopped || NeedTerminate())
                 break;
-            RefuseFile(QString(cQDInvalidDataFormat) + QLatin1Char(' ') + File + QStringLiteral(": ") + Error);
+            // Said as what happened: a file still being written, or one that could not be read.
+            RefuseFile((Outcome == roStillWritten ? cUAFFileStillWritten : cUAFFileNotRead) +
+                       QLatin1Char(' ') + File + QStringLiteral(": ") + Error);
             continue;
         }
         ArchiveFile::TFileRequest Request;
@@ -391,6 +397,7 @@ void TLoadArchiveFromFileThread::Execute() {
         }
         // Each file's start is its own: the later of the window's start and the file's last bar.
         TArchiveFileRequest Part;
+        Part.FileName = File;
         Part.Symbol = Symbol;
         Part.Minutes = Minutes;
         Part.D1FromH1 = FJob.D1FromH1;
@@ -404,8 +411,8 @@ void TLoadArchiveFromFileThread::Execute() {
         const auto SentMs = std::make_shared<std::atomic<std::int64_t>>(-1);
         {
             std::lock_guard<std::mutex> Guard(FLock);
-            FChecks.push_back(
-                {Path, Symbol, Minutes, int(Result.Bars.size()), Content, NowMs(), SentMs, std::nullopt});
+            FChecks.push_back({Path, File, Symbol, Minutes, int(Result.Bars.size()), Content, NowMs(), SentMs,
+                               std::nullopt});
         }
         Post([E = FEvents, Part = std::move(Part), SentMs] {
             E.Send(Part);

@@ -11,6 +11,7 @@
 
 #include "ClientLayer/all_codes_Unit.h"
 #include "model/Unit_QueryTypes.h"
+#include "platform/FileRead.h"
 #include "platform/StableFile.h"
 
 #include <QHash>
@@ -81,6 +82,12 @@ struct TArchiveImportJob {
     // A file sent is read again once its answer came (Answered) and StableMs passed since its send;
     // without an answer, once this passed since it was handed over to be sent.
     int CheckWaitMs = 60000;
+    // How long one read of a file may take: a read that does not end (a pipe, a stalled share) is
+    // told as a file that cannot be read, and stopping never waits for it.
+    int ReadBoundMs = 10000;
+    // Tests: read what is not a plain file too (a pipe kept open without writing stands for a share
+    // that stalls).
+    bool ReadAnyKind = false;
     // The most bars one file may send (its one request).
     int MaxBars = 200000;
     // Whether a bar is trading time; none: every bar is. Called on the worker.
@@ -89,6 +96,9 @@ struct TArchiveImportJob {
 
 // One request 1114 as the worker made it: one file, whole.
 struct TArchiveFileRequest {
+    // The file's name in the folder: two files may hold one symbol and timeframe (EURUSD60.csv and
+    // EURUSD60.CSV), each is a request of its own.
+    QString FileName;
     QString Symbol;
     int Minutes = 0;
     bool D1FromH1 = false;
@@ -112,7 +122,7 @@ struct TArchiveImportEvents {
     std::function<void(const TArchiveFileRequest& Request)> Send;
     // The file of a request was read again after its answer: whether it still held what was sent,
     // and the bars sent. One per request sent, after Finished when the answer comes late.
-    std::function<void(const QString& Symbol, int Minutes, int Bars, bool Changed)> Checked;
+    std::function<void(const QString& FileName, int Bars, bool Changed)> Checked;
     // The worker sent its last request. Cancelled: the user stopped at the missing-file question.
     std::function<void(bool Cancelled)> Finished;
 };
@@ -133,9 +143,9 @@ public:
     void Abandon();
     // The answer to the missing-file question.
     void Answer(bool LoadFile);
-    // Main thread: the first answer to the file of Symbol and Minutes came; it is read again once
-    // the longer bound passed since its send.
-    void Answered(const QString& Symbol, int Minutes);
+    // Main thread: the first answer to the file came; it is read again once the longer bound passed
+    // since its send.
+    void Answered(const QString& FileName);
 
     // The files of the folder the import reads, in listing order.
     static QStringList ListFiles(const QString& Folder);
@@ -147,12 +157,16 @@ private:
     // The symbol and minutes of a file the import takes (its symbol and timeframe checked).
     bool IsFileSelected(const QString& FileName, QString& Symbol, int& Minutes) const;
     QString SymbolOf(const QString& Name) const;
-    // Reads the file once it has come to rest; false with Error when it did not or could not be read.
-    bool ReadWhenStable(const QString& Path, QByteArray& Content, QString& Error);
+    enum TReadOutcome { roRead, roStillWritten, roUnreadable, roStopped };
+    // Reads the file once it has come to rest; otherwise why not, with Error in words.
+    TReadOutcome ReadWhenStable(const QString& Path, QByteArray& Content, QString& Error);
+    // One read within the job's bound, given up once the import is abandoned, or stopped too when
+    // UntilStopped.
+    FileRead::TFileRead ReadFile(const QString& Path, bool UntilStopped) const;
 
     // A file sent, to be read again.
     struct TPendingCheck {
-        QString Path, Symbol;
+        QString Path, FileName, Symbol;
         int Minutes = 0;
         int Bars = 0;
         QByteArray Sent;

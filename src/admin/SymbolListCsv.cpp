@@ -5,9 +5,9 @@
 #include "ClientLayer/LogUnit.h"
 #include "model/Structure_Symbols.h"
 #include "model/nlSymbolGroups.h"
-#include "platform/BoundedRead.h"
 #include "platform/CodePage.h"
 #include "platform/Desktop.h"
+#include "platform/FileRead.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -456,26 +456,31 @@ bool ParseSymbolCsvText(const QByteArray& Bytes, TSymbolCsvFile& File, QString& 
     return CheckSymbolCsvLines(File, Error);
 }
 
-bool ReadSymbolCsvFile(const QString& FileName, TSymbolCsvFile& File, QString& Error) {
+int& SymbolCsvReadBoundMs() {
+    static int Bound = 10000;
+    return Bound;
+}
+
+bool SymbolCsvFromRead(const QString& FileName, const FileRead::TFileRead& Read, TSymbolCsvFile& File,
+                       QString& Error) {
     File = TSymbolCsvFile();
-    QFile In(FileName);
-    if (!In.open(QIODevice::ReadOnly)) {
-        if (Desktop::IsFileHeld(FileName))
+    if (!Read.Ok()) {
+        if (Read.Failure == FileRead::rfError && Desktop::IsFileHeld(FileName))
             Error = QStringLiteral("%1 %2 %3").arg(cMFFile, FileName, cMFFileIsOpened);
         else
-            Error = FileName + QStringLiteral(": ") + In.errorString();
+            Error = FileName + QStringLiteral(": ") + Read.Error;
         return false;
     }
-    const QByteArray Bytes = ReadAtMost(In, cMaxSymbolCsvBytes);
-    if (In.error() != QFileDevice::NoError) {
-        Error = FileName + QStringLiteral(": ") + In.errorString();
-        return false;
-    }
-    if (!ParseSymbolCsvText(Bytes, File, Error)) {
+    if (!ParseSymbolCsvText(Read.Bytes, File, Error)) {
         Error = FileName + QStringLiteral(": ") + Error;
         return false;
     }
     return true;
+}
+
+bool ReadSymbolCsvFile(const QString& FileName, TSymbolCsvFile& File, QString& Error) {
+    return SymbolCsvFromRead(FileName, FileRead::Read(FileName, cMaxSymbolCsvBytes, SymbolCsvReadBoundMs()),
+                             File, Error);
 }
 
 bool IsSymbolCsvHeaderValid(const TSymbolCsvFile& File) {

@@ -11,6 +11,7 @@
 // still reads files from older versions: Windows-1251 text and "," as decimal separator.
 
 #include "ClientLayer/all_codes_Unit.h"
+#include "platform/FileRead.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -137,8 +138,13 @@ bool DecodeSymbolCsv(const QByteArray& Bytes, QString& Text, QString& Error);
 bool ParseSymbolCsvText(const QByteArray& Bytes, TSymbolCsvFile& File, QString& Error);
 // The checks of the data lines ParseSymbolCsvText makes: field count and number columns.
 bool CheckSymbolCsvLines(const TSymbolCsvFile& File, QString& Error);
-// Reads the file; Error tells why it could not (held by another program, missing, unreadable,
-// too large).
+// How long a read of a symbol file may take before it is told as one that does not end.
+int& SymbolCsvReadBoundMs();
+// The file from what a read of it gave; Error names the file and tells why it could not be read
+// (held by another program, missing, not a file, no end within the bound, unreadable, too large).
+bool SymbolCsvFromRead(const QString& FileName, const FileRead::TFileRead& Read, TSymbolCsvFile& File,
+                       QString& Error);
+// Reads the file off this thread, within the bound (from a worker: the caller waits for it).
 bool ReadSymbolCsvFile(const QString& FileName, TSymbolCsvFile& File, QString& Error);
 // Whether the header holds every required column. A file that cannot be read gives false and
 // Error.

@@ -427,9 +427,15 @@ void TUpdateArchiveFrm::ImportFromServer() {
         FReloadFlag.Set(false);
 }
 
+bool& TUpdateArchiveFrm::ReadAnyKind() {
+    static bool AnyKind = false;
+    return AnyKind;
+}
+
 void TUpdateArchiveFrm::StartFileImport() {
     FThread.reset();
     TArchiveImportJob Job;
+    Job.ReadAnyKind = ReadAnyKind();
     Job.Folder = DirectoryEdt->text().trimmed();
     Job.Symbols = GetCheckedSymbols();
     Job.PeriodCodes = GetCheckedPeriods();
@@ -465,12 +471,12 @@ void TUpdateArchiveFrm::StartFileImport() {
         Desktop::FolderUsed(Folder);
         SendFile(Request);
     };
-    Events.Checked = [this](const QString& Symbol, int Minutes, int Bars, bool Changed) {
-        FileChecked(Symbol, Minutes, Bars, Changed);
+    Events.Checked = [this](const QString& FileName, int Bars, bool Changed) {
+        FileChecked(FileName, Bars, Changed);
     };
     Events.Finished = [this](bool Cancelled) { FileImportSenderFinished(Cancelled); };
     FSymbolsWasReload.clear();
-    FFileChecks.clear();
+    FFiles.clear();
     FProgress.Start();
     FAnswerEndsImport = false;
     SetEnabledButton(false);
@@ -481,40 +487,111 @@ void TUpdateArchiveFrm::StartFileImport() {
 }
 
 void TUpdateArchiveFrm::SendFile(const TArchiveFileRequest& Request) {
-    TServerRequests* Server = FMain.Server();
-    if (!Server || !FProgress.Running())
+    if (!FMain.Server() || !FProgress.Running())
         return;
-    FSymbolsWasReload.insert(Request.Symbol);
-    FFileChecks.insert(Request.Symbol + QLatin1Char('/') + QString::number(Request.Minutes), TFileCheck());
+    TFileEntry Entry;
+    Entry.Request = Request;
+    Entry.Awaited << Request.Minutes;
+    if (Request.Answers > 1 && Request.Minutes != 1440)
+        Entry.Awaited << 1440;
     FProgress.Sent(Request.Answers, 1);
+    FFiles.push_back(std::move(Entry));
+    if (!MustWait(FFiles.back()))
+        SendNow(FFiles.back());
+}
+
+bool TUpdateArchiveFrm::MustWait(const TFileEntry& Entry) const {
+    for (const TFileEntry& Earlier : FFiles) {
+        if (&Earlier == &Entry)
+            return false;
+        if (Earlier.Awaited.isEmpty() ||
+            Earlier.Request.Symbol.compare(Entry.Request.Symbol, Qt::CaseInsensitive) != 0)
+            continue;
+        for (int Minutes : Entry.Awaited)
+            if (Earlier.Awaited.contains(Minutes))
+                return true;
+    }
+    return false;
+}
+
+void TUpdateArchiveFrm::SendHeld() {
+    for (TFileEntry& Entry : FFiles)
+        if (!Entry.Sent && FProgress.Running() && !MustWait(Entry))
+            SendNow(Entry);
+}
+
+void TUpdateArchiveFrm::SendNow(TFileEntry& Entry) {
+    TServerRequests* Server = FMain.Server();
+    if (!Server)
+        return;
+    Entry.Sent = true;
+    const TArchiveFileRequest& Request = Entry.Request;
+    FSymbolsWasReload.insert(Request.Symbol);
     const TRequestAnswerHandler Inner = FMain.AnswerHandler();
     const QPointer<TUpdateArchiveFrm> Self(this);
-    TArchiveFileRequest Sent = Request;
-    Sent.Bars = {}; // the answer needs the file's name, not its bars
     Server->Manager_UpdateArchiveFromFile(
         Request.Symbol, Request.Minutes, Request.D1FromH1, Request.StartDate, Request.FinishDate,
         Request.Bars,
-        [Inner, Self, Sent](TBaseMessage* RequestMess, TBaseMessage* Answer, TRequestResult Result) {
+        [Inner, Self, FileName = Request.FileName](TBaseMessage* RequestMess, TBaseMessage* Answer,
+                                                   TRequestResult Result) {
             if (Inner)
                 Inner(RequestMess, Answer, Result);
             if (Result != rrSuccess && Self)
-                Self->FileRefused(Sent, ResultCodeText(Result));
+                Self->FileRefused(FileName, ResultCodeText(Result));
         },
         mptHigh, 3);
+    Entry.Request.Bars = {}; // the answers need the file's name, not its bars
 }
 
-void TUpdateArchiveFrm::FileRefused(const TArchiveFileRequest& Request, const QString& Reason) {
-    if (!FProgress.Running())
+TUpdateArchiveFrm::TFileEntry* TUpdateArchiveFrm::FileOf(const QString& FileName) {
+    for (TFileEntry& Entry : FFiles)
+        if (Entry.Request.FileName == FileName)
+            return &Entry;
+    return nullptr;
+}
+
+TUpdateArchiveFrm::TFileEntry* TUpdateArchiveFrm::AnswerOwner(const QString& Symbol, int Minutes) {
+    for (TFileEntry& Entry : FFiles)
+        if (Entry.Sent && Entry.Awaited.contains(Minutes) &&
+            Entry.Request.Symbol.compare(Symbol, Qt::CaseInsensitive) == 0)
+            return &Entry;
+    return nullptr;
+}
+
+QString TUpdateArchiveFrm::FileMark(const QString& FileName) const {
+    const TFileEntry* Own = nullptr;
+    for (const TFileEntry& Entry : FFiles)
+        if (Entry.Request.FileName == FileName)
+            Own = &Entry;
+    if (!Own)
+        return QString();
+    for (const TFileEntry& Entry : FFiles)
+        if (&Entry != Own && Entry.Request.Minutes == Own->Request.Minutes &&
+            Entry.Request.Symbol.compare(Own->Request.Symbol, Qt::CaseInsensitive) == 0)
+            return QStringLiteral(" [%1]").arg(FileName);
+    return QString();
+}
+
+void TUpdateArchiveFrm::FileRefused(const QString& FileName, const QString& Reason) {
+    TFileEntry* Entry = FileOf(FileName);
+    if (!FProgress.Running() || !Entry)
         return;
-    FileAnswered(Request.Symbol, Request.Minutes);
+    if (!Entry->Answered)
+        FileAnswered(*Entry);
     const QString Fail = cUAFFailToImportArchive;
-    AddLine(Request.Symbol, MinutesToTimeframeName(Request.Minutes),
-            IsArabic() ? Reason + QStringLiteral(". ") + Fail : Fail + QStringLiteral(". ") + Reason);
+    AddLine(Entry->Request.Symbol, MinutesToTimeframeName(Entry->Request.Minutes),
+            (IsArabic() ? Reason + QStringLiteral(". ") + Fail : Fail + QStringLiteral(". ") + Reason) +
+                FileMark(FileName));
+    // No import answer comes for a refused request: its answers count as come.
     bool Ends = false;
-    for (int I = 0; I < Request.Answers; ++I)
+    for (qsizetype I = 0; I < Entry->Awaited.size(); ++I)
         Ends = FProgress.Answer() || Ends;
-    if (Ends)
+    Entry->Awaited.clear();
+    if (Ends) {
         FinishFileImport();
+        return;
+    }
+    SendHeld();
 }
 
 void TUpdateArchiveFrm::AnswersTimedOut() {
@@ -522,6 +599,13 @@ void TUpdateArchiveFrm::AnswersTimedOut() {
     if (!FProgress.Running())
         return;
     LogMessageMmo->appendPlainText(cUAFFailToImportArchive + QStringLiteral(". ") + cNoAnswerFromServer);
+    // Each file says what became of it: sent without its answer, or never sent.
+    for (const TFileEntry& Entry : FFiles)
+        if (!Entry.Sent || !Entry.Awaited.isEmpty())
+            LogMessageMmo->appendPlainText(
+                Entry.Request.Symbol + QLatin1Char(' ') + MinutesToTimeframeName(Entry.Request.Minutes) +
+                QStringLiteral(": ") + (Entry.Sent ? cUAFNoAnswerForFile : cUAFFileNotSent) +
+                QStringLiteral(" [") + Entry.Request.FileName + QLatin1Char(']'));
     FProgress = TArchiveImportProgress();
     if (FThread)
         FThread->Abandon();
@@ -628,44 +712,61 @@ void TUpdateArchiveFrm::CountAnswer() {
     FAnswerEndsImport = FProgress.Answer();
 }
 
-void TUpdateArchiveFrm::FileAnswered(const QString& Symbol, int Minutes) {
-    const auto It = FFileChecks.find(Symbol + QLatin1Char('/') + QString::number(Minutes));
-    if (It == FFileChecks.end() || It->Answered)
-        return;
-    It->Answered = true;
+void TUpdateArchiveFrm::FileAnswered(TFileEntry& Entry) {
+    Entry.Answered = true;
     if (FThread)
-        FThread->Answered(Symbol, Minutes);
+        FThread->Answered(Entry.Request.FileName);
 }
 
-void TUpdateArchiveFrm::FileChecked(const QString& Symbol, int Minutes, int Bars, bool Changed) {
-    const auto It = FFileChecks.find(Symbol + QLatin1Char('/') + QString::number(Minutes));
-    if (It == FFileChecks.end())
+void TUpdateArchiveFrm::FileChecked(const QString& FileName, int Bars, bool Changed) {
+    TFileEntry* Entry = FileOf(FileName);
+    if (!Entry)
         return;
-    It->Known = true;
-    It->Changed = Changed;
-    It->Bars = Bars;
+    Entry->Known = true;
+    Entry->Changed = Changed;
+    Entry->Bars = Bars;
     const bool Ends = FProgress.Checked();
-    if (const std::optional<int> Waiting = std::exchange(It->WaitingAnswer, std::nullopt))
-        AddImportMessage(Symbol, Minutes, *Waiting, QString(), 0, 0, 0);
+    const QList<std::pair<int, int>> Waiting = std::exchange(Entry->Waiting, {});
+    const QString Symbol = Entry->Request.Symbol;
+    for (const auto& [Minutes, Length] : Waiting)
+        TellAnswer(FileName, Symbol, Minutes, Length, QString(), 0, 0, 0);
     if (Ends)
         FinishFileImport();
 }
 
 void TUpdateArchiveFrm::AddImportMessage(const QString& SymbolName, int Minutes, int QuoteLength,
                                          const QString& ErrorMessage, int ErrorType, int SourceDigits, int OwnDigits) {
+    TFileEntry* Entry = AnswerOwner(SymbolName, Minutes);
+    QString FileName;
+    bool Done = false;
+    if (Entry) {
+        FileName = Entry->Request.FileName;
+        Entry->Awaited.removeOne(Minutes);
+        Done = Entry->Awaited.isEmpty();
+        if (!Entry->Answered)
+            FileAnswered(*Entry);
+    }
+    TellAnswer(FileName, SymbolName, Minutes, QuoteLength, ErrorMessage, ErrorType, SourceDigits, OwnDigits);
+    // Its answers all came: a file held back for them goes out.
+    if (Done)
+        SendHeld();
+}
+
+void TUpdateArchiveFrm::TellAnswer(const QString& FileName, const QString& SymbolName, int Minutes,
+                                   int QuoteLength, const QString& ErrorMessage, int ErrorType,
+                                   int SourceDigits, int OwnDigits) {
     const bool Ar = IsArabic();
     const QString Fail = cUAFFailToImportArchive;
     const QString Length = QString::number(QuoteLength);
-    FileAnswered(SymbolName, Minutes);
+    TFileEntry* Check = FileName.isEmpty() ? nullptr : FileOf(FileName);
     QString Text;
     if (ErrorType < cErrorCodeFirst || ErrorType > cErrorCodeLast) {
-        const auto Check = FFileChecks.find(SymbolName + QLatin1Char('/') + QString::number(Minutes));
-        if (ErrorMessage.isEmpty() && Check != FFileChecks.end() && !Check->Known && !FAnswerEndsImport) {
+        if (ErrorMessage.isEmpty() && Check && !Check->Known && !FAnswerEndsImport) {
             // Told once the file was read again after this answer; the import ends after that.
-            Check->WaitingAnswer = QuoteLength;
+            Check->Waiting << std::pair<int, int>(Minutes, QuoteLength);
             return;
         }
-        if (ErrorMessage.isEmpty() && Check != FFileChecks.end() && Check->Changed) {
+        if (ErrorMessage.isEmpty() && Check && Check->Changed) {
             const QString Bars = QString::number(Check->Bars);
             Text = Ar ? QLatin1Char('(') + Bars + QLatin1Char(')') + cUAFFileChangedAfterSent
                       : cUAFFileChangedAfterSent + QStringLiteral(" (") + Bars + QLatin1Char(')');
@@ -689,7 +790,7 @@ void TUpdateArchiveFrm::AddImportMessage(const QString& SymbolName, int Minutes,
         const QString Result = ErrorCodeText(ErrorType);
         Text = Ar ? Result + QStringLiteral(". ") + Fail : Fail + QStringLiteral(". ") + Result;
     }
-    AddLine(SymbolName, MinutesToTimeframeName(Minutes), Text);
+    AddLine(SymbolName, MinutesToTimeframeName(Minutes), Text + FileMark(FileName));
     if (FAnswerEndsImport) {
         FAnswerEndsImport = false;
         FinishFileImport();

@@ -18,6 +18,8 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 
 class IMainForm;
 class QCheckBox;
@@ -72,6 +74,9 @@ public:
     QList<int> GetCheckedPeriods() const;
     bool D1FromH1() const;
     bool IsFileImportRunning() const { return FProgress.Running(); }
+    // Tests: the file import reads what is not a plain file too (a pipe kept open without writing
+    // stands for a share that stalls).
+    static bool& ReadAnyKind();
     // How long a file import waits for the server's next answer once every file went out.
     static constexpr int cAnswerTimeoutMs = 60000;
     const TArchiveImportProgress& Progress() const { return FProgress; }
@@ -119,7 +124,7 @@ private:
     void FileImportSenderFinished(bool Cancelled);
     // A file the server refused brings no import answers: its answers count as come, with a line
     // saying why, so the import still ends.
-    void FileRefused(const TArchiveFileRequest& Request, const QString& Reason);
+    void FileRefused(const QString& FileName, const QString& Reason);
     // The server went silent: the import ends with what came.
     void AnswersTimedOut();
     // The last answer came: the reload of the symbols sent, then the buttons.
@@ -139,19 +144,40 @@ private:
     TTimer* FAnswerTimer = nullptr;
     // Symbols whose archive was sent in the current file import, sorted.
     std::set<QString> FSymbolsWasReload;
-    // The files sent in the current file import, by symbol and minutes: what their read after the
-    // answer found. A success answer waits for it: a file that changed is not told as imported.
-    struct TFileCheck {
+    // The files of the current file import, one entry each, in the order the worker handed them
+    // over. The server's answers name a symbol and a timeframe, not a file: a file whose answers
+    // could be taken for another's (EURUSD60.csv and EURUSD60.CSV) is held back until the other's
+    // answers came, so every answer belongs to exactly one file. A success answer waits for the
+    // file's read after it: a file that changed is not told as imported.
+    struct TFileEntry {
+        TArchiveFileRequest Request; // its bars only until sent
+        // Minutes of the answers still to come: 60 and 1440 for an H1 file that also updates D1.
+        QList<int> Awaited;
+        bool Sent = false;
         bool Answered = false; // the worker was told
-        bool Known = false;
+        bool Known = false;    // read again after its answer
         bool Changed = false;
         int Bars = 0;
-        std::optional<int> WaitingAnswer; // the answer's QuoteLength
+        // Success answers told once the file was read again: minutes and QuoteLength.
+        QList<std::pair<int, int>> Waiting;
     };
-    QHash<QString, TFileCheck> FFileChecks;
+    std::vector<TFileEntry> FFiles;
+    TFileEntry* FileOf(const QString& FileName);
+    // The sent file an answer of Symbol and Minutes belongs to: the one still awaiting it.
+    TFileEntry* AnswerOwner(const QString& Symbol, int Minutes);
+    // Whether an answer to Entry could be taken for one to an earlier file still awaiting answers.
+    bool MustWait(const TFileEntry& Entry) const;
+    void SendNow(TFileEntry& Entry);
+    // Sends the held files whose turn came.
+    void SendHeld();
     // The first answer of a file sent: the worker reads it again.
-    void FileAnswered(const QString& Symbol, int Minutes);
-    void FileChecked(const QString& Symbol, int Minutes, int Bars, bool Changed);
+    void FileAnswered(TFileEntry& Entry);
+    void FileChecked(const QString& FileName, int Bars, bool Changed);
+    // The log line of one import answer; FileName empty when it belongs to no file sent.
+    void TellAnswer(const QString& FileName, const QString& SymbolName, int Minutes, int QuoteLength,
+                    const QString& ErrorMessage, int ErrorType, int SourceDigits, int OwnDigits);
+    // What names the file in its lines when another file of the run holds its symbol and timeframe.
+    QString FileMark(const QString& FileName) const;
     bool FFilling = false;
     bool FArchiveFree = true;
     TDateFieldHold FRange;

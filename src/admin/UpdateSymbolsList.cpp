@@ -364,10 +364,9 @@ void TUpdateSymbolsListFrm::FormShow() {
          std::initializer_list<QWidget*>{InformUpdateLbl, AddNewSymbolChk, RemoveUnnecessaryChk,
                                          ForbiddenTradeRadioChk, DeleteRadioChk, ChangeSettingsChkBx})
         W->setVisible(false);
-    QString Error;
-    // Read once by ShowUpdateSymbolsList; a large list is not read a second time.
-    if (FFile.Lines.isEmpty() && !ReadSymbolCsvFile(FFileName, FFile, Error)) {
-        FMain.ShowNotice(Error, cLineNoticeMs, false);
+    // Read once, off the main thread, by ShowUpdateSymbolsList; never here.
+    if (FFile.Lines.isEmpty()) {
+        FMain.ShowNotice(cSBInvalidFileFormat, cLineNoticeMs, false);
         close();
         return;
     }
@@ -706,21 +705,42 @@ void TUpdateSymbolsListFrm::closeEvent(QCloseEvent* Event) {
     TServerUndependingWindow::closeEvent(Event);
 }
 
+namespace {
+// The owner a file named for the import is being read for; a second import waits for its outcome.
+// Gone with its owner, whose outcome is then dropped.
+QPointer<QWidget> ReadingSymbolFile;
+} // namespace
+
+bool IsSymbolListFileReading() {
+    return !ReadingSymbolFile.isNull();
+}
+
 void ShowUpdateSymbolsList(QWidget* Owner, IMainForm& Main, const QString& FileName,
                            TUpdateSymbolsListFrm::THooks Hooks) {
-    if (UpdateSymbolsListFrm)
+    if (UpdateSymbolsListFrm || ReadingSymbolFile || !Owner)
         return; // one at a time
-    QString Error;
-    TSymbolCsvFile File;
-    const bool Read = ReadSymbolCsvFile(FileName, File, Error);
-    if (Read)
-        Desktop::FileUsed(FileName);
-    if (!Read || !IsSymbolCsvHeaderValid(File)) {
-        Main.ShowNotice(Error.isEmpty() ? cSBInvalidFileFormat : Error, cNoticeMs, false);
-        return;
-    }
-    UpdateSymbolsListFrm = new TUpdateSymbolsListFrm(Owner, Main, FileName, std::move(Hooks));
-    UpdateSymbolsListFrm->SetReadFile(std::move(File));
-    UpdateSymbolsListFrm->show();
-    UpdateSymbolsListFrm->FormShow();
+    // Read off the main thread: a file whose read never ends (a stalled share, the kernel's message
+    // file) is told once its bound passed, and the console goes on meanwhile. The outcome is dropped
+    // with the owner, which owns the main form's interface too.
+    ReadingSymbolFile = Owner;
+    FileRead::ReadLater(
+        FileName, cMaxSymbolCsvBytes, SymbolCsvReadBoundMs(), Owner,
+        [Owner, &Main, FileName, Hooks = std::move(Hooks)](const FileRead::TFileRead& Read) mutable {
+            ReadingSymbolFile = nullptr;
+            if (UpdateSymbolsListFrm)
+                return;
+            QString Error;
+            TSymbolCsvFile File;
+            const bool Ok = SymbolCsvFromRead(FileName, Read, File, Error);
+            if (Ok)
+                Desktop::FileUsed(FileName);
+            if (!Ok || !IsSymbolCsvHeaderValid(File)) {
+                Main.ShowNotice(Error.isEmpty() ? cSBInvalidFileFormat : Error, cNoticeMs, false);
+                return;
+            }
+            UpdateSymbolsListFrm = new TUpdateSymbolsListFrm(Owner, Main, FileName, std::move(Hooks));
+            UpdateSymbolsListFrm->SetReadFile(std::move(File));
+            UpdateSymbolsListFrm->show();
+            UpdateSymbolsListFrm->FormShow();
+        });
 }

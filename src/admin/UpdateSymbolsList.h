@@ -371,7 +371,10 @@ private:
 
 // The open import window; none when none is open.
 extern QPointer<TUpdateSymbolsListFrm> UpdateSymbolsListFrm;
-// Checks the file's header, then creates and shows the import window (owner Owner). A file that
-// cannot be read or lacks columns is told and nothing opens.
+// Reads the file off the main thread within its bound, checks its header, then creates and shows
+// the import window (owner Owner). A file that cannot be read (within the bound) or lacks columns
+// is told and nothing opens. Returns at once.
 void ShowUpdateSymbolsList(QWidget* Owner, IMainForm& Main, const QString& FileName,
                            TUpdateSymbolsListFrm::THooks Hooks);
+// A file named for the import is still being read.
+bool IsSymbolListFileReading();

@@ -10,9 +10,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <unzip.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -101,9 +104,26 @@ void WriteTitleRow(lxw_worksheet* Sheet, int Row, int LastCol, const QString& Te
         R(worksheet_write_string(Sheet, lxw_row_t(Row), 0, Utf8(Text).constData(), Format));
 }
 
+// The number cells' values as the grid shows them, by cell ("B5"): the text, with "." for its
+// separator and without trailing zeros, that the sheet is to hold in place of the writer's own.
+using TShownNumbers = QHash<QByteArray, QByteArray>;
+
+QByteArray ShownNumber(const QString& Text, const QLocale& Locale = QLocale()) {
+    QString Plain = Text;
+    Plain.replace(Locale.decimalPoint(), QLatin1String("."));
+    if (Plain.contains(QLatin1Char('.'))) {
+        while (Plain.endsWith(QLatin1Char('0')))
+            Plain.chop(1);
+        if (Plain.endsWith(QLatin1Char('.')))
+            Plain.chop(1);
+    }
+    return Plain == QLatin1String("-0") ? QByteArray("0") : Plain.toLatin1();
+}
+
 // The grid's rows from the sheet's first row below the title block, from column 0: widths, texts
 // and looks, merged cells, and the autofilter over exactly the copied range.
-void CopyGridToSheet(lxw_worksheet* Sheet, TFormats& Formats, const TExportTable& Table, TResult& R) {
+void CopyGridToSheet(lxw_worksheet* Sheet, TFormats& Formats, const TExportTable& Table, TResult& R,
+                     TShownNumbers& Shown) {
     const int Cols = Table.ColumnCount();
     const int LastCol = std::max(0, Cols - 1);
     for (int C = 0; C < Cols; ++C)
@@ -148,6 +168,9 @@ void CopyGridToSheet(lxw_worksheet* Sheet, TFormats& Formats, const TExportTable
                 R(worksheet_merge_range(Sheet, SheetRow, lxw_col_t(C), SheetRow, lxw_col_t(Last), "", F));
             if (IsNumber) {
                 R(worksheet_write_number(Sheet, SheetRow, lxw_col_t(C), Value, F));
+                char Ref[LXW_MAX_CELL_NAME_LENGTH];
+                lxw_rowcol_to_cell(Ref, SheetRow, lxw_col_t(C));
+                Shown.insert(QByteArray(Ref), ShownNumber(Cell.Text));
             } else if (IsDate) {
                 lxw_datetime When{Date.date().year(), Date.date().month(),  Date.date().day(),
                                   Date.time().hour(), Date.time().minute(), double(Date.time().second())};
@@ -163,6 +186,93 @@ void CopyGridToSheet(lxw_worksheet* Sheet, TFormats& Formats, const TExportTable
     if (Cols > 0 && !Table.Rows.isEmpty())
         R(worksheet_autofilter(Sheet, cXlsxTitleRows, 0, lxw_row_t(cXlsxTitleRows + Table.Rows.size() - 1),
                                lxw_col_t(LastCol)));
+}
+
+// Puts the shown numbers into the sheet's text. The writer spells a number with 16 significant
+// digits, so the 0.88699 of a grid would reach the sheet as 0.8869899999999999; the cell is to hold
+// the number on screen, to its digits.
+QByteArray WithShownNumbers(const QByteArray& Xml, const TShownNumbers& Shown) {
+    QByteArray Out;
+    Out.reserve(Xml.size());
+    qsizetype From = 0;
+    for (;;) {
+        const qsizetype Cell = Xml.indexOf("<c r=\"", From);
+        if (Cell < 0)
+            break;
+        const qsizetype RefStart = Cell + 6;
+        const qsizetype RefEnd = Xml.indexOf('"', RefStart);
+        const qsizetype CellEnd = RefEnd < 0 ? -1 : Xml.indexOf("</c>", RefEnd);
+        const qsizetype Open = CellEnd < 0 ? -1 : Xml.indexOf("<v>", RefEnd);
+        const auto It = RefEnd < 0 ? Shown.cend() : Shown.constFind(Xml.mid(RefStart, RefEnd - RefStart));
+        if (It == Shown.cend() || Open < 0 || Open > CellEnd) {
+            const qsizetype Next = RefEnd < 0 ? Xml.size() : RefEnd;
+            Out.append(Xml.constData() + From, Next - From);
+            From = Next;
+            continue;
+        }
+        const qsizetype Close = Xml.indexOf("</v>", Open);
+        Out.append(Xml.constData() + From, Open + 3 - From);
+        Out.append(It.value());
+        From = Close;
+    }
+    Out.append(Xml.constData() + From, Xml.size() - From);
+    return Out;
+}
+
+// Rewrites the workbook's first sheet with the shown numbers, entry by entry into a new file that
+// replaces the old one.
+bool PutShownNumbers(const QString& FileName, const TShownNumbers& Shown, QString& Error) {
+    if (Shown.isEmpty())
+        return true;
+    const QByteArray From = QFile::encodeName(FileName);
+    const QByteArray To = QFile::encodeName(FileName + QStringLiteral(".part"));
+    const std::unique_ptr<void, int (*)(unzFile)> In(unzOpen64(From.constData()), unzClose);
+    if (!In) {
+        Error = QStringLiteral("The workbook could not be read back");
+        return false;
+    }
+    zipFile Out = zipOpen64(To.constData(), APPEND_STATUS_CREATE);
+    if (!Out) {
+        Error = QStringLiteral("The workbook could not be rewritten");
+        return false;
+    }
+    bool Ok = unzGoToFirstFile(In.get()) == UNZ_OK;
+    while (Ok) {
+        char Name[512];
+        unz_file_info64 Info{};
+        Ok = unzGetCurrentFileInfo64(In.get(), &Info, Name, sizeof Name, nullptr, 0, nullptr, 0) == UNZ_OK &&
+             unzOpenCurrentFile(In.get()) == UNZ_OK;
+        if (!Ok)
+            break;
+        QByteArray Data(qsizetype(Info.uncompressed_size), Qt::Uninitialized);
+        const int Read =
+            Data.isEmpty() ? 0 : unzReadCurrentFile(In.get(), Data.data(), unsigned(Data.size()));
+        Ok = unzCloseCurrentFile(In.get()) == UNZ_OK && Read == Data.size();
+        if (!Ok)
+            break;
+        if (qstrcmp(Name, "xl/worksheets/sheet1.xml") == 0)
+            Data = WithShownNumbers(Data, Shown);
+        zip_fileinfo Stamp{};
+        Stamp.tmz_date.tm_year = 1980;
+        Stamp.dosDate = Info.dosDate;
+        Ok = zipOpenNewFileInZip64(Out, Name, &Stamp, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                   Z_DEFAULT_COMPRESSION, Data.size() >= 0xffffffffLL) == ZIP_OK &&
+             zipWriteInFileInZip(Out, Data.constData(), unsigned(Data.size())) == ZIP_OK &&
+             zipCloseFileInZip(Out) == ZIP_OK;
+        if (!Ok)
+            break;
+        const int Next = unzGoToNextFile(In.get());
+        if (Next == UNZ_END_OF_LIST_OF_FILE)
+            break;
+        Ok = Next == UNZ_OK;
+    }
+    Ok = zipClose(Out, nullptr) == ZIP_OK && Ok;
+    if (!Ok || !QFile::remove(FileName) || !QFile::rename(FileName + QStringLiteral(".part"), FileName)) {
+        QFile::remove(FileName + QStringLiteral(".part"));
+        Error = QStringLiteral("The workbook could not be rewritten");
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -265,11 +375,16 @@ bool WriteXlsxWorkbook(const QString& FileName, const QString& SheetName, const 
     WriteTitleRow(Sheet, 1, LastCol, Title.User, nullptr, R);
     WriteTitleRow(Sheet, 2, LastCol, Title.Date, nullptr, R);
 
-    CopyGridToSheet(Sheet, Formats, Table, R);
+    TShownNumbers Shown;
+    CopyGridToSheet(Sheet, Formats, Table, R, Shown);
     const lxw_error Closed = workbook_close(Book);
     R(Closed);
     if (R.Error != LXW_NO_ERROR) {
         Error = QString::fromUtf8(lxw_strerror(R.Error));
+        QFile::remove(FileName);
+        return false;
+    }
+    if (!PutShownNumbers(FileName, Shown, Error)) {
         QFile::remove(FileName);
         return false;
     }

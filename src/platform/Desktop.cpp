@@ -1,5 +1,7 @@
 #include "platform/Desktop.h"
 
+#include "platform/FileRead.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -7,12 +9,16 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <memory>
 
 namespace Desktop {
@@ -49,19 +55,68 @@ private:
     QMimeDatabase FMimes;
 };
 
+// The longest name of one file the system takes, in bytes of its encoding.
+constexpr int cMaxNameBytes = 255;
+
 // Lists every entry of a folder, pipes and devices too (their names are all that is looked at), and
-// opens only what can be read to its end: a folder is entered, a pipe or a device never chosen.
+// opens only what can be read to its end: a folder is entered, a pipe or a device never chosen. What
+// it cannot take, a chosen entry that is no file or a name too long for the system, it says under
+// the name, so that a refused Open or a greyed button always has its reason beside it.
 class TFileDialog : public QFileDialog {
 public:
-    using QFileDialog::QFileDialog;
+    TFileDialog(QWidget* Parent, const QString& Caption, const QString& Folder, const QString& Filter)
+        : QFileDialog(Parent, Caption, Folder, Filter) {}
+
+    // Call once the options are set: the dialog's own widgets exist only then.
+    void AddReasonLine() {
+        auto* Grid = qobject_cast<QGridLayout*>(layout());
+        if (!Grid || FReason)
+            return;
+        FReason = new QLabel(this);
+        FReason->setObjectName(QStringLiteral("ReasonLbl"));
+        FReason->setWordWrap(true);
+        FReason->setStyleSheet(QStringLiteral("color: #b00000;"));
+        FReason->hide();
+        Grid->addWidget(FReason, Grid->rowCount(), 0, 1, Grid->columnCount());
+        if (auto* Name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            connect(Name, &QLineEdit::textChanged, this, [this](const QString& Text) { NameTyped(Text); });
+    }
+
     void accept() override {
-        if (fileMode() == ExistingFile) {
-            const QFileInfo Chosen(selectedFiles().value(0));
-            if (Chosen.exists() && !Chosen.isFile() && !Chosen.isDir())
+        if (fileMode() != Directory) {
+            const QString Chosen = selectedFiles().value(0);
+            const QString Kind = FileRead::KindOfNonFile(Chosen);
+            if (!Kind.isEmpty() && Kind != QLatin1String("a folder")) {
+                Tell(QStringLiteral("%1 is %2, not a file: it cannot be opened.")
+                         .arg(QFileInfo(Chosen).fileName(), Kind));
                 return;
+            }
         }
         QFileDialog::accept();
     }
+
+    QString Reason() const { return FReason && !FReason->isHidden() ? FReason->text() : QString(); }
+
+private:
+    void Tell(const QString& Text) {
+        if (!FReason)
+            return;
+        FReason->setText(Text);
+        FReason->setVisible(!Text.isEmpty());
+    }
+    void NameTyped(const QString& Text) {
+        // Each part of a typed path is one name to the system.
+        int Longest = 0;
+        for (const QString& Part : Text.split(QLatin1Char('/')))
+            Longest = std::max<int>(Longest, int(QFile::encodeName(Part).size()));
+        Tell(Longest > cMaxNameBytes
+                 ? QStringLiteral("The name is %1 bytes long; the system takes at most %2 for one file.")
+                       .arg(Longest)
+                       .arg(cMaxNameBytes)
+                 : QString());
+    }
+
+    QLabel* FReason = nullptr;
 };
 
 // A folder to start in: the one given when it is a folder, else the home folder (never the folder
@@ -85,6 +140,7 @@ QString RunFileDialog(QWidget* Parent, const QString& Caption, const QString& Fo
     Dialog->setFilter(Dialog->filter() | QDir::System);
     Dialog->setAcceptMode(Accept);
     Dialog->setFileMode(Mode);
+    static_cast<TFileDialog*>(Dialog.data())->AddReasonLine();
     if (!Name.isEmpty())
         Dialog->selectFile(Name);
     const bool Accepted = Dialog->exec() == QDialog::Accepted;

@@ -1,5 +1,6 @@
 #include "services/FeedbackInformationForm.h"
 #include "platform/Desktop.h"
+#include "platform/FileRead.h"
 #include "platform/MainThreadCall.h"
 
 #include "ClientLayer/Captions.h"
@@ -8,6 +9,7 @@
 #include "windows/MainButtonEnter.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -180,16 +182,21 @@ void TInfoMessageForm::TimerTick() {
 
 // --- TFilePicturePnl ---
 
-TFilePicturePnl::TFilePicturePnl(QWidget* Parent, int Slot, const QString& FileName)
+TFilePicturePnl::TFilePicturePnl(QWidget* Parent, int Slot, const QString& FileName, const QByteArray& Bytes)
     : QWidget(Parent), AttachNumber(Slot), AttachFileName(FileName) {
     setObjectName(QStringLiteral("FilePicturePnl%1").arg(Slot));
     setFixedSize(72, 65);
     AttachPictureImage = new QLabel(this);
     AttachPictureImage->setGeometry(18, 6, 36, 32);
     AttachPictureImage->setScaledContents(true);
-    QImageReader reader(FileName);
+    // The picture from the bytes read off the main thread: the file itself is not opened here.
+    auto* source = new QBuffer(AttachPictureImage);
+    source->setData(Bytes);
+    source->open(QIODevice::ReadOnly);
+    QImageReader reader(source);
     if (reader.format() == "gif" && reader.supportsAnimation()) {
-        auto* movie = new QMovie(FileName, QByteArray(), AttachPictureImage);
+        source->seek(0);
+        auto* movie = new QMovie(source, QByteArray(), AttachPictureImage);
         if (!movie->isValid())
             throw std::runtime_error("the picture cannot be read");
         AttachPictureImage->setMovie(movie);
@@ -493,22 +500,49 @@ void TFeedbackInformationForm::ShowInfo(const QString& Text, bool IsStatus) {
 }
 
 void TFeedbackInformationForm::AttachFileBtnClick() {
-    if (FAttaches.size() >= FeedbackRules::cMaxFiles || !ChooseFile)
+    if (FAttaches.size() >= FeedbackRules::cMaxFiles || !ChooseFile || FReading)
         return;
     const QString file = ChooseFile();
     if (file.isEmpty())
         return;
-    QFile f(file);
-    const qint64 size = f.open(QIODevice::ReadOnly) ? f.size() : -1;
-    f.close();
-    const QString refusal = FeedbackRules::CheckAttachment(file, size, FTotalSize);
+    // A kind the window does not take is refused before anything of it is read.
+    const QString kind = FeedbackRules::CheckAttachment(file, 0, 0);
+    if (!kind.isEmpty()) {
+        ShowInfo(kind, false);
+        return;
+    }
+    // Read off the main thread, within a bound: a file whose read never ends (a pipe, a stalled
+    // share) is refused once the bound passed, and the window goes on meanwhile.
+    FReading = true;
+    AttachFileBtn->setEnabled(false);
+    FileRead::ReadLater(file, FeedbackRules::cMaxFileSize, AttachReadBoundMs(), this,
+                        [this, file](const FileRead::TFileRead& read) { AttachRead(file, read); });
+}
+
+int& TFeedbackInformationForm::AttachReadBoundMs() {
+    static int Bound = 10000;
+    return Bound;
+}
+
+void TFeedbackInformationForm::AttachRead(const QString& file, const FileRead::TFileRead& read) {
+    FReading = false;
+    AttachFileBtn->setEnabled(FAttaches.size() < FeedbackRules::cMaxFiles);
+    const qint64 size = read.Ok()                              ? read.Bytes.size()
+                        : read.Failure == FileRead::rfTooLarge ? FeedbackRules::cMaxFileSize + 1
+                                                               : -1;
+    QString refusal = FeedbackRules::CheckAttachment(file, size, FTotalSize);
     if (!refusal.isEmpty()) {
+        // Why it could not be read, beside the refusal.
+        if (size < 0 && !read.Error.isEmpty())
+            refusal += QStringLiteral(" (") + read.Error + QLatin1Char(')');
         ShowInfo(refusal, false);
         return;
     }
+    if (FAttaches.size() >= FeedbackRules::cMaxFiles)
+        return;
     TFilePicturePnl* tile = nullptr;
     try {
-        tile = new TFilePicturePnl(AttachFilesPnl, int(FAttaches.size()) + 1, file);
+        tile = new TFilePicturePnl(AttachFilesPnl, int(FAttaches.size()) + 1, file, read.Bytes);
     } catch (const std::exception&) {
         ShowInfo(cFBFormatFileNotSupported, false);
         return;

@@ -5,6 +5,7 @@
 // cancels the sending and waits for the worker). Results and refusals show in the small
 // information window, which closes itself. Main thread only.
 
+#include "platform/FileRead.h"
 #include "windows/WindowClasses.h"
 
 #include <QPointer>
@@ -82,8 +83,8 @@ private:
 class TFilePicturePnl : public QWidget {
     Q_OBJECT
 public:
-    // Throws when the picture cannot be read.
-    TFilePicturePnl(QWidget* Parent, int Slot, const QString& FileName);
+    // The picture of the file, from its bytes as read; throws when they are no picture.
+    TFilePicturePnl(QWidget* Parent, int Slot, const QString& FileName, const QByteArray& Bytes);
     QLabel* AttachPictureImage = nullptr;
     QLabel* AttachmentLbl = nullptr;
     QToolButton* RemoveAttachBtn = nullptr;
@@ -125,6 +126,10 @@ public:
     qint64 TotalSize() const { return FTotalSize; }
     TFilePicturePnl* Attachment(int Slot) const { return FAttaches.value(Slot - 1); }
     bool Sending() const { return FWorker.joinable(); }
+    // A file chosen to attach is being read.
+    bool Reading() const { return FReading; }
+    // How long reading a file to attach may take.
+    static int& AttachReadBoundMs();
     TInfoMessageForm* InfoForm() const { return FInfo; }
     QString SentResult;
 
@@ -161,6 +166,8 @@ private:
     void ColorSend();
     void PlaceTiles();
     void ShowInfo(const QString& Text, bool IsStatus);
+    // The file chosen to attach was read, or could not be.
+    void AttachRead(const QString& FileName, const FileRead::TFileRead& Read);
 
     std::function<TFeedbackContext()> FContext;
     QList<TFilePicturePnl*> FAttaches;
@@ -170,6 +177,7 @@ private:
     std::shared_ptr<std::atomic<bool>> FCancel;
     int FSending = 0; // the sending whose result is awaited; results of older ones are dropped
     bool FSettingText = false;
+    bool FReading = false;
 };
 
 // The one feedback window, created on first use and owned by the main window.

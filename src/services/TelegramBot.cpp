@@ -1,5 +1,6 @@
 #include "services/TelegramBot.h"
 
+#include "platform/FileRead.h"
 #include "platform/UrlEncode.h"
 
 #include <QFile>
@@ -82,13 +83,16 @@ QString TTelegramBot::SendFile(const QString& FileType, const QString& FileName,
         chat.Name = "chat_id";
         chat.Data = FChatID.toUtf8();
         // What is sent is what was measured: the file read once, within the limit.
-        QFile in(FileName);
-        if (!in.open(QIODevice::ReadOnly))
-            throw std::runtime_error("cannot read " + QFileInfo(FileName).fileName().toStdString());
-        const QByteArray content = in.read(FOptions.MaxFileBytes + 1);
-        if (content.size() > FOptions.MaxFileBytes)
+        // Bounded: a file whose read never ends is not waited for.
+        const FileRead::TFileRead read =
+            FileRead::Read(FileName, FOptions.MaxFileBytes, FOptions.ReadBoundMs);
+        if (read.Failure == FileRead::rfTooLarge)
             throw std::runtime_error(QFileInfo(FileName).fileName().toStdString() + " is larger than " +
                                      std::to_string(FOptions.MaxFileBytes) + " bytes");
+        if (!read.Ok())
+            throw std::runtime_error("cannot read " + QFileInfo(FileName).fileName().toStdString() + ": " +
+                                     read.Error.toStdString());
+        const QByteArray& content = read.Bytes;
         THttpFormPart file;
         file.Name = FileType.toUtf8();
         file.Data = content;

@@ -17,6 +17,8 @@ struct TTelegramBotOptions {
     THttpOptions Http;
     // A file larger than this when read for sending is not sent.
     qint64 MaxFileBytes = 10485760;
+    // How long reading a file to send may take.
+    int ReadBoundMs = 10000;
 };
 
 class TTelegramBot {

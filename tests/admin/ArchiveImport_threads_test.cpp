@@ -12,8 +12,10 @@
 #include "platform/StableFile.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -25,6 +27,10 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -173,11 +179,9 @@ TImport ImportFolder(const TArchiveImportJob& Job, const std::function<void()>& 
         Result.Sent << Request;
         if (Send)
             Send(Request);
-        Running->Answered(Request.Symbol, Request.Minutes);
+        Running->Answered(Request.FileName);
     };
-    Events.Checked = [&](const QString&, int, int Bars, bool Changed) {
-        Result.Checked.append({Bars, Changed});
-    };
+    Events.Checked = [&](const QString&, int Bars, bool Changed) { Result.Checked.append({Bars, Changed}); };
     Events.Finished = [&](bool) { Done = true; };
     TLoadArchiveFromFileThread Worker(&Context, Job, Events);
     Running = &Worker;
@@ -458,6 +462,87 @@ TEST_F(ArchiveFileImport, AFileAToolIsWritingGoesWholeOrIsToldAsChanged) {
         ASSERT_EQ(R.Checked.size(), 1);
         EXPECT_EQ(R.Checked[0], std::make_pair(Row.Bars, Row.Changed));
     }
+}
+
+// Files the import cannot take whole are each told for what happened, never as a bad line or as a
+// file not found: a named pipe cannot be read, a file that keeps changing is still being written.
+TEST_F(ArchiveFileImport, AFileThatCannotBeTakenIsToldForWhatHappened) {
+    Job.SettleMs = 50;
+    Job.StableMs = 300;
+    Job.StableWaitMs = 1500;
+    struct TCase {
+        const char* Name;
+        std::function<bool()> Make;
+        QString Told;
+    };
+    std::atomic<bool> Stop{false};
+    std::thread Writer;
+    const TCase Cases[] = {
+        {"named pipe", [&] { return ::mkfifo(QFile::encodeName(File()).constData(), 0600) == 0; },
+         cUAFFileNotRead + QStringLiteral(" EURUSD60.csv: it is a named pipe, not a file")},
+        {"still being written",
+         [&] {
+             Stop = false;
+             Writer = std::thread([&] {
+                 QFile F(File());
+                 if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+                     return;
+                 for (int I = 0; !Stop; I = (I + 1) % 24) {
+                     F.write(Bar(I));
+                     std::this_thread::sleep_for(std::chrono::milliseconds(40));
+                 }
+             });
+             return PumpUntil([&] { return QFileInfo(File()).size() > 0; });
+         },
+         cUAFFileStillWritten + QStringLiteral(" EURUSD60.csv: it kept changing for 1 s")},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        QFile::remove(File());
+        ASSERT_TRUE(C.Make());
+        const TImport R = ImportFolder(Job);
+        Stop = true;
+        if (Writer.joinable())
+            Writer.join();
+        const QString Log = R.Logs.join(QLatin1Char('\n'));
+        EXPECT_TRUE(R.Sent.isEmpty()) << Log.toStdString();
+        EXPECT_TRUE(Log.contains(C.Told)) << Log.toStdString();
+        EXPECT_FALSE(Log.contains(cQDInvalidDataFormat)) << Log.toStdString();
+        EXPECT_FALSE(Log.contains(cQDFileNotFound)) << Log.toStdString();
+    }
+}
+
+// The descriptors of this process open on Path.
+int OpenOn(const QString& Path) {
+    int Count = 0;
+    const QFileInfo Target(Path);
+    for (const QFileInfo& Fd :
+         QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+        Count += Fd.symLinkTarget() == Target.absoluteFilePath() ? 1 : 0;
+    return Count;
+}
+
+// A read that never ends (a pipe whose writer never writes stands for a stalled share): the worker
+// reading it is let go at once, and is not waited for.
+TEST_F(ArchiveFileImport, AWorkerBlockedInAReadIsLetGoAtOnce) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(File()).constData(), 0600), 0);
+    const int Writer = ::open(QFile::encodeName(File()).constData(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(Writer, 0);
+    Job.ReadAnyKind = true;
+    Job.ReadBoundMs = 120000;
+    QObject Context;
+    TArchiveImportEvents Events;
+    Events.ProgressMaximum = [](int) {};
+    Events.Log = [](const QString&) {};
+    Events.Finished = [](bool) {};
+    auto Worker = std::make_unique<TLoadArchiveFromFileThread>(&Context, Job, Events);
+    // Blocked: a reader holds the pipe open besides the writer.
+    ASSERT_TRUE(PumpUntil([&] { return OpenOn(File()) >= 2; }));
+    QElapsedTimer Clock;
+    Clock.start();
+    Worker.reset();
+    EXPECT_LT(Clock.elapsed(), 2000);
+    ::close(Writer);
 }
 
 TEST(ArchiveImportProgress, EndsWhenTheSenderIsDoneAndEveryAnswerIsIn) {

@@ -33,6 +33,10 @@
 #include <functional>
 #include <iostream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // Answers the file dialogs with the names the test chose.
@@ -75,6 +79,8 @@ protected:
     TUpdateSymbolsListFrm* OpenImport(const QString& Path) {
         Shell.Open = Path;
         Click("ImportFromCSVBtn");
+        // The file is read off the main thread: the window opens, or the refusal is told, after.
+        PumpUntil([] { return !IsSymbolListFileReading(); });
         return UpdateSymbolsListFrm.data();
     }
 
@@ -523,6 +529,78 @@ TEST_F(SymbolListCsvDemoTest, TheSymbolsTabExportsTheQuotesAndBadFilesOpenNoWind
             << C.Name << Trace.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(Main->centralWidget()->isEnabled()) << C.Name;
     }
+}
+
+// Files whose read does not end: a named pipe, with or without a writer that never writes, is told
+// as one at once; the kernel's message file, when this user may read it, is told once the read's
+// bound passed. Either way the console's timers run on meanwhile, no window opens and the main
+// window stays usable.
+TEST_F(SymbolListCsvDemoTest, AFileWhoseReadDoesNotEndIsToldAndTheConsoleLivesOn) {
+    ASSERT_TRUE(LoginToDemo());
+    const QString Pipe = Dir.filePath(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Pipe).constData(), 0600), 0);
+    const int KernelLog = ::open("/proc/kmsg", O_RDONLY | O_NONBLOCK);
+    if (KernelLog >= 0)
+        ::close(KernelLog);
+    int Writer = -1;
+    const int Bound = 1500;
+    const int KeptBound = SymbolListCsv::SymbolCsvReadBoundMs();
+    SymbolListCsv::SymbolCsvReadBoundMs() = Bound;
+    struct TCase {
+        const char* Name;
+        QString Path;
+        std::function<void()> Before;
+        QString Told;
+        bool AtBound;
+    };
+    const TCase Cases[] = {
+        {"a pipe without a writer",
+         Pipe,
+         {},
+         Pipe + QStringLiteral(": it is a named pipe, not a file"),
+         false},
+        {"a pipe whose writer never writes", Pipe,
+         [&] { Writer = ::open(QFile::encodeName(Pipe).constData(), O_RDWR | O_NONBLOCK); },
+         Pipe + QStringLiteral(": it is a named pipe, not a file"), false},
+        {"the kernel's message file",
+         QStringLiteral("/proc/kmsg"),
+         {},
+         QStringLiteral("/proc/kmsg: nothing more came from it within 2 s"),
+         true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        if (C.AtBound && KernelLog < 0)
+            continue; // not readable by this user
+        if (C.Before)
+            C.Before();
+        Trace.clear();
+        int Ticks = 0;
+        QTimer Tick;
+        QObject::connect(&Tick, &QTimer::timeout, [&] { ++Ticks; });
+        Tick.start(20);
+        QElapsedTimer Clock;
+        Clock.start();
+        Shell.Open = C.Path;
+        Click("ImportFromCSVBtn");
+        EXPECT_LT(Clock.elapsed(), 1000) << "the click waited for the read";
+        ASSERT_TRUE(PumpUntil([] { return !IsSymbolListFileReading(); }));
+        const qint64 Took = Clock.elapsed();
+        Tick.stop();
+        const QString Notices = Trace.filter(QStringLiteral("Notice: ")).join(QLatin1Char('\n'));
+        EXPECT_TRUE(Notices.contains(C.Told)) << Notices.toStdString();
+        EXPECT_FALSE(UpdateSymbolsListFrm);
+        EXPECT_TRUE(Main->centralWidget()->isEnabled());
+        if (C.AtBound) {
+            EXPECT_GE(Took, Bound);
+            // Twenty milliseconds apart all along: a main thread held by the read would have none.
+            EXPECT_GE(Ticks, Bound / 20 / 2);
+        }
+    }
+    if (Writer >= 0)
+        ::close(Writer);
+    SymbolListCsv::SymbolCsvReadBoundMs() = KeptBound;
+    EXPECT_EQ(RequestsOf(1147), 0);
 }
 
 // Damaged symbol files through the whole import against the demo peer: each is refused before any

@@ -7,10 +7,17 @@
 #include "platform/FileDialogProbe.h"
 #include "platform/UnreadableFolder.h"
 
+#include "TestPaths.h"
+
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include <functional>
@@ -27,6 +34,13 @@ QApplication& App() {
     static char* Argv[] = {Name, nullptr};
     static QApplication* Instance = new QApplication(Argc, Argv);
     return *Instance;
+}
+
+void SavePicture(QWidget& Widget, const QString& Name) {
+    const QString Folder = TestPaths::Artifacts() + QStringLiteral("/platform");
+    QDir().mkpath(Folder);
+    EXPECT_TRUE(Widget.grab().toImage().save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png")))
+        << Name.toStdString();
 }
 
 enum TKind { dkSave, dkOpen, dkFolder };
@@ -176,6 +190,44 @@ TEST_F(FileDialogsTest, TheTypedNameIsChosenAndOnlyAFileUsedIsRemembered) {
     EXPECT_EQ(QDir(Desktop::LastFolder()), QDir(Other.Path()));
     Desktop::FolderUsed(Last.path());
     EXPECT_EQ(QDir(Desktop::LastFolder()), QDir(Last.path()));
+}
+
+// What a dialog cannot take is said under the name, never left to a button that does nothing: a
+// pipe typed by name and confirmed keeps the dialog open and names it a pipe; a name longer than
+// the system takes says so while the button is greyed, and the reason goes once the name fits.
+TEST_F(FileDialogsTest, WhatADialogCannotTakeIsToldWithItsReason) {
+    TUnreadableFolder Other;
+    ASSERT_TRUE(Other.Made());
+    auto Reason = [](QFileDialog& Dialog) {
+        auto* Label = Dialog.findChild<QLabel*>(QStringLiteral("ReasonLbl"));
+        return Label && !Label->isHidden() ? Label->text() : QString();
+    };
+    const QString Opened = Show(dkOpen, Other.Path(), [&](QFileDialog& Dialog) {
+        ASSERT_TRUE(Wait([&] { return Listed(Dialog, Other.Path()).contains(QStringLiteral("pipe")); }));
+        Enter(Dialog, QStringLiteral("pipe"));
+        QApplication::processEvents();
+        EXPECT_TRUE(Dialog.isVisible());
+        EXPECT_EQ(Reason(Dialog), QStringLiteral("pipe is a named pipe, not a file: it cannot be opened."));
+        SavePicture(Dialog, QStringLiteral("file-dialog-pipe-refused"));
+    });
+    EXPECT_TRUE(Opened.isEmpty());
+    EXPECT_TRUE(Other.FilesOpened().isEmpty());
+
+    Show(dkSave, Other.Path(), [&](QFileDialog& Dialog) {
+        auto* Edit = Dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* Buttons = Dialog.findChild<QDialogButtonBox*>();
+        ASSERT_TRUE(Edit && Buttons);
+        Edit->setText(QString(297, QLatin1Char('a')) + QStringLiteral(".csv"));
+        QApplication::processEvents();
+        EXPECT_FALSE(Buttons->button(QDialogButtonBox::Save)->isEnabled());
+        EXPECT_EQ(Reason(Dialog),
+                  QStringLiteral("The name is 301 bytes long; the system takes at most 255 for one file."));
+        SavePicture(Dialog, QStringLiteral("file-dialog-name-too-long"));
+        Edit->setText(QStringLiteral("month.csv"));
+        QApplication::processEvents();
+        EXPECT_TRUE(Buttons->button(QDialogButtonBox::Save)->isEnabled());
+        EXPECT_TRUE(Reason(Dialog).isEmpty());
+    });
 }
 
 } // namespace

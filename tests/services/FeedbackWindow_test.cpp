@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace FeedbackRules;
 
@@ -143,9 +146,14 @@ protected:
         EXPECT_TRUE(I.save(Path, "PNG"));
         return Path;
     }
+    // Chooses the file; its read runs off the main thread, and the tile or the refusal follows.
     void Attach(const QString& Path) {
         Files << Path;
         Form->AttachFileBtnClick();
+        QElapsedTimer Clock;
+        Clock.start();
+        while (Form->Reading() && Clock.elapsed() < 20000)
+            QTest::qWait(5);
     }
     // The text the information window showed for the next action.
     QString InfoAfter(const std::function<void()>& Action) {
@@ -215,7 +223,16 @@ TEST_F(FeedbackWindowTest, OpensEmptyWithPlaceholdersAndSendFollowsTheMessage) {
 
 TEST_F(FeedbackWindowTest, AttachmentsUpToFiveRemovedAndRenumbered) {
     EXPECT_EQ(InfoAfter([&] { Attach(Dir.filePath(QStringLiteral("notes.txt"))); }), cFBFormatFileNotSupported);
-    EXPECT_EQ(InfoAfter([&] { Attach(Dir.filePath(QStringLiteral("missing.png"))); }), cFBFileBusy);
+    // A file that cannot be read says why beside the refusal; a pipe is never read, so nothing waits.
+    const QString Pipe = Dir.filePath(QStringLiteral("pipe.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Pipe).constData(), 0600), 0);
+    const struct {
+        QString Path, Why;
+    } Unreadable[] = {{Dir.filePath(QStringLiteral("missing.png")), QStringLiteral("the file is not there")},
+                      {Pipe, QStringLiteral("it is a named pipe, not a file")}};
+    for (const auto& U : Unreadable)
+        EXPECT_EQ(InfoAfter([&] { Attach(U.Path); }),
+                  cFBFileBusy + QStringLiteral(" (") + U.Why + QLatin1Char(')'));
     SavePng(Form->InfoForm(), QStringLiteral("information-refusal"));
     EXPECT_EQ(Form->InfoForm()->Picture(), 0);
     {

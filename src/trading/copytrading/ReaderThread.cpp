@@ -1,7 +1,7 @@
 #include "trading/copytrading/ReaderThread.h"
 
 #include "ClientLayer/LogUnit.h"
-#include "platform/BoundedRead.h"
+#include "platform/FileRead.h"
 #include "platform/StableFile.h"
 #include "trading/copytrading/AutoTradingHost.h"
 
@@ -134,15 +134,24 @@ void TReaderThread::Execute() {
     }
 }
 
+namespace {
+// How long one read of the positions file may take.
+constexpr int cPositionsReadBoundMs = 10000;
+} // namespace
+
 bool TReaderThread::ReadOnce(const QString& Path, const TReaderContext& Context, std::int64_t Now) {
-    QFile File(Path);
-    if (!File.open(QIODevice::ReadOnly)) {
+    // Off this thread and bounded: a file whose read never ends (a pipe, a stalled share) is tried
+    // again on the next pass, and stopping never waits for it.
+    const FileRead::TFileRead Got =
+        FileRead::Read(Path, cMaxPositionsFileBytes, cPositionsReadBoundMs, [this] { return Terminated(); });
+    if (!Got.Ok() && Got.Failure != FileRead::rfTooLarge) {
         // Held by its writer: tried again on the next pass.
-        LogInfo(QStringLiteral("Error while executing ReaderThread: ") + File.errorString());
+        LogInfo(QStringLiteral("Error while executing ReaderThread: ") + Path + QStringLiteral(": ") +
+                Got.Error);
         return false;
     }
-    const QByteArray Bytes = ReadAtMost(File, cMaxPositionsFileBytes);
-    File.close();
+    // A file above the limit reaches the parser as one, which refuses it as such.
+    const QByteArray Bytes = Got.Ok() ? Got.Bytes : QByteArray(cMaxPositionsFileBytes + 1, ' ');
     // What the account takes from the file is what must hold still, not its bytes: other accounts'
     // lines and the fields after the fifth may change all the time. Read as if its last line were
     // done; a last line without its break makes the take wait the longer bound.

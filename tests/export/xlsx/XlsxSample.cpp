@@ -1,7 +1,8 @@
 // Writes the sample grid as a workbook (the file named by the first argument) for the read-back
 // check of readback.py, the way the main window's export prepares a grid. A second argument names
 // the console's locale: the grid's numbers then carry its decimal separator, as the grids write them.
-// A third argument "money" writes a grid of dates, large amounts and a totals row instead.
+// A third argument "money" writes a grid of dates, large amounts and a totals row instead, "prices"
+// a grid of prices and rates whose shortest binary neighbours print with more digits.
 
 #include "Export_fixture.h"
 
@@ -38,6 +39,24 @@ void BuildMoneyGrid(TStringGrid& Grid) {
     Grid.SetRowColor(4, QColor(0xFD, 0xEB, 0x9F));
 }
 
+// Prices as the grids show them, to the symbols' digits: each needs 17 significant digits to be
+// told from its binary neighbours, and a writer that spells 16 turns 0.88699 into 0.8869899999999999.
+void BuildPriceGrid(TStringGrid& Grid) {
+    const char* const Rows[][4] = {
+        {"Symbol", "Bid", "Ask", "Rate"},
+        {"EURGBP", "0.88699", "0.88712", "1.10050"},
+        {"USDJPY", "151.123", "-0.30000", "0.1"},
+        {"BTCUSD", "99999.99999", "1234567.12345", "0.00001"},
+    };
+    Grid.SetAllColCount(4);
+    Grid.SetRowCount(4);
+    for (int R = 0; R < 4; ++R)
+        for (int C = 0; C < 4; ++C) {
+            Grid.SetCells(C, R, QLatin1String(Rows[R][C]));
+            Grid.SetColWidths(C, 120);
+        }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -48,8 +67,11 @@ int main(int argc, char** argv) {
         QLocale::setDefault(QLocale(QString::fromLatin1(argv[2])));
     TStringGrid Grid;
     const bool Money = argc > 3 && QByteArray(argv[3]) == "money";
+    const bool Prices = argc > 3 && QByteArray(argv[3]) == "prices";
     if (Money)
         BuildMoneyGrid(Grid);
+    else if (Prices)
+        BuildPriceGrid(Grid);
     else
         BuildSampleGrid(Grid);
     static const QRegularExpression Decimal(QStringLiteral("^-?[0-9]+\\.[0-9]+$"));

@@ -4,9 +4,11 @@ opens: the title rows, the merges, the hidden column left out, the autofilter ov
 copied rows, numbers as numbers, dates as dates and texts that look like formulas kept as texts."""
 import datetime
 import os
+import re
 import subprocess
 import sys
 import tempfile
+import zipfile
 
 try:
     import openpyxl
@@ -82,6 +84,27 @@ for locale in ("C", "de_DE"):
     for ref, value in numbers.items():
         expect(ref, (sheet[ref].value, sheet[ref].data_type, sheet[ref].number_format), (value, "n", "0.00"))
     expect("totals caption", sheet["A8"].value, "Total")
+# A price holds the number the grid shows, to its digits: in the sheet's own text too, where a
+# reader showing every digit would otherwise find 0.8869899999999999 for 0.88699.
+for locale in ("C", "de_DE"):
+  with tempfile.TemporaryDirectory() as folder:
+    path = os.path.join(folder, "prices.xlsx")
+    subprocess.run([sample, path, locale, "prices"], check=True)
+    sheet = openpyxl.load_workbook(path).worksheets[0]
+    with zipfile.ZipFile(path) as book:
+        xml = book.read("xl/worksheets/sheet1.xml").decode("utf-8")
+    written = dict(re.findall(r'<c r="([A-Z]+[0-9]+)"[^>]*><v>([^<]*)</v></c>', xml))
+
+    def expect(what, got, want):
+        if got != want:
+            failures.append(f"{locale} prices: {what}: {got!r} != {want!r}")
+
+    prices = {"B5": ("0.88699", "0.00000"), "C5": ("0.88712", "0.00000"), "D5": ("1.1005", "0.00000"),
+              "B6": ("151.123", "0.000"), "C6": ("-0.3", "0.00000"), "D6": ("0.1", "0.0"),
+              "B7": ("99999.99999", "0.00000"), "C7": ("1234567.12345", "0.00000"), "D7": ("0.00001", "0.00000")}
+    for ref, (text, form) in prices.items():
+        expect(ref + " text", written.get(ref), text)
+        expect(ref, (sheet[ref].value, sheet[ref].data_type, sheet[ref].number_format), (float(text), "n", form))
 if failures:
     print("\n".join(failures))
     sys.exit(1)

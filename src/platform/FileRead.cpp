@@ -1,0 +1,203 @@
+#include "platform/FileRead.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace FileRead {
+
+namespace {
+
+QString KindOfMode(mode_t Mode) {
+    if (S_ISDIR(Mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(Mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISCHR(Mode) || S_ISBLK(Mode))
+        return QStringLiteral("a device");
+    if (S_ISSOCK(Mode))
+        return QStringLiteral("a socket");
+    return S_ISREG(Mode) ? QString() : QStringLiteral("not a plain file");
+}
+
+QString SystemError(int Code) {
+    return QString::fromLocal8Bit(std::strerror(Code));
+}
+
+TFileRead Failed(TReadFailure Failure, const QString& Error) {
+    TFileRead Result;
+    Result.Failure = Failure;
+    Result.Error = Error;
+    return Result;
+}
+
+QString NoEnd(int BoundMs) {
+    return QStringLiteral("nothing more came from it within %1 s").arg(std::max(1, (BoundMs + 999) / 1000));
+}
+
+// The outcome of one read, shared by the detached worker and whoever asked; the worker owns it with
+// them, so either may go first.
+struct TShared {
+    std::mutex Lock;
+    std::condition_variable Ended;
+    bool Done = false;
+    TFileRead Result;
+};
+
+// Starts the read in a detached thread; false when no thread could be started.
+bool StartDetached(const std::shared_ptr<TShared>& Shared, const QString& Path, qint64 Max, int BoundMs,
+                   bool AnyKind) {
+    try {
+        std::thread([Shared, Path, Max, BoundMs, AnyKind] {
+            TFileRead Result = ReadNow(Path, Max, BoundMs, AnyKind);
+            {
+                std::lock_guard<std::mutex> Guard(Shared->Lock);
+                Shared->Result = std::move(Result);
+                Shared->Done = true;
+            }
+            Shared->Ended.notify_all();
+        }).detach();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+QString KindOfNonFile(const QString& Path) {
+    struct stat Info {};
+    if (::stat(QFile::encodeName(Path).constData(), &Info) != 0)
+        return QString();
+    return KindOfMode(Info.st_mode);
+}
+
+TFileRead ReadNow(const QString& Path, qint64 Max, int BoundMs, bool AnyKind) {
+    QElapsedTimer Since;
+    Since.start();
+    // Without blocking: opening a pipe for reading would wait for a writer.
+    const int Fd = ::open(QFile::encodeName(Path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (Fd < 0) {
+        const int Code = errno;
+        if (Code == ENOENT || Code == ENOTDIR)
+            return Failed(rfNotFound, QStringLiteral("the file is not there"));
+        return Failed(rfError, SystemError(Code));
+    }
+    struct TClose {
+        int Fd;
+        ~TClose() { ::close(Fd); }
+    } Closer{Fd};
+    struct stat Info {};
+    if (::fstat(Fd, &Info) != 0)
+        return Failed(rfError, SystemError(errno));
+    const QString Kind = KindOfMode(Info.st_mode);
+    if (S_ISDIR(Info.st_mode) || (!Kind.isEmpty() && !AnyKind))
+        return Failed(rfNotAFile, QStringLiteral("it is %1, not a file").arg(Kind));
+    if (S_ISREG(Info.st_mode) && Info.st_size > Max)
+        return Failed(rfTooLarge, QStringLiteral("it is larger than %1 bytes").arg(Max));
+    TFileRead Result;
+    char Chunk[65536];
+    for (;;) {
+        const qint64 Left = BoundMs - Since.elapsed();
+        if (Left <= 0)
+            return Failed(rfTimedOut, NoEnd(BoundMs));
+        const ssize_t N =
+            ::read(Fd, Chunk, size_t(std::min<qint64>(sizeof(Chunk), Max + 1 - Result.Bytes.size())));
+        if (N > 0) {
+            Result.Bytes.append(Chunk, qsizetype(N));
+            if (Result.Bytes.size() > Max)
+                return Failed(rfTooLarge, QStringLiteral("it is larger than %1 bytes").arg(Max));
+            continue;
+        }
+        if (N == 0)
+            return Result;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return Failed(rfError, SystemError(errno));
+        // Nothing yet from a source that tells when it has more (the kernel's messages, a pipe).
+        pollfd Wait{Fd, POLLIN, 0};
+        const int Ready = ::poll(&Wait, 1, int(std::min<qint64>(Left, 1000)));
+        if (Ready < 0 && errno != EINTR)
+            return Failed(rfError, SystemError(errno));
+    }
+}
+
+TFileRead Read(const QString& Path, qint64 Max, int BoundMs, const std::function<bool()>& Stop,
+               bool AnyKind) {
+    auto Shared = std::make_shared<TShared>();
+    if (!StartDetached(Shared, Path, Max, BoundMs, AnyKind))
+        return Failed(rfError, QStringLiteral("no thread could be started to read it"));
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(BoundMs);
+    std::unique_lock<std::mutex> Guard(Shared->Lock);
+    for (;;) {
+        if (Shared->Ended.wait_for(Guard, std::chrono::milliseconds(10), [&] { return Shared->Done; }))
+            return Shared->Result;
+        if (std::chrono::steady_clock::now() >= Deadline)
+            return Failed(rfTimedOut, NoEnd(BoundMs));
+        Guard.unlock();
+        const bool Stopped = Stop && Stop();
+        Guard.lock();
+        if (Stopped && !Shared->Done)
+            return Failed(rfStopped, QStringLiteral("stopped"));
+    }
+}
+
+void ReadLater(const QString& Path, qint64 Max, int BoundMs, QObject* Context,
+               std::function<void(const TFileRead&)> Done, bool AnyKind) {
+    if (!Context)
+        return;
+    auto Shared = std::make_shared<TShared>();
+    // Handed over queued: Done may close what owns Context, never from inside the watch's own slot.
+    auto Deliver = [Ctx = QPointer<QObject>(Context), Done = std::move(Done)](TFileRead Result) {
+        if (Ctx)
+            QMetaObject::invokeMethod(
+                Ctx.data(), [Done, Result = std::move(Result)] { Done(Result); }, Qt::QueuedConnection);
+    };
+    if (!StartDetached(Shared, Path, Max, BoundMs, AnyKind)) {
+        Deliver(Failed(rfError, QStringLiteral("no thread could be started to read it")));
+        return;
+    }
+    // The main thread looks now and then; the worker never calls into it, so it may outlive
+    // everything here.
+    auto* Watch = new QTimer(Context);
+    Watch->setInterval(10);
+    auto Since = std::make_shared<QElapsedTimer>();
+    Since->start();
+    QObject::connect(Watch, &QTimer::timeout, Watch, [Watch, Shared, Since, BoundMs, Deliver] {
+        std::optional<TFileRead> Outcome;
+        {
+            std::lock_guard<std::mutex> Guard(Shared->Lock);
+            if (Shared->Done)
+                Outcome = Shared->Result;
+        }
+        if (!Outcome && Since->elapsed() >= BoundMs)
+            Outcome = Failed(rfTimedOut, NoEnd(BoundMs));
+        if (!Outcome)
+            return;
+        Watch->stop();
+        Watch->deleteLater();
+        Deliver(std::move(*Outcome));
+    });
+    Watch->start();
+}
+
+} // namespace FileRead
