@@ -18,6 +18,7 @@
 #include "model/Unit_QueryTypes_Options.h"
 #include "platform/grid/StringGrid.h"
 #include "windows/DropDownComboBox.h"
+#include "windows/MainButtonEnter.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -176,6 +177,8 @@ TDepositOperationsForm::TDepositOperationsForm(QWidget* AOwner, IMainForm& Main,
     }
     Column->addWidget(Bottom);
     Frame.SetCancel(CloseBtn);
+    // Deposit and withdraw are equals: Enter presses neither.
+    PressNoButtonOnEnter(this);
     InOutDepositPop = new QMenu(this);
     InOutDepositPop->setObjectName(QStringLiteral("InOutDepositPop"));
 

@@ -50,6 +50,21 @@ void PressMainButtonOnEnter(QWidget* Window, QWidget* Button, std::function<void
     Window->installEventFilter(new TMainButtonEnter(Window, Button, std::move(Press)));
 }
 
+void PressNoButtonOnEnter(QWidget* Window) {
+    if (!Window)
+        return;
+    // A dialog makes its first auto-default button the default as it shows, and a focused one takes
+    // Enter for itself: neither may happen here.
+    for (QPushButton* Push : Window->findChildren<QPushButton*>()) {
+        Push->setAutoDefault(false);
+        Push->setDefault(false);
+    }
+    if (auto* Old =
+            Window->findChild<QObject*>(QStringLiteral("MainButtonEnter"), Qt::FindDirectChildrenOnly))
+        delete Old;
+    Window->installEventFilter(new TMainButtonEnter(Window, nullptr, {}));
+}
+
 void PressMainButtonOnEnter(QWidget* Window, QWidget* Button) {
     auto* Push = qobject_cast<QPushButton*>(Button);
     PressMainButtonOnEnter(Window, Button, [Push = QPointer<QPushButton>(Push)] {

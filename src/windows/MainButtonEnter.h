@@ -17,3 +17,7 @@ class QWidget;
 void PressMainButtonOnEnter(QWidget* Window, QWidget* Button, std::function<void()> Press);
 // The same for a push button: its click is the press.
 void PressMainButtonOnEnter(QWidget* Window, QWidget* Button);
+// A window whose buttons are equals that send (deposit or withdraw, a high or a low option): none is
+// pressed by Enter, from a field or from a button with the focus, and none looks like the default;
+// Space or a click on a button presses it.
+void PressNoButtonOnEnter(QWidget* Window);

@@ -14,6 +14,7 @@
 #include "trading/rules/TradeHost.h"
 #include "trading/windowparts/OrderInputs.h"
 #include "trading/windowparts/OrderWait.h"
+#include "windows/MainButtonEnter.h"
 #include "windows/RequestWait.h"
 
 #include <QCloseEvent>
@@ -185,6 +186,8 @@ TBuyOptionFrm::TBuyOptionFrm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<I
     connect(TypeTab, &QTabBar::currentChanged, this, [this] { TypeTabChange(); });
     connect(LowBtn, &QPushButton::clicked, this, [this] { LowBtnClick(); });
     connect(HighBtn, &QPushButton::clicked, this, [this] { HighBtnClick(); });
+    // A high and a low option are equals: Enter buys neither.
+    PressNoButtonOnEnter(this);
     UpdateSymbolsCmb();
 }
 
