@@ -48,6 +48,15 @@ private:
                 FEdit->setCursorPosition(State.SelStart);
             return false;
         }
+        if (Key.key() == Qt::Key_Backspace && !FKeys.InMoney()) {
+            // Right after the separator, Backspace takes the last whole digit instead.
+            QChar C(KeyBackspace);
+            VolumeKeyFilters::FilterVolumeComboKey(State, C, FKeys.Trader ? FKeys.Trader() : nullptr,
+                                                   FKeys.Symbol ? FKeys.Symbol() : nullptr);
+            if (!FEdit->hasSelectedText())
+                FEdit->setCursorPosition(State.SelStart);
+            return false;
+        }
         const QString Text = Key.text();
         if (Text.size() != 1 || !Text[0].isPrint())
             return false;

@@ -310,7 +310,10 @@ TEST_F(BuyOptionTest, APurchaseGoesOnceWithTheBidAndOnlyTheAccountsOwnOptionPosi
     Settle();
     ASSERT_FALSE(BuyOptionFrm.isNull());
     EXPECT_TRUE(W->isVisible());
-    Main.Push(112, {cAccount, 100.0, 0.0, 0.0});
+    // Its own account's listing with the option bought closes it.
+    Main.Push(112, {cAccount, 100.0, 0.0, 0.0, qint32(501), qint32(int(otClassic)), qint32(int(odHighExpress)),
+                    QStringLiteral("Express"), QStringLiteral("EURUSD"), qint32(100), qint32(80), qint32(11),
+                    qint32(0), 1.2000049, 0.0, 0.0, qint32(0), false});
     Settle();
     EXPECT_TRUE(BuyOptionFrm.isNull());
 }

@@ -76,3 +76,33 @@ TEST_F(OrderInputsTest, DeleteBeforeTheSeparatorTakesTheFirstDecimalAndNothingIs
     QTest::keyClick(Edit, Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(Combo->currentText().isEmpty());
 }
+
+// Backspace right after the separator of a volume in lots takes the last whole digit, never the
+// separator: "1.00" never becomes a hundredfold "100". Elsewhere it takes what it always takes.
+TEST_F(OrderInputsTest, BackspaceAfterTheSeparatorOfALotVolumeKeepsIt) {
+    struct TCase {
+        const char* Locale;
+        const char* Text;
+        int Caret;
+        const char* Kept;
+    };
+    const TCase Cases[] = {
+        {"C", "1.00", 2, ".00"},
+        {"C", "12.50", 3, "1.50"},
+        {"C", "12.50", 5, "12.5"},
+        {"de_DE", "1,00", 2, ",00"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        QLocale::setDefault(QLocale(QString::fromLatin1(C.Locale)));
+        TVolumeKeys Keys;
+        Keys.InMoney = [] { return false; };
+        QComboBox* Combo = AddPlainVolumeInput(&FForm, "Volume", QRect(0, 0, 120, 24), std::move(Keys));
+        QLineEdit* Edit = Combo->lineEdit();
+        Edit->setText(QString::fromLatin1(C.Text));
+        Edit->setCursorPosition(C.Caret);
+        QTest::keyClick(Edit, Qt::Key_Backspace);
+        EXPECT_EQ(Combo->currentText(), QString::fromLatin1(C.Kept));
+        delete Combo;
+    }
+}
