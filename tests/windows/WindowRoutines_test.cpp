@@ -6,6 +6,7 @@
 #include "platform/widgets/PlatformHooks.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPointer>
 
 namespace {
