@@ -8,6 +8,7 @@
 #include "admin/NewBroker.h"
 #include "admin/NewGroup.h"
 #include "admin/OptionSettingsOperations.h"
+#include "components/KELMMemoEdit/KELMMemoEdit.h"
 #include "main/parts/MainControls.h"
 #include "main/pages/AdminReferencePages.h"
 

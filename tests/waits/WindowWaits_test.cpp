@@ -35,6 +35,7 @@
 #include "admin/OptionSettingAliasName.h"
 #include "admin/OptionSettingsOperations.h"
 #include "admin/SymbolGroupOperations.h"
+#include "components/KELMMemoEdit/KELMMemoEdit.h"
 #include "connections/login/ChangePasswordForm.h"
 
 #include "ClientLayer/Captions.h"
