@@ -431,8 +431,11 @@ TEST_P(PositionsPaneTest, ActionsOpenTheTradingDialogsOnlyOnceTheyExist) {
     Main->LinkState->Link()->Disconnect();
     Pane().EditPositionItem->trigger();
     EXPECT_EQ(Changed.size(), ChangedBefore);
-    ASSERT_TRUE(SystemMessageForm);
-    EXPECT_EQ(SystemMessageForm->Label1()->text(), cMCPNoConnectToServer);
+    bool Told = false;
+    for (QWidget* W : QApplication::topLevelWidgets())
+        if (auto* F = qobject_cast<TSystemMessageForm*>(W); F && F->isVisible())
+            Told = Told || F->Label1()->text() == cMCPNoConnectToServer;
+    EXPECT_TRUE(Told);
 }
 
 TEST_P(PositionsPaneTest, OptionRowsFollowTheGroupsPayoutRuleAndTheServerClock) {
