@@ -37,7 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, size_t Size) {
             int Again = 1;
             Check(TryTextToInt(QString::number(Value), Again) && Again == Value);
         }
-        Check(IsIntegerText(Text) == TryTextToInt(Text, Value));
         break;
     }
     case 2:

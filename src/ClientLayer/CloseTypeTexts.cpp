@@ -50,14 +50,6 @@ int CloseTypeFromText(const QString& Text) {
     return 0;
 }
 
-int DepositTypeFromText(const QString& Text) {
-    // The texts are those DepositTypeText shows.
-    for (int Type = 0; Type <= 3; ++Type)
-        if (DepositTypeText(std::uint8_t(Type)) == Text)
-            return Type;
-    return 0;
-}
-
 QString GroupOperationErrorText(int Code) {
     switch (Code & 0xFF) {
     case 2:

@@ -9,7 +9,5 @@
 void CloseTypeText(int Code, QString& Text);
 // The code whose current text equals Text exactly; 0 for any other text.
 int CloseTypeFromText(const QString& Text);
-// The deposit type (0..3) whose current text equals Text exactly; 0 for any other text.
-int DepositTypeFromText(const QString& Text);
 // The text of a group-operation error (the low byte of Code is used); empty for any other code.
 QString GroupOperationErrorText(int Code);

@@ -33,11 +33,6 @@ bool TryTextToInt(const QString& Text, int& Value) {
     return true;
 }
 
-bool IsIntegerText(const QString& Text) {
-    int Value = 0;
-    return TryTextToInt(Text, Value);
-}
-
 void NormalizeDecimalSeparators(QString& Text, const QLocale& Locale) {
     const QString Separator = Locale.decimalPoint();
     if (Separator.isEmpty())
@@ -50,21 +45,6 @@ void NormalizeDecimalSeparators(QString& Text, const QLocale& Locale) {
 }
 
 namespace {
-
-bool SameTextAscii(const QString& A, const QString& B) {
-    if (A.size() != B.size())
-        return false;
-    for (qsizetype I = 0; I < A.size(); ++I) {
-        char16_t X = A[I].unicode(), Y = B[I].unicode();
-        if (X >= u'a' && X <= u'z')
-            X -= 32;
-        if (Y >= u'a' && Y <= u'z')
-            Y -= 32;
-        if (X != Y)
-            return false;
-    }
-    return true;
-}
 
 QString IPSortKey(const QString& Address) {
     const QStringList Parts = Address.split(QLatin1Char('.'));
@@ -88,13 +68,6 @@ QString AsciiUpper(const QString& Text) {
         if (C.unicode() >= 'a' && C.unicode() <= 'z')
             C = QChar(C.unicode() - 'a' + 'A');
     return Result;
-}
-
-int IndexOfTextCI(const QString& Text, const QStringList& Items) {
-    for (qsizetype I = 0; I < Items.size(); ++I)
-        if (SameTextAscii(Text, Items[I]))
-            return static_cast<int>(I);
-    return -1;
 }
 
 int CompareIPAddresses(const QString& A, const QString& B) {

@@ -14,17 +14,13 @@
 std::optional<bool> BooleanFromVariant(const QVariant& Value);
 // True for a non-empty text made only of white space.
 bool IsWhiteSpaceOnly(const QString& Text);
-// True when the text is a 32-bit integer in decimal, optionally signed.
-bool IsIntegerText(const QString& Text);
-// The decimal integer value of Text, when IsIntegerText holds.
+// The value of Text when it is a 32-bit integer in decimal, optionally signed; false otherwise.
 bool TryTextToInt(const QString& Text, int& Value);
 // Every character but a digit, except the last character, becomes the locale's decimal separator.
 void NormalizeDecimalSeparators(QString& Text, const QLocale& Locale = QLocale());
 // Text with the ASCII letters a-z upper-cased and every other character kept (symbol and currency
 // names compare so, whatever the locale).
 QString AsciiUpper(const QString& Text);
-// Index of the first item equal to Text ignoring ASCII letter case; -1 when none.
-int IndexOfTextCI(const QString& Text, const QStringList& Items);
 // -1, 0 or 1. Each part of a four-part address is padded to three digits, so addresses sort
 // numerically; anything else sorts after every well-formed address.
 int CompareIPAddresses(const QString& A, const QString& B);

@@ -153,11 +153,3 @@ bool IsValidServerNumber(const QString& Text) {
     int Value = 0;
     return TryTextToInt(Text, Value) && Value >= 0 && Value <= 1000;
 }
-
-void ClearStringArray(QStringList& Items) {
-    Items.clear();
-}
-
-void AppendToStringArray(const QString& Text, QStringList& Items) {
-    Items.append(Text);
-}

@@ -29,6 +29,3 @@ bool IsValidHostName(const QString& Text);
 bool IsValidPort(const QString& Text);
 // The number after "#" in a server address: empty, or 0 to 1000.
 bool IsValidServerNumber(const QString& Text);
-
-void ClearStringArray(QStringList& Items);
-void AppendToStringArray(const QString& Text, QStringList& Items);

@@ -94,14 +94,8 @@ int ClampCaret(int Caret, const QString& Text) {
     return std::clamp(Caret, 0, int(Text.size()));
 }
 
-// The number shown with the fewest digits that read back to it.
-QString ShortestText(double Value, const QLocale& Locale) {
-    return StrictLocale(Locale).toString(Value, 'f', QLocale::FloatingPointShortest);
-}
-
-// Shared by the edit and the spin edit; Spin selects the spin edit's differences.
 void FilterNumeric(TNumericEditState& Edit, QChar& Key, const TClipboardAccess& Clipboard,
-                   const QLocale& Locale, bool Spin) {
+                   const QLocale& Locale) {
     const QChar S = DecimalSeparator(Locale);
     const int P = std::max(Edit.Precision, 0);
     const QString T = Edit.Text;
@@ -117,18 +111,8 @@ void FilterNumeric(TNumericEditState& Edit, QChar& Key, const TClipboardAccess& 
             Shorter.remove(C, SelLength);
         else if (C > 0)
             Shorter.remove(C - 1, 1);
-        const bool Ok = InRange(ReadNumberOr(Shorter, 0, Locale), Edit);
-        if (!Spin) {
-            if (!Ok)
-                Key = QChar(0);
-            return;
-        }
-        if (Ok) {
-            Edit.Text = Shorter;
-            Edit.SelStart = SelLength > 0 ? C : std::max(C - 1, 0);
-            Edit.SelLength = 0;
-        }
-        Key = QChar(0);
+        if (!InRange(ReadNumberOr(Shorter, 0, Locale), Edit))
+            Key = QChar(0);
         return;
     }
 
@@ -188,15 +172,8 @@ void FilterNumeric(TNumericEditState& Edit, QChar& Key, const TClipboardAccess& 
     }
 
     if (IsDigit(Key)) {
-        if (T.isEmpty() || (C == 0 && SelLength == T.size())) {
-            if (Spin) {
-                Edit.Text = QString(Key);
-                Edit.SelStart = 1;
-                Edit.SelLength = 0;
-                Key = QChar(0);
-            }
+        if (T.isEmpty() || (C == 0 && SelLength == T.size()))
             return;
-        }
         const int K = int(T.indexOf(S)) + 1; // 1-based; 0 when there is none
         if (K > 0 && C - K >= 0 && C - K < P) {
             // In the fraction: the digit overwrites the one after the caret.
@@ -224,16 +201,8 @@ void FilterNumeric(TNumericEditState& Edit, QChar& Key, const TClipboardAccess& 
             }
         }
         const double Value = ReadNumberOr(Copy, Edit.FloatValue, Locale);
-        if (TooLong || !InRange(Value, Edit)) {
+        if (TooLong || !InRange(Value, Edit))
             Key = QChar(0);
-            return;
-        }
-        if (Spin) {
-            Edit.Text = ShortestText(Value, Locale);
-            Edit.SelStart = ClampCaret(C + 1, Edit.Text);
-            Edit.SelLength = 0;
-            Key = QChar(0);
-        }
         return;
     }
 
@@ -481,12 +450,7 @@ void FilterNumericKey(const TEditState* Edit, QChar& Key, double Maximum, double
 
 void FilterEditNumericKey(TNumericEditState& Edit, QChar& Key, const TClipboardAccess& Clipboard,
                           const QLocale& Locale) {
-    FilterNumeric(Edit, Key, Clipboard, Locale, false);
-}
-
-void FilterSpinEditNumericKey(TNumericEditState& Edit, QChar& Key, const TClipboardAccess& Clipboard,
-                              const QLocale& Locale) {
-    FilterNumeric(Edit, Key, Clipboard, Locale, true);
+    FilterNumeric(Edit, Key, Clipboard, Locale);
 }
 
 // --- text routines ----------------------------------------------------------------------------------

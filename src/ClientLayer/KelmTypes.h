@@ -347,8 +347,6 @@ void CheckPasteRange(QChar& Key, const TEditState* Edit, double Maximum, double 
 // Numeric edits with limits and a precision; the filter may edit Edit itself (then the key is #0).
 void FilterEditNumericKey(TNumericEditState& Edit, QChar& Key, const TClipboardAccess& Clipboard,
                           const QLocale& Locale = QLocale());
-void FilterSpinEditNumericKey(TNumericEditState& Edit, QChar& Key, const TClipboardAccess& Clipboard,
-                              const QLocale& Locale = QLocale());
 
 // --- text routines ----------------------------------------------------------------------------------
 

@@ -12,7 +12,6 @@
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
-#include "connections/windows/CommonFunctions_Windows.h"
 #include "model/Structure.h"
 #include "trading/inputs/PriceInputFilters.h"
 #include "trading/rules/TradeFunction.h"

@@ -9,6 +9,7 @@
 #include "ClientLayer/all_codes_Unit.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
+#include "components/KELMMemoEdit/KELMMemoEdit.h"
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes.h"
 #include "model/nlSymbolsList.h"
@@ -22,10 +23,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -66,10 +65,10 @@ TNewGroupForm::TNewGroupForm(QWidget* AOwner, IMainForm& Main, int GroupID)
     GroupNameEdt->setObjectName(QStringLiteral("GroupNameEdt"));
     GroupNameEdt->setMaxLength(cNameMaxLength);
     GroupDescriptionLbl = new QLabel(Body);
-    GroupDescriptionEdt = new QPlainTextEdit(Body);
+    GroupDescriptionEdt = new TKELMMemoEdit(Body);
     GroupDescriptionEdt->setObjectName(QStringLiteral("GroupDescriptionEdt"));
     GroupDescriptionEdt->setFixedHeight(54);
-    GroupDescriptionEdt->setTabChangesFocus(true);
+    GroupDescriptionEdt->SetMaxLength(cDescriptionMaxLength);
     CurrencyLbl = new QLabel(Body);
     ListCurrency = new QComboBox(Body);
     ListCurrency->setObjectName(QStringLiteral("ListCurrency"));
@@ -171,16 +170,7 @@ TNewGroupForm::TNewGroupForm(QWidget* AOwner, IMainForm& Main, int GroupID)
                                         : QString());
         CheckButtonState();
     });
-    connect(GroupDescriptionEdt, &QPlainTextEdit::textChanged, this, [this] {
-        // The description holds at most 255 characters.
-        const QString Text = GroupDescriptionEdt->toPlainText();
-        if (Text.size() > cDescriptionMaxLength) {
-            const QSignalBlocker Block(GroupDescriptionEdt);
-            GroupDescriptionEdt->setPlainText(Text.left(cDescriptionMaxLength));
-            GroupDescriptionEdt->moveCursor(QTextCursor::End);
-        }
-        CheckButtonState();
-    });
+    GroupDescriptionEdt->OnChange = [this](TKELMMemoEdit*) { CheckButtonState(); };
     connect(ListCurrency, &QComboBox::editTextChanged, this, [this] {
         ListCurrency->setProperty("error", ListCurrency->currentText().trimmed().isEmpty());
         ListCurrency->setStyleSheet(ListCurrency->property("error").toBool()
@@ -201,7 +191,6 @@ TNewGroupForm::TNewGroupForm(QWidget* AOwner, IMainForm& Main, int GroupID)
         WarningLbl->hide();
         if (const Structure::TGroup* Group = this->Group()) {
             GroupNameEdt->setText(Group->Name);
-            GroupDescriptionEdt->setPlainText(Group->Description);
             ListCurrency->setEditText(Group->DepositCurrency);
             CheckDemo->setChecked(Group->GroupIsDemo);
             CheckLive->setChecked(!Group->GroupIsDemo);
@@ -337,7 +326,7 @@ void TNewGroupForm::CheckButtonState() {
     }
     const QString Name = GroupNameEdt->text();
     CreateGroupBtn->setEnabled((!Name.isEmpty() && Name != Group->Name) ||
-                               GroupDescriptionEdt->toPlainText().trimmed() != Group->Description ||
+                               GroupDescriptionEdt->Text().trimmed() != Group->Description ||
                                !SameStep(SelectedValue(), PositionStepToValue(Group->PositionStep)) ||
                                CheckTradeRobots->isChecked() != Group->TradeWithRobots);
 }
@@ -346,7 +335,7 @@ Unit_QueryTypes::TGroupRecord TNewGroupForm::GroupRecord() const {
     Unit_QueryTypes::TGroupRecord R;
     R.ID = FGroupID;
     R.Name = TrimAndReplaceQuotes(GroupNameEdt->text());
-    R.Description = TrimAndReplaceQuotes(GroupDescriptionEdt->toPlainText());
+    R.Description = TrimAndReplaceQuotes(GroupDescriptionEdt->Text());
     R.TradingInMoney = FTradingType == ttMoney;
     R.PositionStep = ValueToPositionStep(SelectedValue());
     R.DepositCurrency = ListCurrency->currentText().trimmed();
@@ -436,6 +425,12 @@ void TNewGroupForm::UnLockForm() {
 
 void TNewGroupForm::showEvent(QShowEvent* Event) {
     TSimpleWindow::showEvent(Event);
+    // The memo takes its text once its window exists (it was shown before this window's event).
+    if (!FDescriptionShown) {
+        FDescriptionShown = true;
+        if (const Structure::TGroup* Group = FIsCreateGroup ? nullptr : this->Group())
+            GroupDescriptionEdt->SetText(Group->Description);
+    }
     GroupNameEdt->setFocus();
 }
 

@@ -16,7 +16,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
+class TKELMMemoEdit;
 class QPushButton;
 class QRadioButton;
 class QCheckBox;
@@ -56,7 +56,7 @@ public:
     QLabel* GroupNameLbl = nullptr;
     QLineEdit* GroupNameEdt = nullptr;
     QLabel* GroupDescriptionLbl = nullptr;
-    QPlainTextEdit* GroupDescriptionEdt = nullptr;
+    TKELMMemoEdit* GroupDescriptionEdt = nullptr;
     QLabel* CurrencyLbl = nullptr;
     QComboBox* ListCurrency = nullptr;
     QLabel* MinLotLbl = nullptr;
@@ -93,6 +93,7 @@ private:
     TTradingType FTradingType = ttNone;
     QStringList FMinValueList;
     bool FLocked = false;
+    bool FDescriptionShown = false;
     TEditorWait* FWait;
 };
 

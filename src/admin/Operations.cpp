@@ -278,10 +278,9 @@ void TOperationsForm::InitLang() {
 }
 
 void TOperationsForm::GridHead() {
+    FillReportPeriodCombo(CmbBxperiod);
     {
         const QSignalBlocker Block(CmbBxperiod);
-        CmbBxperiod->clear();
-        CmbBxperiod->addItems(ReportPeriodItems());
         CmbBxperiod->setCurrentIndex(cAllOperationsIndex);
     }
     for (TMenuItems* Items : {&GeneralItems, &TradeItems, &OptionItems, &DepositItems, &ExecutedItems})
@@ -312,9 +311,8 @@ void TOperationsForm::ChangeLanguage() {
     LoadSettingHistoryPositionGrid(Profile);
     LoadSettingsGeneralReportGrid(Profile);
     {
+        FillReportPeriodCombo(CmbBxperiod);
         const QSignalBlocker Block(CmbBxperiod);
-        CmbBxperiod->clear();
-        CmbBxperiod->addItems(ReportPeriodItems());
         CmbBxperiod->setCurrentIndex(Period >= 0 && Period < CmbBxperiod->count() ? Period : cAllOperationsIndex);
         if (CmbBxperiod->currentIndex() == cChooseIndex) {
             // A chosen range stays as it is, shown in the new language's date format: no dialog.
@@ -417,28 +415,21 @@ void TOperationsForm::FillMenu(QMenu* Menu, TMenuItems& I, TStringGrid* Grid, bo
     I.Columns = Menu->addMenu(Columns);
     I.Columns->setObjectName(QStringLiteral("Columns"));
     connect(Columns, &QMenu::aboutToShow, this, [this, Grid, Columns] {
-        Columns->clear();
+        // The general report offers every column of its list, shown or removed; the other grids the
+        // columns of their head, shown or hidden.
         if (Grid == GeneralReportGrd) {
-            QStringList Names;
-            for (const QString& Entry : FGeneralReportColumnHeaders)
-                Names << Entry.section(QLatin1Char('='), 0, 0);
-            for (const QString& Name : Names) {
-                QAction* A = Columns->addAction(Name);
-                A->setCheckable(true);
-                A->setChecked(GetColumnIndexByCaption(Grid, Name) >= 0);
-            }
+            BuildColumnsMenuFromList(FGeneralReportColumnHeaders, Columns, sGeneralReport);
+            CheckColumnsMenuByList(Grid, FGeneralReportColumnHeaders, Columns);
         } else {
-            for (int C = 0; C < Grid->AllColCount(); ++C) {
-                const QString Name = Grid->Cells(C, 0);
-                if (Name.isEmpty())
-                    continue;
-                QAction* A = Columns->addAction(Name);
-                A->setCheckable(true);
-                A->setChecked(!Grid->IsHiddenColumn(C));
-            }
+            BuildColumnsMenu(Grid, Columns, GridTypeOf(Grid));
+            CheckColumnsMenu(Grid, Columns);
         }
         for (QAction* A : Columns->actions())
-            connect(A, &QAction::triggered, this, [this, Grid, A] { ColumnClick(Grid, A); });
+            connect(A, &QAction::triggered, this, [this, Grid, A](bool Checked) {
+                // The column routines read the tick as it stood before the click.
+                A->setChecked(!Checked);
+                ColumnClick(Grid, A);
+            });
     });
     I.AutoArrange = Add("AutoArrange");
     I.AutoArrange->setCheckable(true);
@@ -459,41 +450,12 @@ void TOperationsForm::FillMenu(QMenu* Menu, TMenuItems& I, TStringGrid* Grid, bo
 }
 
 void TOperationsForm::ColumnClick(TStringGrid* Grid, QAction* Item) {
-    const QString Caption = Item->text();
     if (Grid == GeneralReportGrd) {
         // The general report adds or removes the column itself, at its place in the column list.
         Grid->SplitAllCells();
-        const int Col = GetColumnIndexByCaption(Grid, Caption);
-        if (Col >= 0) {
-            Grid->RemoveCols(Col, 1);
-        } else {
-            int Insert = 0;
-            for (const QString& Entry : FGeneralReportColumnHeaders) {
-                const QString Name = Entry.section(QLatin1Char('='), 0, 0);
-                if (Name == Caption) {
-                    const QString Value = Entry.section(QLatin1Char('='), 1);
-                    const int ID = Value.section(QLatin1Char(';'), 0, 0).toInt();
-                    const bool Right = Value.section(QLatin1Char(';'), 1) == QLatin1String("R");
-                    Grid->InsertCols(Insert, 1);
-                    Grid->SetCells(Insert, 0, Caption);
-                    Grid->SetObjects(Insert, 0, ID);
-                    Grid->SetAlignments(Insert, 0, (Right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-                    break;
-                }
-                if (GetColumnIndexByCaption(Grid, Name) >= 0)
-                    ++Insert;
-            }
-        }
+        ToggleListedColumn(Grid, FGeneralReportColumnHeaders, Item, sGeneralReport);
     } else {
-        const int Col = GetColumnIndexByCaption(Grid, Caption);
-        if (Col >= 0 && Grid->IsHiddenColumn(Col))
-            Grid->UnHideColumn(Col);
-        else if (Col >= 0)
-            Grid->HideColumn(Col);
-        else
-            for (int C = 0; C < Grid->AllColCount(); ++C)
-                if (Grid->Cells(C, 0) == Caption)
-                    Grid->UnHideColumn(C);
+        ToggleColumnVisibility(Grid, Item, GridTypeOf(Grid));
     }
     if (Grid == HistoryOperationGrd)
         RemergeTotalsRow(Grid);
@@ -566,10 +528,8 @@ int TOperationsForm::DealIDOfRow(TStringGrid* Grid, int Row) const {
         return -1;
     if (Grid == GeneralReportGrd && Grid->Objects(0, Row).toInt() != TOperationData::otClosedTrade)
         return -1;
-    bool Ok = false;
-    const int Col = GetColumnIndexByCaption(Grid, cWCTOperationNumberOperation);
-    const int ID = Col >= 0 ? Grid->Cells(Col, Row).trimmed().toInt(&Ok) : 0;
-    if (Ok)
+    // Deal numbers start at 1: 0 is a row without its number column.
+    if (const int ID = GetGridCellInt(Grid, cWCTOperationNumberOperation, Row); ID > 0)
         return ID;
     // Without its number column the general report's row is found in the fill's list.
     if (Grid == GeneralReportGrd) {
@@ -591,10 +551,7 @@ int TOperationsForm::OptionDealIDOfRow(TStringGrid* Grid, int Row) const {
     }
     if (Grid->Objects(0, Row).toInt() != TOperationData::otOptionDeal)
         return -1;
-    bool Ok = false;
-    const int Col = GetColumnIndexByCaption(Grid, cWCTOperationNumberOperation);
-    const int ID = Col >= 0 ? Grid->Cells(Col, Row).trimmed().toInt(&Ok) : 0;
-    if (Ok)
+    if (const int ID = GetGridCellInt(Grid, cWCTOperationNumberOperation, Row); ID > 0)
         return ID;
     const int Index = Grid->UnSortedRowIndex(Row) - 1;
     if (Index >= 0 && Index < int(OperationsData.size()) &&

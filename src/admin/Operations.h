@@ -185,7 +185,7 @@ private:
     bool FIsTradeInMoney = false;
     bool FIsLoadButtonClick = false;
     bool FClosing = false;
-    QStringList FGeneralReportColumnHeaders; // "caption=id;alignment"
+    QStringList FGeneralReportColumnHeaders; // "caption=id;alignment" (0 left, 1 right)
     double FSumProfit = 0, FCurrentDD = 0;
 };
 

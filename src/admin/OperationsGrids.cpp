@@ -210,8 +210,8 @@ void TOperationsForm::BuildGridColumns() {
         FGeneralReportColumnHeaders << GeneralReportGrd->Cells(C, 0) + QLatin1Char('=') +
                                            QString::number(GeneralReportGrd->Objects(C, 0).toInt()) +
                                            (GeneralReportGrd->Alignments(C, 0) & Qt::AlignRight
-                                                ? QStringLiteral(";R")
-                                                : QStringLiteral(";L"));
+                                                ? QStringLiteral(";1")
+                                                : QStringLiteral(";0"));
     BuildColumns(OptionDealsGrd, OptionColumns, Bonuses, FIsTradeInMoney);
     for (TStringGrid* G : {GeneralReportGrd, HistoryOperationGrd, OptionDealsGrd, DepositsGrd, ExecutedOrdersGrd})
         if (G->RowCount() < 2)

@@ -1,6 +1,7 @@
 #include "admin/ResultOperation.h"
 
 #include "ClientLayer/Captions.h"
+#include "components/KELMMemoEdit/KELMMemoEdit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -90,11 +90,9 @@ TResultOperationForm::TResultOperationForm(QWidget* AOwner, const QString& Messa
     CopyBtn->setIconSize(QSize(18, 18));
     InfoRow->addWidget(CopyBtn);
     B->addLayout(InfoRow);
-    ResultMemo = new QPlainTextEdit(Body);
+    ResultMemo = new TKELMMemoEdit(Body);
     ResultMemo->setObjectName(QStringLiteral("ResultMemo"));
-    ResultMemo->setReadOnly(true);
-    ResultMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ResultMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ResultMemo->SetReadOnly(true);
     B->addWidget(ResultMemo, 1);
     Column->addWidget(Body, 1);
     auto* Bottom = new QWidget(this);
@@ -122,16 +120,15 @@ TResultOperationForm::TResultOperationForm(QWidget* AOwner, const QString& Messa
 }
 
 void TResultOperationForm::showEvent(QShowEvent* Event) {
-    ResultMemo->setVerticalScrollBarPolicy(FUnuccessCountAcc > cFailuresWithoutScroll ? Qt::ScrollBarAlwaysOn
-                                                                                      : Qt::ScrollBarAlwaysOff);
-    if (ResultMemo->toPlainText() != FMessage)
-        ResultMemo->setPlainText(FMessage);
+    // The memo was shown before this window's event. Scroll bars first: a change of them empties it.
+    ResultMemo->SetScrollBars(FUnuccessCountAcc > cFailuresWithoutScroll ? ssVertical : ssNone);
+    ResultMemo->SetText(FMessage);
     TSimpleWindow::showEvent(Event);
 }
 
 void TResultOperationForm::CopyBtnClick() {
-    ResultMemo->selectAll();
-    QApplication::clipboard()->setText(ResultMemo->toPlainText());
+    ResultMemo->SelectAll();
+    QApplication::clipboard()->setText(ResultMemo->Memo()->toPlainText());
 }
 
 void TResultOperationForm::SetCopyImage(int Index) {

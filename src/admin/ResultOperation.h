@@ -9,7 +9,7 @@
 #include <QPointer>
 
 class QLabel;
-class QPlainTextEdit;
+class TKELMMemoEdit;
 class QPushButton;
 class QToolButton;
 
@@ -27,7 +27,7 @@ public:
     QLabel* HeaderLbl = nullptr;
     QToolButton* BtnClose = nullptr;
     QLabel* InfoLbl = nullptr;
-    QPlainTextEdit* ResultMemo = nullptr;
+    TKELMMemoEdit* ResultMemo = nullptr;
     QToolButton* CopyBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
 

@@ -25,6 +25,7 @@
 #include "platform/grid/StringGrid.h"
 #include "platform/widgets/PlatformHooks.h"
 #include "connections/windows/BrandedPreloader.h"
+#include "connections/windows/KelmFunctions_Windows.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -303,10 +304,10 @@ bool TMainForm::WndProc(unsigned Msg, qintptr WParam, qintptr LParam) {
     if (Msg == 0)
         return false;
     if (Msg == BringToFrontMessage.load()) {
+        // A window minimised from maximised comes back maximised.
         if (isMinimized())
-            showNormal();
-        raise();
-        activateWindow();
+            RestoreWindow(this, true);
+        ForceForegroundWindow(this);
         ++BringToFrontCount;
         return true;
     }

@@ -116,16 +116,6 @@ TOptionSettingParams TOptionsSettingsList::GetOptionSettingParamsByID(const QStr
     return NotFound;
 }
 
-bool TOptionsSettingsList::CopyByID(std::int64_t OptionSettingsID, TOptionSettings& OptionSettings) {
-    const auto Found = FirstWhere([&](const TOptionSettings& S) { return S.ID == OptionSettingsID; });
-    if (!Found) {
-        LogNotFound("TOptionsSettingsList.CopyByID", OptionSettingsID);
-        return false;
-    }
-    OptionSettings = *Found;
-    return true;
-}
-
 TOptionSettings TOptionsSettingsList::GetOneUsedOptionSettings(TOptionType& OptionType) {
     const auto Found = FirstWhere([](const TOptionSettings& S) { return S.IsUseSetting; });
     OptionType = Found ? Found->OptionType : otExpress;
@@ -279,20 +269,6 @@ TOptionSettings TOptionsSettingsList::ChangeLastSelectedParamID(std::int64_t Opt
                                                                 std::int32_t Value) {
     return ChangeFirst(OptionSettingsID, "TOptionsSettingsList.ChangeLastSelectedParamID",
                        [&](TOptionSettings& S) { S.LastSelectedParamID = Value; });
-}
-
-bool TOptionsSettingsList::FindParams(std::int64_t OptionSettingsID, std::int32_t OptionSettingParamsID,
-                                      TOptionSettings& Setting, TOptionSettingParams& Params) {
-    const auto Found = FirstWhere([&](const TOptionSettings& S) { return S.ID == OptionSettingsID; });
-    if (!Found)
-        return false;
-    for (const TOptionSettingParams& P : Found->OptionSettingsParams)
-        if (P.ID == OptionSettingParamsID) {
-            Setting = *Found;
-            Params = P;
-            return true;
-        }
-    return false;
 }
 
 namespace nlOptionSettingsList {

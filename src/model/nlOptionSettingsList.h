@@ -64,9 +64,6 @@ public:
     TOptionSettingParams GetOptionSettingParamsByID(const QString& SettingName,
                                                     std::int32_t OptionSettingParamsID,
                                                     TOptionType OptionType);
-    // Copies the record with that ID into OptionSettings; False (argument untouched, logged) when
-    // there is none.
-    bool CopyByID(std::int64_t OptionSettingsID, TOptionSettings& OptionSettings);
     // The first used record and its type; "not found" and otExpress when none.
     TOptionSettings GetOneUsedOptionSettings(TOptionType& OptionType);
     // The used record with the ID of AOptionSettings and its type; "not found" (type untouched) when none.
@@ -99,13 +96,6 @@ public:
     TOptionSettings ChangeShowOptionSetting(std::int64_t OptionSettingsID, bool Value);
     TOptionSettings ChangeLastSelectedParamID(std::int64_t OptionSettingsID, std::int32_t Value);
 
-    // Prepares a new option position from a setting and one of its period rows: type, setting
-    // name, symbol, row values, OpenDate now, ExpiryDate = OpenDate + Period seconds, not closed
-    // early, ExpiryPrice -1. False (position untouched) when the setting or the row is missing.
-    template <typename TOptionPosition>
-    bool FillOptionPosition(std::int32_t OptionSettingID, std::int32_t OptionSettingParamsID,
-                            TOptionPosition& OptionPosition);
-
     // This class's own lock, held across several calls.
     void Lock() { FAccessCS.lock(); }
     void UnLock() { FAccessCS.unlock(); }
@@ -117,36 +107,11 @@ private:
     template <typename P> TOptionSettingsArray AllWhere(P&& Predicate, bool Sorting);
     template <typename F>
     TOptionSettings ChangeFirst(std::int64_t OptionSettingsID, const char* Where, F&& Change);
-    bool FindParams(std::int64_t OptionSettingsID, std::int32_t OptionSettingParamsID,
-                    TOptionSettings& Setting, TOptionSettingParams& Params);
     bool IsDuplicateAt(const QString& Name, TOptionType OptionType, int ItemIndex,
                        std::int64_t OptionSettingsID);
 
     std::recursive_mutex FAccessCS;
 };
-
-template <typename TOptionPosition>
-bool TOptionsSettingsList::FillOptionPosition(std::int32_t OptionSettingID,
-                                              std::int32_t OptionSettingParamsID,
-                                              TOptionPosition& OptionPosition) {
-    TOptionSettings Setting;
-    TOptionSettingParams Params;
-    if (!FindParams(OptionSettingID, OptionSettingParamsID, Setting, Params))
-        return false;
-    OptionPosition.OptionType = Setting.OptionType;
-    OptionPosition.SettingName = Setting.Name;
-    OptionPosition.SymbolName = Setting.SymbolName;
-    OptionPosition.StopLine = Params.StopLine;
-    OptionPosition.PayoutPercentage = Params.PayoutPercentage;
-    OptionPosition.EarlyClosing = Params.EarlyClosing;
-    OptionPosition.Interval = Params.Interval;
-    OptionPosition.Period = Params.Period;
-    OptionPosition.OpenDate = NowAsDateTime();
-    OptionPosition.ExpiryDate = OptionPosition.OpenDate + Params.Period * 1000.0 / DateTimeUnit::cMSecsPerDay;
-    OptionPosition.IsEarlyClosing = false;
-    OptionPosition.ExpiryPrice = -1;
-    return true;
-}
 
 namespace nlOptionSettingsList {
 

@@ -23,7 +23,8 @@ TEST(CommonFunctions, IntegerText) {
                           Case{"99999999999999999999", false}, Case{"", false}, Case{"-", false},
                           Case{"1.0", false}, Case{"12a", false}, Case{" 12", false}}) {
         SCOPED_TRACE(C.Text);
-        EXPECT_EQ(IsIntegerText(QString::fromLatin1(C.Text)), C.Valid);
+        int Value = 0;
+        EXPECT_EQ(TryTextToInt(QString::fromLatin1(C.Text), Value), C.Valid);
     }
     int Value = 0;
     ASSERT_TRUE(TryTextToInt(QStringLiteral("-2147483648"), Value));
@@ -45,16 +46,6 @@ TEST(CommonFunctions, NormalizeDecimalSeparators) {
     Text.clear();
     NormalizeDecimalSeparators(Text, Dot);
     EXPECT_TRUE(Text.isEmpty());
-}
-
-TEST(CommonFunctions, IndexOfTextCI) {
-    const QStringList Items{QStringLiteral("EURUSD"), QStringLiteral("gbpUSD"), QStringLiteral("Straße")};
-    EXPECT_EQ(IndexOfTextCI(QStringLiteral("eurusd"), Items), 0);
-    EXPECT_EQ(IndexOfTextCI(QStringLiteral("GBPUSD"), Items), 1);
-    EXPECT_EQ(IndexOfTextCI(QStringLiteral("STRAßE"), Items), 2);
-    EXPECT_EQ(IndexOfTextCI(QStringLiteral("STRASSE"), Items), -1); // ASCII folding only
-    EXPECT_EQ(IndexOfTextCI(QStringLiteral("EURUS"), Items), -1);
-    EXPECT_EQ(IndexOfTextCI(QStringLiteral("x"), {}), -1);
 }
 
 TEST(CommonFunctions, CompareIPAddresses) {

@@ -148,15 +148,6 @@ TEST(KelmFunctions, AddressValidators) {
     EXPECT_FALSE(IsValidHostName(Long64 + QStringLiteral(".example")));
 }
 
-TEST(KelmFunctions, StringArrays) {
-    QStringList Items;
-    AppendToStringArray(QStringLiteral("EURUSD"), Items);
-    AppendToStringArray(QString(), Items);
-    EXPECT_EQ(Items, (QStringList{QStringLiteral("EURUSD"), QString()}));
-    ClearStringArray(Items);
-    EXPECT_TRUE(Items.isEmpty());
-}
-
 // Searching again from the start after each removal took minutes on such a text; the
 // test program's time-out catches a return of that.
 TEST(KelmFunctions, StripHtmlTagsHandlesManyTagsInALongText) {

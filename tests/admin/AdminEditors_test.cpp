@@ -5,6 +5,8 @@
 #include "TestPaths.h"
 #include "admin/NewGroup.h"
 #include "admin/OptionSettingsOperations.h"
+#include "WindowClicks.h"
+#include "components/KELMMemoEdit/KELMMemoEdit.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/all_codes_Unit.h"
@@ -19,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -240,7 +241,7 @@ TEST_F(AdminEditors, NewGroupRefusesBadInputInTheChecksOrderAndSendsNothing) {
 TEST_F(AdminEditors, NewGroupSendsTheRecordWithQuotesReplacedAndLocks) {
     TNewGroupForm* Form = OpenGroup(-1);
     Form->GroupNameEdt->setText(QStringLiteral(" O'Neil "));
-    Form->GroupDescriptionEdt->setPlainText(QStringLiteral("Bob's"));
+    Form->GroupDescriptionEdt->SetText(QStringLiteral("Bob's"));
     Form->ListCurrency->setEditText(QStringLiteral("EUR"));
     Form->CheckDemo->setChecked(true);
     Form->ListMinValues->setCurrentIndex(1);
@@ -313,6 +314,7 @@ TEST_F(AdminEditors, ChangingAGroupKeepsItsFixedFieldsAndItsOptionSums) {
     EXPECT_EQ(Form->GroupNameEdt->text(), QStringLiteral("Real USD"));
     EXPECT_EQ(Form->ListMinValues->currentText(), QStringLiteral("0.1"));
     EXPECT_FALSE(Form->CheckTradeRobots->isChecked());
+    EXPECT_EQ(Form->GroupDescriptionEdt->Lines(), QStringList{QStringLiteral("Main")});
     for (QWidget* W : std::initializer_list<QWidget*>{Form->CheckLive, Form->CheckDemo, Form->CheckVolumeLot,
                                                        Form->CheckTradeInMoney, Form->ListCurrency})
         EXPECT_FALSE(W->isEnabled()) << W->objectName().toStdString();
@@ -346,6 +348,24 @@ TEST_F(AdminEditors, ChangingAGroupKeepsItsFixedFieldsAndItsOptionSums) {
     EXPECT_FALSE(Form->CheckDemo->isEnabled());
 }
 
+TEST_F(AdminEditors, TheGroupDescriptionIsTypedOnLinesAndHoldsAtMost255Characters) {
+    TNewGroupForm* Form = OpenGroup(-1);
+    Form->GroupNameEdt->setText(QStringLiteral("Lines"));
+    Form->ListCurrency->setEditText(QStringLiteral("EUR"));
+    QApplication::setActiveWindow(Form);
+    Form->GroupDescriptionEdt->Memo()->setFocus();
+    TypeThroughWindow(Form, QStringLiteral("First"));
+    KeyThroughWindow(Form, Qt::Key_Return);
+    TypeThroughWindow(Form, QString(260, QLatin1Char('x')));
+    // The line break takes two of the 255 characters, as it is sent.
+    const QString Expected = QStringLiteral("First\r\n") + QString(248, QLatin1Char('x'));
+    EXPECT_EQ(Form->GroupDescriptionEdt->Text(), Expected + QStringLiteral("\r\n"));
+    SavePng(Form, QStringLiteral("new-group-description"));
+    Click(Form->CreateGroupBtn);
+    ASSERT_EQ(Codes(), QList<int>{1082});
+    EXPECT_EQ(Values(1082).value(1).toString(), Expected);
+}
+
 TEST_F(AdminEditors, AStepTheListDoesNotOfferIsShownAndSentAsItIs) {
     const struct {
         int GroupID;
@@ -361,7 +381,7 @@ TEST_F(AdminEditors, AStepTheListDoesNotOfferIsShownAndSentAsItIs) {
         if (C.Step == ps0_001)
             SavePng(Form, QStringLiteral("change-group-unlisted-step"));
         // A change of the description alone keeps the step.
-        Form->GroupDescriptionEdt->setPlainText(QStringLiteral("Other"));
+        Form->GroupDescriptionEdt->SetText(QStringLiteral("Other"));
         ASSERT_TRUE(Form->CreateGroupBtn->isEnabled());
         Click(Form->CreateGroupBtn);
         EXPECT_EQ(Values(1091).value(4).toInt(), int(C.Step)) << C.Shown;

@@ -12,6 +12,7 @@
 #include "admin/OptionSettingAliasName.h"
 #include "admin/PeriodList.h"
 #include "admin/ResultOperation.h"
+#include "components/KELMMemoEdit/KELMMemoEdit.h"
 #include "admin/ServerPlugin.h"
 
 #include "ClientLayer/Captions.h"
@@ -197,8 +198,10 @@ TEST_F(AdminWindows, ResultWindowCountsAllAccountsAndScrollsPastFourFailures) {
         QApplication::processEvents();
         EXPECT_EQ(Form->InfoLbl->text(),
                   QStringLiteral("Changed 2 out of %1").arg(2 + Failures)); // the English caption
-        EXPECT_EQ(Form->ResultMemo->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn, Scroll) << Failures;
-        EXPECT_EQ(Form->ResultMemo->toPlainText(), QString(List).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        EXPECT_EQ(Form->ResultMemo->Memo()->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn, Scroll)
+            << Failures;
+        EXPECT_EQ(Form->ResultMemo->Memo()->toPlainText(),
+                  QString(List).replace(QLatin1Char('\r'), QLatin1Char('\n')));
         if (Failures == 4)
             SavePng(Form, QStringLiteral("result-operation"));
         Click(Form->CancelBtn);

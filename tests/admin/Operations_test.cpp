@@ -523,6 +523,52 @@ TEST_F(OperationsReport, AColumnHiddenFromTheMenuStaysHiddenInEveryGridAfterAReo
     }
 }
 
+TEST_F(OperationsReport, GeneralReportColumnsTakenOutComeBackAtTheirPlaceWithTheirRows) {
+    TOperationsForm* Form = Open();
+    TStringGrid* G = Form->GeneralReportGrd;
+    auto* Columns = G->PopupMenu->findChild<QMenu*>(QStringLiteral("ColumnsMenu"));
+    ASSERT_TRUE(Columns);
+    const auto Heads = [G] {
+        QStringList H;
+        for (int C = 0; C < G->AllColCount(); ++C)
+            H << G->Cells(C, 0);
+        return H;
+    };
+    const auto Item = [Columns](const QString& Caption) -> QAction* {
+        Q_EMIT Columns->aboutToShow();
+        for (QAction* A : Columns->actions())
+            if (A->text() == Caption)
+                return A;
+        return nullptr;
+    };
+    const QStringList Before = Heads();
+    ASSERT_GT(Before.size(), 6);
+    const QString Early = Before[2], Late = Before[5];
+    const QString EarlyCell = Cell(G, Early, 1), LateCell = Cell(G, Late, 1);
+    const Qt::Alignment LateAlignment = G->Alignments(5, 0) & Qt::AlignHorizontal_Mask;
+    // The list offers the commission the window took out, unticked.
+    ASSERT_TRUE(Item(cWCTTradePositionsFormCommission));
+    EXPECT_FALSE(Item(cWCTTradePositionsFormCommission)->isChecked());
+
+    for (const QString& Caption : {Early, Late}) {
+        QAction* A = Item(Caption);
+        ASSERT_TRUE(A && A->isChecked()) << Caption.toStdString();
+        A->trigger();
+        EXPECT_EQ(GetColumnIndexByCaption(G, Caption), -1) << Caption.toStdString();
+    }
+    EXPECT_EQ(G->AllColCount(), Before.size() - 2);
+    // The later one first: each lands before the next listed column shown, not at the end.
+    for (const QString& Caption : {Late, Early}) {
+        QAction* A = Item(Caption);
+        ASSERT_TRUE(A && !A->isChecked()) << Caption.toStdString();
+        A->trigger();
+    }
+    EXPECT_EQ(Heads(), Before);
+    EXPECT_EQ(G->Alignments(5, 0) & Qt::AlignHorizontal_Mask, LateAlignment);
+    EXPECT_EQ(Cell(G, Early, 1), EarlyCell);
+    EXPECT_EQ(Cell(G, Late, 1), LateCell);
+}
+
 // A language file of the program folder of a temporary directory, loaded; English again after.
 class TLanguageSwitch {
 public:

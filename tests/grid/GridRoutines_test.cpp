@@ -241,8 +241,6 @@ TEST_F(GridColumns, LookupByCaption) {
     EXPECT_EQ(GetGridCellInt(&Grid, QStringLiteral("Group"), 1), 42);
     EXPECT_EQ(GetGridCellInt(&Grid, QStringLiteral("Name"), 1), 0);
     EXPECT_EQ(GetGridCellInt(&Grid, QStringLiteral("Equity"), 1), 0); // no column -1 read
-    EXPECT_EQ(VisibleToColumnIndex(&Grid, 2), 3);
-    EXPECT_FALSE(GetRowSymbol(&Grid, 1).isValid());
 
     Captions[7] = QStringLiteral("Leverage");
     ReplaceGridColumn(&Grid, 6, 7);

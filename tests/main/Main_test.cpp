@@ -889,8 +889,12 @@ TEST_F(MainWindowTest, WindowHooksActOnlyOnTheMessagesTheyName) {
         EXPECT_EQ(Main->StatusBar->StatusPanelText(3), Traffic);
     }
     TMainForm::BringToFrontMessage = 0xC123;
+    // Minimised from maximised, the window comes back maximised.
+    Main->setWindowState(Qt::WindowMinimized | Qt::WindowMaximized);
     EXPECT_TRUE(Main->WndProc(0xC123, 0, 0));
     EXPECT_EQ(Main->BringToFrontCount, 1);
+    EXPECT_EQ(Main->windowState(), Qt::WindowMaximized);
+    Main->setWindowState(Qt::WindowNoState);
     EXPECT_FALSE(Main->WndProc(0, 0, 0)) << "zero is never the bring-to-front message";
     TMainForm::BringToFrontMessage = 0;
     EXPECT_FALSE(Main->WndProc(0, 0, 0));

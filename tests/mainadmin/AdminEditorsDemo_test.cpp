@@ -8,6 +8,7 @@
 #include "admin/NewBroker.h"
 #include "admin/NewGroup.h"
 #include "admin/OptionSettingsOperations.h"
+#include "components/KELMMemoEdit/KELMMemoEdit.h"
 #include "main/parts/MainControls.h"
 #include "main/pages/AdminReferencePages.h"
 
@@ -64,7 +65,7 @@ TEST_F(MainAdminEditorsTest, AGroupIsCreatedAndChangedWithItsOptionSumsKept) {
         [&](QWidget* W) {
             auto* Form = static_cast<TNewGroupForm*>(W);
             Form->GroupNameEdt->setText(QStringLiteral("E2E group"));
-            Form->GroupDescriptionEdt->setPlainText(QStringLiteral("made by the walk"));
+            Form->GroupDescriptionEdt->SetText(QStringLiteral("made by the walk"));
             Created = SaveAndWaitForClose(Form, Form->CreateGroupBtn);
         },
         QStringLiteral("new-group")));
@@ -90,7 +91,7 @@ TEST_F(MainAdminEditorsTest, AGroupIsCreatedAndChangedWithItsOptionSumsKept) {
         [&](QWidget* W) {
             auto* Form = static_cast<TNewGroupForm*>(W);
             EXPECT_EQ(Form->GroupID(), GroupID);
-            Form->GroupDescriptionEdt->setPlainText(QStringLiteral("changed by the walk"));
+            Form->GroupDescriptionEdt->SetText(QStringLiteral("changed by the walk"));
             Changed = SaveAndWaitForClose(Form, Form->CreateGroupBtn);
         },
         QStringLiteral("change-group")));
@@ -117,7 +118,7 @@ TEST_F(MainAdminEditorsTest, AGroupsLotStepTheListDoesNotOfferStaysAsItWas) {
             auto* Form = static_cast<TNewGroupForm*>(W);
             EXPECT_EQ(Form->ListMinValues->currentText(), QLocale().toString(0.001, 'g', 6));
             EXPECT_FALSE(Form->CreateGroupBtn->isEnabled()) << "nothing changed yet";
-            Form->GroupDescriptionEdt->setPlainText(QStringLiteral("only the description"));
+            Form->GroupDescriptionEdt->SetText(QStringLiteral("only the description"));
             Changed = SaveAndWaitForClose(Form, Form->CreateGroupBtn);
         },
         QStringLiteral("change-group-unlisted-step")));

@@ -10,6 +10,7 @@
 #include "admin/DeleteAccountMessage.h"
 #include "admin/OptionSettingAliasName.h"
 #include "admin/ResultOperation.h"
+#include "components/KELMMemoEdit/KELMMemoEdit.h"
 #include "main/parts/AdminActions.h"
 #include "main/parts/MainControls.h"
 #include "main/parts/MainMenus.h"
@@ -138,8 +139,9 @@ TEST_F(MainAdminTest, DeletingASetWithAnUnknownAccountShowsTheOneFailure) {
         return Result && Result->isVisible();
     }));
     EXPECT_EQ(Result->InfoLbl->text(), QStringLiteral("Changed 1 out of 2"));
-    EXPECT_TRUE(Result->ResultMemo->toPlainText().contains(QStringLiteral("999999")));
-    EXPECT_FALSE(Result->ResultMemo->toPlainText().contains(QString::number(Known) + QStringLiteral("  ")));
+    EXPECT_TRUE(Result->ResultMemo->Memo()->toPlainText().contains(QStringLiteral("999999")));
+    EXPECT_FALSE(
+        Result->ResultMemo->Memo()->toPlainText().contains(QString::number(Known) + QStringLiteral("  ")));
     SavePicture(Result, QStringLiteral("admin-result-operation"));
     EXPECT_FALSE(Main->Session().Data->MainFilter()->GetTraderByID(Known));
     Result->close();

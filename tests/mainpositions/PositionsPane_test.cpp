@@ -12,6 +12,8 @@
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
 #include "grids/AccountGridFill.h"
 #include "grids/PositionGridFill.h"
+#include "connections/windows/SystemMessage.h"
+#include "main/parts/MainConnection.h"
 #include "main/parts/MainMenus.h"
 #include "main/parts/MainRefresh.h"
 #include "main/pages/PositionsPane.h"
@@ -420,6 +422,20 @@ TEST_P(PositionsPaneTest, ActionsOpenTheTradingDialogsOnlyOnceTheyExist) {
     EXPECT_FALSE(Popup->actions().contains(Pane().ProfitMenu->menuAction()));
     Main->Session().UseOnlyOptions = false;
     SaveShot(Main.get(), QStringLiteral("actions"));
+
+    // The link lost after the menu opened: the change item says so and opens nothing.
+    QTest::mouseClick(Grid()->viewport(), Qt::RightButton, {}, CellCentre(Grid(), 1, PositionRow));
+    Pane().CurrentPositionsPopupPopup();
+    ASSERT_TRUE(Pane().EditPositionItem->isEnabled());
+    const qsizetype ChangedBefore = Changed.size();
+    Main->LinkState->Link()->Disconnect();
+    Pane().EditPositionItem->trigger();
+    EXPECT_EQ(Changed.size(), ChangedBefore);
+    bool Told = false;
+    for (QWidget* W : QApplication::topLevelWidgets())
+        if (auto* F = qobject_cast<TSystemMessageForm*>(W); F && F->isVisible())
+            Told = Told || F->Label1()->text() == cMCPNoConnectToServer;
+    EXPECT_TRUE(Told);
 }
 
 TEST_P(PositionsPaneTest, OptionRowsFollowTheGroupsPayoutRuleAndTheServerClock) {

@@ -43,7 +43,7 @@ TEST(AccountHelpers, CanOpenOrderReportsTheFirstReason) {
     EXPECT_FALSE(CanOpenOrder(nullptr, Reason));
 }
 
-TEST(AccountHelpers, TradingInMoneyAndPositionOfASymbol) {
+TEST(AccountHelpers, TradingInMoney) {
     TTrader T(1);
     EXPECT_FALSE(IsTradingInMoney(&T));
     EXPECT_FALSE(IsTradingInMoney(nullptr));
@@ -52,15 +52,4 @@ TEST(AccountHelpers, TradingInMoneyAndPositionOfASymbol) {
     G->TradingInMoney = true;
     T.Group = G;
     EXPECT_TRUE(IsTradingInMoney(&T));
-
-    TSymbol Eur, Gbp;
-    auto* First = new TPosition(1);
-    First->Symbol = &Eur;
-    auto* Second = new TPosition(2);
-    Second->Symbol = &Eur;
-    T.Positions->IsPositionAdded(First);
-    T.Positions->IsPositionAdded(Second);
-    EXPECT_EQ(FindTraderPosition(&T, &Eur), Second);
-    EXPECT_EQ(FindTraderPosition(&T, &Gbp), nullptr);
-    EXPECT_EQ(FindTraderPosition(nullptr, &Eur), nullptr);
 }

@@ -19,23 +19,6 @@ TOptionSettings Setting(std::int64_t ID, const QString& Name, const QString& Sym
     return S;
 }
 
-// The fields FillOptionPosition writes, as in an option position record.
-struct TPositionStub {
-    std::int32_t ID = 77;
-    TOptionType OptionType = otExpress;
-    QString SettingName;
-    QString SymbolName;
-    std::int32_t StopLine = 0;
-    std::int32_t PayoutPercentage = 0;
-    std::int32_t EarlyClosing = 0;
-    std::int32_t Interval = 0;
-    TDateTime OpenDate = 0;
-    TDateTime ExpiryDate = 0;
-    bool IsEarlyClosing = true;
-    double ExpiryPrice = 0;
-    std::int32_t Period = 0;
-};
-
 class TOptionSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -88,16 +71,6 @@ TEST_F(TOptionSettingsTest, LookupsReturnCopiesOrTheNotFoundRecord) {
     TOptionSettings Copy = List.ByID(10);
     Copy.OptionSettingsParams[0].Period = 1;
     EXPECT_EQ(List.ByID(10).OptionSettingsParams[0].Period, 60);
-}
-
-TEST_F(TOptionSettingsTest, CopyByIDSaysWhenThereIsNothing) {
-    TLogCapture Log;
-    TOptionSettings Target = Setting(5, QStringLiteral("mine"), QString(), otRange, false, false);
-    EXPECT_FALSE(List.CopyByID(99, Target));
-    EXPECT_EQ(Target.Name, QStringLiteral("mine"));
-    EXPECT_EQ(Log.Count(QStringLiteral("99 not found")), 1);
-    EXPECT_TRUE(List.CopyByID(11, Target));
-    EXPECT_EQ(Target, List.ByID(11));
 }
 
 TEST_F(TOptionSettingsTest, UsedSettingsAndTheirTypes) {
@@ -185,30 +158,6 @@ TEST_F(TOptionSettingsTest, ChangesAreMadeInTheListAndReturnOnlyIDMinusOne) {
     EXPECT_EQ(List.ChangeShowOptionSetting(99, true).ID, -1);
     EXPECT_EQ(List.ChangeLastSelectedParamID(99, 1).ID, -1);
     EXPECT_EQ(Log.Lines.size(), 2);
-}
-
-TEST_F(TOptionSettingsTest, FillOptionPositionFromSettingAndRow) {
-    TPositionStub Position;
-    const TDateTime Before = NowAsDateTime();
-    ASSERT_TRUE(List.FillOptionPosition(10, 101, Position));
-    EXPECT_EQ(Position.ID, 77); // the caller's
-    EXPECT_EQ(Position.OptionType, otExpress);
-    EXPECT_EQ(Position.SettingName, QStringLiteral("beta"));
-    EXPECT_EQ(Position.SymbolName, QStringLiteral("EURUSD"));
-    EXPECT_EQ(Position.Period, 60);
-    EXPECT_EQ(Position.StopLine, 10);
-    EXPECT_EQ(Position.PayoutPercentage, 80);
-    EXPECT_EQ(Position.EarlyClosing, 5);
-    EXPECT_GE(Position.OpenDate, Before);
-    EXPECT_NEAR((Position.ExpiryDate - Position.OpenDate) * 86400.0, 60.0, 1e-6);
-    EXPECT_FALSE(Position.IsEarlyClosing);
-    EXPECT_EQ(Position.ExpiryPrice, -1);
-
-    TPositionStub Untouched;
-    EXPECT_FALSE(List.FillOptionPosition(10, 111, Untouched)); // a row of another setting
-    EXPECT_FALSE(List.FillOptionPosition(99, 101, Untouched));
-    EXPECT_EQ(Untouched.SettingName, QString());
-    EXPECT_TRUE(Untouched.IsEarlyClosing);
 }
 
 TEST_F(TOptionSettingsTest, OwnLockComesBeforeTheArrayLock) {

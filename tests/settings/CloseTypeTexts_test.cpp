@@ -25,12 +25,7 @@ TEST(CloseTypeTexts, BothWaysInTheCurrentLanguage) {
     cOS_ClosedByClient = Saved;
 }
 
-TEST(CloseTypeTexts, DepositTypesAndGroupErrors) {
-    EXPECT_EQ(DepositTypeFromText(QStringLiteral("Transfer")), 1);
-    EXPECT_EQ(DepositTypeFromText(QStringLiteral("Spent bonuses")), 3);
-    EXPECT_EQ(DepositTypeFromText(QStringLiteral("Deposit/Withdrawal")), 0);
-    EXPECT_EQ(DepositTypeFromText(QStringLiteral("nothing")), 0);
-
+TEST(CloseTypeTexts, GroupErrors) {
     EXPECT_EQ(GroupOperationErrorText(1), "");
     EXPECT_EQ(GroupOperationErrorText(2), "Currencies do not match");
     EXPECT_EQ(GroupOperationErrorText(0x109), "Incorrect minimum lot"); // low byte only

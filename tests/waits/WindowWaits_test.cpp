@@ -35,6 +35,7 @@
 #include "admin/OptionSettingAliasName.h"
 #include "admin/OptionSettingsOperations.h"
 #include "admin/SymbolGroupOperations.h"
+#include "components/KELMMemoEdit/KELMMemoEdit.h"
 #include "connections/login/ChangePasswordForm.h"
 
 #include "ClientLayer/Captions.h"
@@ -755,7 +756,7 @@ std::vector<TWaitRow> WindowRows() {
         [](T&, QWidget* W) {
             auto* G = static_cast<TNewGroupForm*>(W);
             G->GroupNameEdt->setText(QStringLiteral("Waiting group"));
-            G->GroupDescriptionEdt->setPlainText(QStringLiteral("made by the wait test"));
+            G->GroupDescriptionEdt->SetText(QStringLiteral("made by the wait test"));
         },
         [](QWidget* W) -> QWidget* { return static_cast<TNewGroupForm*>(W)->CreateGroupBtn; },
         [](QWidget* W) -> QWidget* { return static_cast<TNewGroupForm*>(W)->GroupNameEdt; });
@@ -787,7 +788,7 @@ std::vector<TWaitRow> WindowRows() {
         [](QWidget* W) -> QWidget* { return static_cast<TNewGroupForm*>(W)->GroupDescriptionEdt; })
         // A change the server does not hold yet (a late verdict carried out the one before).
         .BeforeCase = [](T&, QWidget* W, TCase Case) {
-        static_cast<TNewGroupForm*>(W)->GroupDescriptionEdt->setPlainText(
+        static_cast<TNewGroupForm*>(W)->GroupDescriptionEdt->SetText(
             QStringLiteral("changed while waiting %1").arg(int(Case)));
     };
     Rows.back().ClosesOnItsRecord = cSMGroupChangedAnother;

@@ -54,15 +54,12 @@ TNumericEditState MakeEdit(const TNumericCase& C) {
     return E;
 }
 
-void CheckNumericCases(const std::vector<TNumericCase>& Cases, bool Spin) {
+void CheckNumericCases(const std::vector<TNumericCase>& Cases) {
     for (const TNumericCase& C : Cases) {
         TNumericEditState E = MakeEdit(C);
         QChar Key(C.Key);
         TFakeClipboard Clip;
-        if (Spin)
-            FilterSpinEditNumericKey(E, Key, Clip.Access(), *C.Locale);
-        else
-            FilterEditNumericKey(E, Key, Clip.Access(), *C.Locale);
+        FilterEditNumericKey(E, Key, Clip.Access(), *C.Locale);
         EXPECT_EQ(KeyName(Key), KeyName(QChar(C.KeyAfter))) << C.Name;
         EXPECT_EQ(E.Text, QString::fromUtf8(C.TextAfter)) << C.Name;
         EXPECT_EQ(E.SelStart, C.CaretAfter) << C.Name;
@@ -95,53 +92,34 @@ TEST(KeyFilters, DigitLeadingBlankAndQuote) {
 }
 
 TEST(KeyFilters, EditNumericKey) {
-    CheckNumericCases(
-        {
-            {"point pads the fraction", "12", 2, 0, u'.', 0, "12.00", 3},
-            {"comma stands for the separator", "12", 2, 0, u',', 0, "12.00", 3},
-            {"German separator", "12", 2, 0, u'.', 0, "12,00", 3, 0, 100, 2, &Comma},
-            {"digit overwrites in the fraction", "12.00", 3, 0, u'5', 0, "12.50", 4},
-            {"second fraction digit", "12.50", 4, 0, u'7', 0, "12.57", 5},
-            {"third fraction digit refused", "12.57", 5, 0, u'9', 0, "12.57", 5},
-            {"overwrite above maximum keeps the text", "12.00", 3, 0, u'9', 0, "12.00", 4, 0, 12.5},
-            {"digit in the integer part", "1", 1, 0, u'2', u'2', "1", 1},
-            {"digit above maximum", "99", 2, 0, u'9', 0, "99", 2},
-            {"digit on an empty edit", "", 0, 0, u'9', u'9', "", 0},
-            {"digit over the whole text", "99", 0, 2, u'7', u'7', "99", 0},
-            {"separator inside the number", "123", 1, 0, u'.', 0, "1.23", 2, 0, 1000},
-            {"separator cuts extra decimals", "1234", 1, 0, u'.', 0, "1.23", 2, 0, 10000},
-            {"separator twice", "12.5", 2, 0, u'.', 0, "12.5", 2},
-            {"separator on empty text", "", 0, 0, u'.', 0, "", 0},
-            {"separator without precision", "12", 2, 0, u'.', 0, "12", 2, 0, 100, 0},
-            {"zero integer part is written below minimum", "0", 1, 0, u'.', 0, "0.00", 2, 1, 100},
-            {"minus without negative range", "5", 0, 0, u'-', 0, "5", 0},
-            {"minus at the front", "5", 0, 0, u'-', u'-', "5", 0, -10, 10},
-            {"minus not at the front", "5", 1, 0, u'-', 0, "5", 1, -10, 10},
-            {"second minus", "-5", 0, 0, u'-', 0, "-5", 0, -10, 10},
-            {"minus below minimum", "50", 0, 0, u'-', 0, "50", 0, -10, 100},
-            {"backspace in range", "12", 2, 0, KeyBackspace, KeyBackspace, "12", 2},
-            {"backspace below minimum", "12", 2, 0, KeyBackspace, 0, "12", 2, 10, 100},
-            {"copy passes", "12", 1, 0, KeyCopy, KeyCopy, "12", 1},
-            {"letter", "12", 1, 0, u'x', 0, "12", 1},
-        },
-        false);
-}
-
-TEST(KeyFilters, SpinEditNumericKey) {
-    CheckNumericCases(
-        {
-            {"backspace deletes itself", "12", 2, 0, KeyBackspace, 0, "1", 1},
-            {"backspace removes the selection", "123", 1, 1, KeyBackspace, 0, "13", 1},
-            {"backspace at the front", "12", 0, 0, KeyBackspace, 0, "12", 0},
-            {"backspace below minimum", "12", 2, 0, KeyBackspace, 0, "12", 2, 10, 100},
-            {"digit on an empty edit", "", 0, 0, u'7', 0, "7", 1},
-            {"digit over the whole text", "99", 0, 2, u'7', 0, "7", 1},
-            {"inserted digit", "1", 0, 0, u'2', 0, "21", 1},
-            {"shortest text after insertion", "1.20", 0, 0, u'3', 0, "31.2", 1},
-            {"digit above maximum", "10", 0, 0, u'5', 0, "10", 0},
-            {"digit overwrites in the fraction", "1.5", 3, 0, u'0', 0, "1.50", 4},
-        },
-        true);
+    CheckNumericCases({
+        {"point pads the fraction", "12", 2, 0, u'.', 0, "12.00", 3},
+        {"comma stands for the separator", "12", 2, 0, u',', 0, "12.00", 3},
+        {"German separator", "12", 2, 0, u'.', 0, "12,00", 3, 0, 100, 2, &Comma},
+        {"digit overwrites in the fraction", "12.00", 3, 0, u'5', 0, "12.50", 4},
+        {"second fraction digit", "12.50", 4, 0, u'7', 0, "12.57", 5},
+        {"third fraction digit refused", "12.57", 5, 0, u'9', 0, "12.57", 5},
+        {"overwrite above maximum keeps the text", "12.00", 3, 0, u'9', 0, "12.00", 4, 0, 12.5},
+        {"digit in the integer part", "1", 1, 0, u'2', u'2', "1", 1},
+        {"digit above maximum", "99", 2, 0, u'9', 0, "99", 2},
+        {"digit on an empty edit", "", 0, 0, u'9', u'9', "", 0},
+        {"digit over the whole text", "99", 0, 2, u'7', u'7', "99", 0},
+        {"separator inside the number", "123", 1, 0, u'.', 0, "1.23", 2, 0, 1000},
+        {"separator cuts extra decimals", "1234", 1, 0, u'.', 0, "1.23", 2, 0, 10000},
+        {"separator twice", "12.5", 2, 0, u'.', 0, "12.5", 2},
+        {"separator on empty text", "", 0, 0, u'.', 0, "", 0},
+        {"separator without precision", "12", 2, 0, u'.', 0, "12", 2, 0, 100, 0},
+        {"zero integer part is written below minimum", "0", 1, 0, u'.', 0, "0.00", 2, 1, 100},
+        {"minus without negative range", "5", 0, 0, u'-', 0, "5", 0},
+        {"minus at the front", "5", 0, 0, u'-', u'-', "5", 0, -10, 10},
+        {"minus not at the front", "5", 1, 0, u'-', 0, "5", 1, -10, 10},
+        {"second minus", "-5", 0, 0, u'-', 0, "-5", 0, -10, 10},
+        {"minus below minimum", "50", 0, 0, u'-', 0, "50", 0, -10, 100},
+        {"backspace in range", "12", 2, 0, KeyBackspace, KeyBackspace, "12", 2},
+        {"backspace below minimum", "12", 2, 0, KeyBackspace, 0, "12", 2, 10, 100},
+        {"copy passes", "12", 1, 0, KeyCopy, KeyCopy, "12", 1},
+        {"letter", "12", 1, 0, u'x', 0, "12", 1},
+    });
 }
 
 TEST(KeyFilters, EditNumericPaste) {

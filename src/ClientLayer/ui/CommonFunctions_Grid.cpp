@@ -61,15 +61,6 @@ int GetGridCellInt(TStringGrid* Grid, const QString& Caption, int Row) {
     return Ok ? Value : 0;
 }
 
-int VisibleToColumnIndex(TStringGrid* Grid, int N) {
-    return Grid ? Grid->RealColIndex(N) : N;
-}
-
-QVariant GetRowSymbol(TStringGrid* Grid, int Row) {
-    const int C = GetColumnIndexByCaption(Grid, cWCTClientsPositionsSymbol);
-    return C < 0 ? QVariant() : Grid->Objects(C, Row);
-}
-
 void AddGridColumn(TStringGrid* Grid, int ColumnID, Qt::Alignment Alignment, bool NoCaption, bool Append,
                    int& Index) {
     if (!Grid)

@@ -42,9 +42,6 @@ int ColumnByHeader(TStringGrid* Grid, const QString& Header);
 void ReplaceGridColumn(TStringGrid* Grid, int ColumnIDA, int ColumnIDB);
 void RemoveEmptyColumns(TStringGrid* Grid);
 int GetGridCellInt(TStringGrid* Grid, const QString& Caption, int Row);
-int VisibleToColumnIndex(TStringGrid* Grid, int N);
-// The object of the row's "Symbol" cell (a model symbol); invalid when the grid has no such column.
-QVariant GetRowSymbol(TStringGrid* Grid, int Row);
 
 // Writes the header cell of column Index (after appending a column when Append is set): alignment,
 // the catalogue's caption unless NoCaption, and the id as its object; Index then moves on by one.

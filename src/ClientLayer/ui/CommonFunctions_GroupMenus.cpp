@@ -172,9 +172,3 @@ void BuildRiskDeskGroupingMenu(QMenu* Menu, const QString& EditText,
                        {Unit_QueryTypes::gbOptionType, Unit_QueryTypes::gbSymbol, Unit_QueryTypes::gbPeriod},
                        EditText, OnClick);
 }
-
-void ShowRiskDeskGrouping(const TRiskDeskSymbolsGroupByOrder& Grouping,
-                          const std::function<void(const QString&)>& SetEditText) {
-    if (SetEditText)
-        SetEditText(RiskDeskGroupingText(Grouping));
-}

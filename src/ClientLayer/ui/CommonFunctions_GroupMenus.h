@@ -47,6 +47,3 @@ QString RiskDeskGroupingText(const TRiskDeskSymbolsGroupByOrder& Grouping);
 // innermost item whose path reads EditText is ticked with its parents; innermost items call OnClick.
 void BuildRiskDeskGroupingMenu(QMenu* Menu, const QString& EditText,
                                const std::function<void(QAction*)>& OnClick);
-// Writes the grouping's text through SetEditText (into the grouping edit).
-void ShowRiskDeskGrouping(const TRiskDeskSymbolsGroupByOrder& Grouping,
-                          const std::function<void(const QString&)>& SetEditText);

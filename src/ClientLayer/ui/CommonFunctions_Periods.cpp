@@ -56,6 +56,15 @@ QStringList ReportPeriodItems() {
     return {cPDTCurrent, cPDTWeek, cPDTmonth, cPDT3month, cPDTAll, cPDTEnter};
 }
 
+void FillReportPeriodCombo(QComboBox* Combo) {
+    if (!Combo)
+        return;
+    const QSignalBlocker Quiet(Combo);
+    Combo->clear();
+    Combo->addItems(ReportPeriodItems());
+    Combo->setCurrentIndex(cPeriodToday);
+}
+
 void ApplyReportPeriod(QComboBox* Combo, TDateTime& EndDate, TDateTime& StartDate, TDateTime RealServerTime,
                        const TPeriodDialog& Dialog) {
     if (!Combo)
@@ -100,8 +109,7 @@ void FillReportPeriodComboFromFilter(QComboBox* Combo, TDateFilter& Filter, TDat
     if (!Combo)
         return;
     const QSignalBlocker Quiet(Combo);
-    Combo->clear();
-    Combo->addItems(ReportPeriodItems());
+    FillReportPeriodCombo(Combo);
     if (Filter.DateComboIndex > cPeriodToday && Filter.DateComboIndex < Combo->count()) {
         Combo->setCurrentIndex(Filter.DateComboIndex);
         return;

@@ -38,6 +38,8 @@ QString RangeText(TDateTime StartDate, TDateTime EndDate);
 
 // "Today", "Last week", "Last month", "Last 3 months", "All operations", "Choose".
 QStringList ReportPeriodItems();
+// The combo holds the report periods alone, the first selected.
+void FillReportPeriodCombo(QComboBox* Combo);
 // Sets the range of the selected report period. "Choose" asks Dialog with the current range; on OK
 // the range becomes the chosen start day to the end of the chosen end day. Either way the last item
 // then shows the range held, selected. Other items end at the end of the day of RealServerTime.

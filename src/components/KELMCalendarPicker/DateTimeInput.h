@@ -81,7 +81,6 @@ QMenu* FieldMenu(QLineEdit* Field);
 class TTypedText {
 public:
     explicit TTypedText(QDateTimeEdit* Edit) : FEdit(Edit) {}
-    bool IsTyping() const { return FTyping; }
     // The picker's text is read here, not by the picker: while it is typed, and while a refused
     // text stays in view.
     bool Owns() const { return FTyping || !FError.isEmpty(); }

@@ -122,28 +122,15 @@ void TPositionsPane::CurrentPositionsGridMouseMove(int ACol, int ARow) {
     if (!FFill)
         return;
     TStringGrid* G = Grid();
-    const TCurrentPositionsGridIndexes& I = FFill->Indexes();
-    const QPoint Mouse(ACol, ARow);
     QPoint& Hot = FCurrentPositionsGridOldHighlightedCell;
-    if (Mouse != Hot) {
-        const QPoint Old = Hot;
-        const bool ActionColumn = ACol >= 0 && (ACol == I.Modify || ACol == I.Close);
-        Hot = ARow >= 1 && ActionColumn && IsLiveActionCell(ACol, ARow) && !G->Cells(I.Number, ARow).isEmpty()
-                  ? Mouse
-                  : QPoint(-1, -1);
+    const QPoint Old = Hot;
+    UpdateGridHover(G, QPoint(ACol, ARow), Hot);
+    // The rows are formatted as they are painted: the hot image follows the fill's hot cell.
+    if (Old != Hot) {
         FFill->Context.HotCell = Hot;
-        if (Old != Hot) {
-            G->RefreshRow(Old.y());
-            G->RefreshRow(Hot.y());
-        }
+        G->RefreshRow(Old.y());
+        G->RefreshRow(Hot.y());
     }
-    // Left of the action columns the row's additional parameters, over them their caption.
-    if (ARow < 1)
-        G->Hint.clear();
-    else if (I.Modify >= 0 && G->DisplColIndex(ACol) < G->DisplColIndex(I.Modify))
-        G->Hint = G->Cells(I.AdditionalParameters, ARow);
-    else
-        G->Hint = GetColumnCaption(G->Objects(ACol, 0).toInt());
     UpdatePositionsGridCloseHint(ACol, ARow);
 }
 

@@ -8,6 +8,7 @@
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/KelmFunctions_AdditionalParams.h"
+#include "connections/windows/CommonFunctions_Windows.h"
 #include "grids/PositionGridFill.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
@@ -203,8 +204,8 @@ void TPositionsPane::CurrentPositionsPopupPopup() {
 }
 
 void TPositionsPane::EditOrderPopupClick() {
-    // The dialogs act only on a live link.
-    if (!Ctx.IsServerConnected() || !Openers.ChangePositionOrOrder)
+    // The dialogs act only on a live link; a link lost since the menu opened is told.
+    if (!Openers.ChangePositionOrOrder || !CheckServerConnected())
         return;
     int TraderID = -1, OrderID = -1;
     bool IsPendingOrder = false;

@@ -117,8 +117,7 @@ TEST_F(GroupMenus, MoveAccountsOffersGroupsNoneOfTheTickedAccountsIsIn) {
 
 TEST_F(GroupMenus, GroupingMenuTicksTheOrderInForce) {
     const TRiskDeskSymbolsGroupByOrder Grouping{gbSymbol, gbOptionType, gbPeriod};
-    QString EditText;
-    ShowRiskDeskGrouping(Grouping, [&](const QString& T) { EditText = T; });
+    const QString EditText = RiskDeskGroupingText(Grouping);
     EXPECT_EQ(EditText, QStringLiteral("Symbol - Type - Option period"));
 
     QList<QAction*> Clicked;
