@@ -88,14 +88,8 @@ void KELMCalendarPicker::TKELMMaskEdit::keyPressEvent(QKeyEvent* Event) {
 }
 
 void KELMCalendarPicker::TKELMMaskEdit::mouseReleaseEvent(QMouseEvent* Event) {
-    if (Event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
-        if (rect().contains(Event->position().toPoint())) {
-            deselect();
-            PasteText(QGuiApplication::clipboard()->text(QClipboard::Selection));
-        }
-        return;
-    }
-    QLineEdit::mouseReleaseEvent(Event);
+    if (!PasteOnMiddleButton(this, Event, [this](const QString& Text) { PasteText(Text); }))
+        QLineEdit::mouseReleaseEvent(Event);
 }
 
 void KELMCalendarPicker::TKELMMaskEdit::contextMenuEvent(QContextMenuEvent* Event) {
@@ -109,15 +103,7 @@ void KELMCalendarPicker::TKELMMaskEdit::contextMenuEvent(QContextMenuEvent* Even
 }
 
 void KELMCalendarPicker::TKELMMaskEdit::dropEvent(QDropEvent* Event) {
-    if (isReadOnly() || !Event->mimeData() || !Event->mimeData()->hasText()) {
-        Event->ignore();
-        return;
-    }
-    deselect();
-    setCursorPosition(cursorPositionAt(Event->position().toPoint()));
-    PasteText(Event->mimeData()->text());
-    Event->setDropAction(Qt::CopyAction);
-    Event->accept();
+    PasteOnDrop(this, Event, [this](const QString& Text) { PasteText(Text); }, false);
 }
 
 // The drop-down ------------------------------------------------------------------------------------------

@@ -759,30 +759,12 @@ void KELMCombobox::TKELMMaskEdit::Paste() {
 }
 
 void KELMCombobox::TKELMMaskEdit::mouseReleaseEvent(QMouseEvent* Event) {
-    // The X selection goes in as a paste would, where the middle button put the caret.
-    if (Event->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()) {
-        if (!isReadOnly() && rect().contains(Event->position().toPoint())) {
-            deselect();
-            PasteText(QApplication::clipboard()->text(QClipboard::Selection));
-        }
-        Event->accept();
-        return;
-    }
-    QLineEdit::mouseReleaseEvent(Event);
+    if (!PasteOnMiddleButton(this, Event, [this](const QString& Text) { PasteText(Text); }))
+        QLineEdit::mouseReleaseEvent(Event);
 }
 
 void KELMCombobox::TKELMMaskEdit::dropEvent(QDropEvent* Event) {
-    // A drop is a paste at the drop point, copied, never moved.
-    if (isReadOnly() || !Event->mimeData() || !Event->mimeData()->hasText()) {
-        Event->ignore();
-        return;
-    }
-    deselect();
-    setCursorPosition(cursorPositionAt(Event->position().toPoint()));
-    PasteText(Event->mimeData()->text());
-    Event->setDropAction(Qt::CopyAction);
-    Event->accept();
-    setFocus(Qt::OtherFocusReason);
+    PasteOnDrop(this, Event, [this](const QString& Text) { PasteText(Text); });
 }
 
 void KELMCombobox::TKELMMaskEdit::PasteText(const QString& Clip) {

@@ -45,28 +45,12 @@ void KELMSpinEdit::TKELMMaskEdit::Paste() {
 }
 
 void KELMSpinEdit::TKELMMaskEdit::mouseReleaseEvent(QMouseEvent* Event) {
-    if (Event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
-        if (!isReadOnly() && rect().contains(Event->position().toPoint())) {
-            deselect();
-            PasteText(QGuiApplication::clipboard()->text(QClipboard::Selection));
-        }
-        Event->accept();
-        return;
-    }
-    QLineEdit::mouseReleaseEvent(Event);
+    if (!PasteOnMiddleButton(this, Event, [this](const QString& Text) { PasteText(Text); }))
+        QLineEdit::mouseReleaseEvent(Event);
 }
 
 void KELMSpinEdit::TKELMMaskEdit::dropEvent(QDropEvent* Event) {
-    if (isReadOnly() || !Event->mimeData() || !Event->mimeData()->hasText()) {
-        Event->ignore();
-        return;
-    }
-    deselect();
-    setCursorPosition(cursorPositionAt(Event->position().toPoint()));
-    PasteText(Event->mimeData()->text());
-    Event->setDropAction(Qt::CopyAction);
-    Event->accept();
-    setFocus(Qt::OtherFocusReason);
+    PasteOnDrop(this, Event, [this](const QString& Text) { PasteText(Text); });
 }
 
 void KELMSpinEdit::TKELMMaskEdit::PasteText(const QString& Clip) {

@@ -4,13 +4,48 @@
 #include "platform/widgets/AdvGlowImageButton.h"
 #include "platform/widgets/AdvSmoothPanel.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWidget>
 
 QChar TypedChar(const QKeyEvent* Event) {
     return Event->text().isEmpty() ? QChar() : Event->text().at(0);
+}
+
+bool PasteOnMiddleButton(QLineEdit* Edit, QMouseEvent* Event,
+                         const std::function<void(const QString&)>& Paste) {
+    if (Event->button() != Qt::MiddleButton || !QGuiApplication::clipboard()->supportsSelection())
+        return false;
+    if (!Edit->isReadOnly() && Edit->rect().contains(Event->position().toPoint())) {
+        Edit->deselect();
+        Paste(QGuiApplication::clipboard()->text(QClipboard::Selection));
+    }
+    Event->accept();
+    return true;
+}
+
+bool PasteOnDrop(QLineEdit* Edit, QDropEvent* Event, const std::function<void(const QString&)>& Paste,
+                 bool TakeFocus) {
+    // A drop is a paste at the drop point, copied, never moved.
+    if (Edit->isReadOnly() || !Event->mimeData() || !Event->mimeData()->hasText()) {
+        Event->ignore();
+        return true;
+    }
+    Edit->deselect();
+    Edit->setCursorPosition(Edit->cursorPositionAt(Event->position().toPoint()));
+    Paste(Event->mimeData()->text());
+    Event->setDropAction(Qt::CopyAction);
+    Event->accept();
+    if (TakeFocus)
+        Edit->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 TKELMInputHelper::TKELMInputHelper(TAdvSmoothPanel* Control, const TKELMAppearance& Appearance)

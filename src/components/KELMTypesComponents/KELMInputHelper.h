@@ -8,7 +8,10 @@
 
 #include <functional>
 
+class QDropEvent;
 class QKeyEvent;
+class QLineEdit;
+class QMouseEvent;
 class QWheelEvent;
 class QWidget;
 class TAdvGlowButton;
@@ -23,6 +26,14 @@ using TKELMKeyPressEvent = std::function<void(QWidget* Sender, QChar& Key)>;
 
 // The character a key event types (its text's first character), or none.
 QChar TypedChar(const QKeyEvent* Event);
+
+// Text the middle button brings (the X selection) or a drop brings goes into Edit through Paste, as a
+// paste where the text lands would, never past the field's rules. True when the event was taken here
+// (a middle button's release where there is an X selection; any drop, taken or refused).
+bool PasteOnMiddleButton(QLineEdit* Edit, QMouseEvent* Event,
+                         const std::function<void(const QString&)>& Paste);
+bool PasteOnDrop(QLineEdit* Edit, QDropEvent* Event, const std::function<void(const QString&)>& Paste,
+                 bool TakeFocus = true);
 
 // What the edit with button, the memo edit, the spin edit, the combo box and the calendar picker
 // do alike: the look state chosen at each paint and its colours put on the panel and on the inner
