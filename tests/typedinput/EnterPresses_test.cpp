@@ -19,6 +19,7 @@
 #include "components/KELMButton/KELMButton.h"
 #include "components/KELMCalendarPicker/DateFieldHold.h"
 #include "components/KELMCombobox/KELMCombobox.h"
+#include "components/KELMMemoEdit/KELMMemoEdit.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "connections/windows/SystemMessage.h"
 #include "main/MainForm.h"
@@ -129,31 +130,8 @@ public:
 protected:
     static std::vector<TEnterWindow> Windows();
 
-    bool LogIn() {
-        if (!LoginToDemo() || !PickAccount(AccountID) || !QuoteOf(QStringLiteral("EURUSD")))
-            return false;
-        Main->Session().UseOptions = true;
-        return true;
-    }
-    // Opens the window, makes it ready and runs Body while it shows; false when it did not show.
     bool WithWindow(const TEnterWindow& Win, const std::function<void(QWidget*)>& Body) {
-        const auto Run = [&](QWidget* W) {
-            W->activateWindow();
-            QApplication::setActiveWindow(W);
-            Win.Ready(*this, W);
-            Body(W);
-        };
-        if (Win.OwnLoop)
-            return OnModal(
-                Win.OwnLoop, [&] { Win.Open(*this); }, Run);
-        QPointer<QWidget> W = Win.Open(*this);
-        if (!W)
-            return false;
-        Run(W);
-        if (W && W->isVisible())
-            W->close();
-        PumpUntil([&] { return !Win.Shown(); });
-        return true;
+        return TypedInputTest::WithWindow(*this, Win, Body);
     }
     // The notices told since trace line From.
     QStringList Told(qsizetype From) const {
@@ -445,7 +423,7 @@ std::vector<TEnterWindow> EnterPressesTest::Windows() {
         };
         W.Ready = [](T&, QWidget* X) {
             As<TNewGroupForm>(X)->GroupNameEdt->setText(QStringLiteral("Entered group"));
-            As<TNewGroupForm>(X)->GroupDescriptionEdt->setPlainText(QStringLiteral("made by Enter"));
+            As<TNewGroupForm>(X)->GroupDescriptionEdt->SetText(QStringLiteral("made by Enter"));
         };
         W.Button = [](QWidget* X) -> QWidget* { return As<TNewGroupForm>(X)->CreateGroupBtn; };
         W.Shown = ShownOf(NewGroupForm);

@@ -115,31 +115,8 @@ protected:
     static std::vector<TDateWindow> Windows();
     static const TDateWindow& Window(const char* Name);
 
-    bool LogIn() {
-        if (!LoginToDemo() || !PickAccount(AccountID) || !QuoteOf(QStringLiteral("EURUSD")))
-            return false;
-        Main->Session().UseOptions = true;
-        return true;
-    }
-    // Opens the window, makes it ready and runs Body while it shows; false when it did not show.
     bool WithWindow(const TDateWindow& Win, const std::function<void(QWidget*)>& Body) {
-        const auto Run = [&](QWidget* W) {
-            W->activateWindow();
-            QApplication::setActiveWindow(W);
-            Win.Ready(*this, W);
-            Body(W);
-        };
-        if (Win.OwnLoop)
-            return OnModal(
-                Win.OwnLoop, [&] { Win.Open(*this); }, Run);
-        QPointer<QWidget> W = Win.Open(*this);
-        if (!W)
-            return false;
-        Run(W);
-        if (W && W->isVisible())
-            W->close();
-        PumpUntil([&] { return !Win.Shown(); });
-        return true;
+        return TypedInputTest::WithWindow(*this, Win, Body);
     }
     // The text a row types into the field.
     static QString Typed(const TRow& Row, const QDateTimeEdit* Field) {

@@ -6,11 +6,14 @@
 
 #include "mainpositions/PositionsPane_fixture.h"
 
+#include <QApplication>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -43,6 +46,36 @@ protected:
     // Sends the change window's change and waits for the request to be logged.
     bool Send(TNewChangePositionForm* W, int Before);
     void Close();
+
+    // Logged in to the demo broker with the account picked, its EURUSD quoted and options on.
+    bool LogIn() {
+        if (!LoginToDemo() || !PickAccount(AccountID) || !QuoteOf(QStringLiteral("EURUSD")))
+            return false;
+        Main->Session().UseOptions = true;
+        return true;
+    }
+    // Opens Win (a table's window: its Open, Ready, Shown and OwnLoop), makes it ready and runs Body
+    // while it shows; false when it did not show. Test is the test the table's hooks take.
+    template <class TTest, class TWindow>
+    bool WithWindow(TTest& Test, const TWindow& Win, const std::function<void(QWidget*)>& Body) {
+        const auto Run = [&](QWidget* W) {
+            W->activateWindow();
+            QApplication::setActiveWindow(W);
+            Win.Ready(Test, W);
+            Body(W);
+        };
+        if (Win.OwnLoop)
+            return OnModal(
+                Win.OwnLoop, [&] { Win.Open(Test); }, Run);
+        QPointer<QWidget> W = Win.Open(Test);
+        if (!W)
+            return false;
+        Run(W);
+        if (W && W->isVisible())
+            W->close();
+        PumpUntil([&] { return !Win.Shown(); });
+        return true;
+    }
 
     QTemporaryDir Folder;
 };
