@@ -315,9 +315,10 @@ TEST(WalkTest, EveryTabPageAndWindowOpensAndClosesAndTheProgramLivesOn) {
     const QString Path = FakeLauncher(QDir(Home.path()).filePath(QStringLiteral("launcher")), Opened);
     ASSERT_FALSE(Path.isEmpty());
     Extra.insert(QStringLiteral("PATH"), Path);
-    // The walker closes the window when it is through. A loaded machine doubles the walk's time
-    // under the sanitizer, so the wait leaves room for it.
-    const TWalkRun Run = RunWalk(Report, Home.path(), Rows, Extra, PeerLog, 480000);
+    // The walker closes the window when it is through. A fully loaded machine takes the walk under
+    // the sanitizer to eight minutes and more: the wait is a bound on a hung program, not a measure
+    // of speed, and leaves more than twice that.
+    const TWalkRun Run = RunWalk(Report, Home.path(), Rows, Extra, PeerLog, 1200000);
     ASSERT_TRUE(Run.Ended) << "the program did not end; the walk so far:\n" << Run.Walk();
     const QStringList& Lines = Run.Lines;
     const std::string Walk = Run.Walk();

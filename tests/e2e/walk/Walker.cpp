@@ -177,6 +177,15 @@ QWidget* Shown(const QString& Name) {
     return nullptr;
 }
 
+// The main window's busy indicator, shown or still waiting to appear: either way the tab bar and the
+// page under it are locked.
+bool BusyIndicator() {
+    for (QWidget* W : QApplication::topLevelWidgets())
+        if (W->inherits("TBrandedPreloader"))
+            return true;
+    return false;
+}
+
 // The requests of Code the peer's log holds.
 int Requests(const QByteArray& Code) {
     QFile Log(qEnvironmentVariable("KELM_E2E_PEER_LOG"));
@@ -454,8 +463,10 @@ private:
                            1000, QString()});
             return;
         }
-        if (R.Tab >= 0)
+        if (R.Tab >= 0) {
+            AppendUnlocked(I);
             AppendShowTab(I, R.Tab, QString());
+        }
         const int WaitMs = R.WaitMs > 0 ? R.WaitMs : 10000;
         if (R.Opener == QLatin1String("online")) {
             auto Since = std::make_shared<QElapsedTimer>();
@@ -572,9 +583,11 @@ private:
                                Before->insert(W);
                        },
                        [] { return true; }, 1000, QString()});
-        for (const QString& Opener : R.Opener.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        for (const QString& Opener : R.Opener.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            AppendUnlocked(I);
             FSteps.append({I, [Opener = Opener.trimmed()] { OpenOne(Opener); }, [] { return true; }, 10000,
                            Fail + QStringLiteral("the opener did not return")});
+        }
         if (!R.MenuItem.isEmpty()) {
             auto Menu = std::make_shared<QPointer<QMenu>>();
             auto Since = std::make_shared<QElapsedTimer>();
@@ -950,14 +963,16 @@ private:
                        5000, FRows.value(I).Name + QStringLiteral(" fail the main window is gone")});
         // A download a window started (a report for a period chosen) locks the page under its busy
         // indicator; the manager waits for it to end before the next row, and so does the walk.
-        FSteps.append({I, [] {},
-                       [] {
-                           for (QWidget* W : QApplication::topLevelWidgets())
-                               if (W->inherits("TBrandedPreloader"))
-                                   return false;
-                           return true;
-                       },
-                       60000, FRows.value(I).Name + QStringLiteral(" fail the busy indicator stays")});
+        FSteps.append({I, [] {}, [] { return !BusyIndicator(); }, 60000,
+                       FRows.value(I).Name + QStringLiteral(" fail the busy indicator stays")});
+    }
+
+    // Before a tab is chosen or a control pressed: while the busy indicator stands (or is about to
+    // appear) the tab bar and the page are locked and take no click; the manager waits for it to
+    // go, and so does the walk (a load that does not end closes it with its own retry notice).
+    void AppendUnlocked(int I) {
+        FSteps.append({I, [] {}, [] { return !BusyIndicator(); }, 120000,
+                       FRows.value(I).Name + QStringLiteral(" fail the busy indicator stays")});
     }
 
     void AppendShowTab(int I, int Tab, const QString& Line, int At = -1) {
