@@ -1,5 +1,6 @@
 #include "windows/MainButtonEnter.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -28,6 +29,11 @@ protected:
         // Judged now, after the field read its typing: a button the reading switched off sends nothing.
         if (FButton && FButton->isVisible() && FButton->isEnabled() && FPress)
             FPress();
+        // Without a main button only the button the manager moved the focus to is pressed.
+        if (!FPress)
+            if (auto* Focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+                Focused && Focused->window() == FWindow && Focused->isVisible() && Focused->isEnabled())
+                Focused->click();
         return true;
     }
 
@@ -53,8 +59,8 @@ void PressMainButtonOnEnter(QWidget* Window, QWidget* Button, std::function<void
 void PressNoButtonOnEnter(QWidget* Window) {
     if (!Window)
         return;
-    // A dialog makes its first auto-default button the default as it shows, and a focused one takes
-    // Enter for itself: neither may happen here.
+    // A dialog makes its first auto-default button the default as it shows, which Enter in a field
+    // would press: none is, and the filter presses a focused one itself.
     for (QPushButton* Push : Window->findChildren<QPushButton*>()) {
         Push->setAutoDefault(false);
         Push->setDefault(false);

@@ -17,7 +17,7 @@ class QWidget;
 void PressMainButtonOnEnter(QWidget* Window, QWidget* Button, std::function<void()> Press);
 // The same for a push button: its click is the press.
 void PressMainButtonOnEnter(QWidget* Window, QWidget* Button);
-// A window whose buttons are equals that send (deposit or withdraw, a high or a low option): none is
-// pressed by Enter, from a field or from a button with the focus, and none looks like the default;
-// Space or a click on a button presses it.
+// A window whose buttons are equals that send (deposit or withdraw, a high or a low option): Enter
+// from a field presses none of them and none looks like the default; Enter, Space or a click on the
+// button the focus was moved to presses that one.
 void PressNoButtonOnEnter(QWidget* Window);
