@@ -1,6 +1,5 @@
 #include "windows/MainButtonEnter.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -31,7 +30,7 @@ protected:
             FPress();
         // Without a main button only the button the manager moved the focus to is pressed.
         if (!FPress)
-            if (auto* Focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+            if (auto* Focused = qobject_cast<QPushButton*>(FWindow->focusWidget());
                 Focused && Focused->window() == FWindow && Focused->isVisible() && Focused->isEnabled())
                 Focused->click();
         return true;
