@@ -40,7 +40,6 @@ std::optional<double> Shown(const std::optional<double>& Amount) {
 // Wins and losses of one row converted by its group's deposit symbol: each amount when it converted.
 struct TConverted {
     std::optional<double> Wins, Losses;
-    bool Complete() const { return Wins && Losses; }
 };
 
 TConverted ConvertWinsLosses(const TGroup* Group, double Wins, double Losses) {
@@ -49,6 +48,23 @@ TConverted ConvertWinsLosses(const TGroup* Group, double Wins, double Losses) {
 
 QString WinsText(const std::optional<double>& Amount, int Count, int DealsCount) {
     return Amount ? FormatWinLoss(*Amount, Count, DealsCount) : QString();
+}
+
+// A sum's wins or losses: none while it lacks an amount, as a row's cell shows none.
+QString SumWinsText(double Amount, bool Unconverted, int Count, int DealsCount) {
+    return Unconverted ? QString() : FormatWinLoss(Amount, Count, DealsCount);
+}
+
+// Adds a row's converted wins and losses to a sum; an amount without a price leaves its figure
+// lacking, and the symbol whose quote would convert it is noted.
+void AddConverted(TRiskDeskTotals& S, const TGroup* Group, const std::optional<double>& Wins,
+                  const std::optional<double>& Losses) {
+    S.Wins += Wins.value_or(0);
+    S.Losses += Losses.value_or(0);
+    S.WinsUnconverted = S.WinsUnconverted || !Wins;
+    S.LossesUnconverted = S.LossesUnconverted || !Losses;
+    if ((!Wins || !Losses) && Group && Group->DepositSymbol.get())
+        S.RatesMissing.insert(Group->DepositSymbol->SymbolName());
 }
 
 bool IsGroupDepositSymbol(const TGroup* Group, const QString& SymbolName) {
@@ -109,11 +125,21 @@ QString RiskDeskTotalsText(const TRiskDeskTotals& T) {
         Text += Caption + cLabelSeparator + Value + cTotalsSeparator;
     };
     Piece(cWCTTradePositionsFormProfitByPosition, MoneyText(T.Profit));
-    Piece(cRDWins, FormatWinLoss(T.Wins, T.WinsCount, T.DealsCount));
-    Piece(cRDLosses, FormatWinLoss(T.Losses, T.LossesCount, T.DealsCount));
+    Piece(cRDWins, SumWinsText(T.Wins, T.WinsUnconverted, T.WinsCount, T.DealsCount));
+    Piece(cRDLosses, SumWinsText(T.Losses, T.LossesUnconverted, T.LossesCount, T.DealsCount));
     Piece(cWCTTradePositionsFormVolume, MoneyText(T.Volume));
     Piece(cRDDealsCount, QString::number(T.DealsCount));
     return Text;
+}
+
+bool RiskDeskRatesArrived(const TRiskDeskTotals& Totals, const TData& Data, const QSet<QString>* Quoted) {
+    for (const QString& Name : Totals.RatesMissing) {
+        if (Quoted && !Quoted->contains(Name))
+            continue;
+        if (const TSymbol* Symbol = Data.Symbols()->GetSymbolByName(Name); Symbol && Symbol->Bid() > 0)
+            return true;
+    }
+    return false;
 }
 
 QString WriteRiskDeskTotalsRow(TStringGrid* Grid, const TRiskDeskTotals& Totals) {
@@ -193,24 +219,8 @@ QString DrawRiskDeskDealsGrid(TStringGrid* Grid, const TData& Data, bool Full, s
                 if (const int Image = OptionDirectionImage(Deal.Direction); Image >= 0)
                     Grid->AddImageIdx(cType, Row, Image);
             Put(cProfit, Deal.FormattedProfit(), R);
-            // A money group's deal is listed but counted nowhere, as the accounts page leaves its
-            // account out: both pages give the same totals. Only wins and losses are converted;
-            // profit and volume add as the rows show them.
-            if (IsTradingInMoney(Account))
-                continue;
-            ++Totals.DealsCount;
-            const std::optional<double> Converted = Shown(ConvertForGroup(G, Profit));
-            if (Profit > 0) {
-                ++Totals.WinsCount;
-                Totals.Wins += Converted.value_or(0);
-            } else if (Profit < 0) {
-                ++Totals.LossesCount;
-                Totals.Losses += Converted.value_or(0);
-            }
-            Totals.Unconverted = Totals.Unconverted || (Profit != 0 && !Converted);
-            Totals.Profit += Shown(Profit);
-            Totals.Volume += Shown(Deal.InvestmentSum);
         }
+        Totals = RiskDeskDealsTotals(Deals, Data);
     }
     QString Text;
     if (Full || Grid->RowCount() == 2) {
@@ -228,6 +238,46 @@ QString DrawRiskDeskDealsGrid(TStringGrid* Grid, const TData& Data, bool Full, s
     return Last >= 1 && First < Grid->AllColCount() ? Grid->Cells(First, Last) : Text;
 }
 
+TRiskDeskTotals RiskDeskDealsTotals(const std::vector<TOptionDeal>& Deals, const TData& Data) {
+    TRiskDeskTotals Totals;
+    for (const TOptionDeal& Deal : Deals) {
+        const TTrader* Account = Data.MainFilter()->GetTraderByID(Deal.TraderID);
+        // A money group's deal is listed but counted nowhere, as the accounts page leaves its
+        // account out: both pages give the same totals. Only wins and losses are converted;
+        // profit and volume add as the rows show them.
+        if (!Account || IsTradingInMoney(Account))
+            continue;
+        const TGroup* G = Account->Group.get();
+        const double Profit = Deal.Profit();
+        ++Totals.DealsCount;
+        const std::optional<double> Converted = Shown(ConvertForGroup(G, Profit));
+        if (Profit > 0) {
+            ++Totals.WinsCount;
+            AddConverted(Totals, G, Converted, 0.0);
+        } else if (Profit < 0) {
+            ++Totals.LossesCount;
+            AddConverted(Totals, G, 0.0, Converted);
+        }
+        Totals.Profit += Shown(Profit);
+        Totals.Volume += Shown(Deal.InvestmentSum);
+    }
+    return Totals;
+}
+
+QString RewriteRiskDeskDealsTotals(TStringGrid* Grid, const std::vector<TOptionDeal>& Deals,
+                                   const TData& Data, TRiskDeskTotals* TotalsOut) {
+    const TRiskDeskTotals Totals = RiskDeskDealsTotals(Deals, Data);
+    if (TotalsOut)
+        *TotalsOut = Totals;
+    // Without a deal listed the row holds the zeros of no deals.
+    if (Deals.empty() || Grid->RowCount() <= 2)
+        return LastRowStatusText(Grid);
+    Grid->BeginUpdate();
+    const QString Text = WriteRiskDeskTotalsRow(Grid, Totals);
+    Grid->EndUpdate();
+    return Text;
+}
+
 // --- accounts ---
 
 int FindRiskDeskAccountRow(const TStringGrid* Grid, int AccountID) {
@@ -241,8 +291,9 @@ int FindRiskDeskAccountRow(const TStringGrid* Grid, int AccountID) {
     return -1;
 }
 
-QString DrawRiskDeskAccountsGrid(TStringGrid* Grid, const TData& Data, bool OnQuote, const QString& SymbolName,
-                                 const QString& Search) {
+QString DrawRiskDeskAccountsGrid(TStringGrid* Grid, const TData& Data, bool OnQuote,
+                                 const QString& SymbolName, const QString& Search,
+                                 TRiskDeskTotals* TotalsOut) {
     using namespace RiskDeskColumn;
     TRiskDeskTotals Totals;
     const bool Searching = !Search.isEmpty();
@@ -322,9 +373,7 @@ QString DrawRiskDeskAccountsGrid(TStringGrid* Grid, const TData& Data, bool OnQu
             Totals.DealsCount += Record.DealsCount;
             Totals.WinsCount += Record.WinsCount;
             Totals.LossesCount += Record.LossesCount;
-            Totals.Wins += Converted.Wins.value_or(0);
-            Totals.Losses += Converted.Losses.value_or(0);
-            Totals.Unconverted = Totals.Unconverted || !Converted.Complete();
+            AddConverted(Totals, G, Converted.Wins, Converted.Losses);
             if (!OnQuote || !IsRowInRefreshWindow(Grid, Row))
                 continue;
             SetRiskDeskCell(Grid, cEquity, Row, Account->FormattedEquity(), R, false);
@@ -344,6 +393,8 @@ QString DrawRiskDeskAccountsGrid(TStringGrid* Grid, const TData& Data, bool OnQu
     Grid->EndUpdate();
     if (!OnQuote)
         SetupGridSorting(Grid);
+    if (TotalsOut)
+        *TotalsOut = Totals;
     return Text;
 }
 
@@ -412,16 +463,14 @@ void StartGroup(const TRiskDeskSymbol& R, TGroupSums& G) {
 
 // A group adds records of several account groups: their wins and losses converted, the rest as
 // the server gives them; every amount to the cent, so that a group row is the sum of its subgroups.
-void AddToGroup(const TRiskDeskSymbol& R, const TConverted& C, TRiskDeskTotals& S) {
+void AddToGroup(const TRiskDeskSymbol& R, const TGroup* Group, const TConverted& C, TRiskDeskTotals& S) {
     S.TradersCount += R.TradersCount;
     S.Volume += Shown(R.Volume);
     S.DealsCount += R.DealsCount;
-    S.Wins += C.Wins.value_or(0);
     S.WinsCount += R.WinsCount;
-    S.Losses += C.Losses.value_or(0);
     S.LossesCount += R.LossesCount;
     S.Profit += Shown(R.Profit);
-    S.Unconverted = S.Unconverted || !C.Complete();
+    AddConverted(S, Group, C.Wins, C.Losses);
 }
 
 struct TSymbolsWriter {
@@ -443,13 +492,14 @@ struct TSymbolsWriter {
             Grid->SetRowCount(Row + 1);
         }
         const TRiskDeskTotals& S = G.Sums;
-        // Wins and losses holding an amount without a price show none. A quote of a deposit symbol
-        // moves the wins and losses of the groups holding its account group's rows.
+        // A quote of a deposit symbol moves the wins and losses of the groups holding its account
+        // group's rows.
         if (!OnQuote || Matches) {
-            SetRiskDeskCell(Grid, cWins, Row, S.Unconverted ? QString() : FormatWinLoss(S.Wins, S.WinsCount, S.DealsCount),
-                            Qt::AlignRight, false);
+            SetRiskDeskCell(Grid, cWins, Row,
+                            SumWinsText(S.Wins, S.WinsUnconverted, S.WinsCount, S.DealsCount), Qt::AlignRight,
+                            false);
             SetRiskDeskCell(Grid, cLosses, Row,
-                            S.Unconverted ? QString() : FormatWinLoss(S.Losses, S.LossesCount, S.DealsCount),
+                            SumWinsText(S.Losses, S.LossesUnconverted, S.LossesCount, S.DealsCount),
                             Qt::AlignRight, false);
         }
         if (OnQuote)
@@ -524,7 +574,8 @@ int FindRiskDeskGroupRow(const TStringGrid* Grid, const TRiskDeskSymbolsGroupByO
 }
 
 QString DrawRiskDeskSymbolsGrid(TStringGrid* Grid, const TData& Data, const TFilterRiskDeskSymbols& Filter,
-                                const TRiskDeskSymbolsGroupByOrder& Grouping, bool OnQuote, const QString& SymbolName) {
+                                const TRiskDeskSymbolsGroupByOrder& Grouping, bool OnQuote,
+                                const QString& SymbolName, TRiskDeskTotals* TotalsOut) {
     using namespace RiskDeskColumn;
     TSymbolsWriter W{Grid,
                      Grouping,
@@ -573,8 +624,8 @@ QString DrawRiskDeskSymbolsGrid(TStringGrid* Grid, const TData& Data, const TFil
                     }
             }
             for (TGroupSums& Group : L)
-                AddToGroup(R, C, Group.Sums);
-            AddToGroup(R, C, T);
+                AddToGroup(R, G, C, Group.Sums);
+            AddToGroup(R, G, C, T);
             M[2] = C2 ? m : (M[2] || m);
             M[1] = C1 ? M[2] : (M[1] || M[2]);
             M[0] = C0 ? M[1] : (M[0] || M[1] || M[2]);
@@ -594,5 +645,7 @@ QString DrawRiskDeskSymbolsGrid(TStringGrid* Grid, const TData& Data, const TFil
     }
     const QString Text = WriteRiskDeskTotalsRow(Grid, T);
     Grid->EndUpdate();
+    if (TotalsOut)
+        *TotalsOut = T;
     return Text;
 }

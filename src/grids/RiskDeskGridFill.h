@@ -6,7 +6,8 @@
 // text also goes to the status bar. The wins and losses of an account group are converted by its
 // deposit symbol's bid, so a quote of that symbol moves them; profit, volume and the other sums are
 // shown as the server gives them. A total (or a group of the tree) adds its rows' amounts to the cent
-// as they are shown, so each figure is the sum of its column.
+// as they are shown, so each figure is the sum of its column; an amount that cannot be converted yet
+// (its deposit symbol has had no quote) leaves its figure empty, in its row and in every sum holding it.
 //
 // Plain cell grids (no row source): the rows are written from the model's risk desk arrays as they
 // stand. Columns are found by the column id the head gave each header cell; an absent or hidden column
@@ -16,11 +17,13 @@
 #include "model/Unit_QueryTypes.h"
 #include "platform/grid/StringGrid.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace Structure {
 class TData;
@@ -53,8 +56,11 @@ inline constexpr int cImageDealWin = 104, cImageDealLoss = 105, cImageDealEven =
 struct TRiskDeskTotals {
     double Profit = 0, Volume = 0, Wins = 0, Losses = 0;
     int DealsCount = 0, WinsCount = 0, LossesCount = 0, TradersCount = 0;
-    // An amount of these sums could not be converted (its deposit symbol had no price).
-    bool Unconverted = false;
+    // The wins (losses) lack an amount that could not be converted yet: that figure shows none.
+    bool WinsUnconverted = false, LossesUnconverted = false;
+    // The deposit symbols whose missing price left those amounts out: their first quote fills them in.
+    QSet<QString> RatesMissing;
+    bool Unconverted() const { return WinsUnconverted || LossesUnconverted; }
 };
 
 // The amount in the deposit money of a group: divided by the symbol's bid for mode 0, multiplied by
@@ -71,8 +77,13 @@ int RiskDeskColumnByID(const TStringGrid* Grid, int Id);
 void SetRiskDeskCell(TStringGrid* Grid, int ACol, int ARow, const QString& Text, Qt::Alignment Alignment, bool Force);
 // The row lies in view or within ten rows below it.
 bool IsRowInRefreshWindow(const TStringGrid* Grid, int ARow);
-// The totals text: profit, wins, losses, volume and deals count, each "caption: value" and four blanks.
+// The totals text: profit, wins, losses, volume and deals count, each "caption: value" and four blanks;
+// a figure lacking an amount it could not convert shows no value.
 QString RiskDeskTotalsText(const TRiskDeskTotals& Totals);
+// Totals lack an amount that can be converted now: a deposit symbol whose missing price left it out
+// has a price (one of Quoted, when given). A first quote fills in such totals without a download.
+bool RiskDeskRatesArrived(const TRiskDeskTotals& Totals, const Structure::TData& Data,
+                          const QSet<QString>* Quoted = nullptr);
 // Writes the totals into the last row (coloured, merged from the first visible column); returns its text.
 QString WriteRiskDeskTotalsRow(TStringGrid* Grid, const TRiskDeskTotals& Totals);
 
@@ -83,13 +94,21 @@ QString WriteRiskDeskTotalsRow(TStringGrid* Grid, const TRiskDeskTotals& Totals)
 // Totals is set to the sums written.
 QString DrawRiskDeskDealsGrid(TStringGrid* Grid, const Structure::TData& Data, bool Full, std::uint8_t Parameters,
                               TRiskDeskTotals* Totals = nullptr);
+// The totals of Deals as the deals grid counts them, with the deposit symbols' prices as they stand.
+TRiskDeskTotals RiskDeskDealsTotals(const std::vector<TOptionDeal>& Deals, const Structure::TData& Data);
+// Rewrites the totals row of a deals grid that lists Deals (its last full fill) with the prices as
+// they stand; nothing when the grid lists no deal. Returns the status text (the last row's).
+QString RewriteRiskDeskDealsTotals(TStringGrid* Grid, const std::vector<TOptionDeal>& Deals,
+                                   const Structure::TData& Data, TRiskDeskTotals* Totals = nullptr);
 
 // The accounts grid. Full fill (OnQuote cleared): a row per record of an account in the model that
 // trades in lots and matches Search (empty: every one; any cell text, ignoring case). On a quote of
 // SymbolName: the equity of the rows in the refresh window, and their wins and losses when the
 // account group's deposit symbol is the quoted one; the totals row is rewritten from the rows shown.
+// Totals is set to the sums written.
 QString DrawRiskDeskAccountsGrid(TStringGrid* Grid, const Structure::TData& Data, bool OnQuote,
-                                 const QString& SymbolName, const QString& Search);
+                                 const QString& SymbolName, const QString& Search,
+                                 TRiskDeskTotals* Totals = nullptr);
 // The row of the account's record; -1 when none.
 int FindRiskDeskAccountRow(const TStringGrid* Grid, int AccountID);
 
@@ -101,9 +120,11 @@ void MakeRiskDeskSymbolsHead(TStringGrid* Grid, const TRiskDeskSymbolsGroupByOrd
 // The tree of the records passing Filter (in the server's order, which follows the grouping), then
 // the totals row. On a quote of SymbolName only the win and loss cells of the group rows in the
 // refresh window that hold a record of a group converted by that symbol, and the totals row.
-QString DrawRiskDeskSymbolsGrid(TStringGrid* Grid, const Structure::TData& Data, const TFilterRiskDeskSymbols& Filter,
+// Totals is set to the sums written.
+QString DrawRiskDeskSymbolsGrid(TStringGrid* Grid, const Structure::TData& Data,
+                                const TFilterRiskDeskSymbols& Filter,
                                 const TRiskDeskSymbolsGroupByOrder& Grouping, bool OnQuote,
-                                const QString& SymbolName);
+                                const QString& SymbolName, TRiskDeskTotals* Totals = nullptr);
 // The row of the group of Record at Level; -1 when none.
 int FindRiskDeskGroupRow(const TStringGrid* Grid, const TRiskDeskSymbolsGroupByOrder& Grouping, int Level,
                          const TRiskDeskSymbol& Record);

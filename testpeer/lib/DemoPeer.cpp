@@ -1472,8 +1472,9 @@ uint8_t TDemoPeer::References(TContext& C) {
     case 2029: {
         C.Answer(MakeMessage(63, Values()));
         for (const TDemoSymbol& s : data.Symbols)
-            C.Reply.Pushes << TPeerSession::QuoteFrame(
-                TKELMQuote(s.Name, s.Bid, s.Ask, NowAsDateTime(), s.Digits, false));
+            if (!FHeldQuotes.count(s.Name))
+                C.Reply.Pushes << TPeerSession::QuoteFrame(
+                    TKELMQuote(s.Name, s.Bid, s.Ask, NowAsDateTime(), s.Digits, false));
         return cSuccess;
     }
     case 2077: {
@@ -2457,7 +2458,7 @@ void TDemoPeer::PushQuotes(const std::vector<QString>& Names) {
                 continue;
             QByteArray frames;
             for (const QString& name : Names)
-                if (state.Subscribed.count(name))
+                if (state.Subscribed.count(name) && !FHeldQuotes.count(name))
                     if (const TDemoSymbol* s = Find(name))
                         frames += TPeerSession::QuoteFrame(
                             TKELMQuote(s->Name, s->Bid, s->Ask, s->QuoteTime, s->Digits, false));
@@ -2466,6 +2467,19 @@ void TDemoPeer::PushQuotes(const std::vector<QString>& Names) {
         }
     }
     PushOutbox(out);
+}
+
+void TDemoPeer::HoldQuotes(const QString& Symbol) {
+    std::lock_guard<std::mutex> guard(FLock);
+    FHeldQuotes.insert(Symbol);
+}
+
+void TDemoPeer::ReleaseQuotes(const QString& Symbol) {
+    {
+        std::lock_guard<std::mutex> guard(FLock);
+        FHeldQuotes.erase(Symbol);
+    }
+    PushQuotes({Symbol});
 }
 
 void TDemoPeer::QuoteLoop() {
@@ -2479,7 +2493,7 @@ void TDemoPeer::QuoteLoop() {
         QList<TKELMQuote> quotes;
         for (const TDemoSymbol& s : FData.Symbols) {
             names.push_back(s.Name);
-            if (FQuoteSink)
+            if (FQuoteSink && !FHeldQuotes.count(s.Name))
                 quotes << TKELMQuote(s.Name, s.Bid, s.Ask, s.QuoteTime, s.Digits, false);
         }
         guard.unlock();

@@ -73,6 +73,10 @@ public:
     // Quotes go to Sink (a quote proxy) instead of the link: every symbol's quote, each round.
     // Before Start.
     void SetQuoteSink(std::function<void(const QList<TKELMQuote>& Quotes)> Sink) { FQuoteSink = std::move(Sink); }
+    // A feed that is late for one symbol: its quotes are held back (from the rounds and from the
+    // quotes a client asks for) until ReleaseQuotes, which pushes its quote as it stands then. Any thread.
+    void HoldQuotes(const QString& Symbol);
+    void ReleaseQuotes(const QString& Symbol);
 
     // Closes the sockets of every client, as a server that drops its clients.
     void DropLinks();
@@ -184,6 +188,7 @@ private:
     std::mt19937 FQuoteRandom;
     int FQuoteIntervalMs = 250;
     std::function<void(const QList<TKELMQuote>&)> FQuoteSink;
+    std::set<QString> FHeldQuotes;
     bool FStarted = false;
     bool FStopping = false;
     std::condition_variable FWake;

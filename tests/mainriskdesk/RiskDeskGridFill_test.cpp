@@ -17,6 +17,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -89,6 +90,37 @@ struct TRiskDeskModel {
         T->Group = Group;
         T->Name = Name;
         T->Email = Name.toLower() + QStringLiteral("@example.com");
+    }
+    // An account's record: four deals, two won and one lost.
+    static TRiskDeskAccount AccountRecord(int ID, double Wins, double Losses) {
+        TRiskDeskAccount A;
+        A.AccountID = ID;
+        A.DealsCount = 4;
+        A.Wins = Wins;
+        A.WinsCount = 2;
+        A.Losses = Losses;
+        A.LossesCount = 1;
+        A.Profit = Wins + Losses;
+        A.Volume = 100;
+        return A;
+    }
+    // An instruments record of one account group: four deals, two won and two lost.
+    static TRiskDeskSymbol SymbolRecord(TOptionType Type, const char* Symbol, int Period, int GroupID,
+                                        double Wins, double Losses, double Volume) {
+        TRiskDeskSymbol R;
+        R.OptionType = Type;
+        R.SymbolName = QLatin1String(Symbol);
+        R.Period = Period;
+        R.GroupID = GroupID;
+        R.TradersCount = 1;
+        R.DealsCount = 4;
+        R.Wins = Wins;
+        R.WinsCount = 2;
+        R.Losses = Losses;
+        R.LossesCount = 2;
+        R.Profit = Wins + Losses;
+        R.Volume = Volume;
+        return R;
     }
     static TOptionDeal Deal(int ID, int TraderID, int Investment, double Payout) {
         TOptionDeal D;
@@ -175,18 +207,7 @@ TEST_F(RiskDeskFill, DealsGridListsMoneyGroupDealsOutOfTheTotalsAndUnknownAccoun
 
 TEST_F(RiskDeskFill, AccountsGridSearchKeepsMatchingAccountsAndAQuoteMovesConvertedWins) {
     TRiskDeskModel M;
-    auto Record = [](int ID, double Wins, double Losses) {
-        TRiskDeskAccount A;
-        A.AccountID = ID;
-        A.DealsCount = 4;
-        A.Wins = Wins;
-        A.WinsCount = 2;
-        A.Losses = Losses;
-        A.LossesCount = 1;
-        A.Profit = Wins + Losses;
-        A.Volume = 100;
-        return A;
-    };
+    const auto Record = &TRiskDeskModel::AccountRecord;
     M.Data.RiskDeskAccounts = {Record(7, 10, -4), Record(8, 50, -1), Record(9, 20, -6), Record(55, 1, -1)};
     TStringGrid Grid;
     using namespace RiskDeskColumn;
@@ -418,23 +439,7 @@ TEST_F(RiskDeskFill, AccountsTotalsAreTheSumsOfTheirColumnsToTheCent) {
 // the sum of the level-0 rows, in full, after a quote of the euro and in another grouping.
 TEST_F(RiskDeskFill, InstrumentsTotalsAndGroupRowsAreTheSumsOfTheirRowsToTheCent) {
     TRiskDeskModel M;
-    auto Record = [](TOptionType Type, const char* Symbol, int Period, int GroupID, double Wins, double Losses,
-                     double Volume) {
-        TRiskDeskSymbol R;
-        R.OptionType = Type;
-        R.SymbolName = QLatin1String(Symbol);
-        R.Period = Period;
-        R.GroupID = GroupID;
-        R.TradersCount = 1;
-        R.DealsCount = 4;
-        R.Wins = Wins;
-        R.WinsCount = 2;
-        R.Losses = Losses;
-        R.LossesCount = 2;
-        R.Profit = Wins + Losses;
-        R.Volume = Volume;
-        return R;
-    };
+    const auto Record = &TRiskDeskModel::SymbolRecord;
     // The server's order follows the grouping asked for; each case brings its own.
     const std::vector<TRiskDeskSymbol> ByType = {
         Record(otExpress, "EURUSD", 60, 1, 10000000.01, -0.02, 777.77), Record(otExpress, "EURUSD", 60, 3, 1.01, -12.34, 100.01),
@@ -511,5 +516,95 @@ TEST_F(RiskDeskFill, InstrumentsTotalsAndGroupRowsAreTheSumsOfTheirRowsToTheCent
             }
         }
         ExpectTotals(Text, Top);
+    }
+}
+
+// A win or loss of the euro group before the euro's first price cannot be converted: the figure of
+// every sum holding it shows none (the others stand) until that price, on each grid; the page is told
+// which quote fills it in. The deals grid lacks only the figure (wins or losses) of the euro deal.
+TEST_F(RiskDeskFill, AFigureLackingAPriceShowsNoneUntilItsDepositSymbolIsQuoted) {
+    using namespace RiskDeskColumn;
+    TRiskDeskModel M;
+    M.Data.RiskDeskAccounts = {TRiskDeskModel::AccountRecord(7, 10, -4),
+                               TRiskDeskModel::AccountRecord(9, 20, -6)};
+    M.Data.RiskDeskSymbols = {TRiskDeskModel::SymbolRecord(otExpress, "X", 60, 1, 10, -4, 100),
+                              TRiskDeskModel::SymbolRecord(otExpress, "X", 300, 3, 20, -6, 100)};
+    TFilterRiskDeskSymbols Filter;
+    Filter.TypeIndex[0] = true;
+    const TRiskDeskSymbolsGroupByOrder Order{gbOptionType, gbSymbol, gbPeriod};
+    using TDeals = std::vector<TOptionDeal>;
+    // A euro loss of 30 beside a win of 80 and a loss of 50 in dollars; a euro win of 10 beside a
+    // loss of 50.
+    const TDeals EuroLoss = {TRiskDeskModel::Deal(1, 7, 100, 180), TRiskDeskModel::Deal(2, 9, 30, 0),
+                             TRiskDeskModel::Deal(3, 7, 50, 0)};
+    const TDeals EuroWin = {TRiskDeskModel::Deal(4, 9, 10, 20), TRiskDeskModel::Deal(5, 7, 50, 0)};
+    struct TCase {
+        const char* Grid;
+        std::function<QString(TStringGrid&, TRiskDeskTotals&)> Fill, FillIn;
+        // The two figures without the euro's price (empty: none) and at a bid of 2.
+        QString WinsLacking, LossesLacking, Wins, Losses;
+    } Cases[] = {
+        {"deals, a euro loss",
+         [&](TStringGrid& G, TRiskDeskTotals& T) {
+             M.Data.RiskDeskOptionDeals = EuroLoss;
+             return DrawRiskDeskDealsGrid(Head(G, {Number, Group, Sum, Profit}), M.Data, true, 7, &T);
+         },
+         [&](TStringGrid& G, TRiskDeskTotals& T) {
+             return RewriteRiskDeskDealsTotals(&G, EuroLoss, M.Data, &T);
+         },
+         FormatWinLoss(80, 1, 3), QString(), FormatWinLoss(80, 1, 3), FormatWinLoss(-110, 2, 3)},
+        {"deals, a euro win",
+         [&](TStringGrid& G, TRiskDeskTotals& T) {
+             M.Data.RiskDeskOptionDeals = EuroWin;
+             return DrawRiskDeskDealsGrid(Head(G, {Number, Group, Sum, Profit}), M.Data, true, 7, &T);
+         },
+         [&](TStringGrid& G, TRiskDeskTotals& T) {
+             return RewriteRiskDeskDealsTotals(&G, EuroWin, M.Data, &T);
+         },
+         QString(), FormatWinLoss(-50, 1, 2), FormatWinLoss(20, 1, 2), FormatWinLoss(-50, 1, 2)},
+        {"accounts, filled in by a quote",
+         [&](TStringGrid& G, TRiskDeskTotals& T) {
+             return DrawRiskDeskAccountsGrid(Head(G, {Group, Account, Wins, Losses}), M.Data, false,
+                                             QString(), QString(), &T);
+         },
+         [&](TStringGrid& G, TRiskDeskTotals& T) {
+             return DrawRiskDeskAccountsGrid(&G, M.Data, true, QStringLiteral("EURUSD"), QString(), &T);
+         },
+         QString(), QString(), FormatWinLoss(50, 4, 8), FormatWinLoss(-16, 2, 8)},
+        {"instruments, rebuilt",
+         [&](TStringGrid& G, TRiskDeskTotals& T) {
+             MakeRiskDeskSymbolsHead(&G, Order, true);
+             return DrawRiskDeskSymbolsGrid(&G, M.Data, Filter, Order, false, QString(), &T);
+         },
+         [&](TStringGrid& G, TRiskDeskTotals& T) {
+             return DrawRiskDeskSymbolsGrid(&G, M.Data, Filter, Order, false, QString(), &T);
+         },
+         QString(), QString(), FormatWinLoss(50, 4, 8), FormatWinLoss(-16, 4, 8)}};
+    const QSet<QString> EuroQuoted{QStringLiteral("EURUSD")}, YenQuoted{QStringLiteral("USDJPY")};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Grid);
+        M.EurUsd->SetLastQuote(0, 0);
+        TStringGrid Grid;
+        TRiskDeskTotals T;
+        const QMap<QString, QString> Lacking = TotalsFigures(C.Fill(Grid, T));
+        EXPECT_EQ(Lacking.value(cRDWins).toStdString(), C.WinsLacking.toStdString());
+        EXPECT_EQ(Lacking.value(cRDLosses).toStdString(), C.LossesLacking.toStdString());
+        EXPECT_EQ(Lacking.size(), 5);
+        EXPECT_FALSE(Lacking.value(cWCTTradePositionsFormProfitByPosition).isEmpty());
+        EXPECT_EQ(T.RatesMissing, EuroQuoted);
+        // A quote that gives no price, or of another symbol, fills in nothing.
+        EXPECT_FALSE(RiskDeskRatesArrived(T, M.Data, &EuroQuoted));
+        M.EurUsd->SetLastQuote(2.0, 2.0002);
+        EXPECT_FALSE(RiskDeskRatesArrived(T, M.Data, &YenQuoted));
+        EXPECT_TRUE(RiskDeskRatesArrived(T, M.Data, &EuroQuoted));
+        const QString Text = C.FillIn(Grid, T);
+        const QMap<QString, QString> Complete = TotalsFigures(Text);
+        EXPECT_EQ(Complete.value(cRDWins).toStdString(), C.Wins.toStdString());
+        EXPECT_EQ(Complete.value(cRDLosses).toStdString(), C.Losses.toStdString());
+        EXPECT_EQ(Complete.value(cWCTTradePositionsFormProfitByPosition),
+                  Lacking.value(cWCTTradePositionsFormProfitByPosition));
+        EXPECT_FALSE(T.Unconverted());
+        EXPECT_TRUE(T.RatesMissing.isEmpty());
+        EXPECT_EQ(Grid.Cells(0, Grid.RowCount() - 1), Text);
     }
 }

@@ -47,6 +47,7 @@
 #include <QTest>
 
 #include <mutex>
+#include <optional>
 
 using namespace Structure;
 using Unit_QueryTypes::gbOptionType;
@@ -72,7 +73,8 @@ protected:
             Peer->Stop();
     }
 
-    bool LoginToDemo() {
+    // HeldQuotes: a symbol whose quotes the peer holds back until the test releases them.
+    bool LoginToDemo(const QString& HeldQuotes = QString()) {
         TDemoOptions Options;
         Options.Seed = 11;
         Options.Accounts = 60;
@@ -86,6 +88,8 @@ protected:
             return 0;
         });
         Peer->SetQuoteInterval(3600 * 1000);
+        if (!HeldQuotes.isEmpty())
+            Peer->HoldQuotes(HeldQuotes);
         Peer->SetLogFile(Dir.filePath(QStringLiteral("peer-%1.log").arg(++FLogins)));
         const int Port = Peer->Start();
         Create();
@@ -131,6 +135,7 @@ protected:
     // The sums of the demo's deals as the grid shows them, each amount to the cent: every deal of
     // a loaded account whose group trades in lots; the wins and losses converted by the deal's
     // group, profit and volume not.
+    // A win or loss whose group's deposit symbol has no price yet leaves its figure lacking.
     TRiskDeskTotals ModelTotals() {
         auto Cent = [](double Amount) { return MoneyFormat::Value(MoneyText(Amount)); };
         TRiskDeskTotals T;
@@ -138,19 +143,34 @@ protected:
             const TTrader* A = Main->Session().Data->MainFilter()->GetTraderByID(D.TraderID);
             if (!A || IsTradingInMoney(A))
                 continue;
-            const double Converted = Cent(ConvertForGroup(A->Group.get(), D.Profit()).value_or(0));
+            const std::optional<double> Converted = ConvertForGroup(A->Group.get(), D.Profit());
             ++T.DealsCount;
             T.Profit += Cent(D.Profit());
             T.Volume += D.InvestmentSum;
             if (D.Profit() > 0) {
                 ++T.WinsCount;
-                T.Wins += Converted;
+                T.Wins += Cent(Converted.value_or(0));
+                T.WinsUnconverted = T.WinsUnconverted || !Converted;
             } else if (D.Profit() < 0) {
                 ++T.LossesCount;
-                T.Losses += Converted;
+                T.Losses += Cent(Converted.value_or(0));
+                T.LossesUnconverted = T.LossesUnconverted || !Converted;
             }
         }
         return T;
+    }
+
+    // The figures of a totals text by caption ("Wins $/%" -> "5.00 / 40.00", or empty when lacking).
+    static QMap<QString, QString> Figures(const QString& Text) {
+        QMap<QString, QString> Result;
+        for (const QString& Piece : Text.split(QStringLiteral("    "), Qt::SkipEmptyParts))
+            Result.insert(Piece.section(QStringLiteral(": "), 0, 0), Piece.section(QStringLiteral(": "), 1));
+        return Result;
+    }
+    // The grid's totals row holds all five figures, none lacking an amount.
+    static bool TotalsComplete(const TStringGrid* Grid) {
+        const QMap<QString, QString> F = Figures(Grid->Cells(0, Grid->RowCount() - 1));
+        return F.size() == 5 && !F.values().contains(QString());
     }
 
     QString MoneyGroupName() {
@@ -393,7 +413,9 @@ TEST_F(RiskDeskPageTest, DealsAndAccountsPagesGiveTheSameTotals) {
     TStringGrid* Deals = Page().RiskDeskDealsGrd();
     const int Expected = Peer->WithData([](TDemoDataSet& D) { return int(DemoRiskDeskDeals(D).size()); });
     QTest::mouseClick(Page().RiskDeskDealsDownloadBtn, Qt::LeftButton);
-    ASSERT_TRUE(Rebuild([&] { return Deals->RowCount() == Expected + 2; })) << Deals->RowCount();
+    // The totals compared hold every amount: the quotes converting the euro deals have come.
+    ASSERT_TRUE(Rebuild([&] { return Deals->RowCount() == Expected + 2 && TotalsComplete(Deals); }))
+        << Deals->RowCount() << " " << Deals->Cells(0, Deals->RowCount() - 1).toStdString();
     const int GroupCol = RiskDeskColumnByID(Deals, RiskDeskColumn::Group);
     ASSERT_GE(GroupCol, 0);
     int MoneyRows = 0;
@@ -415,8 +437,9 @@ TEST_F(RiskDeskPageTest, DealsAndAccountsPagesGiveTheSameTotals) {
     };
     ASSERT_TRUE(Rebuild([&] {
         return Page().RiskDeskAccountsDownloadButton->isEnabled() &&
-               !Main->Session().Data->RiskDeskAccounts.empty() && Accounts->RowCount() == InLots() + 2;
-    }));
+               !Main->Session().Data->RiskDeskAccounts.empty() && Accounts->RowCount() == InLots() + 2 &&
+               TotalsComplete(Accounts);
+    })) << Accounts->Cells(0, Accounts->RowCount() - 1).toStdString();
     // The same deals reached both pages.
     int Answered = 0;
     for (const TRiskDeskAccount& A : Main->Session().Data->RiskDeskAccounts)
@@ -425,12 +448,6 @@ TEST_F(RiskDeskPageTest, DealsAndAccountsPagesGiveTheSameTotals) {
     const QString AccountsTotals = Accounts->Cells(0, Accounts->RowCount() - 1);
     // Each figure alike; the deals page converts each deal's win to the cent, the accounts page
     // each account's: the converted amounts may part by a cent per account.
-    auto Figures = [](const QString& Text) {
-        QMap<QString, QString> Result;
-        for (const QString& Piece : Text.split(QStringLiteral("    "), Qt::SkipEmptyParts))
-            Result.insert(Piece.section(QStringLiteral(": "), 0, 0), Piece.section(QStringLiteral(": "), 1));
-        return Result;
-    };
     const QMap<QString, QString> D = Figures(DealsTotals), A = Figures(AccountsTotals);
     ASSERT_EQ(D.size(), 5) << DealsTotals.toStdString();
     for (const QString& Exact : {QString(cWCTTradePositionsFormProfitByPosition),
@@ -447,6 +464,72 @@ TEST_F(RiskDeskPageTest, DealsAndAccountsPagesGiveTheSameTotals) {
         EXPECT_EQ(Own[1].toStdString(), Other[1].toStdString()) << Converted.toStdString();
     }
     EXPECT_EQ(D.value(cRDDealsCount).toInt(), Expected - MoneyRows);
+}
+
+// Before the euro's first quote no euro win or loss can be converted: each page's totals show no
+// value for a figure lacking one (the others stand, in the grid and the status bar) until that quote
+// comes to the page in view; then they show what a rebuild at its price gives, without a new download.
+TEST_F(RiskDeskPageTest, TotalsLackNoAmountAfterTheDepositSymbolsFirstQuote) {
+    const QString Euro = QStringLiteral("EURUSD");
+    struct TCase {
+        int Page;
+        TGridType GridType;
+        int Request;
+        TStringGrid* (TRiskDeskPage::*Grid)() const;
+        QPushButton* TRiskDeskPage::*Download;
+        const char* Picture;
+    } Cases[] = {{cpDeals, sRiskDeskDeals, 1120, &TRiskDeskPage::RiskDeskDealsGrd,
+                  &TRiskDeskPage::RiskDeskDealsDownloadBtn, "deals"},
+                 {cpAccounts, sRiskDeskAccounts, 1121, &TRiskDeskPage::RiskDeskAccountsGrid,
+                  &TRiskDeskPage::RiskDeskAccountsDownloadButton, "accounts"},
+                 {cpSymbols, sRiskDeskSymbols, 1122, &TRiskDeskPage::RiskDeskSymbolsGrid,
+                  &TRiskDeskPage::RiskDeskSymbolsDownloadButton, "instruments"}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Picture);
+        if (Main) {
+            Main.reset();
+            Peer->Stop();
+        }
+        ASSERT_TRUE(LoginToDemo(Euro));
+        const TSymbol* Symbol = Main->Session().Data->Symbols()->GetSymbolByName(Euro);
+        ASSERT_TRUE(Symbol);
+        ASSERT_EQ(Symbol->Bid(), 0.0) << "no quote of the euro yet";
+        ShowPage(C.Page);
+        TStringGrid* Grid = (Page().*C.Grid)();
+        QPushButton* Download = Page().*C.Download;
+        QTest::mouseClick(Download, Qt::LeftButton);
+        ASSERT_TRUE(Rebuild([&] { return Download->isEnabled() && Grid->RowCount() > 3; }))
+            << Grid->RowCount();
+        auto Totals = [&] { return Grid->Cells(0, Grid->RowCount() - 1); };
+        const QMap<QString, QString> Lacking = Figures(Totals());
+        ASSERT_EQ(Lacking.size(), 5) << Totals().toStdString();
+        EXPECT_TRUE(Lacking.value(cRDWins).isEmpty() || Lacking.value(cRDLosses).isEmpty())
+            << Totals().toStdString();
+        for (const QString& Standing : {QString(cWCTTradePositionsFormProfitByPosition),
+                                        QString(cWCTTradePositionsFormVolume), QString(cRDDealsCount)})
+            EXPECT_FALSE(Lacking.value(Standing).isEmpty()) << Standing.toStdString();
+        if (C.Page == cpDeals)
+            EXPECT_EQ(Totals().toStdString(), RiskDeskTotalsText(ModelTotals()).toStdString());
+        EXPECT_EQ(Main->StatusBar->StatusPanelText(0), Totals());
+        SavePicture(Main.get(), QStringLiteral("riskdesk-%1-before-the-rate").arg(QLatin1String(C.Picture)));
+
+        Peer->ReleaseQuotes(Euro);
+        ASSERT_TRUE(Rebuild([&] { return TotalsComplete(Grid); })) << Totals().toStdString();
+        const QString Filled = Totals();
+        EXPECT_EQ(Main->StatusBar->StatusPanelText(0), Filled);
+        const QMap<QString, QString> Complete = Figures(Filled);
+        for (const QString& Standing : {QString(cWCTTradePositionsFormProfitByPosition),
+                                        QString(cWCTTradePositionsFormVolume), QString(cRDDealsCount)})
+            EXPECT_EQ(Complete.value(Standing), Lacking.value(Standing)) << Standing.toStdString();
+        if (C.Page == cpDeals)
+            EXPECT_EQ(Filled.toStdString(), RiskDeskTotalsText(ModelTotals()).toStdString());
+        SavePicture(Main.get(), QStringLiteral("riskdesk-%1-after-the-rate").arg(QLatin1String(C.Picture)));
+        // Right: a rebuild from the rows loaded gives the same at that price; one download in all.
+        Page().RefreshGrid(C.GridType);
+        EXPECT_EQ(Totals().toStdString(), Filled.toStdString());
+        EXPECT_EQ(LoggedRequests(Dir.filePath(QStringLiteral("peer-%1.log").arg(FLogins)), C.Request).size(),
+                  1);
+    }
 }
 
 TEST_F(RiskDeskPageTest, AccountsPageSearchesAndFollowsQuotes) {

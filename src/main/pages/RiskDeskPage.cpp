@@ -23,6 +23,7 @@
 #include "grids/RiskDeskGridFill.h"
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes.h"
+#include "model/Unit_QueryTypes_Options.h"
 #include "platform/grid/StringGrid.h"
 #include "windows/WindowClasses.h"
 
@@ -602,14 +603,21 @@ void TRiskDeskPage::RiskDeskDealsButtonPnlClick() {
 
 void TRiskDeskPage::ShowAsFirstChosen(TGridType GridType) {
     switch (GridType) {
+    // Prices that came while the page was out of view fill in what its totals lacked.
     case sRiskDeskDeals:
+        if (RiskDeskRatesArrived(FDealsTotals, *Ctx.Data()))
+            FillInDealsTotals();
         AutoSizeGridColumns(FRiskDeskDealsGrd, sRiskDeskDeals);
         BuildPeriodMenus(RiskDeskDealsPeriodPopup);
         break;
     case sRiskDeskAccounts:
+        if (RiskDeskRatesArrived(FAccountsTotals, *Ctx.Data()))
+            RebuildAccounts();
         AutoSizeGridColumns(FRiskDeskAccountsGrid, sRiskDeskAccounts);
         break;
     case sRiskDeskSymbols:
+        if (RiskDeskRatesArrived(FSymbolsTotals, *Ctx.Data()))
+            RebuildSymbols();
         AutoSizeGridColumns(FRiskDeskSymbolsGrid, sRiskDeskSymbols);
         BuildPeriodMenus(RiskDeskSymbolsOptionPeriodPopup);
         break;
@@ -875,23 +883,31 @@ bool TRiskDeskPage::IsRiskDeskSymbolsGridUpdatingAllowed() const {
 // --- rebuilds ---
 
 void TRiskDeskPage::RebuildDeals(bool Full) {
-    TRiskDeskTotals Totals;
-    const QString Text = DrawRiskDeskDealsGrid(FRiskDeskDealsGrd, *Ctx.Data(), Full,
-                                               std::uint8_t(FAdditionalParameters36), &Totals);
-    if (Full)
-        FDealsRows = Totals.DealsCount;
+    QString Text =
+        DrawRiskDeskDealsGrid(FRiskDeskDealsGrd, *Ctx.Data(), Full, std::uint8_t(FAdditionalParameters36),
+                              Full ? &FDealsTotals : nullptr);
+    if (Full) {
+        FDealsListed = Ctx.Data()->RiskDeskOptionDeals;
+        FDealsRows = FDealsTotals.DealsCount;
+    } else if (RiskDeskRatesArrived(FDealsTotals, *Ctx.Data())) {
+        Text = FillInDealsTotals();
+    }
     FHooks.SetStatusPanelText(0, Text);
+}
+
+QString TRiskDeskPage::FillInDealsTotals() {
+    return RewriteRiskDeskDealsTotals(FRiskDeskDealsGrd, FDealsListed, *Ctx.Data(), &FDealsTotals);
 }
 
 void TRiskDeskPage::RebuildAccounts() {
     FHooks.SetStatusPanelText(0, DrawRiskDeskAccountsGrid(FRiskDeskAccountsGrid, *Ctx.Data(), false,
-                                                          QString(), AccountsSearchText()));
+                                                          QString(), AccountsSearchText(), &FAccountsTotals));
 }
 
 void TRiskDeskPage::RebuildSymbols() {
-    FHooks.SetStatusPanelText(0,
-                              DrawRiskDeskSymbolsGrid(FRiskDeskSymbolsGrid, *Ctx.Data(),
-                                                      FilterRiskDeskSymbols, Grouping(), false, QString()));
+    FHooks.SetStatusPanelText(0, DrawRiskDeskSymbolsGrid(FRiskDeskSymbolsGrid, *Ctx.Data(),
+                                                         FilterRiskDeskSymbols, Grouping(), false, QString(),
+                                                         &FSymbolsTotals));
     FilterRiskDeskSymbols.IsUpdatingAllowed = IsRiskDeskSymbolsGridUpdatingAllowed();
 }
 
@@ -929,14 +945,23 @@ QString TRiskDeskPage::AccountsSearchText() const {
 }
 
 void TRiskDeskPage::RefreshOnQuote(const QSet<QString>& Symbols) {
-    if (IsPageShown(sRiskDeskAccounts)) {
-        for (const QString& Name : Symbols)
-            FHooks.SetStatusPanelText(0, DrawRiskDeskAccountsGrid(FRiskDeskAccountsGrid, *Ctx.Data(), true,
-                                                                  Name, AccountsSearchText()));
-    } else if (IsPageShown(sRiskDeskSymbols) && FilterRiskDeskSymbols.IsUpdatingAllowed) {
+    if (IsPageShown(sRiskDeskDeals)) {
+        // The deals' totals keep the prices of their fill; only a figure that lacked one fills in.
+        if (RiskDeskRatesArrived(FDealsTotals, *Ctx.Data(), &Symbols))
+            FHooks.SetStatusPanelText(0, FillInDealsTotals());
+    } else if (IsPageShown(sRiskDeskAccounts)) {
         for (const QString& Name : Symbols)
             FHooks.SetStatusPanelText(0,
-                                      DrawRiskDeskSymbolsGrid(FRiskDeskSymbolsGrid, *Ctx.Data(),
-                                                              FilterRiskDeskSymbols, Grouping(), true, Name));
+                                      DrawRiskDeskAccountsGrid(FRiskDeskAccountsGrid, *Ctx.Data(), true, Name,
+                                                               AccountsSearchText(), &FAccountsTotals));
+    } else if (IsPageShown(sRiskDeskSymbols) && FilterRiskDeskSymbols.IsUpdatingAllowed) {
+        for (const QString& Name : Symbols)
+            FHooks.SetStatusPanelText(0, DrawRiskDeskSymbolsGrid(FRiskDeskSymbolsGrid, *Ctx.Data(),
+                                                                 FilterRiskDeskSymbols, Grouping(), true,
+                                                                 Name, &FSymbolsTotals));
+    } else if (IsPageShown(sRiskDeskSymbols) && RiskDeskRatesArrived(FSymbolsTotals, *Ctx.Data(), &Symbols)) {
+        // Quotes do not move the report, but the rows and totals that lacked a price are filled in
+        // from the rows loaded.
+        RebuildSymbols();
     }
 }

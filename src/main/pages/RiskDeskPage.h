@@ -18,6 +18,7 @@
 
 #include "ClientLayer/KelmTypes.h"
 #include "NetworkLayer/Unit_CallbackedMessage.h"
+#include "grids/RiskDeskGridFill.h"
 #include "model/Unit_QueryTypes.h"
 
 #include <QObject>
@@ -216,6 +217,8 @@ private:
     TRequestAnswerHandler DownloadHandler(QPushButton* Button, bool UnlockMain);
     void EndDealsWait();
     void RebuildDeals(bool Full);
+    // Rewrites the deals' totals with the prices as they stand; the status text.
+    QString FillInDealsTotals();
     void RebuildAccounts();
     void RebuildSymbols();
     std::array<QMenu*, 5> PeriodMenus(QMenu* Popup) const;
@@ -230,5 +233,9 @@ private:
     QMenu* FSymbolsColumnsMenu = nullptr;
     bool FChangingChecks = false;
     int FDealsRows = 0;
+    // What each grid's totals row shows, and the deals the deals grid lists: a first quote of a
+    // deposit symbol fills in a figure that lacked its price.
+    std::vector<TOptionDeal> FDealsListed;
+    TRiskDeskTotals FDealsTotals, FAccountsTotals, FSymbolsTotals;
     QSet<int> FClosesSent;
 };
