@@ -4,6 +4,7 @@
 // grouping order, and every totals figure the sum of its column to the cent on mixed monies.
 
 #include "main/Main_fixture.h"
+#include "mainriskdesk/RiskDesk_fixture.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/MoneyFormat.h"
@@ -292,16 +293,6 @@ TEST_F(RiskDeskFill, SymbolsGridGroupRowsStandAboveTheirSubgroupsInTheGroupingOr
 
 namespace {
 
-// The figures of a totals text by caption ("Profit" -> "12.34", "Wins $/%" -> "5.00 / 40.00").
-QMap<QString, QString> TotalsFigures(const QString& Text) {
-    QMap<QString, QString> Figures;
-    for (const QString& Piece : Text.split(QStringLiteral("    "), Qt::SkipEmptyParts)) {
-        const qsizetype At = Piece.indexOf(QStringLiteral(": "));
-        Figures[Piece.left(At)] = Piece.mid(At + 2);
-    }
-    return Figures;
-}
-
 // The amount a cell shows first ("12.34", "12.34 / 50.00", "100.00 EUR"); 0 for an empty cell.
 double Shown(const TStringGrid& Grid, int Col, int Row) {
     return MoneyFormat::Value(Grid.Cells(Col, Row).section(QLatin1Char(' '), 0, 0));
@@ -320,7 +311,7 @@ struct TColumnSums {
 
 // Each figure of a totals text against the sums of its columns; the cents must agree.
 void ExpectTotals(const QString& Text, const TColumnSums& Sums) {
-    const QMap<QString, QString> Figures = TotalsFigures(Text);
+    const QMap<QString, QString> Figures = RiskDeskTotalsFigures(Text);
     auto Amount = [&](const QString& Caption) {
         return Figures.value(Caption).section(QStringLiteral(" / "), 0, 0).toStdString();
     };
@@ -586,7 +577,7 @@ TEST_F(RiskDeskFill, AFigureLackingAPriceShowsNoneUntilItsDepositSymbolIsQuoted)
         M.EurUsd->SetLastQuote(0, 0);
         TStringGrid Grid;
         TRiskDeskTotals T;
-        const QMap<QString, QString> Lacking = TotalsFigures(C.Fill(Grid, T));
+        const QMap<QString, QString> Lacking = RiskDeskTotalsFigures(C.Fill(Grid, T));
         EXPECT_EQ(Lacking.value(cRDWins).toStdString(), C.WinsLacking.toStdString());
         EXPECT_EQ(Lacking.value(cRDLosses).toStdString(), C.LossesLacking.toStdString());
         EXPECT_EQ(Lacking.size(), 5);
@@ -598,7 +589,7 @@ TEST_F(RiskDeskFill, AFigureLackingAPriceShowsNoneUntilItsDepositSymbolIsQuoted)
         EXPECT_FALSE(RiskDeskRatesArrived(T, M.Data, &YenQuoted));
         EXPECT_TRUE(RiskDeskRatesArrived(T, M.Data, &EuroQuoted));
         const QString Text = C.FillIn(Grid, T);
-        const QMap<QString, QString> Complete = TotalsFigures(Text);
+        const QMap<QString, QString> Complete = RiskDeskTotalsFigures(Text);
         EXPECT_EQ(Complete.value(cRDWins).toStdString(), C.Wins.toStdString());
         EXPECT_EQ(Complete.value(cRDLosses).toStdString(), C.Losses.toStdString());
         EXPECT_EQ(Complete.value(cWCTTradePositionsFormProfitByPosition),

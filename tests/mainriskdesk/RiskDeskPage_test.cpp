@@ -3,10 +3,11 @@
 // accounts page with its search and a quote moving it, and the instruments tree rebuilt in a new
 // grouping when its answer comes; the option switch and the early close's refusals.
 
+#include "main/Main_fixture.h"
 #include "main/parts/MainConnection.h"
 #include "main/parts/MainRefresh.h"
 #include "main/parts/MainStatusBar.h"
-#include "main/Main_fixture.h"
+#include "mainriskdesk/RiskDesk_fixture.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmFunctions.h"
@@ -160,16 +161,9 @@ protected:
         return T;
     }
 
-    // The figures of a totals text by caption ("Wins $/%" -> "5.00 / 40.00", or empty when lacking).
-    static QMap<QString, QString> Figures(const QString& Text) {
-        QMap<QString, QString> Result;
-        for (const QString& Piece : Text.split(QStringLiteral("    "), Qt::SkipEmptyParts))
-            Result.insert(Piece.section(QStringLiteral(": "), 0, 0), Piece.section(QStringLiteral(": "), 1));
-        return Result;
-    }
     // The grid's totals row holds all five figures, none lacking an amount.
     static bool TotalsComplete(const TStringGrid* Grid) {
-        const QMap<QString, QString> F = Figures(Grid->Cells(0, Grid->RowCount() - 1));
+        const QMap<QString, QString> F = RiskDeskTotalsFigures(Grid->Cells(0, Grid->RowCount() - 1));
         return F.size() == 5 && !F.values().contains(QString());
     }
 
@@ -448,7 +442,8 @@ TEST_F(RiskDeskPageTest, DealsAndAccountsPagesGiveTheSameTotals) {
     const QString AccountsTotals = Accounts->Cells(0, Accounts->RowCount() - 1);
     // Each figure alike; the deals page converts each deal's win to the cent, the accounts page
     // each account's: the converted amounts may part by a cent per account.
-    const QMap<QString, QString> D = Figures(DealsTotals), A = Figures(AccountsTotals);
+    const QMap<QString, QString> D = RiskDeskTotalsFigures(DealsTotals),
+                                 A = RiskDeskTotalsFigures(AccountsTotals);
     ASSERT_EQ(D.size(), 5) << DealsTotals.toStdString();
     for (const QString& Exact : {QString(cWCTTradePositionsFormProfitByPosition),
                                  QString(cWCTTradePositionsFormVolume), QString(cRDDealsCount)})
@@ -501,15 +496,16 @@ TEST_F(RiskDeskPageTest, TotalsLackNoAmountAfterTheDepositSymbolsFirstQuote) {
         ASSERT_TRUE(Rebuild([&] { return Download->isEnabled() && Grid->RowCount() > 3; }))
             << Grid->RowCount();
         auto Totals = [&] { return Grid->Cells(0, Grid->RowCount() - 1); };
-        const QMap<QString, QString> Lacking = Figures(Totals());
+        const QMap<QString, QString> Lacking = RiskDeskTotalsFigures(Totals());
         ASSERT_EQ(Lacking.size(), 5) << Totals().toStdString();
         EXPECT_TRUE(Lacking.value(cRDWins).isEmpty() || Lacking.value(cRDLosses).isEmpty())
             << Totals().toStdString();
         for (const QString& Standing : {QString(cWCTTradePositionsFormProfitByPosition),
                                         QString(cWCTTradePositionsFormVolume), QString(cRDDealsCount)})
             EXPECT_FALSE(Lacking.value(Standing).isEmpty()) << Standing.toStdString();
-        if (C.Page == cpDeals)
+        if (C.Page == cpDeals) {
             EXPECT_EQ(Totals().toStdString(), RiskDeskTotalsText(ModelTotals()).toStdString());
+        }
         EXPECT_EQ(Main->StatusBar->StatusPanelText(0), Totals());
         SavePicture(Main.get(), QStringLiteral("riskdesk-%1-before-the-rate").arg(QLatin1String(C.Picture)));
 
@@ -517,12 +513,13 @@ TEST_F(RiskDeskPageTest, TotalsLackNoAmountAfterTheDepositSymbolsFirstQuote) {
         ASSERT_TRUE(Rebuild([&] { return TotalsComplete(Grid); })) << Totals().toStdString();
         const QString Filled = Totals();
         EXPECT_EQ(Main->StatusBar->StatusPanelText(0), Filled);
-        const QMap<QString, QString> Complete = Figures(Filled);
+        const QMap<QString, QString> Complete = RiskDeskTotalsFigures(Filled);
         for (const QString& Standing : {QString(cWCTTradePositionsFormProfitByPosition),
                                         QString(cWCTTradePositionsFormVolume), QString(cRDDealsCount)})
             EXPECT_EQ(Complete.value(Standing), Lacking.value(Standing)) << Standing.toStdString();
-        if (C.Page == cpDeals)
+        if (C.Page == cpDeals) {
             EXPECT_EQ(Filled.toStdString(), RiskDeskTotalsText(ModelTotals()).toStdString());
+        }
         SavePicture(Main.get(), QStringLiteral("riskdesk-%1-after-the-rate").arg(QLatin1String(C.Picture)));
         // Right: a rebuild from the rows loaded gives the same at that price; one download in all.
         Page().RefreshGrid(C.GridType);
