@@ -454,8 +454,7 @@ namespace {
 // A control a notice must leave readable (a field, a list a manager picks from, a box, a button):
 // where a program's field wraps its line in a panel of its own, the panel.
 std::optional<QRect> FieldArea(const QWidget* W) {
-    // One greyed out takes nothing now: a crowded window may need its place.
-    if (!W->isVisible() || !W->isEnabled())
+    if (!W->isVisible())
         return std::nullopt;
     const bool Field = qobject_cast<const QAbstractSpinBox*>(W) || qobject_cast<const QLineEdit*>(W) ||
                        qobject_cast<const QComboBox*>(W) || qobject_cast<const QTextEdit*>(W) ||
@@ -475,12 +474,13 @@ std::optional<QRect> FieldArea(const QWidget* W) {
 
 QPoint NoticeSpot(const QWidget* Field, const QSize& Size) {
     const QRect Own(Field->mapToGlobal(QPoint(0, 0)), Field->size());
-    // Its own field is covered no more than the others.
-    QList<QRect> Keep{Own};
+    // Its own field is covered no more than the others. One greyed out takes nothing now: it is
+    // covered only where a crowded window leaves no other room.
+    QList<QRect> Keep{Own}, Greyed;
     for (const QWidget* W : Field->window()->findChildren<QWidget*>())
         if (W != Field && !Field->isAncestorOf(W) && !W->isAncestorOf(Field))
             if (const std::optional<QRect> Area = FieldArea(W))
-                Keep << *Area;
+                (W->isEnabled() ? Keep : Greyed) << *Area;
     // A list open over the window (a completer's, a calendar) stays readable too.
     if (const QWidget* Popup = QApplication::activePopupWidget(); Popup && Popup->isVisible())
         Keep << Popup->frameGeometry();
@@ -497,10 +497,15 @@ QPoint NoticeSpot(const QWidget* Field, const QSize& Size) {
                     Frame.bottom() + 1 + Gap};
     QList<int> Lefts{Own.left(), Own.right() + 1 - W, Own.right() + 1 + Gap, Own.left() - Gap - W,
                      Frame.right() + 1 + Gap, Frame.left() - Gap - W};
-    for (const QRect& K : std::as_const(Keep)) {
-        Tops << K.bottom() + 1 + Gap << K.top() - Gap - H;
-        Lefts << K.right() + 1 + Gap << K.left() - Gap - W;
-    }
+    for (const QList<QRect>* Rects : {&Keep, &Greyed})
+        for (const QRect& K : *Rects) {
+            Tops << K.bottom() + 1 + Gap << K.top() - Gap - H;
+            Lefts << K.right() + 1 + Gap << K.left() - Gap - W;
+        }
+    const auto Overlap = [](const QRect& A, const QRect& B) {
+        const QRect Both = A.intersected(B);
+        return qint64(Both.width()) * Both.height();
+    };
     QPoint Best(Own.left(), Own.bottom() + 1 + Gap);
     qint64 BestCovered = -1;
     int BestDistance = 0;
@@ -511,11 +516,12 @@ QPoint NoticeSpot(const QWidget* Field, const QSize& Size) {
                 Notice.moveLeft(std::clamp(Notice.left(), Room.left(), std::max(Room.left(), Room.right() + 1 - W)));
                 Notice.moveTop(std::clamp(Notice.top(), Room.top(), std::max(Room.top(), Room.bottom() + 1 - H)));
             }
+            // A control in use outweighs any greyed one.
             qint64 Covered = 0;
-            for (const QRect& K : std::as_const(Keep)) {
-                const QRect Both = Notice.intersected(K);
-                Covered += qint64(Both.width()) * Both.height();
-            }
+            for (const QRect& K : std::as_const(Keep))
+                Covered += Overlap(Notice, K) * 1000000;
+            for (const QRect& K : std::as_const(Greyed))
+                Covered += Overlap(Notice, K);
             const int Distance = std::max({0, Own.left() - Notice.right(), Notice.left() - Own.right()}) +
                                  std::max({0, Own.top() - Notice.bottom(), Notice.top() - Own.bottom()});
             if (BestCovered < 0 || Covered < BestCovered || (Covered == BestCovered && Distance < BestDistance)) {
@@ -545,11 +551,12 @@ void ShowNotice(QWidget* Field, const QString& Text) {
     // The tip goes where it covers nothing the manager may want to read or mend next.
     for (QWidget* Top : QApplication::topLevelWidgets())
         if (Top->isVisible() && Top->inherits("QTipLabel")) {
-            // Its size once its style is applied: the spot is found for the tip as it shows.
+            // Placed by its frame, as the screen shows it; the frame's margins may come only once
+            // the tip is on the screen, so a few pixels are kept for them.
             Top->ensurePolished();
             Top->resize(Top->size().expandedTo(Top->sizeHint()));
-            // Placed by its frame, as the screen shows it.
-            Top->move(NoticeSpot(Field, Top->frameGeometry().size()));
+            Top->move(NoticeSpot(Field, Top->frameGeometry().size().expandedTo(Top->size() + QSize(4, 4)) +
+                                            QSize(0, 2)));
         }
 }
 

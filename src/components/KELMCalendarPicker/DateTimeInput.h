@@ -9,7 +9,8 @@
 // date that exists and that no two forms read differently is the picker's value; anything else is
 // refused, the value stays as it was and the text stays in view with the reason on the field itself
 // (red border, the reason as hint) until the field holds a date again: a mended text read whole, a
-// day picked (calendar, arrows, wheel), Esc, or a value the window sets. Text is read as it changes:
+// day picked (calendar, arrows, wheel), Esc (in the field, or anywhere in its window, which then
+// stays open), or a value the window sets. Text is read as it changes:
 // a date typed in another form is the value at once (its text stays as typed until it is read
 // whole), so a window sees it before the field is left. Text arriving whole (Ctrl+V, Shift+Insert,
 // the menu's Paste, the middle button's X selection, a drop) is typed text too: the same reader,
