@@ -953,7 +953,10 @@ void TOperationsForm::LoadSettingsGeneralReportGrid(const TOptionsSection* Profi
     }
 }
 
-void TOperationsForm::closeEvent(QCloseEvent* Event) {
+void TOperationsForm::KeepInProfile() {
+    if (FKept)
+        return;
+    FKept = true;
     if (TOptionsSection* Profile = FMain.ProFile()) {
         if (TOptionsSection* Old = Profile->FindOptionsSection(ClassName()))
             delete Old;
@@ -963,7 +966,16 @@ void TOperationsForm::closeEvent(QCloseEvent* Event) {
     }
     if (OperationsForm == this)
         OperationsForm = nullptr;
+}
+
+void TOperationsForm::closeEvent(QCloseEvent* Event) {
+    KeepInProfile();
     TServerMessageDependingWindow::closeEvent(Event);
+}
+
+void TOperationsForm::done(int Result) {
+    KeepInProfile();
+    TServerMessageDependingWindow::done(Result);
 }
 
 TOperationsForm* ShowOperationsForm(QWidget* Owner, IMainForm& Main, int TraderID, TOperationsOpeners Openers) {

@@ -153,9 +153,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
+    // Esc ends the window here without a close event: what the profile keeps is written here too.
+    void done(int Result) override;
     void resizeEvent(QResizeEvent* Event) override;
 
 private:
+    // The window's place, its grids' columns and the trade settings into the profile, once.
+    void KeepInProfile();
     void FormCreate();
     void GridHead();
     void BuildMenus();
@@ -185,6 +189,7 @@ private:
     bool FIsTradeInMoney = false;
     bool FIsLoadButtonClick = false;
     bool FClosing = false;
+    bool FKept = false;
     QStringList FGeneralReportColumnHeaders; // "caption=id;alignment" (0 left, 1 right)
     double FSumProfit = 0, FCurrentDD = 0;
 };

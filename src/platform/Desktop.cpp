@@ -2,6 +2,8 @@
 
 #include "platform/FileRead.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -103,6 +105,10 @@ private:
             return;
         FReason->setText(Text);
         FReason->setVisible(!Text.isEmpty());
+        // The name field's list of matching names would stand over the reason and the files' type.
+        if (auto* Name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            !Text.isEmpty() && Name && Name->completer() && Name->completer()->popup())
+            Name->completer()->popup()->hide();
     }
     void NameTyped(const QString& Text) {
         // Each part of a typed path is one name to the system.

@@ -4,6 +4,7 @@
 
 #include "admin/ChangeOperation.h"
 #include "TestPaths.h"
+#include "WindowClicks.h"
 #include "admin/EditorFields.h"
 #include "admin/ModifyOptionDeal.h"
 #include "ClientLayer/MoneyFormat.h"
@@ -24,6 +25,7 @@
 #include "platform/grid/StringGrid.h"
 #include "windows/WindowFrame.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -41,6 +43,8 @@
 #include <QTimeEdit>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Structure;
 
@@ -518,6 +522,59 @@ TEST_F(OperationsReport, AColumnHiddenFromTheMenuStaysHiddenInEveryGridAfterAReo
         EXPECT_FALSE(Back->isChecked());
         Back->trigger();
         EXPECT_TRUE(Shown(After, Column));
+        Again->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// However the manager closes the window (its Close, Esc, the frame's cross), the column he took out
+// of the trade grid is in the profile and stays out when the report opens again.
+TEST_F(OperationsReport, TheColumnChoiceIsKeptHoweverTheWindowIsClosed) {
+    struct TWay {
+        const char* Name;
+        std::function<void(TOperationsForm*)> Close;
+    };
+    const TWay Ways[] = {
+        {"Close", [](TOperationsForm* F) { ClickThroughWindow(F->CancelBtn); }},
+        {"Esc", [](TOperationsForm* F) { KeyThroughWindow(F->HistoryOperationGrd, Qt::Key_Escape); }},
+        {"the frame's cross",
+         [](TOperationsForm* F) {
+             auto* Cross = F->findChild<QAbstractButton*>(QStringLiteral("WindowCloseButton"));
+             ASSERT_TRUE(Cross);
+             ClickThroughWindow(Cross);
+         }},
+    };
+    const QString Column = cWCTTradePositionsFormSwap;
+    const auto Hidden = [&](TStringGrid* G) {
+        const int Col = GetColumnIndexByCaption(G, Column);
+        return Col >= 0 && G->IsHiddenColumn(Col);
+    };
+    for (const TWay& Way : Ways) {
+        SCOPED_TRACE(Way.Name);
+        // Each way starts from a profile that shows the column.
+        delete Profile.FindOptionsSection(QStringLiteral("SetingsHistoryPosition"));
+        delete Profile.FindOptionsSection(QStringLiteral("HistoryOperationGrd"));
+        TOperationsForm* Form = Open(TOperationsForm::tTrade);
+        Form->activateWindow();
+        QApplication::setActiveWindow(Form);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+        TStringGrid* Grid = Form->HistoryOperationGrd;
+        ASSERT_FALSE(Hidden(Grid));
+        auto* Columns = Grid->PopupMenu ? Grid->PopupMenu->findChild<QMenu*>(QStringLiteral("ColumnsMenu")) : nullptr;
+        ASSERT_TRUE(Columns);
+        Q_EMIT Columns->aboutToShow();
+        for (QAction* A : Columns->actions())
+            if (A->text() == Column)
+                A->trigger();
+        ASSERT_TRUE(Hidden(Grid));
+        const QPointer<TOperationsForm> Alive = Form;
+        Way.Close(Form);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(Alive) << "the window stays";
+        EXPECT_TRUE(OperationsForm.isNull());
+
+        TOperationsForm* Again = Open(TOperationsForm::tTrade);
+        EXPECT_TRUE(Hidden(Again->HistoryOperationGrd)) << "the column came back";
         Again->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -13,6 +13,8 @@
 #include "ClientLayer/ui/CommonFunctions_Periods.h"
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
 #include "connections/Connections.h"
+#include "ClientLayer/EnvirenmentSettings_V2.h"
+#include "connections/UserProfile.h"
 #include "grids/ReportGridFill.h"
 #include "grids/mrServerPagination.h"
 #include "main/pages/ReportsPage.h"
@@ -27,6 +29,9 @@
 #include "platform/grid/StringGrid.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -331,6 +336,41 @@ TEST_F(MainReportsTest, AccountReportUnderServerPagingShowsEveryPageWithTheServe
     EXPECT_EQ(Main->AccountsCountText(), Total);
     EXPECT_FALSE(Main->StatusBar->LockMainContent());
     EXPECT_TRUE(Main->ReportsPage->ReportAccountDownloadButton->isEnabled());
+}
+
+// On a fresh profile (no profile file, or one the program wrote without grid layouts, as the demo's)
+// the trade report shows every column but Swap, Opening type and Type of closure.
+TEST_F(MainReportsTest, TradeReportOnAFreshProfileHidesOnlySwapOpeningTypeAndTypeOfClosure) {
+    const QString File = QDir(Options.HomeFolder).filePath(QStringLiteral("KELM Manager/Config/profile.ini"));
+    const struct {
+        const char* Name;
+        bool Written;
+    } Profiles[] = {{"an empty profile folder", false}, {"a profile without grid layouts", true}};
+    const QStringList Hidden{cWCTTradePositionsFormSwap, cHOGPositionOpeningType, cWCTOperationCloseType};
+    for (const auto& P : Profiles) {
+        SCOPED_TRACE(P.Name);
+        QFile::remove(File);
+        if (P.Written) {
+            QDir().mkpath(QFileInfo(File).absolutePath());
+            TOptionsSection Profile;
+            TUserProfileState State;
+            SaveProfile(Profile, File, State);
+            ASSERT_TRUE(QFileInfo(File).size() > 0);
+        }
+        ASSERT_TRUE(LoginToDemo());
+        OpenReport(rpTrade);
+        TStringGrid* Grid = Page().ReportTradeGrid();
+        QStringList Shown, Out;
+        for (int C = 0; C < Grid->AllColCount(); ++C)
+            if (!Grid->Cells(C, 0).isEmpty())
+                (Grid->IsHiddenColumn(C) ? Out : Shown) << Grid->Cells(C, 0);
+        EXPECT_EQ(Out, Hidden);
+        for (const QString& Column : {cWCTTradePositionsFormProfitByPosition, cWCTTradePositionsFormCommission})
+            EXPECT_TRUE(Shown.contains(Column)) << Column.toStdString();
+        EXPECT_EQ(Grid->Tag, Hidden.size());
+        Main.reset();
+        Peer.reset();
+    }
 }
 
 TEST_F(MainReportsTest, TradeReportShowsTheDealsOfThePeriodWithTheirTotals) {

@@ -9,7 +9,10 @@
 
 #include "TestPaths.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -18,7 +21,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
+
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -228,6 +235,44 @@ TEST_F(FileDialogsTest, WhatADialogCannotTakeIsToldWithItsReason) {
         EXPECT_TRUE(Buttons->button(QDialogButtonBox::Save)->isEnabled());
         EXPECT_TRUE(Reason(Dialog).isEmpty());
     });
+}
+
+// A name typed key by key, as a manager types it, into the open dialog of a CSV import, the name
+// of a pipe: the refusal is told on its line, the name field's list of matching names is closed
+// so that the line is read, and the files' type stays the import's.
+TEST_F(FileDialogsTest, ATypedNameRefusedLeavesItsReasonInViewAndTheFilesTypeAsItWas) {
+    QTemporaryDir Folder;
+    ASSERT_TRUE(::mkfifo(QFile::encodeName(Folder.filePath(QStringLiteral("symbols.csv"))).constData(), 0600) == 0);
+    QFile Old(Folder.filePath(QStringLiteral("symbols-old.csv")));
+    ASSERT_TRUE(Old.open(QIODevice::WriteOnly) && Old.write("Symbol\n") > 0);
+    Old.close();
+    const QString Filter = QStringLiteral("CSV (*.csv *.CSV)");
+    QString Chosen;
+    ASSERT_TRUE(FileDialogProbe::With(
+        [&] { Chosen = Desktop::OpenFileName(nullptr, QString(), Folder.path(), Filter); },
+        [&](QFileDialog& Dialog) {
+            ASSERT_TRUE(Wait([&] { return Listed(Dialog, Folder.path()).contains(QStringLiteral("symbols-old.csv")); }));
+            auto* Edit = Dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            auto* Types = Dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            auto* Reason = Dialog.findChild<QLabel*>(QStringLiteral("ReasonLbl"));
+            ASSERT_TRUE(Edit && Types && Reason);
+            Dialog.activateWindow();
+            QApplication::setActiveWindow(&Dialog);
+            Edit->setFocus();
+            QWindow* Handle = Dialog.windowHandle();
+            for (const QChar C : QStringLiteral("symbols.csv"))
+                QTest::sendKeyEvent(QTest::Click, Handle, Qt::Key(C.toUpper().unicode()), QString(C), Qt::NoModifier);
+            QApplication::processEvents();
+            QTest::keyClick(Handle, Qt::Key_Return);
+            ASSERT_TRUE(Wait([&] { return !Reason->isHidden(); })) << "not refused";
+            EXPECT_TRUE(Dialog.isVisible());
+            EXPECT_EQ(Reason->text(), QStringLiteral("symbols.csv is a named pipe, not a file: it cannot be opened."));
+            QWidget* List = Edit->completer() ? Edit->completer()->popup() : nullptr;
+            EXPECT_FALSE(List && List->isVisible()) << "the list of names stays open over the reason";
+            EXPECT_EQ(Types->currentText(), Filter);
+            SavePicture(Dialog, QStringLiteral("file-dialog-typed-name-refused"));
+        }));
+    EXPECT_TRUE(Chosen.isEmpty());
 }
 
 } // namespace

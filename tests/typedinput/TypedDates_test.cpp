@@ -24,6 +24,9 @@
 #include "trading/windows/RecoverPositions.h"
 
 #include <QCheckBox>
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
@@ -31,6 +34,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPair>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -234,6 +238,41 @@ protected:
         QDir().mkpath(Folder);
         EXPECT_TRUE(Image.save(Folder + QLatin1Char('/') + Name + QLatin1Char('-') + StartLocale() +
                                QStringLiteral(".png")));
+    }
+
+    // A day that does not exist, as a manager of the locale writes it.
+    static QString NoSuchDay() {
+        for (const TRow& Row : Rows())
+            if (StartLocale() == QLatin1String(Row.Locale) && Row.Reason == cMCPIncorrectDate)
+                return QString::fromUtf8(Row.Typed);
+        ADD_FAILURE() << "no such row for " << StartLocale().toStdString();
+        return {};
+    }
+    // What a picker shows of Value in its own spelling.
+    static QString OwnSpelling(const QDateTimeEdit* Field, const QDateTime& Value) {
+        return Field->locale().toString(Value, Field->displayFormat());
+    }
+    // The fields, lists, boxes and buttons of a window a manager can use now, which a notice must
+    // leave readable, but Field, on the screen.
+    static QList<QPair<QString, QRect>> OtherFields(QWidget* W, const QWidget* Field) {
+        QList<QPair<QString, QRect>> Found;
+        for (QWidget* In : W->findChildren<QWidget*>()) {
+            const bool IsField = qobject_cast<QAbstractSpinBox*>(In) || qobject_cast<QLineEdit*>(In) ||
+                                 qobject_cast<QComboBox*>(In) || qobject_cast<QPlainTextEdit*>(In) ||
+                                 qobject_cast<QAbstractItemView*>(In) || qobject_cast<QAbstractButton*>(In) ||
+                                 In->inherits("TAdvCustomGlowButton") || In->inherits("TKELMButton");
+            if (IsField && In->isVisible() && In->isEnabled() && In != Field && !Field->isAncestorOf(In))
+                Found.append({In->objectName().isEmpty() ? QString::fromLatin1(In->metaObject()->className())
+                                                         : In->objectName(),
+                              QRect(In->mapToGlobal(QPoint(0, 0)), In->size())});
+        }
+        return Found;
+    }
+    static QWidget* Notice() {
+        for (QWidget* Top : QApplication::topLevelWidgets())
+            if (Top->isVisible() && Top->inherits("QTipLabel"))
+                return Top;
+        return nullptr;
     }
 
     int FPictures = 0;
@@ -522,11 +561,131 @@ TEST_P(TypedDatesTest, ChangePositionEveryWayIn) {
     RunTable("change-position", true);
 }
 
+// Esc after a refused text, whatever the refusal (no date, a day that does not exist, a day after
+// the field's latest, one before its earliest), gives back the date the field held before, pressed
+// in the field or in another control of the window, and closes nothing; the next Esc closes the
+// window.
+TEST_P(TypedDatesTest, EscGivesTheLastDateBackWhateverTheRefusalAndClosesTheWindowOnlyAfter) {
+    ASSERT_TRUE(LogIn());
+    const QDate Server = DateTimeUnit::DateOfDateTime(Main->Session().ServerTime);
+    const QString NoDay = NoSuchDay();
+    // The windows whose dates end by the server's day.
+    const QStringList EndByServer{QStringLiteral("deposit"), QStringLiteral("closed-trade"),
+                                  QStringLiteral("change-position")};
+    enum TRefusal { rNoDate, rNoSuchDay, rAfterLatest, rBeforeEarliest };
+    const char* const Names[] = {"no date", "no such day", "after the latest", "before the earliest"};
+    for (const TDateWindow& Win : Windows())
+        for (const TDateField& F : Win.Fields)
+            for (const TRefusal Refusal : {rNoDate, rNoSuchDay, rAfterLatest, rBeforeEarliest})
+                // Esc in another control: once a window is enough.
+                for (const bool Elsewhere : {false, true}) {
+                    if (Elsewhere && (&F != &Win.Fields.front() || Refusal != rNoSuchDay))
+                        continue;
+                    if (Refusal == rAfterLatest && !EndByServer.contains(QLatin1String(Win.Name)))
+                        continue;
+                    bool Skipped = false;
+                    const bool Shown = WithWindow(Win, [&](QWidget* W) {
+                        QDateTimeEdit* Field = F.Picker(W);
+                        if (Refusal == rBeforeEarliest && Field->minimumDate() < QDate(1800, 1, 1)) {
+                            Skipped = true;
+                            return;
+                        }
+                        const QString Time = HasTime(Field) ? QStringLiteral(" 10:00") : QString();
+                        QString Text;
+                        switch (Refusal) {
+                        case rNoDate: Text = QStringLiteral("2026-11") + Time; break;
+                        case rNoSuchDay: Text = NoDay + Time; break;
+                        case rAfterLatest:
+                            Text = OwnSpelling(Field, QDateTime(Server.addMonths(1), QTime(10, 0)));
+                            break;
+                        case rBeforeEarliest:
+                            Text = OwnSpelling(Field, QDateTime(Field->minimumDate().addDays(-1), QTime(10, 0)));
+                            break;
+                        }
+                        SCOPED_TRACE(std::string(Win.Name) + " " + F.Name + " <- " + Text.toStdString() + " (" +
+                                     Names[Refusal] + (Elsewhere ? "), Esc elsewhere" : "), Esc in the field"));
+                        Around(W, F);
+                        const QDateTime Before = Field->dateTime();
+                        const QString BeforeText = Field->text();
+                        TypeOver(Field, Text);
+                        // Read as Enter reads it: the button it presses sends nothing.
+                        KeyThroughWindow(Field, Qt::Key_Return);
+                        ASSERT_TRUE(PumpUntil([&] { return TDateFieldHold::Refused(Field); }))
+                            << "not refused: " << Hints(W);
+                        EXPECT_EQ(Field->text(), Text);
+                        if (Elsewhere) {
+                            // Into another date or time field of the window (a list field would
+                            // open its list, which Esc closes first).
+                            QWidget* Other = nullptr;
+                            for (QAbstractSpinBox* In : W->findChildren<QAbstractSpinBox*>())
+                                if (!Other && In->isVisible() && In->isEnabled() && In != Field)
+                                    Other = In;
+                            ASSERT_TRUE(Other);
+                            ClickThroughWindow(Other, QPoint(8, Other->height() / 2));
+                            ASSERT_TRUE(PumpUntil([&] { return !Field->hasFocus(); })) << "still in the field";
+                            EXPECT_TRUE(TDateFieldHold::Refused(Field));
+                        }
+                        KeyThroughWindow(Field, Qt::Key_Escape);
+                        Pump(50);
+                        ASSERT_TRUE(Win.Shown()) << "Esc closed the window over a refused text";
+                        EXPECT_FALSE(TDateFieldHold::Refused(Field));
+                        EXPECT_EQ(Field->dateTime(), Before);
+                        EXPECT_EQ(Field->text(), BeforeText);
+                        // Nothing refused now: Esc closes the window.
+                        KeyThroughWindow(Field, Qt::Key_Escape);
+                        EXPECT_TRUE(PumpUntil([&] { return !Win.Shown(); })) << "the second Esc kept the window";
+                    });
+                    if (!Skipped) {
+                        ASSERT_TRUE(Shown) << Win.Name << " did not open";
+                    }
+                }
+}
+
+// A refusal's notice covers none of its window's other fields, nor the refused text itself, in
+// every window with two date or time fields or more, for each of them; Esc then gives the field
+// back.
+TEST_P(TypedDatesTest, ARefusalNoticeLeavesEveryOtherFieldInView) {
+    ASSERT_TRUE(LogIn());
+    const QString NoDay = NoSuchDay();
+    for (const TDateWindow& Win : Windows()) {
+        const bool Shown = WithWindow(Win, [&](QWidget* W) {
+            const QList<QDateTimeEdit*> Pickers = W->findChildren<QDateTimeEdit*>();
+            if (Pickers.size() < 2)
+                return;
+            for (QDateTimeEdit* Field : Pickers) {
+                if (!Field->isVisible() || !Field->isEnabled())
+                    continue;
+                const bool HasDate = Field->displayFormat().contains(QLatin1Char('d'));
+                const QString Text = HasDate ? NoDay + (HasTime(Field) ? QStringLiteral(" 10:00") : QString())
+                                             : QStringLiteral("25:00");
+                SCOPED_TRACE(std::string(Win.Name) + " " + Field->objectName().toStdString() + " <- " +
+                             Text.toStdString());
+                TypeOver(Field, Text);
+                // The notice shows from Enter's press (any key's release takes a tip away).
+                QTest::keyPress(W->windowHandle(), Qt::Key_Return);
+                ASSERT_TRUE(PumpUntil([&] { return TDateFieldHold::Refused(Field) && Notice(); }))
+                    << "no notice: " << Hints(W);
+                const QRect At = Notice()->frameGeometry();
+                EXPECT_FALSE(At.intersects(QRect(Field->mapToGlobal(QPoint(0, 0)), Field->size())))
+                    << "over its own text";
+                for (const auto& [Name, Other] : OtherFields(W, Field))
+                    EXPECT_FALSE(At.intersects(Other)) << "over " << Name.toStdString();
+                SaveWithHint(W, QStringLiteral("refusal-notice-%1-%2")
+                                    .arg(QString::fromLatin1(Win.Name), Field->objectName()));
+                QTest::keyRelease(W->windowHandle(), Qt::Key_Return);
+                KeyThroughWindow(Field, Qt::Key_Escape);
+                ASSERT_FALSE(TDateFieldHold::Refused(Field));
+            }
+        });
+        ASSERT_TRUE(Shown) << Win.Name << " did not open";
+    }
+}
+
 // In the editors whose dates end by the server's day, a later day (a two-digit year read decades
 // ahead among them) is refused on its field naming that day, and nothing is sent.
 TEST_P(TypedDatesTest, ADayAfterTheServersIsRefusedNamingIt) {
     ASSERT_TRUE(LogIn());
-    for (const char* Name : {"deposit", "closed-trade"}) {
+    for (const char* Name : {"deposit", "closed-trade", "change-position"}) {
         const TDateWindow& Win = Window(Name);
         const TDateField& F = Win.Fields.front();
         ASSERT_TRUE(WithWindow(Win, [&](QWidget* W) {

@@ -9,7 +9,8 @@
 // date that exists and that no two forms read differently is the picker's value; anything else is
 // refused, the value stays as it was and the text stays in view with the reason on the field itself
 // (red border, the reason as hint) until the field holds a date again: a mended text read whole, a
-// day picked (calendar, arrows, wheel), Esc, or a value the window sets. Text is read as it changes:
+// day picked (calendar, arrows, wheel), Esc (in the field, or anywhere in its window, which then
+// stays open), or a value the window sets. Text is read as it changes:
 // a date typed in another form is the value at once (its text stays as typed until it is read
 // whole), so a window sees it before the field is left. Text arriving whole (Ctrl+V, Shift+Insert,
 // the menu's Paste, the middle button's X selection, a drop) is typed text too: the same reader,
@@ -20,6 +21,7 @@
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDateTimeEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
@@ -71,6 +73,16 @@ QString LocaleDateFormat(const QLocale& Locale = QLocale());
 // The day two-digit years are read around: the current date unless a test sets one (an invalid date
 // returns to the current date).
 void SetToday(const QDate& Day);
+
+// Every picker of Window that refuses a text given back the last date it took, as Esc in it does.
+void GiveBackRefused(QWidget* Window);
+
+// Where a notice of Size about Field goes (its top left on the screen): under, beside or over the
+// field, clear of the window's other fields, of the field itself and of a list open over the window,
+// on the field's screen; where no spot is clear, the one that covers least.
+QPoint NoticeSpot(const QWidget* Field, const QSize& Size);
+// Text shown as Field's notice, at that spot.
+void ShowNotice(QWidget* Field, const QString& Text);
 
 // The right-click menu of a one-line field: Undo, Redo, Cut, Copy, Paste, Delete and Select All,
 // each connected to the field's own slot and named ("edit-paste", ...) so that a field can send one
@@ -213,6 +225,15 @@ protected:
                            [this](int Steps) { stepBy(Steps); });
     }
     bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Watched == this->window() && Watched != this) {
+            // Watched only while this field refuses a text: an Esc that reached the window gives
+            // back every date its fields refused, and closes nothing.
+            if (Event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(Event)->key() != Qt::Key_Escape ||
+                !Refused())
+                return TBase::eventFilter(Watched, Event);
+            DateTimeInput::GiveBackRefused(this->window());
+            return true;
+        }
         if (Watched != this->lineEdit())
             return TBase::eventFilter(Watched, Event);
         if (Event->type() == QEvent::ContextMenu) {

@@ -238,12 +238,9 @@ void TMainGridHeads::KeepHeadUsable(TStringGrid* Grid) {
 void TMainGridHeads::StartupGridHead() {
     GridHead();
     FPages.RiskDesk.MakeColumnHeadersRiskDeskSymbolsGrid();
-    // The start-up layout of the report, managers and positions grids, before the profile's own.
+    // The start-up layout of the managers and positions grids, before the profile's own. The trade
+    // report keeps its head's own: a fresh profile shows its profit and commission.
     TStringGrid* ReportTradeGrid = FPages.Reports.ReportTradeGrid();
-    if (ReportTradeGrid->AllColCount() > 14)
-        ReportTradeGrid->HideColumn(14);
-    if (const int C = GetColumnIndexByCaption(ReportTradeGrid, cWCTTradePositionsFormCommission); C >= 0)
-        ReportTradeGrid->HideColumn(C);
     if (TStringGrid* Brokers = FHooks.GridByName(QStringLiteral("BrokersGrid"));
         Brokers && Brokers->AllColCount() > 12)
         Brokers->HideColumn(12);

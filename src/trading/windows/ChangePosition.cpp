@@ -82,6 +82,7 @@ TNewChangePositionForm::TNewChangePositionForm(QWidget* AOwner, IMainForm& Main,
     if (const TPosition* P = Position())
         SetItemSymbol(P->SymbolName(), P->PositionType == TradeFunction::cSideBuy);
     CreateControls();
+    KeepLatestDay();
     FUpdating = true;
     InitLang();
     if (const TPosition* P = Position())
@@ -422,6 +423,13 @@ bool TNewChangePositionForm::CheckOpenPrice() {
     const QString Hint = OpenPriceHint();
     ShowCheck(OpenPriceSpinEdit, Hint);
     return Hint.isEmpty();
+}
+
+void TNewChangePositionForm::KeepLatestDay() {
+    TDateFieldHold::SetLatest(OpenDatePicker,
+                              FMain.ServerTime > 0
+                                  ? QDateTime(DateTimeUnit::DateOfDateTime(FMain.ServerTime), QTime(0, 0))
+                                  : QDateTime());
 }
 
 bool TNewChangePositionForm::CheckDate() {

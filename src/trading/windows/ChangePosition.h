@@ -106,6 +106,8 @@ private:
     bool CheckVolume();
     bool CheckOpenPrice();
     bool CheckDate();
+    // The server's day is the picker's latest: a later day typed is refused on the picker itself.
+    void KeepLatestDay();
     bool CheckTime();
     bool CheckSwap();
     bool CheckCommission();

@@ -127,6 +127,8 @@ void TNewChangePositionForm::ShowCalcVolume() {
 void TNewChangePositionForm::RefreshOnQuote(const QString& SymbolName) {
     if (SymbolName != FSymbolName)
         return;
+    // The server's day moves on while the window is open.
+    KeepLatestDay();
     const TSymbol* S = Symbol();
     const TPosition* P = Position();
     if (!S || !P)
