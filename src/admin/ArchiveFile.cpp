@@ -191,17 +191,16 @@ TFileResult ReadArchiveText(const QString& Text, const TFileRequest& Request) {
             break; // the line break that ends the last line
         const QStringList Fields = Line.split(QLatin1Char(','));
         if (TooLong) {
-            Refuse(foInvalidFormat, QStringList(), PlatformTexts::FillS(cUAFLineTooLong, {QString::number(cMaxLineLength)}));
+            Refuse(foInvalidFormat, QStringList(),
+                   PlatformTexts::FillS(cUAFLineTooLong, {QString::number(cMaxLineLength)}));
             break;
         }
         if (!Ended && !Request.LastLineAtRest) {
-            Refuse(foInvalidFormat, Fields,
-                   cUAFLastLineUnended);
+            Refuse(foInvalidFormat, Fields, cUAFLastLineUnended);
             break;
         }
         if (!StringReviews(Fields)) {
-            Refuse(foInvalidFormat, Fields,
-                   cUAFNotABar);
+            Refuse(foInvalidFormat, Fields, cUAFNotABar);
             break;
         }
         qint64 Minutes = BarMinutes(Fields);

@@ -81,11 +81,11 @@ double ReadNumber(const QString& Text) {
 void SetLatestServerDay(const IMainForm& Main, std::initializer_list<QDateTimeEdit*> Fields) {
     // The server's clock runs on from its last time at the local clock's pace.
     const QDateTime ServerDay =
-        Main.ServerTime > 0
-            ? QDateTime(DateTimeUnit::DateOfDateTime(Structure::ModelNow() +
-                                                     Main.DifferenceServerAndLocalTime * DateTimeUnit::cOneSecond),
-                        QTime(0, 0))
-            : QDateTime();
+        Main.ServerTime > 0 ? QDateTime(DateTimeUnit::DateOfDateTime(Structure::ModelNow() +
+                                                                     Main.DifferenceServerAndLocalTime *
+                                                                         DateTimeUnit::cOneSecond),
+                                        QTime(0, 0))
+                            : QDateTime();
     for (QDateTimeEdit* Field : Fields)
         TDateFieldHold::SetLatest(Field, ServerDay);
 }

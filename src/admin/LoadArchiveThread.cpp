@@ -248,7 +248,8 @@ TRestRead TLoadArchiveFromFileThread::ReadWhenStable(const QString& Path) {
             // The files sent before are read again meanwhile, when their time comes.
             RunChecks(false);
             std::unique_lock<std::mutex> Guard(FLock);
-            return FWake.wait_for(Guard, std::chrono::milliseconds(PauseMs), [this] { return FNeedTerminate; });
+            return FWake.wait_for(Guard, std::chrono::milliseconds(PauseMs),
+                                  [this] { return FNeedTerminate; });
         });
 }
 
@@ -323,7 +324,8 @@ void TLoadArchiveFromFileThread::Execute() {
         const ArchiveFile::TFileResult Result = ArchiveFile::ReadArchiveText(ArchiveFile::DecodeText(Content), Request);
         if (!Result.BadLines.isEmpty()) {
             const ArchiveFile::TBadLine& Bad = Result.BadLines.first();
-            const QString Where = PlatformTexts::FillS(cUAFFileLine, {File, QString::number(Bad.Line), Bad.Why});
+            const QString Where =
+                PlatformTexts::FillS(cUAFFileLine, {File, QString::number(Bad.Line), Bad.Why});
             ++LinesRefused;
             if (Bad.Kind == ArchiveFile::foUnsupportedFormat) {
                 const QString Text = QString(cQDUnsupportedFormat) + QStringLiteral(" (") +
@@ -374,9 +376,9 @@ void TLoadArchiveFromFileThread::Execute() {
         ++FilesSent;
         LinesSent += Result.BarLines;
     }
-    Post([E = FEvents,
-          Line = PlatformTexts::FillS(cUAFFilesSummary, {QString::number(FilesSent), QString::number(FilesRefused),
-                                                         QString::number(LinesSent), QString::number(LinesRefused)})] {
+    Post([E = FEvents, Line = PlatformTexts::FillS(
+                           cUAFFilesSummary, {QString::number(FilesSent), QString::number(FilesRefused),
+                                              QString::number(LinesSent), QString::number(LinesRefused)})] {
         E.Log(Line);
     });
     Post([E = FEvents] { E.Finished(false); });

@@ -91,7 +91,8 @@ bool CheckSymbolCsvLines(const TSymbolCsvFile& File, QString& Error) {
             Error = PlatformTexts::FillS(
                 cSLCFieldCount,
                 {QString::number(Line.FileLine), QString::number(Column),
-                 Column <= Width ? QStringLiteral(" (") + File.Header.at(Column - 1) + QLatin1Char(')') : QString(),
+                 Column <= Width ? QStringLiteral(" (") + File.Header.at(Column - 1) + QLatin1Char(')')
+                                 : QString(),
                  QString::number(Count), QString::number(Width)});
             return false;
         }
@@ -105,9 +106,10 @@ bool CheckSymbolCsvLines(const TSymbolCsvFile& File, QString& Error) {
                 double D = 0;
                 if (Value.isEmpty() || (Integer ? CsvToInt(Value, I) : CsvToDouble(Value, D)))
                     continue;
-                Error = PlatformTexts::FillS(cSLCNotANumber, {QString::number(Line.FileLine), QString::number(Index + 1),
-                                                              SymbolCsvColumnNames().at(C), Value.left(40),
-                                                              Integer ? cSLCAWholeNumber : cSLCANumber});
+                Error = PlatformTexts::FillS(cSLCNotANumber,
+                                             {QString::number(Line.FileLine), QString::number(Index + 1),
+                                              SymbolCsvColumnNames().at(C), Value.left(40),
+                                              Integer ? cSLCAWholeNumber : cSLCANumber});
                 return false;
             }
     }
@@ -268,7 +270,8 @@ bool SplitSymbolCsvRecords(const QString& Text, TSymbolCsvRecords& Out, int MaxR
     int QuoteLine = 0;         // where the open quote stands
     const qsizetype N = Text.size();
     auto Where = [&](int AtLine) {
-        return PlatformTexts::FillS(cSLCLineColumn, {QString::number(AtLine), QString::number(Record.size() + 1)});
+        return PlatformTexts::FillS(cSLCLineColumn,
+                                    {QString::number(AtLine), QString::number(Record.size() + 1)});
     };
     auto EndRecord = [&]() {
         Record << Field;

@@ -461,7 +461,8 @@ void TUpdateSymbolsListFrm::UpdateBtnClick() {
     Snapshot->SymbolsList = nlSymbolsList::SymbolsList();
     Snapshot->SymbolGroups = nlSymbolGroups::SymbolGroups();
     PrepareProgressPbr->setRange(0, 0);
-    PrepareProgressPbr->setFormat(PlatformTexts::FillS(cUSFPreparing, {QStringLiteral("0"), QString::number(FFile.Lines.size())}));
+    PrepareProgressPbr->setFormat(
+        PlatformTexts::FillS(cUSFPreparing, {QStringLiteral("0"), QString::number(FFile.Lines.size())}));
     PrepareProgressPbr->show();
     // Cancel stays live: it stops the preparation.
     CloseBtn->setEnabled(true);
@@ -478,7 +479,8 @@ void TUpdateSymbolsListFrm::ShowProgress() {
     const int Done = std::min(FWorker->DoneCount(), Total);
     PrepareProgressPbr->setRange(0, Total);
     PrepareProgressPbr->setValue(Done);
-    PrepareProgressPbr->setFormat(PlatformTexts::FillS(cUSFPreparing, {QString::number(Done), QString::number(Total)}));
+    PrepareProgressPbr->setFormat(
+        PlatformTexts::FillS(cUSFPreparing, {QString::number(Done), QString::number(Total)}));
 }
 
 void TUpdateSymbolsListFrm::StopPreparing() {
@@ -536,12 +538,16 @@ void TUpdateSymbolsListFrm::PrepareDone(std::shared_ptr<TPrepareResult> Prepared
     };
     QString Question;
     if (!Deleted.isEmpty())
-        Question += PlatformTexts::FillS(cUSFDeletesMissing, {QString::number(Deleted.size()), Names(Deleted)}) + cCrLf;
+        Question +=
+            PlatformTexts::FillS(cUSFDeletesMissing, {QString::number(Deleted.size()), Names(Deleted)}) +
+            cCrLf;
     if (!Forbidden.isEmpty())
         Question +=
-            PlatformTexts::FillS(cUSFForbidsMissing, {QString::number(Forbidden.size()), Names(Forbidden)}) + cCrLf;
+            PlatformTexts::FillS(cUSFForbidsMissing, {QString::number(Forbidden.size()), Names(Forbidden)}) +
+            cCrLf;
     const TChangeCounts Counts = CountChanges(Prepared->ChangeList);
-    Question += PlatformTexts::FillS(cUSFAddsAndChanges, {QString::number(Counts.Added), QString::number(Counts.Changed)});
+    Question += PlatformTexts::FillS(cUSFAddsAndChanges,
+                                     {QString::number(Counts.Added), QString::number(Counts.Changed)});
     QPointer<TUpdateSymbolsListFrm> Self(this);
     FMain.AskQuestion(Question, [Self, Prepared](bool Yes) {
         if (!Self || !Self->FLocked || Self->IsWaiting())
@@ -554,9 +560,9 @@ void TUpdateSymbolsListFrm::PrepareDone(std::shared_ptr<TPrepareResult> Prepared
 }
 
 QString TUpdateSymbolsListFrm::SentSummary() const {
-    return PlatformTexts::FillS(cUSFSentCounts,
-                                {QString::number(FSentCounts.Added), QString::number(FSentCounts.Changed),
-                                 QString::number(FSentCounts.Deleted), QString::number(FSentCounts.Forbidden)});
+    return PlatformTexts::FillS(
+        cUSFSentCounts, {QString::number(FSentCounts.Added), QString::number(FSentCounts.Changed),
+                         QString::number(FSentCounts.Deleted), QString::number(FSentCounts.Forbidden)});
 }
 
 void TUpdateSymbolsListFrm::Send(TPrepareResult& Prepared) {
@@ -644,7 +650,9 @@ void TUpdateSymbolsListFrm::WaitDone(const TThreadWaitStatusOnline::TOutcome& Ou
     FRequestWait->Finish();
     if (Outcome.TimedOut) {
         FMain.IsPushSymbolsParamsToServer = true;
-        GiveBack((FLinkLostAfterSend ? cUSFLinkLostAfterSend : WasAccepted ? cUSFNoListInTime : cUSFNoVerdictInTime) +
+        GiveBack((FLinkLostAfterSend ? cUSFLinkLostAfterSend
+                  : WasAccepted      ? cUSFNoListInTime
+                                     : cUSFNoVerdictInTime) +
                  QLatin1Char(' ') + SentSummary());
         return;
     }
@@ -705,10 +713,12 @@ public:
                 return FStop;
             };
             const TRestRead Read = ReadAtRest(
-                FileName, Bounds, [&] { return FileRead::Read(FileName, cMaxSymbolCsvBytes, ReadBound, Stopped); },
+                FileName, Bounds,
+                [&] { return FileRead::Read(FileName, cMaxSymbolCsvBytes, ReadBound, Stopped); },
                 [this](int PauseMs) {
                     std::unique_lock<std::mutex> Guard(FLock);
-                    return FWake.wait_for(Guard, std::chrono::milliseconds(PauseMs), [this] { return FStop; });
+                    return FWake.wait_for(Guard, std::chrono::milliseconds(PauseMs),
+                                          [this] { return FStop; });
                 });
             if (Read.Outcome == roStopped)
                 return;
@@ -755,7 +765,8 @@ void ShowUpdateSymbolsList(QWidget* Owner, IMainForm& Main, const QString& FileN
             TSymbolCsvFile File;
             bool Ok = false;
             if (Read.Outcome == roStillWritten)
-                Error = cUAFFileStillWritten + QLatin1Char(' ') + FileName + QStringLiteral(": ") + Read.Error;
+                Error =
+                    cUAFFileStillWritten + QLatin1Char(' ') + FileName + QStringLiteral(": ") + Read.Error;
             else
                 Ok = SymbolCsvFromRead(FileName, Read.AsRead(), File, Error);
             if (Ok)

@@ -88,7 +88,8 @@ public:
             const QString Chosen = selectedFiles().value(0);
             const QString Kind = FileRead::KindOfNonFile(Chosen);
             if (!Kind.isEmpty() && !QFileInfo(Chosen).isDir()) {
-                Tell(PlatformTexts::Text(PlatformTexts::ptCannotBeOpened, {QFileInfo(Chosen).fileName(), Kind}));
+                Tell(PlatformTexts::Text(PlatformTexts::ptCannotBeOpened,
+                                         {QFileInfo(Chosen).fileName(), Kind}));
                 return;
             }
         }
@@ -215,7 +216,8 @@ bool Launch(const QUrl& Url) {
             if (Status != QProcess::NormalExit)
                 Failed(What, PlatformTexts::Text(PlatformTexts::ptProgramStopped, {Name}));
             else if (Code != 0)
-                Failed(What, PlatformTexts::Text(PlatformTexts::ptProgramEnded, {Name, QString::number(Code)}));
+                Failed(What,
+                       PlatformTexts::Text(PlatformTexts::ptProgramEnded, {Name, QString::number(Code)}));
         });
     QObject::connect(Process, &QProcess::errorOccurred, Process,
                      [Process, What](QProcess::ProcessError Error) {
@@ -349,7 +351,8 @@ bool OpenLink(const QString& Text) {
     const QUrl Url = SafeLink(Text);
     if (!Url.isValid())
         return Failed(Text.trimmed(), PlatformTexts::Text(PlatformTexts::ptOnlyWebLinks));
-    return Shell().OpenUrl(Url) || Failed(Url.toDisplayString(), PlatformTexts::Text(PlatformTexts::ptNoProgram));
+    return Shell().OpenUrl(Url) ||
+           Failed(Url.toDisplayString(), PlatformTexts::Text(PlatformTexts::ptNoProgram));
 }
 
 QString HelpLanguage(const QString& LanguageCode) {

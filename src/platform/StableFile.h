@@ -133,8 +133,8 @@ private:
 // longer bound, whatever its last line, so that a writer's pause shorter than that never has a part
 // of its file taken.
 struct TRestBounds {
-    int SettleMs = cSettleMs;         // paces the reads
-    int StableMs = cStableFileMs;     // how long the content must hold
+    int SettleMs = cSettleMs;            // paces the reads
+    int StableMs = cStableFileMs;        // how long the content must hold
     int StableWaitMs = cKeepsChangingMs; // a file not at rest by then is still being written
 };
 
@@ -142,8 +142,8 @@ enum TRestOutcome { roRead, roStillWritten, roUnreadable, roStopped };
 
 struct TRestRead {
     TRestOutcome Outcome = roUnreadable;
-    QByteArray Content; // the content at rest (roRead)
-    QString Error;      // why not, in words, without the file's name
+    QByteArray Content;                                // the content at rest (roRead)
+    QString Error;                                     // why not, in words, without the file's name
     FileRead::TReadFailure Failure = FileRead::rfNone; // the read's own, when one failed
     // As a read of the whole file.
     FileRead::TFileRead AsRead() const { return {Failure, Content, Error}; }

@@ -54,8 +54,9 @@ TEST_F(MemoMessageTest, WidthFollowsTheLabelAndButtonSetsTheHeight) {
 
 TEST_F(MemoMessageTest, AppendsLinesShowsMarkupAsTextAndCloseFreesIt) {
     QWidget Main;
-    QPointer<TMemoMessageForm> Form = new TMemoMessageForm(&Main, QStringLiteral("Restore"), QStringLiteral("Accounts:"),
-                                                           QStringLiteral("<b>1001</b>"), true, false, 3000);
+    QPointer<TMemoMessageForm> Form =
+        new TMemoMessageForm(&Main, QStringLiteral("Restore"), QStringLiteral("Accounts:"),
+                             QStringLiteral("<b>1001</b>"), true, false, 3000);
     Form->show();
     Form->AppendText(QStringLiteral("1002"));
     EXPECT_EQ(Form->RichEditText()->toPlainText(), QStringLiteral("<b>1001</b>\n1002"));

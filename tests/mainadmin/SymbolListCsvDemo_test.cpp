@@ -17,8 +17,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -89,7 +89,8 @@ protected:
         Shell.Open = Path;
         const int Before = Notices();
         Click("ImportFromCSVBtn");
-        return PumpUntil([&] { return UpdateSymbolsListFrm || Notices() > Before; }, std::chrono::seconds(Seconds));
+        return PumpUntil([&] { return UpdateSymbolsListFrm || Notices() > Before; },
+                         std::chrono::seconds(Seconds));
     }
 
     // Imports a file written long before: taken at once, without waiting for it to hold still.

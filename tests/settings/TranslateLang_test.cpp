@@ -150,7 +150,8 @@ TEST_F(LanguageFiles, ThePlatformsTextsFollowTheLanguage) {
         EXPECT_EQ(Text(TPlatformText(I)), EnglishText(TPlatformText(I))) << I;
     Write("Languages", "de", "cPLTIsNotAFile=\n=es ist %s, keine Datei\ncPLTAFolder=\n=ein Ordner\n");
     LoadLanguage(QStringLiteral("de"));
-    EXPECT_EQ(FileRead::ReadNow(Dir.path(), 100, 1000).Error, QStringLiteral("es ist ein Ordner, keine Datei"));
+    EXPECT_EQ(FileRead::ReadNow(Dir.path(), 100, 1000).Error,
+              QStringLiteral("es ist ein Ordner, keine Datei"));
     RestoreDefaultCaptions();
     EXPECT_EQ(FileRead::ReadNow(Dir.path(), 100, 1000).Error, QStringLiteral("it is a folder, not a file"));
 }
