@@ -122,6 +122,6 @@ void HandCaptionsToPlatform() {
         {ptWritingStopped, &cPLTWritingStopped},
     };
     static_assert(std::size(Table) == ptCount, "every platform text has its caption");
-    for (const auto& [Text, Caption] : Table)
-        SetText(Text, *Caption);
+    for (const auto& [Id, Caption] : Table)
+        SetText(Id, *Caption);
 }

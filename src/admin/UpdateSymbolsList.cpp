@@ -13,6 +13,7 @@
 #include "platform/Desktop.h"
 #include "platform/MainThreadCall.h"
 #include "platform/PlatformTexts.h"
+#include "platform/StableFile.h"
 #include "platform/widgets/WindowPlacement.h"
 #include "windows/RequestWait.h"
 

@@ -9,7 +9,6 @@
 #include "model/Structure_Groups.h"
 #include "model/Structure_Symbols.h"
 #include "model/Unit_QueryTypes.h"
-#include "platform/StableFile.h"
 #include "windows/WindowClasses.h"
 
 #include <QDialog>

@@ -48,8 +48,14 @@ TTable& Table() {
 
 } // namespace
 
+namespace {
+bool Known(TPlatformText Id) {
+    return int(Id) >= 0 && int(Id) < ptCount;
+}
+} // namespace
+
 QString Text(TPlatformText Id) {
-    if (Id < 0 || Id >= ptCount)
+    if (!Known(Id))
         return QString();
     TTable& T = Table();
     std::lock_guard<std::mutex> Guard(T.Lock);
@@ -61,11 +67,11 @@ QString Text(TPlatformText Id, std::initializer_list<QString> Args) {
 }
 
 QString EnglishText(TPlatformText Id) {
-    return Id < 0 || Id >= ptCount ? QString() : QString::fromUtf8(cEnglish[Id]);
+    return Known(Id) ? QString::fromUtf8(cEnglish[Id]) : QString();
 }
 
 void SetText(TPlatformText Id, const QString& Value) {
-    if (Id < 0 || Id >= ptCount)
+    if (!Known(Id))
         return;
     TTable& T = Table();
     std::lock_guard<std::mutex> Guard(T.Lock);
