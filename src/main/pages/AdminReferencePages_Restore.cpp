@@ -263,8 +263,9 @@ void TAdminReferencePages::RestoreAccounts(const QList<int>& AccountIDs) {
         const bool Active = Own ? Own != Archived : Holder != nullptr;
         if (!Active && Holder) {
             // Restoring the archived group would put it, and the account, over a live group.
-            Refused << PlatformTexts::FillS(cRSTGroupIDHeld, {QString::number(ID), QString::number(T->GroupID),
-                                                              Archived ? Archived->Name : QString(), Holder->Name});
+            Refused << PlatformTexts::FillS(cRSTGroupIDHeld,
+                                            {QString::number(ID), QString::number(T->GroupID),
+                                             Archived ? Archived->Name : QString(), Holder->Name});
             continue;
         }
         Accounts << ID;
@@ -272,7 +273,8 @@ void TAdminReferencePages::RestoreAccounts(const QList<int>& AccountIDs) {
             Groups << T->GroupID;
     }
     if (!Refused.isEmpty())
-        FContext.ShowNotice(cRSTNotRestored + QLatin1Char(' ') + Refused.join(QStringLiteral("; ")), 0, false);
+        FContext.ShowNotice(cRSTNotRestored + QLatin1Char(' ') + Refused.join(QStringLiteral("; ")), 0,
+                            false);
     TServerRequests* Link = FContext.Server();
     if (!Link)
         return;
