@@ -1,6 +1,9 @@
 #include "ClientLayer/Captions.h"
 
+#include "platform/PlatformTexts.h"
+
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -90,4 +93,35 @@ void RestoreDefaultCaptions() {
         *K.Variable = *K.EnglishDefault;
     OptionDirectionCaptions = {cOPTHigh, cOPTLow,    cOPTHigh,    cOPTLow,
                                cOPTTop,  cOPTBottom, cOPTOutside, cOPTInside};
+    HandCaptionsToPlatform();
+}
+
+void HandCaptionsToPlatform() {
+    using namespace PlatformTexts;
+    static const std::pair<TPlatformText, const QString*> Table[] = {
+        {ptAFolder, &cPLTAFolder},
+        {ptANamedPipe, &cPLTANamedPipe},
+        {ptADevice, &cPLTADevice},
+        {ptASocket, &cPLTASocket},
+        {ptNotAPlainFile, &cPLTNotAPlainFile},
+        {ptFileNotThere, &cPLTFileNotThere},
+        {ptIsNotAFile, &cPLTIsNotAFile},
+        {ptLargerThan, &cPLTLargerThan},
+        {ptNothingMoreWithin, &cPLTNothingMoreWithin},
+        {ptNoReadThread, &cPLTNoReadThread},
+        {ptStopped, &cPLTStopped},
+        {ptKeptChanging, &cPLTKeptChanging},
+        {ptCannotBeOpened, &cPLTCannotBeOpened},
+        {ptNameTooLong, &cPLTNameTooLong},
+        {ptCannotOpen, &cPLTCannotOpen},
+        {ptNoProgram, &cPLTNoProgram},
+        {ptProgramStopped, &cPLTProgramStopped},
+        {ptProgramEnded, &cPLTProgramEnded},
+        {ptOnlyWebLinks, &cPLTOnlyWebLinks},
+        {ptHeldByOther, &cPLTHeldByOther},
+        {ptWritingStopped, &cPLTWritingStopped},
+    };
+    static_assert(std::size(Table) == ptCount, "every platform text has its caption");
+    for (const auto& [Id, Caption] : Table)
+        SetText(Id, *Caption);
 }

@@ -37,3 +37,5 @@ std::size_t CaptionKeyCount();
 
 // Puts every caption variable and OptionDirectionCaptions back to English.
 void RestoreDefaultCaptions();
+// Hands the platform's texts (platform/PlatformTexts.h) their captions; after every pass.
+void HandCaptionsToPlatform();

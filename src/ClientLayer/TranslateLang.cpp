@@ -220,4 +220,5 @@ void TranslateAllCaptions() {
         TranslateCaption(QString::fromLatin1(Keys[I].Key), *Keys[I].Variable);
     OptionDirectionCaptions = {cOPTHigh, cOPTLow,    cOPTHigh,    cOPTLow,
                                cOPTTop,  cOPTBottom, cOPTOutside, cOPTInside};
+    HandCaptionsToPlatform();
 }

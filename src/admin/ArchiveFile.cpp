@@ -1,7 +1,9 @@
 #include "admin/ArchiveFile.h"
 #include "platform/NeverDestroyed.h"
 
+#include "ClientLayer/Captions.h"
 #include "ClientLayer/DateTimeUnit.h"
+#include "platform/PlatformTexts.h"
 
 #include <QDate>
 #include <QLocale>
@@ -189,24 +191,23 @@ TFileResult ReadArchiveText(const QString& Text, const TFileRequest& Request) {
             break; // the line break that ends the last line
         const QStringList Fields = Line.split(QLatin1Char(','));
         if (TooLong) {
-            Refuse(foInvalidFormat, QStringList(), QStringLiteral("longer than %1 characters").arg(cMaxLineLength));
+            Refuse(foInvalidFormat, QStringList(),
+                   PlatformTexts::FillS(cUAFLineTooLong, {QString::number(cMaxLineLength)}));
             break;
         }
         if (!Ended && !Request.LastLineAtRest) {
-            Refuse(foInvalidFormat, Fields,
-                   QStringLiteral("the last line has no line break at its end: the file may still be being written"));
+            Refuse(foInvalidFormat, Fields, cUAFLastLineUnended);
             break;
         }
         if (!StringReviews(Fields)) {
-            Refuse(foInvalidFormat, Fields,
-                   QStringLiteral("not a bar (date yyyy.mm.dd, time HH:mm, open, high, low, close, volume)"));
+            Refuse(foInvalidFormat, Fields, cUAFNotABar);
             break;
         }
         qint64 Minutes = BarMinutes(Fields);
         if (Request.Minutes == 60)
             Minutes -= ((Minutes % 60) + 60) % 60;
         if (!IsBarTimeOfPeriod(Minutes, Request.Minutes)) {
-            Refuse(foUnsupportedFormat, Fields, QStringLiteral("the time does not fit the timeframe"));
+            Refuse(foUnsupportedFormat, Fields, cUAFTimeNotOfTimeframe);
             break;
         }
         // The range is the window's, moved back into the file's time.
@@ -224,13 +225,13 @@ TFileResult ReadArchiveText(const QString& Text, const TFileRequest& Request) {
         Bar.Low = NormalizePriceText(Fields[4], Request.Digits);
         Bar.Close = NormalizePriceText(Fields[5], Request.Digits);
         if (!Volume) {
-            Refuse(foInvalidFormat, Fields, QStringLiteral("the volume is no whole number that can be sent"));
+            Refuse(foInvalidFormat, Fields, cUAFVolumeNotWhole);
             break;
         }
         // ".2" at 0 digits has no points at all; the server takes only whole numbers of points.
         if (!IsWholePriceText(Bar.Open) || !IsWholePriceText(Bar.High) || !IsWholePriceText(Bar.Low) ||
             !IsWholePriceText(Bar.Close)) {
-            Refuse(foInvalidFormat, Fields, QStringLiteral("a price is no whole number of the symbol's points"));
+            Refuse(foInvalidFormat, Fields, cUAFPriceNotWhole);
             break;
         }
         Bar.Volume = *Volume;

@@ -380,14 +380,8 @@ void TChangeOperationForm::ResolveSymbol() {
 
 void TChangeOperationForm::showEvent(QShowEvent* Event) {
     TServerMessageDependingWindow::showEvent(Event);
-    // A trade ends by the server's day (once its time is known): a later one is refused on its
-    // field, naming that day.
-    const QDateTime ServerDay = FMain.ServerTime > 0
-                                    ? QDateTime(DateTimeUnit::DateOfDateTime(FMain.ServerTime), QTime(0, 0))
-                                    : QDateTime();
-    for (QDateTimeEdit* Day :
-         {static_cast<QDateTimeEdit*>(OpenDateDtp), static_cast<QDateTimeEdit*>(ClosingDateDtp)})
-        TDateFieldHold::SetLatest(Day, ServerDay);
+    // A trade ends by the server's day.
+    SetLatestServerDay(FMain, {OpenDateDtp, ClosingDateDtp});
     ResolveSymbol();
     InitLang();
     const bool Known = Symbol() != nullptr;

@@ -6,6 +6,7 @@
 #include "ClientLayer/LogUnit.h"
 #include "platform/FileRead.h"
 #include "platform/MainThreadCall.h"
+#include "platform/PlatformTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -240,62 +241,16 @@ FileRead::TFileRead TLoadArchiveFromFileThread::ReadFile(const QString& Path, bo
         FJob.ReadAnyKind);
 }
 
-TLoadArchiveFromFileThread::TReadOutcome
-TLoadArchiveFromFileThread::ReadWhenStable(const QString& Path, QByteArray& Content, QString& Error) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point Start = Clock::now();
-    auto Now = [&] {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - Start).count();
-    };
-    TContentRest Rest(FJob.StableMs);
-    for (;;) {
-        const TFileStamp Stamp = StampOf(Path);
-        const FileRead::TFileRead Got = ReadFile(Path, true);
-        if (Got.Failure == FileRead::rfStopped) {
-            Error = Got.Error;
-            return roStopped;
-        }
-        if (!Got.Ok()) {
-            Error = Got.Error;
-            return roUnreadable;
-        }
-        const QByteArray& Read = Got.Bytes;
-        // An import is taken once: whatever its last line, the content must hold the longer bound.
-        const bool First = !Rest.HasContent();
-        Rest.Seen(Read, Now(), true);
-        if (Rest.AtRest(Now(), FJob.SettleMs, FJob.StableMs)) {
-            Content = Rest.Content();
-            return roRead;
-        }
-        // A file untouched for the longer bound by its own time and read twice alike is taken
-        // without the wait, so that an import of many old files is not slowed by it; a file time
-        // alone decides nothing. Not an empty one: a tool's rewrite empties its file first, and
-        // emptying a file does not always give it a new time.
-        if (First && !Read.isEmpty() && Read.size() == Stamp.Size && StampAgeMs(Stamp) >= FJob.StableMs &&
-            StampOf(Path) == Stamp) {
-            const FileRead::TFileRead Again = ReadFile(Path, true);
-            if (Again.Ok() && Again.Bytes == Read && StampOf(Path) == Stamp) {
-                Content = Read;
-                return roRead;
-            }
-        }
-        if (Now() >= FJob.StableWaitMs) {
-            Error = QStringLiteral("it kept changing for %1 s").arg(FJob.StableWaitMs / 1000);
-            return roStillWritten;
-        }
-        // The files sent before are read again meanwhile, when their time comes.
-        RunChecks(false);
-        // What may be a rewrite caught half-way (it interrupts the content, or finds the file empty or
-        // its last line without its break) is read again sooner: a tool that leaves its file empty for
-        // a while at each rewrite, in step with the reads, is not read empty time after time.
-        const bool HalfWay = Rest.LastInterrupted() || Read.isEmpty() || EndsInsideLine(Read);
-        const qint64 Pause = HalfWay ? 10 : std::clamp<qint64>(FJob.SettleMs / 2, 20, 100);
-        std::unique_lock<std::mutex> Guard(FLock);
-        if (FWake.wait_for(Guard, std::chrono::milliseconds(Pause), [this] { return FNeedTerminate; })) {
-            Error = QStringLiteral("stopped");
-            return roStopped;
-        }
-    }
+TRestRead TLoadArchiveFromFileThread::ReadWhenStable(const QString& Path) {
+    return ReadAtRest(
+        Path, {FJob.SettleMs, FJob.StableMs, FJob.StableWaitMs}, [&] { return ReadFile(Path, true); },
+        [this](int PauseMs) {
+            // The files sent before are read again meanwhile, when their time comes.
+            RunChecks(false);
+            std::unique_lock<std::mutex> Guard(FLock);
+            return FWake.wait_for(Guard, std::chrono::milliseconds(PauseMs),
+                                  [this] { return FNeedTerminate; });
+        });
 }
 
 void TLoadArchiveFromFileThread::Execute() {
@@ -342,18 +297,17 @@ void TLoadArchiveFromFileThread::Execute() {
             Post([E = FEvents, Line = Head + Text] { E.Log(Line); });
             ++FilesRefused;
         };
-        QByteArray Content;
-        QString Error;
         const QString Path = QDir(FJob.Folder).filePath(File);
-        const TReadOutcome Outcome = ReadWhenStable(Path, Content, Error);
-        if (Outcome != roRead) {
-            if (Outcome == roStopped || NeedTerminate())
+        const TRestRead Rested = ReadWhenStable(Path);
+        if (Rested.Outcome != roRead) {
+            if (Rested.Outcome == roStopped || NeedTerminate())
                 break;
             // Said as what happened: a file still being written, or one that could not be read.
-            RefuseFile((Outcome == roStillWritten ? cUAFFileStillWritten : cUAFFileNotRead) +
-                       QLatin1Char(' ') + File + QStringLiteral(": ") + Error);
+            RefuseFile((Rested.Outcome == roStillWritten ? cUAFFileStillWritten : cUAFFileNotRead) +
+                       QLatin1Char(' ') + File + QStringLiteral(": ") + Rested.Error);
             continue;
         }
+        const QByteArray& Content = Rested.Content;
         ArchiveFile::TFileRequest Request;
         Request.Symbol = Symbol;
         Request.Minutes = Minutes;
@@ -370,7 +324,8 @@ void TLoadArchiveFromFileThread::Execute() {
         const ArchiveFile::TFileResult Result = ArchiveFile::ReadArchiveText(ArchiveFile::DecodeText(Content), Request);
         if (!Result.BadLines.isEmpty()) {
             const ArchiveFile::TBadLine& Bad = Result.BadLines.first();
-            const QString Where = QStringLiteral(" %1, line %2: %3").arg(File).arg(Bad.Line).arg(Bad.Why);
+            const QString Where =
+                PlatformTexts::FillS(cUAFFileLine, {File, QString::number(Bad.Line), Bad.Why});
             ++LinesRefused;
             if (Bad.Kind == ArchiveFile::foUnsupportedFormat) {
                 const QString Text = QString(cQDUnsupportedFormat) + QStringLiteral(" (") +
@@ -389,10 +344,9 @@ void TLoadArchiveFromFileThread::Execute() {
             continue;
         }
         if (Result.Bars.size() > FJob.MaxBars) {
-            RefuseFile(QString(cQDInvalidDataFormat) + QStringLiteral(" %1: %2 bars, more than the %3 one request may carry")
-                                                           .arg(File)
-                                                           .arg(Result.Bars.size())
-                                                           .arg(FJob.MaxBars));
+            RefuseFile(QString(cQDInvalidDataFormat) +
+                       PlatformTexts::FillS(cUAFTooManyBars, {File, QString::number(Result.Bars.size()),
+                                                              QString::number(FJob.MaxBars)}));
             continue;
         }
         // Each file's start is its own: the later of the window's start and the file's last bar.
@@ -422,11 +376,11 @@ void TLoadArchiveFromFileThread::Execute() {
         ++FilesSent;
         LinesSent += Result.BarLines;
     }
-    Post([E = FEvents, Line = QStringLiteral("Files sent: %1, refused: %2. Lines sent: %3, refused: %4.")
-                                  .arg(FilesSent)
-                                  .arg(FilesRefused)
-                                  .arg(LinesSent)
-                                  .arg(LinesRefused)] { E.Log(Line); });
+    Post([E = FEvents, Line = PlatformTexts::FillS(
+                           cUAFFilesSummary, {QString::number(FilesSent), QString::number(FilesRefused),
+                                              QString::number(LinesSent), QString::number(LinesRefused)})] {
+        E.Log(Line);
+    });
     Post([E = FEvents] { E.Finished(false); });
     RunChecks(true);
 }

@@ -157,9 +157,8 @@ private:
     // The symbol and minutes of a file the import takes (its symbol and timeframe checked).
     bool IsFileSelected(const QString& FileName, QString& Symbol, int& Minutes) const;
     QString SymbolOf(const QString& Name) const;
-    enum TReadOutcome { roRead, roStillWritten, roUnreadable, roStopped };
-    // Reads the file once it has come to rest; otherwise why not, with Error in words.
-    TReadOutcome ReadWhenStable(const QString& Path, QByteArray& Content, QString& Error);
+    // Reads the file once it has come to rest; otherwise why not, in words.
+    TRestRead ReadWhenStable(const QString& Path);
     // One read within the job's bound, given up once the import is abandoned, or stopped too when
     // UntilStopped.
     FileRead::TFileRead ReadFile(const QString& Path, bool UntilStopped) const;

@@ -1,6 +1,7 @@
 #include "admin/ModifyDeposit.h"
 
 #include "ClientLayer/MoneyFormat.h"
+#include "admin/EditorFields.h"
 #include "admin/EditorFrame.h"
 #include "admin/EditorWait.h"
 
@@ -167,12 +168,7 @@ void TModifyDepositForm::Changed() {
 void TModifyDepositForm::showEvent(QShowEvent* Event) {
     TServerMessageDependingWindow::showEvent(Event);
     ModifyBtn->setEnabled(false);
-    // A day after the server's is refused on the field, naming the server's day.
-    TDateFieldHold::SetLatest(
-        OperationDateDtp,
-        QDateTime(DateTimeUnit::DateOfDateTime(Structure::ModelNow() +
-                                               FMain.DifferenceServerAndLocalTime * DateTimeUnit::cOneSecond),
-                  QTime(0, 0)));
+    SetLatestServerDay(FMain, {OperationDateDtp});
 }
 
 void TModifyDepositForm::ModifyBtnClick() {

@@ -137,12 +137,12 @@ void TServerPluginForm::GridClickCell(TStringGrid* Grid, int ARow, int ACol) {
 
 void TServerPluginForm::BrowseUploadBtnClick() {
     // The file is asked for as the original does; the console has no request to upload it.
-    Desktop::OpenFileName(this, QStringLiteral("Browse to upload"), QString(), QStringLiteral("*.dll"));
+    Desktop::OpenFileName(this, cPLGBrowseToUpload, QString(), QStringLiteral("*.dll"));
 }
 
 void TServerPluginForm::SaveBtnClick() {
     // Nothing can be sent: the manager is told rather than left thinking it was saved.
-    FMain.ShowNotice(QStringLiteral("Server plug-ins cannot be saved from this console."), 3000, false);
+    FMain.ShowNotice(cPLGPluginsNotSaved, 3000, false);
 }
 
 void ShowServerPluginForm(QWidget* Owner, IMainForm& Main, TFormShowType FormShowType, const QString& PluginName,

@@ -8,6 +8,7 @@
 #include "platform/CodePage.h"
 #include "platform/Desktop.h"
 #include "platform/FileRead.h"
+#include "platform/PlatformTexts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -87,14 +88,12 @@ bool CheckSymbolCsvLines(const TSymbolCsvFile& File, QString& Error) {
         const qsizetype Count = Line.Fields.size();
         if (Count != Width) {
             const qsizetype Column = std::min(Count, Width) + 1;
-            Error = QStringLiteral("Line %1, column %2%3: the line has %4 fields, the header %5")
-                        .arg(Line.FileLine)
-                        .arg(Column)
-                        .arg(Column <= Width
-                                 ? QStringLiteral(" (") + File.Header.at(Column - 1) + QLatin1Char(')')
-                                 : QString())
-                        .arg(Count)
-                        .arg(Width);
+            Error = PlatformTexts::FillS(
+                cSLCFieldCount,
+                {QString::number(Line.FileLine), QString::number(Column),
+                 Column <= Width ? QStringLiteral(" (") + File.Header.at(Column - 1) + QLatin1Char(')')
+                                 : QString(),
+                 QString::number(Count), QString::number(Width)});
             return false;
         }
         for (bool Integer : {true, false})
@@ -107,11 +106,10 @@ bool CheckSymbolCsvLines(const TSymbolCsvFile& File, QString& Error) {
                 double D = 0;
                 if (Value.isEmpty() || (Integer ? CsvToInt(Value, I) : CsvToDouble(Value, D)))
                     continue;
-                Error = QStringLiteral("Line %1, column %2 (%3): \"%4\" is not %5")
-                            .arg(Line.FileLine)
-                            .arg(Index + 1)
-                            .arg(SymbolCsvColumnNames().at(C), Value.left(40),
-                                 Integer ? QStringLiteral("a whole number") : QStringLiteral("a number"));
+                Error = PlatformTexts::FillS(cSLCNotANumber,
+                                             {QString::number(Line.FileLine), QString::number(Index + 1),
+                                              SymbolCsvColumnNames().at(C), Value.left(40),
+                                              Integer ? cSLCAWholeNumber : cSLCANumber});
                 return false;
             }
     }
@@ -272,7 +270,8 @@ bool SplitSymbolCsvRecords(const QString& Text, TSymbolCsvRecords& Out, int MaxR
     int QuoteLine = 0;         // where the open quote stands
     const qsizetype N = Text.size();
     auto Where = [&](int AtLine) {
-        return QStringLiteral("Line %1, column %2: ").arg(AtLine).arg(Record.size() + 1);
+        return PlatformTexts::FillS(cSLCLineColumn,
+                                    {QString::number(AtLine), QString::number(Record.size() + 1)});
     };
     auto EndRecord = [&]() {
         Record << Field;
@@ -318,7 +317,7 @@ bool SplitSymbolCsvRecords(const QString& Text, TSymbolCsvRecords& Out, int MaxR
         } else if (Closed) {
             // "ab"c: the quoting is not what the writer meant; the fields after it cannot be trusted.
             if (!C.isSpace()) {
-                Out.Error = Where(Line) + QStringLiteral("text after the closing quote of a field");
+                Out.Error = Where(Line) + cSLCTextAfterQuote;
                 return false;
             }
         } else if (C == QLatin1Char('"') && Field.trimmed().isEmpty()) {
@@ -333,7 +332,7 @@ bool SplitSymbolCsvRecords(const QString& Text, TSymbolCsvRecords& Out, int MaxR
     }
     if (InQuotes) {
         // Every later line would be one field: the symbols on them would count as missing.
-        Out.Error = Where(QuoteLine) + QStringLiteral("a quote is opened and never closed");
+        Out.Error = Where(QuoteLine) + cSLCQuoteNeverClosed;
         return false;
     }
     if (FieldStarted || !Field.isEmpty() || !Record.isEmpty())
@@ -406,14 +405,14 @@ bool DecodeSymbolCsv(const QByteArray& Bytes, QString& Text, QString& Error) {
         return true;
     }
     const int Line = int(View.first(FirstBad).count('\n')) + 1;
-    Error = QStringLiteral("Line %1: the text is not valid UTF-8").arg(Line);
+    Error = PlatformTexts::FillS(cSLCNotUtf8, {QString::number(Line)});
     return false;
 }
 
 bool ParseSymbolCsvText(const QByteArray& Bytes, TSymbolCsvFile& File, QString& Error) {
     File = TSymbolCsvFile();
     if (Bytes.size() > cMaxSymbolCsvBytes) {
-        Error = QStringLiteral("The file is larger than %1 bytes").arg(cMaxSymbolCsvBytes);
+        Error = PlatformTexts::FillS(cSLCFileTooLarge, {QString::number(cMaxSymbolCsvBytes)});
         return false;
     }
     QString Text;
@@ -422,7 +421,7 @@ bool ParseSymbolCsvText(const QByteArray& Bytes, TSymbolCsvFile& File, QString& 
     TSymbolCsvRecords Split;
     if (!SplitSymbolCsvRecords(Text, Split, cMaxSymbolCsvLines + 1)) {
         Error = Split.Error.isEmpty()
-                    ? QStringLiteral("The file has more than %1 lines").arg(cMaxSymbolCsvLines)
+                    ? PlatformTexts::FillS(cSLCTooManyLines, {QString::number(cMaxSymbolCsvLines)})
                     : Split.Error;
         return false;
     }
@@ -431,7 +430,7 @@ bool ParseSymbolCsvText(const QByteArray& Bytes, TSymbolCsvFile& File, QString& 
     while (First < Records.size() && IsBlank(Records.at(First)))
         ++First;
     if (First >= Records.size()) {
-        Error = QStringLiteral("The file is empty");
+        Error = cSLCFileEmpty;
         return false;
     }
     for (const QString& Name : Records.at(First)) {
@@ -450,7 +449,7 @@ bool ParseSymbolCsvText(const QByteArray& Bytes, TSymbolCsvFile& File, QString& 
     }
     if (File.Lines.isEmpty()) {
         // Every symbol would count as missing from it.
-        Error = QStringLiteral("The file holds no symbol after its header line");
+        Error = cSLCNoSymbolLine;
         return false;
     }
     return CheckSymbolCsvLines(File, Error);

@@ -12,6 +12,8 @@
 #include "model/nlSymbolsList.h"
 #include "platform/Desktop.h"
 #include "platform/MainThreadCall.h"
+#include "platform/PlatformTexts.h"
+#include "platform/StableFile.h"
 #include "platform/widgets/WindowPlacement.h"
 #include "windows/RequestWait.h"
 
@@ -44,28 +46,8 @@ const QString cCrLf = QStringLiteral("\r\n");
 const QString cErrorHead = QStringLiteral("Error:") + QStringLiteral("\r\n");
 constexpr int cNoticeMs = 3000;
 constexpr int cLineNoticeMs = 4000;
-// An import that would change nothing sends nothing, and says so instead of reporting a success.
-const QString cNothingToUpdate = QStringLiteral("The file makes no change to the symbol list");
-// The list went to the server; whether it was applied is not known until its list comes back.
-const QString cNoListInTime = QStringLiteral(
-    "The changes were sent to the server, but its symbol list did not come back in time. Whether they "
-    "were applied is not known: check the symbol list once the console is online again.");
-const QString cNoVerdictInTime = QStringLiteral(
-    "The changes were sent to the server, but it did not answer in time (no answer from the server) and "
-    "its symbol list did not come back. Whether they were applied is not known: check the symbol list "
-    "once the console is online again.");
-const QString cLinkLostAfterSend = QStringLiteral(
-    "The link was lost while the changes were sent to the server or answered, and its symbol list did not "
-    "come back in time. Whether they reached the server and were applied is not known: check the symbol "
-    "list once the console is online again.");
-const QString cSentButDiffers = QStringLiteral(
-    "The changes were sent, but the server's symbol list is not what they make (the differences are listed "
-    "above): check the symbol list.");
-const QString cNothingSent = QStringLiteral("Nothing was sent.");
 // A question names this many symbols at most, then how many more.
 constexpr int cNamesShown = 50;
-const QString cPreparing = QStringLiteral("Checking the file against the symbol list: %1 of %2");
-const QString cPreparationCancelled = QStringLiteral("The import was cancelled; nothing was sent.");
 constexpr int cProgressMs = 100;
 
 } // namespace
@@ -480,7 +462,8 @@ void TUpdateSymbolsListFrm::UpdateBtnClick() {
     Snapshot->SymbolsList = nlSymbolsList::SymbolsList();
     Snapshot->SymbolGroups = nlSymbolGroups::SymbolGroups();
     PrepareProgressPbr->setRange(0, 0);
-    PrepareProgressPbr->setFormat(cPreparing.arg(0).arg(FFile.Lines.size()));
+    PrepareProgressPbr->setFormat(
+        PlatformTexts::FillS(cUSFPreparing, {QStringLiteral("0"), QString::number(FFile.Lines.size())}));
     PrepareProgressPbr->show();
     // Cancel stays live: it stops the preparation.
     CloseBtn->setEnabled(true);
@@ -497,7 +480,8 @@ void TUpdateSymbolsListFrm::ShowProgress() {
     const int Done = std::min(FWorker->DoneCount(), Total);
     PrepareProgressPbr->setRange(0, Total);
     PrepareProgressPbr->setValue(Done);
-    PrepareProgressPbr->setFormat(cPreparing.arg(Done).arg(Total));
+    PrepareProgressPbr->setFormat(
+        PlatformTexts::FillS(cUSFPreparing, {QString::number(Done), QString::number(Total)}));
 }
 
 void TUpdateSymbolsListFrm::StopPreparing() {
@@ -509,7 +493,7 @@ void TUpdateSymbolsListFrm::StopPreparing() {
 void TUpdateSymbolsListFrm::CloseBtnClick() {
     if (FWorker) {
         StopPreparing();
-        GiveBack(cPreparationCancelled);
+        GiveBack(cUSFPreparationCancelled);
         return;
     }
     close();
@@ -529,8 +513,8 @@ void TUpdateSymbolsListFrm::PrepareDone(std::shared_ptr<TPrepareResult> Prepared
     if (!Prepared->Send) {
         if (Prepared->ErrorString.isEmpty()) {
             // Nothing to send is no success either.
-            FMain.ShowNotice(cNothingToUpdate, cNoticeMs, false);
-            GiveBack(cNothingToUpdate);
+            FMain.ShowNotice(cUSFNothingToUpdate, cNoticeMs, false);
+            GiveBack(cUSFNothingToUpdate);
             return;
         }
         QString Text = Prepared->ErrorString + cCrLf;
@@ -550,20 +534,21 @@ void TUpdateSymbolsListFrm::PrepareDone(std::shared_ptr<TPrepareResult> Prepared
     auto Names = [](const QStringList& List) {
         QString Text = List.mid(0, cNamesShown).join(QStringLiteral(", "));
         if (List.size() > cNamesShown)
-            Text += QStringLiteral(" and %1 more").arg(List.size() - cNamesShown);
+            Text += PlatformTexts::FillS(cUSFAndMore, {QString::number(List.size() - cNamesShown)});
         return Text;
     };
     QString Question;
     if (!Deleted.isEmpty())
-        Question += QStringLiteral("The import deletes %1 symbols the file lacks: %2.").arg(Deleted.size()).arg(Names(Deleted)) +
-                    cCrLf;
+        Question +=
+            PlatformTexts::FillS(cUSFDeletesMissing, {QString::number(Deleted.size()), Names(Deleted)}) +
+            cCrLf;
     if (!Forbidden.isEmpty())
-        Question += QStringLiteral("The import forbids trading in %1 symbols the file lacks: %2.")
-                        .arg(Forbidden.size())
-                        .arg(Names(Forbidden)) +
-                    cCrLf;
+        Question +=
+            PlatformTexts::FillS(cUSFForbidsMissing, {QString::number(Forbidden.size()), Names(Forbidden)}) +
+            cCrLf;
     const TChangeCounts Counts = CountChanges(Prepared->ChangeList);
-    Question += QStringLiteral("It adds %1 and changes %2. Send the changes?").arg(Counts.Added).arg(Counts.Changed);
+    Question += PlatformTexts::FillS(cUSFAddsAndChanges,
+                                     {QString::number(Counts.Added), QString::number(Counts.Changed)});
     QPointer<TUpdateSymbolsListFrm> Self(this);
     FMain.AskQuestion(Question, [Self, Prepared](bool Yes) {
         if (!Self || !Self->FLocked || Self->IsWaiting())
@@ -571,16 +556,14 @@ void TUpdateSymbolsListFrm::PrepareDone(std::shared_ptr<TPrepareResult> Prepared
         if (Yes)
             Self->Send(*Prepared);
         else
-            Self->GiveBack(cNothingSent);
+            Self->GiveBack(cUSFNothingSent);
     });
 }
 
 QString TUpdateSymbolsListFrm::SentSummary() const {
-    return QStringLiteral("Sent: added %1, changed %2, deleted %3, forbidden %4.")
-        .arg(FSentCounts.Added)
-        .arg(FSentCounts.Changed)
-        .arg(FSentCounts.Deleted)
-        .arg(FSentCounts.Forbidden);
+    return PlatformTexts::FillS(
+        cUSFSentCounts, {QString::number(FSentCounts.Added), QString::number(FSentCounts.Changed),
+                         QString::number(FSentCounts.Deleted), QString::number(FSentCounts.Forbidden)});
 }
 
 void TUpdateSymbolsListFrm::Send(TPrepareResult& Prepared) {
@@ -640,7 +623,7 @@ void TUpdateSymbolsListFrm::WaitReleased(bool TimedOut, bool WasAccepted) {
         // No restart came within the bound: the console works on with the list it has rather than
         // counting as offline until some later list.
         FMain.IsPushSymbolsParamsToServer = true;
-        GiveBack((WasAccepted ? cNoListInTime : cNoVerdictInTime) + QLatin1Char(' ') + SentSummary());
+        GiveBack((WasAccepted ? cUSFNoListInTime : cUSFNoVerdictInTime) + QLatin1Char(' ') + SentSummary());
         return;
     }
     // Refused: nothing was applied. The result check may have told its own notice already.
@@ -668,7 +651,9 @@ void TUpdateSymbolsListFrm::WaitDone(const TThreadWaitStatusOnline::TOutcome& Ou
     FRequestWait->Finish();
     if (Outcome.TimedOut) {
         FMain.IsPushSymbolsParamsToServer = true;
-        GiveBack((FLinkLostAfterSend ? cLinkLostAfterSend : WasAccepted ? cNoListInTime : cNoVerdictInTime) +
+        GiveBack((FLinkLostAfterSend ? cUSFLinkLostAfterSend
+                  : WasAccepted      ? cUSFNoListInTime
+                                     : cUSFNoVerdictInTime) +
                  QLatin1Char(' ') + SentSummary());
         return;
     }
@@ -678,7 +663,7 @@ void TUpdateSymbolsListFrm::WaitDone(const TThreadWaitStatusOnline::TOutcome& Ou
         Finish(QString());
     } else if (Failed) {
         // The list went out: what the server made of it is in the differences, nothing was cancelled.
-        Finish(cErrorHead + Outcome.ErrorString + cCrLf + cSentButDiffers + cCrLf + SentSummary());
+        Finish(cErrorHead + Outcome.ErrorString + cCrLf + cUSFSentButDiffers + cCrLf + SentSummary());
     } else {
         Finish((FDeletedSymbolsText.isEmpty() ? cSMSSuccess : FDeletedSymbolsText) + cCrLf + SentSummary());
     }
@@ -705,33 +690,86 @@ void TUpdateSymbolsListFrm::closeEvent(QCloseEvent* Event) {
     TServerUndependingWindow::closeEvent(Event);
 }
 
-namespace {
-// The owner a file named for the import is being read for; a second import waits for its outcome.
-// Gone with its owner, whose outcome is then dropped.
-QPointer<QWidget> ReadingSymbolFile;
-} // namespace
-
-bool IsSymbolListFileReading() {
-    return !ReadingSymbolFile.isNull();
+int& TUpdateSymbolsListFrm::FileWaitMs() {
+    static int Value = cKeepsChangingMs;
+    return Value;
 }
+
+namespace {
+
+// Reads a file named for the import on a thread of its own, by the rule of every import: the window
+// opens on a content that has held still, never on a part of a file another program is still
+// writing. A child of the import's owner: gone with it, its thread is stopped and joined and its
+// outcome dropped.
+class TSymbolFileReader : public QObject {
+public:
+    using TDone = std::function<void(const TRestRead& Read)>;
+    TSymbolFileReader(QObject* Owner, const QString& FileName, TDone Done) : QObject(Owner) {
+        TRestBounds Bounds;
+        Bounds.StableWaitMs = TUpdateSymbolsListFrm::FileWaitMs();
+        const int ReadBound = SymbolCsvReadBoundMs();
+        FThread = std::thread([this, FileName, Bounds, ReadBound, Done = std::move(Done)] {
+            const auto Stopped = [this] {
+                std::lock_guard<std::mutex> Guard(FLock);
+                return FStop;
+            };
+            const TRestRead Read = ReadAtRest(
+                FileName, Bounds,
+                [&] { return FileRead::Read(FileName, cMaxSymbolCsvBytes, ReadBound, Stopped); },
+                [this](int PauseMs) {
+                    std::unique_lock<std::mutex> Guard(FLock);
+                    return FWake.wait_for(Guard, std::chrono::milliseconds(PauseMs),
+                                          [this] { return FStop; });
+                });
+            if (Read.Outcome == roStopped)
+                return;
+            PostToContext(this, [this, Done, Read] {
+                Done(Read);
+                deleteLater();
+            });
+        });
+    }
+    ~TSymbolFileReader() override {
+        {
+            std::lock_guard<std::mutex> Guard(FLock);
+            FStop = true;
+        }
+        FWake.notify_all();
+        FThread.join();
+    }
+
+private:
+    std::mutex FLock;
+    std::condition_variable FWake;
+    bool FStop = false;
+    std::thread FThread;
+};
+
+// The file being read for the import; a second import waits for its outcome.
+QPointer<TSymbolFileReader> ReadingSymbolFile;
+
+} // namespace
 
 void ShowUpdateSymbolsList(QWidget* Owner, IMainForm& Main, const QString& FileName,
                            TUpdateSymbolsListFrm::THooks Hooks) {
     if (UpdateSymbolsListFrm || ReadingSymbolFile || !Owner)
         return; // one at a time
-    // Read off the main thread: a file whose read never ends (a stalled share, the kernel's message
-    // file) is told once its bound passed, and the console goes on meanwhile. The outcome is dropped
-    // with the owner, which owns the main form's interface too.
-    ReadingSymbolFile = Owner;
-    FileRead::ReadLater(
-        FileName, cMaxSymbolCsvBytes, SymbolCsvReadBoundMs(), Owner,
-        [Owner, &Main, FileName, Hooks = std::move(Hooks)](const FileRead::TFileRead& Read) mutable {
+    // Off the main thread: the console goes on while the file comes to rest, and a file whose read
+    // never ends (a stalled share, the kernel's message file) is told once its bound passed. The
+    // outcome is dropped with the owner, which owns the main form's interface too.
+    ReadingSymbolFile = new TSymbolFileReader(
+        Owner, FileName, [Owner, &Main, FileName, Hooks = std::move(Hooks)](const TRestRead& Read) mutable {
             ReadingSymbolFile = nullptr;
             if (UpdateSymbolsListFrm)
                 return;
             QString Error;
             TSymbolCsvFile File;
-            const bool Ok = SymbolCsvFromRead(FileName, Read, File, Error);
+            bool Ok = false;
+            if (Read.Outcome == roStillWritten)
+                Error =
+                    cUAFFileStillWritten + QLatin1Char(' ') + FileName + QStringLiteral(": ") + Read.Error;
+            else
+                Ok = SymbolCsvFromRead(FileName, Read.AsRead(), File, Error);
             if (Ok)
                 Desktop::FileUsed(FileName);
             if (!Ok || !IsSymbolCsvHeaderValid(File)) {

@@ -309,6 +309,9 @@ public:
     bool IsWaiting() const;
     // How long the wait for the server lasts (tests shorten it).
     static int& WaitTimeoutMs();
+    // How long a file named for the import may keep changing before it is refused as still being
+    // written (tests shorten it).
+    static int& FileWaitMs();
 
     QWidget* ContentPnl = nullptr;
     QWidget* ControlPnlG = nullptr;
@@ -371,10 +374,9 @@ private:
 
 // The open import window; none when none is open.
 extern QPointer<TUpdateSymbolsListFrm> UpdateSymbolsListFrm;
-// Reads the file off the main thread within its bound, checks its header, then creates and shows
-// the import window (owner Owner). A file that cannot be read (within the bound) or lacks columns
-// is told and nothing opens. Returns at once.
+// Reads the file off the main thread once its content has held still, checks its header, then
+// creates and shows the import window (owner Owner). A file that cannot be read (within the bound),
+// that does not hold still within FileWaitMs, or that lacks columns is told and nothing opens.
+// Returns at once.
 void ShowUpdateSymbolsList(QWidget* Owner, IMainForm& Main, const QString& FileName,
                            TUpdateSymbolsListFrm::THooks Hooks);
-// A file named for the import is still being read.
-bool IsSymbolListFileReading();

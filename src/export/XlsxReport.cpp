@@ -1,5 +1,6 @@
 #include "export/XlsxReport.h"
 
+#include "ClientLayer/Captions.h"
 #include "platform/Desktop.h"
 
 #include <QDateTime>
@@ -228,12 +229,12 @@ bool PutShownNumbers(const QString& FileName, const TShownNumbers& Shown, QStrin
     const QByteArray To = QFile::encodeName(FileName + QStringLiteral(".part"));
     const std::unique_ptr<void, int (*)(unzFile)> In(unzOpen64(From.constData()), unzClose);
     if (!In) {
-        Error = QStringLiteral("The workbook could not be read back");
+        Error = cOFWorkbookNotReadBack;
         return false;
     }
     zipFile Out = zipOpen64(To.constData(), APPEND_STATUS_CREATE);
     if (!Out) {
-        Error = QStringLiteral("The workbook could not be rewritten");
+        Error = cOFWorkbookNotRewritten;
         return false;
     }
     bool Ok = unzGoToFirstFile(In.get()) == UNZ_OK;
@@ -269,7 +270,7 @@ bool PutShownNumbers(const QString& FileName, const TShownNumbers& Shown, QStrin
     Ok = zipClose(Out, nullptr) == ZIP_OK && Ok;
     if (!Ok || !QFile::remove(FileName) || !QFile::rename(FileName + QStringLiteral(".part"), FileName)) {
         QFile::remove(FileName + QStringLiteral(".part"));
-        Error = QStringLiteral("The workbook could not be rewritten");
+        Error = cOFWorkbookNotRewritten;
         return false;
     }
     return true;
@@ -350,7 +351,7 @@ bool WriteXlsxWorkbook(const QString& FileName, const QString& SheetName, const 
     Error.clear();
     lxw_workbook* Book = workbook_new(QFile::encodeName(FileName).constData());
     if (!Book) {
-        Error = QStringLiteral("The workbook could not be created");
+        Error = cOFWorkbookNotCreated;
         return false;
     }
     TResult R;
@@ -358,7 +359,7 @@ bool WriteXlsxWorkbook(const QString& FileName, const QString& SheetName, const 
     if (!Sheet) {
         workbook_close(Book);
         QFile::remove(FileName);
-        Error = QStringLiteral("The sheet could not be added");
+        Error = cOFSheetNotAdded;
         return false;
     }
     TFormats Formats(Book);

@@ -251,7 +251,6 @@ private:
     // The symbol-group and holiday items a pending edit disabled take input again.
     void EnabledRecovery();
     void RetryRequest();
-    void UpdateLoadButton();
     void ShowNotice(const QString& Text, int HideDelayMs, bool Modal);
     void AskQuestion(const QString& Text, std::function<void(bool Yes)> Answer);
 

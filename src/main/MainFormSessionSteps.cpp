@@ -279,28 +279,6 @@ void TMainForm::RetryRequest() {
     }
 }
 
-void TMainForm::UpdateLoadButton() {
-    switch (ActiveTab()) {
-    case 0:
-        AccountPages->RegistrationDowloadBtn->setEnabled(true);
-        break;
-    case 1:
-        AccountPages->OnlineDowloadBtn->setEnabled(true);
-        break;
-    case 2:
-        AccountPages->TradeDowloadBtn->setEnabled(true);
-        break;
-    case 3:
-        for (QPushButton* B :
-             {ReportsPage->ReportTradeDownloadButton, ReportsPage->ReportAccountDownloadButton,
-              ReportsPage->ReportGroupDownloadButton})
-            B->setEnabled(true);
-        break;
-    default:
-        break;
-    }
-}
-
 // --- Notices and questions ---
 
 void TMainForm::ShowNotice(const QString& Text, int HideDelayMs, bool Modal) {

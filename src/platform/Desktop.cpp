@@ -1,6 +1,7 @@
 #include "platform/Desktop.h"
 
 #include "platform/FileRead.h"
+#include "platform/PlatformTexts.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -88,9 +89,9 @@ public:
         if (fileMode() != Directory) {
             const QString Chosen = selectedFiles().value(0);
             const QString Kind = FileRead::KindOfNonFile(Chosen);
-            if (!Kind.isEmpty() && Kind != QLatin1String("a folder")) {
-                Tell(QStringLiteral("%1 is %2, not a file: it cannot be opened.")
-                         .arg(QFileInfo(Chosen).fileName(), Kind));
+            if (!Kind.isEmpty() && !QFileInfo(Chosen).isDir()) {
+                Tell(PlatformTexts::Text(PlatformTexts::ptCannotBeOpened,
+                                         {QFileInfo(Chosen).fileName(), Kind}));
                 return;
             }
         }
@@ -116,9 +117,8 @@ private:
         for (const QString& Part : Text.split(QLatin1Char('/')))
             Longest = std::max<int>(Longest, int(QFile::encodeName(Part).size()));
         Tell(Longest > cMaxNameBytes
-                 ? QStringLiteral("The name is %1 bytes long; the system takes at most %2 for one file.")
-                       .arg(Longest)
-                       .arg(cMaxNameBytes)
+                 ? PlatformTexts::Text(PlatformTexts::ptNameTooLong,
+                                       {QString::number(Longest), QString::number(cMaxNameBytes)})
                  : QString());
     }
 
@@ -187,11 +187,9 @@ int Patience = 30000;
 // Every failure to open goes through here, so that none is kept from the manager.
 bool Failed(const QString& What, const QString& Why) {
     if (OpenFailed)
-        OpenFailed(QStringLiteral("Cannot open %1: %2").arg(What, Why));
+        OpenFailed(PlatformTexts::Text(PlatformTexts::ptCannotOpen, {What, Why}));
     return false;
 }
-
-const QString cNoProgram = QStringLiteral("no program to open it could be started");
 
 // What the notice calls an address: a file by its path, anything else as it reads.
 QString AddressText(const QUrl& Url) {
@@ -222,18 +220,17 @@ bool Launch(const QUrl& Url) {
             if (Since->elapsed() > Patience)
                 return;
             if (Status != QProcess::NormalExit)
-                Failed(What, QStringLiteral("no program could open it (%1 stopped abnormally)").arg(Name));
+                Failed(What, PlatformTexts::Text(PlatformTexts::ptProgramStopped, {Name}));
             else if (Code != 0)
-                Failed(
-                    What,
-                    QStringLiteral("no program could open it (%1 ended with code %2)").arg(Name).arg(Code));
+                Failed(What,
+                       PlatformTexts::Text(PlatformTexts::ptProgramEnded, {Name, QString::number(Code)}));
         });
     QObject::connect(Process, &QProcess::errorOccurred, Process,
                      [Process, What](QProcess::ProcessError Error) {
                          if (Error != QProcess::FailedToStart)
                              return;
                          Process->deleteLater();
-                         Failed(What, cNoProgram);
+                         Failed(What, PlatformTexts::Text(PlatformTexts::ptNoProgram));
                      });
     Process->start();
     return true;
@@ -314,8 +311,9 @@ bool OpenDocument(const QString& FileName) {
     const QFileInfo Info(FileName);
     const QString Shown = QDir::toNativeSeparators(FileName);
     if (FileName.isEmpty() || !Info.isFile())
-        return Failed(Shown, QStringLiteral("the file is not there"));
-    return Shell().OpenUrl(QUrl::fromLocalFile(Info.absoluteFilePath())) || Failed(Shown, cNoProgram);
+        return Failed(Shown, PlatformTexts::Text(PlatformTexts::ptFileNotThere));
+    return Shell().OpenUrl(QUrl::fromLocalFile(Info.absoluteFilePath())) ||
+           Failed(Shown, PlatformTexts::Text(PlatformTexts::ptNoProgram));
 }
 
 int LaunchPatienceMs() {
@@ -358,8 +356,9 @@ QUrl SafeLink(const QString& Text) {
 bool OpenLink(const QString& Text) {
     const QUrl Url = SafeLink(Text);
     if (!Url.isValid())
-        return Failed(Text.trimmed(), QStringLiteral("only web and e-mail links are opened"));
-    return Shell().OpenUrl(Url) || Failed(Url.toDisplayString(), cNoProgram);
+        return Failed(Text.trimmed(), PlatformTexts::Text(PlatformTexts::ptOnlyWebLinks));
+    return Shell().OpenUrl(Url) ||
+           Failed(Url.toDisplayString(), PlatformTexts::Text(PlatformTexts::ptNoProgram));
 }
 
 QString HelpLanguage(const QString& LanguageCode) {
@@ -404,7 +403,7 @@ bool IsFileHeld(const QString& FileName) {
 bool SaveFile(const QString& FileName, const std::function<bool(QIODevice& Out)>& Write, QString& Error) {
     Error.clear();
     if (IsFileHeld(FileName)) {
-        Error = QStringLiteral("%1 is opened by another program").arg(QDir::toNativeSeparators(FileName));
+        Error = PlatformTexts::Text(PlatformTexts::ptHeldByOther, {QDir::toNativeSeparators(FileName)});
         return false;
     }
     QSaveFile File(FileName);
@@ -413,7 +412,8 @@ bool SaveFile(const QString& FileName, const std::function<bool(QIODevice& Out)>
         return false;
     }
     if (!Write(File)) {
-        Error = File.error() != QFileDevice::NoError ? File.errorString() : QStringLiteral("Writing was stopped");
+        Error = File.error() != QFileDevice::NoError ? File.errorString()
+                                                     : PlatformTexts::Text(PlatformTexts::ptWritingStopped);
         File.cancelWriting();
         return false;
     }

@@ -6,8 +6,9 @@
 // been opened or asked instead of starting a browser or showing a dialog. Main thread only.
 //
 // The dialogs name a file by its name alone: nothing of it is read to find its kind or icon, so a
-// folder of files whose reading blocks (pipes, the kernel's files) lists at once and no folder can
-// stop the program.
+// folder of files whose reading blocks (pipes, the kernel's files) lists at once. The listing and the
+// check of the chosen name still read each entry's status on the main thread: a share that stalls
+// holds the dialog.
 
 #include <QByteArray>
 #include <QString>

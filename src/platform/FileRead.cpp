@@ -1,5 +1,7 @@
 #include "platform/FileRead.h"
 
+#include "platform/PlatformTexts.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMetaObject>
@@ -28,14 +30,14 @@ namespace {
 
 QString KindOfMode(mode_t Mode) {
     if (S_ISDIR(Mode))
-        return QStringLiteral("a folder");
+        return PlatformTexts::Text(PlatformTexts::ptAFolder);
     if (S_ISFIFO(Mode))
-        return QStringLiteral("a named pipe");
+        return PlatformTexts::Text(PlatformTexts::ptANamedPipe);
     if (S_ISCHR(Mode) || S_ISBLK(Mode))
-        return QStringLiteral("a device");
+        return PlatformTexts::Text(PlatformTexts::ptADevice);
     if (S_ISSOCK(Mode))
-        return QStringLiteral("a socket");
-    return S_ISREG(Mode) ? QString() : QStringLiteral("not a plain file");
+        return PlatformTexts::Text(PlatformTexts::ptASocket);
+    return S_ISREG(Mode) ? QString() : PlatformTexts::Text(PlatformTexts::ptNotAPlainFile);
 }
 
 QString SystemError(int Code) {
@@ -50,7 +52,16 @@ TFileRead Failed(TReadFailure Failure, const QString& Error) {
 }
 
 QString NoEnd(int BoundMs) {
-    return QStringLiteral("nothing more came from it within %1 s").arg(std::max(1, (BoundMs + 999) / 1000));
+    return PlatformTexts::Text(PlatformTexts::ptNothingMoreWithin,
+                               {QString::number(std::max(1, (BoundMs + 999) / 1000))});
+}
+
+QString LargerThan(qint64 Max) {
+    return PlatformTexts::Text(PlatformTexts::ptLargerThan, {QString::number(Max)});
+}
+
+QString NoThread() {
+    return PlatformTexts::Text(PlatformTexts::ptNoReadThread);
 }
 
 // The outcome of one read, shared by the detached worker and whoever asked; the worker owns it with
@@ -98,7 +109,7 @@ TFileRead ReadNow(const QString& Path, qint64 Max, int BoundMs, bool AnyKind) {
     if (Fd < 0) {
         const int Code = errno;
         if (Code == ENOENT || Code == ENOTDIR)
-            return Failed(rfNotFound, QStringLiteral("the file is not there"));
+            return Failed(rfNotFound, PlatformTexts::Text(PlatformTexts::ptFileNotThere));
         return Failed(rfError, SystemError(Code));
     }
     struct TClose {
@@ -110,9 +121,9 @@ TFileRead ReadNow(const QString& Path, qint64 Max, int BoundMs, bool AnyKind) {
         return Failed(rfError, SystemError(errno));
     const QString Kind = KindOfMode(Info.st_mode);
     if (S_ISDIR(Info.st_mode) || (!Kind.isEmpty() && !AnyKind))
-        return Failed(rfNotAFile, QStringLiteral("it is %1, not a file").arg(Kind));
+        return Failed(rfNotAFile, PlatformTexts::Text(PlatformTexts::ptIsNotAFile, {Kind}));
     if (S_ISREG(Info.st_mode) && Info.st_size > Max)
-        return Failed(rfTooLarge, QStringLiteral("it is larger than %1 bytes").arg(Max));
+        return Failed(rfTooLarge, LargerThan(Max));
     TFileRead Result;
     char Chunk[65536];
     for (;;) {
@@ -124,7 +135,7 @@ TFileRead ReadNow(const QString& Path, qint64 Max, int BoundMs, bool AnyKind) {
         if (N > 0) {
             Result.Bytes.append(Chunk, qsizetype(N));
             if (Result.Bytes.size() > Max)
-                return Failed(rfTooLarge, QStringLiteral("it is larger than %1 bytes").arg(Max));
+                return Failed(rfTooLarge, LargerThan(Max));
             continue;
         }
         if (N == 0)
@@ -145,7 +156,7 @@ TFileRead Read(const QString& Path, qint64 Max, int BoundMs, const std::function
                bool AnyKind) {
     auto Shared = std::make_shared<TShared>();
     if (!StartDetached(Shared, Path, Max, BoundMs, AnyKind))
-        return Failed(rfError, QStringLiteral("no thread could be started to read it"));
+        return Failed(rfError, NoThread());
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(BoundMs);
     std::unique_lock<std::mutex> Guard(Shared->Lock);
     for (;;) {
@@ -157,7 +168,7 @@ TFileRead Read(const QString& Path, qint64 Max, int BoundMs, const std::function
         const bool Stopped = Stop && Stop();
         Guard.lock();
         if (Stopped && !Shared->Done)
-            return Failed(rfStopped, QStringLiteral("stopped"));
+            return Failed(rfStopped, PlatformTexts::Text(PlatformTexts::ptStopped));
     }
 }
 
@@ -173,7 +184,7 @@ void ReadLater(const QString& Path, qint64 Max, int BoundMs, QObject* Context,
                 Ctx.data(), [Done, Result = std::move(Result)] { Done(Result); }, Qt::QueuedConnection);
     };
     if (!StartDetached(Shared, Path, Max, BoundMs, AnyKind)) {
-        Deliver(Failed(rfError, QStringLiteral("no thread could be started to read it")));
+        Deliver(Failed(rfError, NoThread()));
         return;
     }
     // The main thread looks now and then; the worker never calls into it, so it may outlive

@@ -1,6 +1,11 @@
 #include "platform/StableFile.h"
 
+#include "platform/PlatformTexts.h"
+
 #include <QFileInfo>
+
+#include <algorithm>
+#include <chrono>
 
 TFileStamp StampOf(const QString& Path) {
     QFileInfo Info(Path);
@@ -104,4 +109,61 @@ bool TContentRest::Seen(const QByteArray& Take, const TTakenLines& Lines, std::i
 
 bool TContentRest::AtRest(std::int64_t Now, int SettleMs, int StableMs) const {
     return FHas && HeldMs(Now) >= (FContent.Long ? StableMs : SettleMs);
+}
+
+TRestRead ReadAtRest(const QString& Path, const TRestBounds& Bounds,
+                     const std::function<FileRead::TFileRead()>& ReadOnce,
+                     const std::function<bool(int PauseMs)>& Pause) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point Start = Clock::now();
+    auto Now = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - Start).count();
+    };
+    TRestRead Result;
+    TContentRest Rest(Bounds.StableMs);
+    for (;;) {
+        const TFileStamp Stamp = StampOf(Path);
+        const FileRead::TFileRead Got = ReadOnce();
+        if (!Got.Ok()) {
+            Result.Outcome = Got.Failure == FileRead::rfStopped ? roStopped : roUnreadable;
+            Result.Failure = Got.Failure;
+            Result.Error = Got.Error;
+            return Result;
+        }
+        const QByteArray& Read = Got.Bytes;
+        // Taken once: whatever its last line, the content must hold the longer bound.
+        const bool First = !Rest.HasContent();
+        Rest.Seen(Read, Now(), true);
+        if (Rest.AtRest(Now(), Bounds.SettleMs, Bounds.StableMs)) {
+            Result.Outcome = roRead;
+            Result.Content = Rest.Content();
+            return Result;
+        }
+        // A file time alone decides nothing; nor does an empty file: a tool's rewrite empties its
+        // file first, and emptying a file does not always give it a new time.
+        if (First && !Read.isEmpty() && Read.size() == Stamp.Size && StampAgeMs(Stamp) >= Bounds.StableMs &&
+            StampOf(Path) == Stamp) {
+            const FileRead::TFileRead Again = ReadOnce();
+            if (Again.Ok() && Again.Bytes == Read && StampOf(Path) == Stamp) {
+                Result.Outcome = roRead;
+                Result.Content = Read;
+                return Result;
+            }
+        }
+        if (Now() >= Bounds.StableWaitMs) {
+            Result.Outcome = roStillWritten;
+            Result.Error = PlatformTexts::Text(PlatformTexts::ptKeptChanging,
+                                               {QString::number(Bounds.StableWaitMs / 1000)});
+            return Result;
+        }
+        // What may be a rewrite caught half-way (it interrupts the content, or finds the file empty or
+        // its last line without its break) is read again sooner: a tool that leaves its file empty for
+        // a while at each rewrite, in step with the reads, is not read empty time after time.
+        const bool HalfWay = Rest.LastInterrupted() || Read.isEmpty() || EndsInsideLine(Read);
+        if (Pause(HalfWay ? 10 : int(std::clamp(Bounds.SettleMs / 2, 20, 100)))) {
+            Result.Outcome = roStopped;
+            Result.Error = PlatformTexts::Text(PlatformTexts::ptStopped);
+            return Result;
+        }
+    }
 }

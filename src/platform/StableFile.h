@@ -14,12 +14,15 @@
 // that state itself holds the longer bound is it what the file holds (an emptied file that stays
 // empty, the last line really removed).
 
+#include "platform/FileRead.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // Reads this far apart that agree: a content that only adds is at rest.
@@ -125,3 +128,31 @@ private:
     bool FLastInterrupted = false;
     std::int64_t FChangingSinceMs = -1;
 };
+
+// Taking a file that is taken once and for good (an import): read until its content has held the
+// longer bound, whatever its last line, so that a writer's pause shorter than that never has a part
+// of its file taken.
+struct TRestBounds {
+    int SettleMs = cSettleMs;            // paces the reads
+    int StableMs = cStableFileMs;        // how long the content must hold
+    int StableWaitMs = cKeepsChangingMs; // a file not at rest by then is still being written
+};
+
+enum TRestOutcome { roRead, roStillWritten, roUnreadable, roStopped };
+
+struct TRestRead {
+    TRestOutcome Outcome = roUnreadable;
+    QByteArray Content;                                // the content at rest (roRead)
+    QString Error;                                     // why not, in words, without the file's name
+    FileRead::TReadFailure Failure = FileRead::rfNone; // the read's own, when one failed
+    // As a read of the whole file.
+    FileRead::TFileRead AsRead() const { return {Failure, Content, Error}; }
+};
+
+// Reads the file at Path through ReadOnce (a bounded read; rfStopped stops) until its content has
+// come to rest, pausing between reads through Pause, which returns true to stop. A file untouched for
+// the longer bound by its own time and read twice alike is taken at once, so that old files are not
+// slowed by the wait.
+TRestRead ReadAtRest(const QString& Path, const TRestBounds& Bounds,
+                     const std::function<FileRead::TFileRead()>& ReadOnce,
+                     const std::function<bool(int PauseMs)>& Pause);

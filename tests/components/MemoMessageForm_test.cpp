@@ -52,18 +52,17 @@ TEST_F(MemoMessageTest, WidthFollowsTheLabelAndButtonSetsTheHeight) {
     }
 }
 
-TEST_F(MemoMessageTest, AppendsToTheOpenWindowAndShowsMarkupAsText) {
+TEST_F(MemoMessageTest, AppendsLinesShowsMarkupAsTextAndCloseFreesIt) {
     QWidget Main;
-    ShowMemoMessage(&Main, QStringLiteral("Restore"), QStringLiteral("Accounts:"),
-                    QStringLiteral("<b>1001</b>"));
-    ASSERT_TRUE(MemoMessageForm);
-    TMemoMessageForm* First = MemoMessageForm;
-    ShowMemoMessage(&Main, QStringLiteral("Restore"), QStringLiteral("Accounts:"), QStringLiteral("1002"));
-    EXPECT_EQ(MemoMessageForm.data(), First);
-    EXPECT_EQ(First->RichEditText()->toPlainText(), QStringLiteral("<b>1001</b>\n1002"));
-    Click(First->BtnClose());
+    QPointer<TMemoMessageForm> Form =
+        new TMemoMessageForm(&Main, QStringLiteral("Restore"), QStringLiteral("Accounts:"),
+                             QStringLiteral("<b>1001</b>"), true, false, 3000);
+    Form->show();
+    Form->AppendText(QStringLiteral("1002"));
+    EXPECT_EQ(Form->RichEditText()->toPlainText(), QStringLiteral("<b>1001</b>\n1002"));
+    Click(Form->BtnClose());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(MemoMessageForm.isNull());
+    EXPECT_TRUE(Form.isNull());
 }
 
 TEST_F(MemoMessageTest, AutoHideClosesAfterItsDelay) {

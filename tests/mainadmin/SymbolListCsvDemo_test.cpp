@@ -17,8 +17,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -30,8 +32,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <iostream>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -76,11 +81,26 @@ protected:
         return Shell.SaveAs;
     }
 
-    TUpdateSymbolsListFrm* OpenImport(const QString& Path) {
+    int Notices() const { return int(Trace.filter(QStringLiteral("Notice: ")).size()); }
+
+    // Chooses the file in the import's dialog. The file is read off the main thread: the window
+    // opens, or the refusal is told, after; true once either happened.
+    bool StartImport(const QString& Path, int Seconds = 20) {
         Shell.Open = Path;
+        const int Before = Notices();
         Click("ImportFromCSVBtn");
-        // The file is read off the main thread: the window opens, or the refusal is told, after.
-        PumpUntil([] { return !IsSymbolListFileReading(); });
+        return PumpUntil([&] { return UpdateSymbolsListFrm || Notices() > Before; },
+                         std::chrono::seconds(Seconds));
+    }
+
+    // Imports a file written long before: taken at once, without waiting for it to hold still.
+    TUpdateSymbolsListFrm* OpenImport(const QString& Path) {
+        if (QFileInfo(Path).isFile()) {
+            QFile F(Path);
+            if (F.open(QIODevice::ReadOnly))
+                F.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+        }
+        StartImport(Path);
         return UpdateSymbolsListFrm.data();
     }
 
@@ -582,9 +602,10 @@ TEST_F(SymbolListCsvDemoTest, AFileWhoseReadDoesNotEndIsToldAndTheConsoleLivesOn
         QElapsedTimer Clock;
         Clock.start();
         Shell.Open = C.Path;
+        const int Before = Notices();
         Click("ImportFromCSVBtn");
         EXPECT_LT(Clock.elapsed(), 1000) << "the click waited for the read";
-        ASSERT_TRUE(PumpUntil([] { return !IsSymbolListFileReading(); }));
+        ASSERT_TRUE(PumpUntil([&] { return UpdateSymbolsListFrm || Notices() > Before; }));
         const qint64 Took = Clock.elapsed();
         Tick.stop();
         const QString Notices = Trace.filter(QStringLiteral("Notice: ")).join(QLatin1Char('\n'));
@@ -601,6 +622,140 @@ TEST_F(SymbolListCsvDemoTest, AFileWhoseReadDoesNotEndIsToldAndTheConsoleLivesOn
         ::close(Writer);
     SymbolListCsv::SymbolCsvReadBoundMs() = KeptBound;
     EXPECT_EQ(RequestsOf(1147), 0);
+}
+
+// A symbol list another program is writing while the import starts, the way programs write files:
+// line by line (finished within the wait, and not), paused inside a line, emptied and written again,
+// and rewritten whole time after time, each time with more new symbols. The import takes the file
+// only once its content held still: the list it sends carries every new symbol the file ends with,
+// or the file is refused as still being written and nothing is sent.
+TEST_F(SymbolListCsvDemoTest, AFileAnotherProgramIsWritingIsNeverHalfSent) {
+    enum TWriter { wLines, wMidLine, wEmptied, wRewrites };
+    struct TRow {
+        const char* Name;
+        TWriter Writer;
+        int New;      // new symbols the file ends with
+        int EveryMs;  // the writer's pause between two writes
+        int WaitMs;   // how long the import waits for the file to hold still
+        bool Refused; // still being written when that wait ends
+    };
+    const TRow Rows[] = {
+        {"a line every 0.5 s, never at rest within the wait", wLines, 30, 500, 4000, true},
+        {"a line every 0.5 s, done within the wait", wLines, 6, 500, 20000, false},
+        {"paused for a second inside its last line", wMidLine, 4, 1000, 20000, false},
+        {"emptied, then written again line by line", wEmptied, 5, 200, 20000, false},
+        {"rewritten whole, one more symbol each time", wRewrites, 4, 700, 20000, false},
+    };
+    ASSERT_TRUE(LoginToDemo());
+    QFile Exported(Export(QStringLiteral("exported.csv")));
+    ASSERT_TRUE(Exported.open(QIODevice::ReadOnly));
+    QList<QByteArray> Lines = Exported.readAll().split('\n');
+    Exported.close();
+    while (!Lines.isEmpty() && Lines.last().trimmed().isEmpty())
+        Lines.removeLast();
+    ASSERT_GE(Lines.size(), 2);
+    QByteArray Whole; // the header and every symbol the server has
+    for (const QByteArray& L : Lines)
+        Whole += L + '\n';
+    const QByteArray Rest = Lines.at(1).mid(Lines.at(1).indexOf(';'));
+    const int KeptWaitMs = TUpdateSymbolsListFrm::FileWaitMs();
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        const int Index = int(&Row - Rows);
+        TUpdateSymbolsListFrm::FileWaitMs() = Row.WaitMs;
+        QStringList Names;
+        for (int I = 0; I < Row.New; ++I)
+            Names << QStringLiteral("W%1%2").arg(QChar(u'A' + Index)).arg(I, 3, 10, QLatin1Char('0'));
+        auto Line = [&](int I) { return Names.at(I).toLatin1() + Rest + '\n'; };
+        const QString Path = Dir.filePath(QStringLiteral("written%1.csv").arg(Index));
+        {
+            QFile F(Path);
+            ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+            // Emptied before the import starts: its first read finds nothing.
+            if (Row.Writer != wEmptied)
+                F.write(Whole);
+            if (Row.Writer == wMidLine) {
+                for (int I = 0; I + 1 < Row.New; ++I)
+                    F.write(Line(I));
+                F.write(Line(Row.New - 1).left(10));
+            }
+        }
+        std::atomic<bool> Started{false}, Stop{false};
+        std::thread Writer([&] {
+            for (int Ms = 0; !Started && !Stop && Ms < 20000; Ms += 5)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            auto Pause = [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(Row.EveryMs));
+                return !Stop;
+            };
+            QFile F(Path);
+            switch (Row.Writer) {
+            case wLines:
+                if (F.open(QIODevice::Append | QIODevice::Unbuffered))
+                    for (int I = 0; I < Row.New && Pause(); ++I)
+                        F.write(Line(I));
+                break;
+            case wMidLine:
+                if (Pause() && F.open(QIODevice::Append | QIODevice::Unbuffered))
+                    F.write(Line(Row.New - 1).mid(10));
+                break;
+            case wEmptied:
+                if (Pause() && F.open(QIODevice::Append | QIODevice::Unbuffered)) {
+                    F.write(Whole);
+                    for (int I = 0; I < Row.New && Pause(); ++I)
+                        F.write(Line(I));
+                }
+                break;
+            case wRewrites:
+                for (int K = 1; K <= Row.New && Pause(); ++K) {
+                    if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+                        break;
+                    QByteArray Text = Whole;
+                    for (int I = 0; I < K; ++I)
+                        Text += Line(I);
+                    F.write(Text);
+                    F.close();
+                }
+                break;
+            }
+        });
+        const int Sent = RequestsOf(1147);
+        const int Before = Notices();
+        Shell.Open = Path;
+        Click("ImportFromCSVBtn");
+        Started = true;
+        const bool Ended =
+            PumpUntil([&] { return UpdateSymbolsListFrm || Notices() > Before; }, std::chrono::seconds(40));
+        if (Row.Refused) {
+            Stop = true;
+            Writer.join();
+            ASSERT_TRUE(Ended);
+            EXPECT_FALSE(UpdateSymbolsListFrm);
+            const QString Told = Trace.filter(QStringLiteral("Notice: ")).join(QLatin1Char('\n'));
+            EXPECT_TRUE(Told.contains(cUAFFileStillWritten + QLatin1Char(' ') + Path +
+                                      QStringLiteral(": it kept changing for %1 s").arg(Row.WaitMs / 1000)))
+                << Told.toStdString();
+            EXPECT_TRUE(Main->centralWidget()->isEnabled());
+            EXPECT_EQ(RequestsOf(1147), Sent);
+            continue;
+        }
+        Writer.join();
+        ASSERT_TRUE(Ended);
+        TUpdateSymbolsListFrm* F = UpdateSymbolsListFrm.data();
+        ASSERT_TRUE(F) << Trace.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(PumpUntil([&] { return F->isVisible(); }));
+        ASSERT_TRUE(Visible(F->AddNewSymbolChk));
+        F->AddNewSymbolChk->click();
+        F->UpdateBtn->click();
+        EXPECT_TRUE(Result(QStringLiteral("written-%1").arg(Index)).startsWith(cSMSSuccess));
+        ASSERT_EQ(RequestsOf(1147), Sent + 1);
+        QStringList Added;
+        for (const QString& Value : LoggedRequests(PeerLogPath, 1147).value(Sent))
+            if (Value.startsWith(QStringLiteral("W%1").arg(QChar(u'A' + Index))))
+                Added << Value;
+        EXPECT_EQ(Added, Names);
+    }
+    TUpdateSymbolsListFrm::FileWaitMs() = KeptWaitMs;
 }
 
 // Damaged symbol files through the whole import against the demo peer: each is refused before any

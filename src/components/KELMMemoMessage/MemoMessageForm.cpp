@@ -113,12 +113,3 @@ void TMemoMessageForm::resizeEvent(QResizeEvent* Event) {
 void TMemoMessageForm::AppendText(const QString& Text) {
     FRichEditText->appendPlainText(Text);
 }
-
-void ShowMemoMessage(QWidget* Owner, const QString& Caption, const QString& LabelText, const QString& Text) {
-    if (MemoMessageForm) {
-        MemoMessageForm->AppendText(Text);
-        return;
-    }
-    MemoMessageForm = new TMemoMessageForm(Owner, Caption, LabelText, Text, true, false, 3000);
-    MemoMessageForm->show();
-}

@@ -47,6 +47,3 @@ private:
 
 // The single window of this kind.
 extern QPointer<TMemoMessageForm> MemoMessageForm;
-
-// Appends Text to the open window, or opens one (Close button, no auto-close).
-void ShowMemoMessage(QWidget* Owner, const QString& Caption, const QString& LabelText, const QString& Text);

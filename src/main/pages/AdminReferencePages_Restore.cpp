@@ -10,6 +10,7 @@
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "grids/AdminGridFill.h"
 #include "model/Structure.h"
+#include "platform/PlatformTexts.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QAction>
@@ -262,10 +263,9 @@ void TAdminReferencePages::RestoreAccounts(const QList<int>& AccountIDs) {
         const bool Active = Own ? Own != Archived : Holder != nullptr;
         if (!Active && Holder) {
             // Restoring the archived group would put it, and the account, over a live group.
-            Refused << QStringLiteral("%1: the ID %2 of its group \"%3\" is held by the live group \"%4\"")
-                           .arg(ID)
-                           .arg(T->GroupID)
-                           .arg(Archived ? Archived->Name : QString(), Holder->Name);
+            Refused << PlatformTexts::FillS(cRSTGroupIDHeld,
+                                            {QString::number(ID), QString::number(T->GroupID),
+                                             Archived ? Archived->Name : QString(), Holder->Name});
             continue;
         }
         Accounts << ID;
@@ -273,7 +273,8 @@ void TAdminReferencePages::RestoreAccounts(const QList<int>& AccountIDs) {
             Groups << T->GroupID;
     }
     if (!Refused.isEmpty())
-        FContext.ShowNotice(QStringLiteral("Not restored: ") + Refused.join(QStringLiteral("; ")), 0, false);
+        FContext.ShowNotice(cRSTNotRestored + QLatin1Char(' ') + Refused.join(QStringLiteral("; ")), 0,
+                            false);
     TServerRequests* Link = FContext.Server();
     if (!Link)
         return;

@@ -20,8 +20,6 @@ namespace {
 constexpr int cSymbolsTab = 4;
 constexpr int cNoticeMs = 3000;
 const QString cCsvFilter = QStringLiteral("CSV (*.csv *.CSV)");
-// Symbols whose group the console does not know are written with an empty group, and named.
-const QString cSymbolsWithoutGroup = QStringLiteral("Exported without a symbol group:");
 
 } // namespace
 
@@ -53,8 +51,9 @@ void TAdminActions::ExportToCSVBtnClick() {
     }
     Desktop::FileUsed(FileName);
     QString Text = cSMSSuccess;
+    // Symbols whose group the console does not know are written with an empty group, and named.
     if (!Result.SymbolsWithoutGroup.isEmpty())
-        Text += QLatin1Char('\n') + cSymbolsWithoutGroup + QLatin1Char(' ') +
+        Text += QLatin1Char('\n') + cUSFExportedWithoutGroup + QLatin1Char(' ') +
                 Result.SymbolsWithoutGroup.join(QStringLiteral(", "));
     FContext.ShowNotice(Text, cNoticeMs, false);
 }
