@@ -371,15 +371,15 @@ TKELMQuote TDemoPeer::QuoteOut(const TDemoSymbol& Symbol, double TradeTime) cons
                       Symbol.Digits, false);
 }
 
-void TDemoPeer::Arrange(TPeerReply& Reply) const {
-    Reply.ResultDelayMs = std::max(Reply.ResultDelayMs, FPlay.AnswerLateMs);
+void TDemoPeer::Arrange(TPeerReply& Reply, const TDemoPlay& Play) {
+    Reply.ResultDelayMs = std::max(Reply.ResultDelayMs, Play.AnswerLateMs);
     if (Reply.Pushes.isEmpty())
         return;
-    if (FPlay.Listing == TDemoPlay::lsFirst) {
+    if (Play.Listing == TDemoPlay::lsFirst) {
         Reply.PushesFirst = true;
-        Reply.ResultDelayMs = std::max(Reply.ResultDelayMs, FPlay.ListingGapMs);
-    } else if (FPlay.Listing == TDemoPlay::lsLast) {
-        Reply.PushDelayMs = FPlay.ListingGapMs;
+        Reply.ResultDelayMs = std::max(Reply.ResultDelayMs, Play.ListingGapMs);
+    } else if (Play.Listing == TDemoPlay::lsLast) {
+        Reply.PushDelayMs = Play.ListingGapMs;
     }
 }
 
@@ -489,7 +489,7 @@ TPeerReply TDemoPeer::Handle(TPeerSession& Session, const TBaseMessage& Request)
     }
     c.Reply.ResultDelayMs = delayMs;
     if (TradingRequest(Request.MessageCode))
-        Arrange(c.Reply);
+        Arrange(c.Reply, FPlay);
     guard.unlock();
     Log(Request, result);
     for (auto& [session, frame] : c.Outbox)

@@ -129,6 +129,9 @@ public:
     // What the peer plays from the next request and quote on (TDemoPlay). Any time, any thread.
     void SetPlay(const TDemoPlay& Play);
     TDemoPlay Play();
+    // Orders and delays the requester's reply of a trading request (its result and the messages
+    // pushed to it) as Play says; a test's own script of a request may take it too.
+    static void Arrange(TPeerReply& Reply, const TDemoPlay& Play);
     // Fills the pending orders the quotes have reached (DemoPeer_Orders.cpp); each quote round
     // runs it, and a test that moved the quotes itself may too. Any thread.
     void FillCrossedOrders();
@@ -193,8 +196,7 @@ private:
     void PushQuotes(const std::vector<QString>& Names);
     // A symbol's quote as it goes out: its time on the quote clock (FLock held).
     TKELMQuote QuoteOut(const TDemoSymbol& Symbol, double TradeTime) const;
-    // Orders and delays the requester's reply of a trading request as the play says (FLock held).
-    void Arrange(TPeerReply& Reply) const;
+
     void Log(const TBaseMessage& Request, uint8_t Result, const char* Note = nullptr);
     void Log(const TBaseMessage& Request, uint8_t Result, const QString& Note);
     // Counts a malformed request, reports it to the tests' check and gives its log note.
