@@ -61,6 +61,7 @@ public:
     int CurrentTraderID() override { return SelectedTraderID; }
     bool LocalPagination() override { return IsLocalPagination; }
     std::vector<TPageItem> PaginationPositions() override { return Page; }
+    double ServerTimeNow() override { return ServerTime; }
     QStringList NearOpenPriceMarks() override { return Marks; }
 
     TRecordingRequests Requests;
@@ -72,6 +73,7 @@ public:
     int SelectedTraderID = -1;
     bool IsLocalPagination = true;
     std::vector<TPageItem> Page;
+    double ServerTime = 0; // the trade server's clock; 0: not told
     QStringList Marks;
 
     QStringList Events;  // notices and releases, in order

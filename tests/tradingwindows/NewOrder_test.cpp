@@ -344,6 +344,58 @@ TEST_F(NewOrderTest, AMarketOrderClosesOnItsPositionWhereverTheListingPutsIt) {
     EXPECT_EQ(int(Host.Requests.Pushed.size()), 1);
 }
 
+// Quote times and trade times run on clocks of their own (a feed in another time zone, or just
+// ahead): the window takes its own position whatever the quotes' time, with all of the account's
+// positions held or only a page of them. With only a page held, an older twin the window never saw
+// listed after it sent is not its own: the trade server's own time at the send says so.
+TEST_F(NewOrderTest, TakesItsOwnPositionWhateverTheQuotesClock) {
+    constexpr double cSecond = 1.0 / 86400;
+    constexpr double cServerTime = 46000.5;
+    struct TCase {
+        const char* Name;
+        double QuoteAhead; // seconds
+        bool Paged;
+    };
+    const TCase Cases[] = {
+        {"quotes 5 s ahead", 5, false},          {"quotes an hour ahead", 3600, false},
+        {"quotes an hour behind", -3600, false}, {"paged, quotes 5 s ahead", 5, true},
+        {"paged, quotes an hour ahead", 3600, true}, {"paged, quotes an hour behind", -3600, true},
+    };
+    TTrader* T = Model.Data.MainFilter()->GetTraderByID(7);
+    int ID = 600;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Host.Events.clear();
+        Host.IsLocalPagination = !C.Paged;
+        Host.ServerTime = cServerTime;
+        Symbol->SetTime(cServerTime + C.QuoteAhead * cSecond);
+        TNewOrderForm* F = Open(7);
+        F->VolumeOrder->SetText("0.50");
+        Pump();
+        const size_t Sent = Host.Requests.Pushed.size();
+        Click(F->OpenOrderBtn);
+        ASSERT_EQ(Host.Requests.Pushed.size(), Sent + 1);
+        Host.AnswerLast(rrSuccess);
+        Pump();
+        if (C.Paged) {
+            // Opened an hour before the send, listed only now.
+            TPosition* Twin = Model.AddPosition(T, ++ID, Symbol, 105, 0.5, 10);
+            Twin->OpenDate = cServerTime - 3600 * cSecond;
+            F->CheckNeedToCloseFormAndShowMessage(0, "EURUSD", Twin->OpenPrice);
+            Pump();
+            ASSERT_TRUE(Form);
+            EXPECT_TRUE(F->IsExecuting());
+        }
+        TPosition* Own = Model.AddPosition(T, ++ID, Symbol, 105, 0.5, 10);
+        Own->OpenDate = cServerTime + cSecond;
+        Own->OpenPrice = 1.10017;
+        F->CheckNeedToCloseFormAndShowMessage(0, "EURUSD", Own->OpenPrice);
+        Pump();
+        EXPECT_FALSE(Form);
+        EXPECT_EQ(Host.Events.filter("Notice"), QStringList{"Notice 3000 The position has been opened at price 1.10017"});
+    }
+}
+
 TEST_F(NewOrderTest, ARefusedOrderLeavesTheWindowOpenToTryAgain) {
     TNewOrderForm* F = Open(7);
     Click(F->OpenOrderBtn);

@@ -306,6 +306,9 @@ public:
     double RealServerTime = 0;
     double CorrectionalLocalTime = 0;
     int DifferenceServerAndLocalTime = 0;
+    // The server has told its time since the login (RealServerTime is its reading, not the local
+    // clock's start value).
+    bool ServerTimeReceived = false;
 
     // --- Fields: loading and paging ---
     bool LocalPagination = true;

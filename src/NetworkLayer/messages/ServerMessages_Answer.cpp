@@ -265,6 +265,7 @@ void TServerMessages::Login() {
     FReissues.clear();
     FMain.LockedWindows().UnlockAll();
     FMain.SavedServerTime = 0;
+    FMain.ServerTimeReceived = false;
     FMain.CloseAuthorizationForm();
     Data().Filters()->Clear();
     FMain.PaginationPositions.clear();

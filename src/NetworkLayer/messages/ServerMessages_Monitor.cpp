@@ -114,6 +114,7 @@ void TServerMessages::messServerTime(TBaseMessage& Mess) {
     FMain.ServerTime = T;
     FMain.RealServerTime = T;
     FMain.CorrectionalLocalTime = Structure::ModelNow();
+    FMain.ServerTimeReceived = true;
     // Whole seconds, counted in milliseconds first so that an exact second is not lost to the
     // floating-point day fraction.
     const double Diff = FMain.ServerTime - FMain.CorrectionalLocalTime;

@@ -39,6 +39,7 @@ public:
     int CurrentTraderID() override { return FInner.CurrentTraderID(); }
     bool LocalPagination() override { return true; }
     std::vector<TPageItem> PaginationPositions() override { return {}; }
+    double ServerTimeNow() override { return FInner.ServerTimeNow(); }
     QStringList NearOpenPriceMarks() override { return FInner.NearOpenPriceMarks(); }
 
 private:

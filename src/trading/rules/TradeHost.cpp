@@ -2,6 +2,7 @@
 
 #include "ClientLayer/CommonFunctions.h"
 #include "NetworkLayer/Unit_Server.h"
+#include "model/ModelClock.h"
 #include "model/nlSymbolsList.h"
 #include "trading/copytrading/AutoTradingAnswerSlot.h"
 #include "windows/RequestWait.h"
@@ -53,6 +54,12 @@ int TMainFormTradeHost::CurrentTraderID() {
 
 bool TMainFormTradeHost::LocalPagination() {
     return FMain.LocalPagination;
+}
+
+double TMainFormTradeHost::ServerTimeNow() {
+    if (!FMain.ServerTimeReceived)
+        return 0;
+    return FMain.RealServerTime + (Structure::ModelNow() - FMain.CorrectionalLocalTime);
 }
 
 std::vector<TPageItem> TMainFormTradeHost::PaginationPositions() {

@@ -5,6 +5,7 @@
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "connections/login/DialogParts.h"
 #include "model/Structure.h"
+#include "trading/rules/TradeHost.h"
 #include "windows/MainButtonEnter.h"
 #include "windows/WindowClasses.h"
 
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -223,8 +225,11 @@ bool CloseOnEscape(QWidget* Form, const QKeyEvent* Event) {
 
 namespace {
 
-// A position's open time may be written a moment before the quote the window saw last.
-constexpr double cOpenTimeSlackDays = 2.0 / 86400;
+// How far before the trade server's time at the send a position or order of the window's own may
+// read as opened: the reading of the server's time lags it by the link's delay, the local clock
+// that carries it on is set right again once it drifts 50 s (the status bar's server time), and an
+// open date may be cut to whole seconds.
+constexpr double cOpenBeforeSendSlackDays = 60.0 / 86400;
 
 bool SameVolume(double A, double B) {
     return std::abs(A - B) <= 1e-9 * std::max({1.0, std::abs(A), std::abs(B)});
@@ -232,12 +237,13 @@ bool SameVolume(double A, double B) {
 
 } // namespace
 
-void TOwnOrderMatch::Take(const Structure::TTrader* Trader, const Structure::TSymbol* Symbol,
+void TOwnOrderMatch::Take(ITradeHost& Host, const Structure::TTrader* Trader, const Structure::TSymbol* Symbol,
                           std::uint8_t OrderSide, double Lots) {
     SymbolName = Symbol ? Symbol->SymbolName() : QString();
     Side = OrderSide;
     Volume = Lots;
-    SentAt = Symbol ? Symbol->Time() : 0;
+    Complete = Host.LocalPagination();
+    ServerTimeAtSend = Host.ServerTimeNow();
     PositionsBefore.clear();
     OrdersBefore.clear();
     if (!Trader)
@@ -248,12 +254,17 @@ void TOwnOrderMatch::Take(const Structure::TTrader* Trader, const Structure::TSy
         OrdersBefore.insert(Trader->PendingOrders->Pattern(I)->ID());
 }
 
+bool TOwnOrderMatch::OpenedBeforeSend(double OpenDate) const {
+    return !Complete && ServerTimeAtSend > 0 && OpenDate > 0 &&
+           OpenDate < ServerTimeAtSend - cOpenBeforeSendSlackDays;
+}
+
 bool TOwnOrderMatch::IsOwnPosition(const Structure::TPosition& P, bool FromOrder) const {
     if (PositionsBefore.contains(P.ID()) || P.SymbolName() != SymbolName || P.PositionType != Side)
         return false;
     if (Volume > 0 && !SameVolume(P.Volume, Volume))
         return false;
-    if (SentAt > 0 && P.OpenDate > 0 && P.OpenDate < SentAt - cOpenTimeSlackDays)
+    if (OpenedBeforeSend(P.OpenDate))
         return false;
     // A fill of an order the account had before is that order's; the request's own new order is
     // one the account did not have.
@@ -271,7 +282,7 @@ bool TOwnOrderMatch::IsOwnOrder(const Structure::TPendingOrder& O) const {
         return false;
     if (Volume > 0 && !SameVolume(O.Volume, Volume))
         return false;
-    return !(SentAt > 0 && O.OpenDate > 0 && O.OpenDate < SentAt - cOpenTimeSlackDays);
+    return !OpenedBeforeSend(O.OpenDate);
 }
 
 const Structure::TPosition* TOwnOrderMatch::OwnPosition(const Structure::TTrader* Trader, bool FromOrder) const {
@@ -288,3 +299,18 @@ bool TOwnOrderMatch::HasOwnOrder(const Structure::TTrader* Trader) const {
     return false;
 }
 
+void TListedBeforeAnswer::Listed(QString Notice, bool Answered) {
+    if (Answered) {
+        FNotice.clear();
+        FClose(std::move(Notice));
+        return;
+    }
+    FNotice = std::move(Notice);
+}
+
+void TListedBeforeAnswer::Answered() {
+    // The window's own copy: closing clears what is kept here.
+    const QString Notice = std::exchange(FNotice, QString());
+    if (!Notice.isEmpty())
+        FClose(Notice);
+}

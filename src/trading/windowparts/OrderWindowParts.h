@@ -11,6 +11,7 @@
 #include <functional>
 
 class ILockedWindows;
+class ITradeHost;
 class QCloseEvent;
 class QKeyEvent;
 class QLabel;
@@ -101,23 +102,55 @@ bool CloseOnEscape(QWidget* Form, const QKeyEvent* Event);
 
 // What an order window's own request asks for, taken when it sends. A new position or order of the
 // window's account is the window's own only when it matches: the symbol, the side, the volume, not
-// opened before the request, and not filled from an order the account had before. Anything else is
-// someone else's (the copy trading, another manager, a fill of another order). A match cannot tell
-// a twin opened elsewhere at the same moment from the window's own: the window still acts on it only
-// after its own request's answer.
+// held when the request went out, and not filled from an order the account had before. Anything
+// else is someone else's (the copy trading, another manager, a fill of another order). A match
+// cannot tell a twin opened elsewhere at the same moment from the window's own: the window still
+// acts on it only after its own request's answer.
+//
+// Where the console holds only a page of the accounts (Complete false) the account's older
+// positions may never have been listed before the send; one listed later is then told from the
+// window's own by its open date against the trade server's own clock at the send (its time
+// message, carried on by the local clock). Quote times are never compared: they come from another
+// clock.
 struct TOwnOrderMatch {
     QString SymbolName;
     std::uint8_t Side = 0; // cSideBuy or cSideSell
     double Volume = 0;     // lots; 0 (an amount of money): not compared
-    double SentAt = 0;     // the symbol's last quote time when sent (server time); 0: unknown
+    // The account's positions and orders were all held when sent.
+    bool Complete = true;
+    // The trade server's time when sent; 0: unknown.
+    double ServerTimeAtSend = 0;
     QSet<int> PositionsBefore, OrdersBefore;
 
-    void Take(const Structure::TTrader* Trader, const Structure::TSymbol* Symbol, std::uint8_t OrderSide,
-              double Lots);
+    void Take(ITradeHost& Host, const Structure::TTrader* Trader, const Structure::TSymbol* Symbol,
+              std::uint8_t OrderSide, double Lots);
     // A market order's position, or (FromOrder) the position the request's own new order filled into.
     bool IsOwnPosition(const Structure::TPosition& P, bool FromOrder) const;
     bool IsOwnOrder(const Structure::TPendingOrder& O) const;
     const Structure::TPosition* OwnPosition(const Structure::TTrader* Trader, bool FromOrder) const;
     bool HasOwnOrder(const Structure::TTrader* Trader) const;
+
+private:
+    bool OpenedBeforeSend(double OpenDate) const;
 };
 
+// The notice an order window closes with once its own position or order is listed and its
+// request's answer has come, whichever of the two comes first: the answer and the listing travel
+// apart, and a listing alone cannot tell the window's own order from a twin placed elsewhere.
+class TListedBeforeAnswer {
+public:
+    // Close: ends the window with its notice (it gets its own copy).
+    explicit TListedBeforeAnswer(std::function<void(QString Notice)> Close) : FClose(std::move(Close)) {}
+
+    // The window's own position or order was listed: closes at once when the answer has come
+    // (Answered), else keeps the notice for the answer.
+    void Listed(QString Notice, bool Answered);
+    // The request's success came: a notice kept for it closes the window now.
+    void Answered();
+    // A new request, or the wait ended: nothing is kept.
+    void Clear() { FNotice.clear(); }
+
+private:
+    std::function<void(QString)> FClose;
+    QString FNotice;
+};

@@ -118,7 +118,8 @@ TClosePositionFrm::TClosePositionFrm(QWidget* AOwner, IMainForm& Main, std::uniq
     setObjectName(QStringLiteral("ClosePositionFrm"));
     FWait = AddOrderWait(
         this, [this] { return QList<QWidget*>{BtnClose, CancelFormBtn}; },
-        [this](const QString& Reason, bool TimedOut) { RequestReleased(Reason, TimedOut); });
+        [this](const QString& Reason, bool TimedOut) { RequestReleased(Reason, TimedOut); },
+        [this] { FAnswered = true; });
     FWait->SetAsked(cRWAskedPosition);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TClosePositionFrm{background:white;}"
@@ -457,6 +458,8 @@ void TClosePositionFrm::ClosePositionBtnClick() {
     const double Price = CloseByPriceCheck->isChecked() ? PriceOrder->value() : -1;
     Locked.Lock(ClassName());
     SetStatus(cMOFExecution.toUpper());
+    FAnswered = false;
+    FPositionGone = false;
     TWaitingTradeHost Own(*FHost, *FWait, 1039);
     if (!TradeRequests::SendClosePosition(Own, FTraderID, FPositionID, false, Volume, Price, ClassName())) {
         FWait->Cancel();
@@ -469,17 +472,32 @@ void TClosePositionFrm::RequestReleased(const QString& Reason, bool TimedOut) {
     FMain.LockedWindows().Unlock(ClassName());
     if (FLocked)
         UnLockForm();
+    // Gone, and neither this close's success nor its result came: someone else's doing. A lost link
+    // leaves the outcome unknown.
+    if (FPositionGone && !FAnswered && !(TimedOut && Reason == cLinkLostDuringWait)) {
+        ShowMessageAndClose(-1, false);
+        return;
+    }
     TellWaitEnded(FMain, {ClosePositionBtn}, Reason, TimedOut);
+    // The position is gone: there is nothing left to close.
+    if (FPositionGone)
+        close();
 }
 
 void TClosePositionFrm::ShowMessageAndClose(double ClosePrice, bool IsClosePosition) {
+    const bool Held = FMain.Data && FMain.Data->PositionByID(FPositionID);
+    if (!IsClosePosition && !Held && FWait->IsWaiting()) {
+        // The listing may come before this close's result: the result tells the price, and only
+        // without one (or this close's success) by the bound is the position someone else's.
+        FPositionGone = true;
+        return;
+    }
     QString Text;
     if (IsClosePosition) {
         const QString Price = FormatFixed(ClosePrice, FPriceDigits);
         Text = NewOrderChecks::FormatS(
             PartCloseRb->isChecked() ? cMCPartClosePositionMessage : cMCFullClosePositionMessage, {Price});
     } else {
-        const bool Held = FMain.Data && FMain.Data->PositionByID(FPositionID);
         Text = NewOrderChecks::FormatS(Held ? cMCPPositionWasModified : cMCPPositionNotFound,
                                        {PositionText(FPositionID)});
     }

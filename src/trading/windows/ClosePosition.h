@@ -54,6 +54,9 @@ public:
     void SetStatus(const QString& Status);
     QString Status() const;
     // The final notice (the close result, or the position modified or gone), then the window closes.
+    // A position gone while the close waits keeps the window waiting for the close's result: the
+    // account's listing may come first. Without that result or the close's success by the bound,
+    // the position is told not found.
     void ShowMessageAndClose(double ClosePrice, bool IsClosePosition);
     void RefreshOnQuote(const QString& SymbolName) override;
     void LockForm() override;
@@ -137,6 +140,9 @@ private:
     std::unique_ptr<ITradeHost> FHost;
     // The wait for the close request's own verdict.
     TRequestWait* FWait = nullptr;
+    // The request's success came; the account's listing has dropped the position while it waited.
+    bool FAnswered = false;
+    bool FPositionGone = false;
     int FTraderID = -1;
     int FPositionID = -1;
     QString FSymbolName;

@@ -203,8 +203,8 @@ private:
     TRequestWait* FWait = nullptr;
     // What the request asked for: the new position or order that is the window's own.
     TOwnOrderMatch FOwn;
-    // The server listed the new order before the answer came: the notice to show once it succeeds.
-    QString FConfirmedNotice;
+    // Its own position or order listed, and the answer: the window closes on the later of the two.
+    TListedBeforeAnswer FListed{[this](QString Notice) { CloseAndNotify(std::move(Notice)); }};
 };
 
 namespace NewOrder {

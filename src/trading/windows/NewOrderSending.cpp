@@ -82,9 +82,9 @@ void TNewOrderForm::OpenOrderBtnClick() {
 }
 
 void TNewOrderForm::RememberKnownOrders(double Lots) {
-    FConfirmedNotice.clear();
+    FListed.Clear();
     // An amount of money gives no volume to compare.
-    FOwn.Take(Trader(), Symbol(), Side(), FIsTradingInMoney ? 0 : Lots);
+    FOwn.Take(FHost, Trader(), Symbol(), Side(), FIsTradingInMoney ? 0 : Lots);
 }
 
 void TNewOrderForm::SendMarketOrder() {
@@ -195,15 +195,14 @@ void TNewOrderForm::RequestAccepted() {
         return;
     FRequest = rsSucceeded;
     SetStatus(cMOFExecution.toUpper());
-    if (!FConfirmedNotice.isEmpty())
-        CloseAndNotify(FConfirmedNotice);
+    FListed.Answered();
 }
 
 void TNewOrderForm::RequestReleased(const QString& Reason, bool TimedOut) {
     // Refused, or no word of it in time: the window returns to editing and says why; nothing is
     // sent again until the manager presses the button.
     FRequest = rsNone;
-    FConfirmedNotice.clear();
+    FListed.Clear();
     IMainWindow* Main = MainWindow();
     if (Main && Main->LockedWindows().IsLocked(ClassName()))
         Main->LockedWindows().Unlock(ClassName());
@@ -238,17 +237,12 @@ void TNewOrderForm::CheckNeedToCloseFormAndShowMessage(int OrderType, const QStr
     } else {
         return;
     }
-    if (FRequest == rsSent) {
-        // Listed before the answer came: closed once the answer says it was this request.
-        FConfirmedNotice = Notice;
-        return;
-    }
-    CloseAndNotify(Notice);
+    FListed.Listed(Notice, FRequest == rsSucceeded);
 }
 
 void TNewOrderForm::CloseAndNotify(QString Text) {
     FRequest = rsNone;
-    FConfirmedNotice.clear();
+    FListed.Clear();
     FWait->Finish();
     // The rest of the click that closed the window reaches nothing under it.
     TRequestWait::SwallowClicks();

@@ -114,10 +114,7 @@ TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std
     setObjectName(QStringLiteral("NewPendingOrderForm"));
     FWait = AddOrderWait(
         this, {}, [this](const QString& Reason, bool TimedOut) { RequestReleased(Reason, TimedOut); },
-        [this] {
-            if (!FConfirmedNotice.isEmpty())
-                CloseWithNotice(FConfirmedNotice);
-        });
+        [this] { FListed.Answered(); });
     FWait->SetAsked(cRWAskedOrder);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TNewPendingOrderForm{background:white;}"));

@@ -126,9 +126,8 @@ private:
     bool FLocked = false;
     // What the request asked for: the new order (or the position it filled into) that is its own.
     TOwnOrderMatch FOwn;
-    // The server listed the window's order before the answer came: the notice to show once it
-    // succeeds.
-    QString FConfirmedNotice;
+    // Its own order (or its fill) listed, and the answer: the window closes on the later of the two.
+    TListedBeforeAnswer FListed{[this](QString Notice) { CloseWithNotice(Notice); }};
     // The wait for the order request's own verdict.
     TRequestWait* FWait = nullptr;
     bool FWaiting = false;

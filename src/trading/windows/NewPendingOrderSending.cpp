@@ -238,8 +238,8 @@ void TNewPendingOrderForm::SetButtonClick() {
     }
     // What the request asks for: the order that appears later and matches it is this request's
     // (an order that fills at once comes back as a new position of the account).
-    FOwn.Take(T, S, FOrderOperation, InMoney ? 0 : Volume);
-    FConfirmedNotice.clear();
+    FOwn.Take(*FHost, T, S, FOrderOperation, InMoney ? 0 : Volume);
+    FListed.Clear();
     Locked.Lock(ClassName());
     TWaitingTradeHost Own(*FHost, *FWait, 1067);
     const bool Sent = TradeRequests::SendPendingOrder(Own, FClientID, FTypeOrder, FSymbolName, Volume,
@@ -255,7 +255,7 @@ void TNewPendingOrderForm::SetButtonClick() {
 void TNewPendingOrderForm::RequestReleased(const QString& Reason, bool TimedOut) {
     // Refused, or no word of it in time: back to editing with the reason; nothing is sent again.
     FWaiting = false;
-    FConfirmedNotice.clear();
+    FListed.Clear();
     FMain.LockedWindows().Unlock(ClassName());
     if (FLocked)
         UnLockForm();
@@ -282,20 +282,13 @@ void TNewPendingOrderForm::RefreshOnMessage(int messCode) {
         if (const Structure::TPosition* P = OwnFilledPosition())
             Notice = NewOrderChecks::FormatS(cMOFPositionOpenedByPrice, {FormatGeneral(P->OpenPrice)});
     }
-    if (Notice.isEmpty())
-        return;
-    if (!FWait->IsAccepted()) {
-        // Listed before the answer came: a twin placed elsewhere cannot be told from it, so the
-        // window closes once its own answer says it was this request.
-        FConfirmedNotice = Notice;
-        return;
-    }
-    CloseWithNotice(Notice);
+    if (!Notice.isEmpty())
+        FListed.Listed(Notice, FWait->IsAccepted());
 }
 
 void TNewPendingOrderForm::CloseWithNotice(const QString& Notice) {
     FWaiting = false;
-    FConfirmedNotice.clear();
+    FListed.Clear();
     FWait->Finish();
     TRequestWait::SwallowClicks();
     FMain.LockedWindows().CloseForm(ClassName());

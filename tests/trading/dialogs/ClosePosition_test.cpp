@@ -9,17 +9,20 @@
 #include "NetworkLayer/messages/MessageValues.h"
 #include "trading/windows/ClosePosition.h"
 #include "trading/windows/DialogTexts.h"
+#include "windows/RequestWait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
+#include <cstring>
 #include <functional>
 
 using namespace Structure;
@@ -29,6 +32,19 @@ namespace {
 void Settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+// Events run until Done, for at most Ms.
+bool SettleUntil(const std::function<bool()>& Done, int Ms) {
+    QElapsedTimer Clock;
+    Clock.start();
+    while (!Done()) {
+        if (Clock.elapsed() > Ms)
+            return false;
+        QTest::qWait(10);
+        Settle();
+    }
+    return true;
 }
 
 // Message 16 of an account and its position records.
@@ -452,4 +468,103 @@ TEST_F(ClosePositionTest, AGroupDeletedWhileTheCloseWaitsClosesItWithoutANotice)
     EXPECT_TRUE(ClosePositionFrm.isNull());
     EXPECT_FALSE(Main.Registry.IsLocked(WindowClass::TClosePositionFrm));
     EXPECT_TRUE(Main.CallsOf(QStringLiteral("Notice")).isEmpty());
+}
+
+// The account's listing (its position gone, or reduced by a part close), the close result and the
+// close's answer come in any order: a close that succeeds ends with its own price, told once.
+TEST_F(ClosePositionTest, ASuccessfulCloseTellsItsPriceWhicheverNewsComesFirst) {
+    struct TCase {
+        const char* Name;
+        bool Part;
+        const char* Order; // A: the answer, L: the account's listing, R: the close result
+    };
+    const TCase Cases[] = {
+        {"full, listed first, result before the answer", false, "LRA"},
+        {"full, listed first, answer before the result", false, "LAR"},
+        {"full, answered, listed, then the result", false, "ALR"},
+        {"full, result first", false, "RLA"},
+        {"part, listed first", true, "LAR"},
+        {"part, result first, listed last", true, "RAL"},
+    };
+    int ID = 80;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Main.Calls.clear();
+        AddPosition(++ID, 1.5);
+        TClosePositionFrm* W = Open(ID);
+        ASSERT_NE(W, nullptr);
+        if (C.Part) {
+            QTest::mouseClick(W->PartCloseRb, Qt::LeftButton);
+            TypeVolume(W, QStringLiteral("0.5"));
+        }
+        const qsizetype Sent = Codes().size();
+        QTest::mouseClick(W->ClosePositionBtn, Qt::LeftButton);
+        ASSERT_EQ(Codes().size(), Sent + 1);
+        const TCallbackedMessage& Close = *Last();
+        for (const char* Step = C.Order; *Step; ++Step) {
+            if (*Step == 'A')
+                Main.Answer(Close, rrSuccess);
+            else if (*Step == 'L')
+                Main.Push(16, PositionsHeader(cAccount) + (C.Part ? PositionRecord(ID, 1.0) : QVariantList()));
+            else
+                Main.Push(78, {ID, 1.2});
+            Settle();
+            // Until its result comes, the window waits as it stands.
+            if (std::strchr(Step + 1, 'R')) {
+                ASSERT_FALSE(ClosePositionFrm.isNull()) << *Step;
+                EXPECT_EQ(W->ClosePositionBtn->text(), cMOFExecution.toUpper()) << *Step;
+                EXPECT_TRUE(Main.CallsOf(QStringLiteral("Notice")).isEmpty()) << *Step;
+            }
+        }
+        EXPECT_TRUE(ClosePositionFrm.isNull());
+        EXPECT_FALSE(Main.Registry.IsLocked(WindowClass::TClosePositionFrm));
+        const QString Told = QString(C.Part ? cMCPartClosePositionMessage : cMCFullClosePositionMessage)
+                                 .replace(QStringLiteral("%s"), QStringLiteral("1.20000"));
+        EXPECT_EQ(Main.CallsOf(QStringLiteral("Notice")), QStringList{QStringLiteral("Notice 3000: ") + Told});
+        EXPECT_EQ(Codes().size(), Sent + 1);
+    }
+}
+
+// Its position listed gone while the close waits, and no close result for it: told not found when
+// the close is refused, or by the bound without an answer; after the close's success the position
+// went by this close, so the bound tells the outcome unknown instead. Either way the window goes.
+TEST_F(ClosePositionTest, APositionGoneWithoutItsCloseResultIsNotFoundOnlyWithoutItsSuccess) {
+    const QString NotFound = QStringLiteral("Notice 3000: ") + cMCPPositionNotFound;
+    struct TCase {
+        const char* Name;
+        bool Answered;
+        TRequestResult Result;
+        bool NotFound;
+    };
+    const TCase Cases[] = {
+        {"refused", true, rrOperationForbidden, true},
+        {"no answer by the bound", false, rrSuccess, true},
+        {"succeeded, no result by the bound", true, rrSuccess, false},
+    };
+    int ID = 90;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Main.Calls.clear();
+        AddPosition(++ID, 1.5);
+        TClosePositionFrm* W = Open(ID);
+        ASSERT_NE(W, nullptr);
+        TRequestWait::Of(W)->SetTimeoutMs(300);
+        QTest::mouseClick(W->ClosePositionBtn, Qt::LeftButton);
+        const TCallbackedMessage& Close = *Last();
+        Main.Push(16, PositionsHeader(cAccount));
+        Settle();
+        ASSERT_FALSE(ClosePositionFrm.isNull());
+        EXPECT_TRUE(Main.CallsOf(QStringLiteral("Notice")).isEmpty());
+        if (C.Answered)
+            Main.Answer(Close, C.Result);
+        const QString Gone = QString(NotFound).replace(QStringLiteral("%s"), QStringLiteral("#%1").arg(ID));
+        EXPECT_TRUE(SettleUntil([&] { return ClosePositionFrm.isNull(); }, 10000));
+        EXPECT_EQ(Main.Called(Gone), C.NotFound) << Main.Calls.join(QLatin1Char('|')).toStdString();
+        if (!C.NotFound) {
+            EXPECT_TRUE(Main.Called(QStringLiteral("Notice 15000: ") +
+                                    TradeWaitNotice(cNoAnswerFromServer, true)))
+                << Main.Calls.join(QLatin1Char('|')).toStdString();
+        }
+        EXPECT_FALSE(Main.Registry.IsLocked(WindowClass::TClosePositionFrm));
+    }
 }

@@ -6,6 +6,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "NetworkLayer/messages/MessageValues.h"
+#include "trading/rules/NewOrderChecks.h"
 #include "trading/windows/DeleteOrderMessage.h"
 #include "trading/windows/DialogTexts.h"
 
@@ -188,4 +189,49 @@ TEST_F(DeleteOrderMessageTest, RefusalsAndMissingOrdersLeaveNothingWaiting) {
     EXPECT_FALSE(W->TypeOrderLbl->text().contains(QStringLiteral("<b>(")));
     EXPECT_TRUE(W->TypeOrderLbl->text().contains(QStringLiteral("EURUSD")));
     W->close();
+}
+
+// The deletion's answer, the account's orders without the order and a position filled from it come
+// in any order. Before the success answer and the order's going are both in, a position from the
+// order tells the fill; once both are in, the server's success answer stands: the order was
+// deleted, and a position named by it after that tells the window nothing more.
+TEST_F(DeleteOrderMessageTest, TellsTheDeletionOrTheFillWhicheverNewsComesFirst) {
+    struct TCase {
+        const char* Name;
+        const char* Order; // A: the success answer, D: the orders without it, F: its fill's position
+        bool Filled;
+    };
+    const TCase Cases[] = {
+        {"deleted, listed before the answer", "DA", false},
+        {"deleted, answered before the listing", "AD", false},
+        {"filled, its position before the answer", "DFA", true},
+        {"filled, its position first", "FDA", true},
+        {"answered success, its position after both", "DAF", false},
+    };
+    int OrderID = 720, PositionID = 820;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Main.Calls.clear();
+        AddOrder(++OrderID, 100);
+        TDeleteOrderMessageForm* W = OpenAndDelete(OrderID);
+        ASSERT_NE(W, nullptr);
+        const TCallbackedMessage& Deletion = *Last();
+        ++PositionID;
+        for (const char* Step = C.Order; *Step; ++Step) {
+            if (*Step == 'A')
+                Main.Answer(Deletion, rrSuccess);
+            else if (*Step == 'D')
+                Main.Push(18, QVariantList{cAccount, 0} + OrderRecord(701, 104));
+            else
+                Main.Push(16, PositionsHeader(cAccount) + PositionRecord(PositionID, OrderID));
+            Settle();
+        }
+        EXPECT_TRUE(DeleteOrderMessageForm.isNull());
+        EXPECT_FALSE(Main.Registry.IsLocked(WindowClass::TDeleteOrderMessageForm));
+        const QString Told =
+            C.Filled ? Notice(3000, NewOrderChecks::FormatS(cMPFOrderPosition, {QString::number(PositionID),
+                                                                                 QString::number(OrderID)}))
+                     : Notice(2000, cFixOrderDeleted);
+        EXPECT_EQ(Main.CallsOf(QStringLiteral("Notice")), QStringList{Told});
+    }
 }

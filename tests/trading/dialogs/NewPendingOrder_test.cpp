@@ -7,6 +7,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "NetworkLayer/messages/MessageValues.h"
+#include "trading/rules/NewOrderChecks.h"
 #include "trading/windows/NewPendingOrder.h"
 #include "connections/UserProfile.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
@@ -436,4 +437,60 @@ TEST_F(NewPendingOrderTest, PlacesOnceAndOnlyItsOwnAccountsRefusalOrNewOrderEnds
     Settle();
     EXPECT_TRUE(NewPendingOrderForm.isNull());
     EXPECT_TRUE(Main.Called(QStringLiteral("Notice 3000: ") + cMOFOrderPlacedSuccessfully));
+}
+
+// The answer and the account's listing travel apart: the window tells its own notice, once,
+// whichever comes first and however many listings come before a late answer; its order filled at
+// once (the account's new position from an order it did not have) is told at its price.
+TEST_F(NewPendingOrderTest, TellsItsNoticeWhicheverOfItsAnswerAndItsListingComesFirst) {
+    const QVariantList Positions = {cAccount, 1000.0, 100.0, 50.0, 10.0, 5.0, 20.0, QString(), -1};
+    struct TCase {
+        const char* Name;
+        const char* Order; // A: the answer, L: the listing of the new order (or its fill), O: another
+                           // account's orders
+        bool Filled;
+    };
+    const TCase Cases[] = {
+        {"listed before the answer", "LA", false},
+        {"answered before the listing", "AL", false},
+        {"listed twice and another account's before a late answer", "LOLA", false},
+        {"filled at once, before the answer", "LA", true},
+        {"filled at once, after the answer", "AL", true},
+    };
+    int ID = 900;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Main.Calls.clear();
+        TNewPendingOrderForm* W = Open();
+        ASSERT_NE(W, nullptr);
+        const qsizetype Sent = Codes().size();
+        QTest::mouseClick(W->SetButton, Qt::LeftButton);
+        ASSERT_EQ(Codes().size(), Sent + 1);
+        const TCallbackedMessage& Place = *Last();
+        const int Order = ++ID;
+        const QString Told =
+            C.Filled ? NewOrderChecks::FormatS(cMOFPositionOpenedByPrice, {QStringLiteral("1.19")})
+                     : QString(cMOFOrderPlacedSuccessfully);
+        for (const char* Step = C.Order; *Step; ++Step) {
+            ASSERT_FALSE(NewPendingOrderForm.isNull()) << *Step;
+            EXPECT_TRUE(Main.CallsOf(QStringLiteral("Notice")).isEmpty()) << *Step;
+            if (*Step == 'A')
+                Main.Answer(Place, rrSuccess);
+            else if (*Step == 'O')
+                Main.Push(18, QVariantList{cAccount + 1, 0} +
+                                  OrderRecord(Order + 50, 100, QStringLiteral("EURUSD"), 1, 1.1999));
+            else if (C.Filled)
+                Main.Push(16, Positions + QVariantList{Order + 500, QStringLiteral("EURUSD"), 1.0, 1.19, 0.0,
+                                                       45000.0, 0.0, 0.0, 240.0, 105, 0.0, 100000,
+                                                       QString(), 0, Order});
+            else
+                Main.Push(18, QVariantList{cAccount, 0} +
+                                  OrderRecord(Order, 100, QStringLiteral("EURUSD"), 1, 1.1999));
+            Settle();
+        }
+        EXPECT_TRUE(NewPendingOrderForm.isNull());
+        EXPECT_FALSE(Main.Registry.IsLocked(WindowClass::TNewPendingOrderForm));
+        EXPECT_EQ(Main.CallsOf(QStringLiteral("Notice")), QStringList{QStringLiteral("Notice 3000: ") + Told});
+        EXPECT_EQ(Codes().size(), Sent + 1);
+    }
 }
