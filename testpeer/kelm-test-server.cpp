@@ -9,6 +9,12 @@
 // in true silence (not even the result byte). --quote-proxy also serves a quote proxy on loopback (its REST
 // endpoint announced in the server information): the quotes then come from it alone, to a console that logs
 // in with a quote-proxy server ID ("http://127.0.0.1:P#1").
+// What the demo peer plays of what a server may do, each on its own switch (TDemoPlay): --reverse-records
+// lists an account's positions, orders and option positions (16, 18, 112) last first; --listing first|last
+// sends the requester's own messages of a trading request before its result or after it, --listing-gap MS
+// apart (300 ms by default); --answer-late MS sends a trading request's result MS after it was carried out;
+// --positions-before-close lists the positions (16) before a close's result (78); --quote-clock SECONDS
+// runs the quote times that far ahead of the trade clock (negative: behind).
 
 #include "model/Quote.h"
 #include "platform/NumericLocale.h"
@@ -35,7 +41,9 @@ int Usage(const char* Program) {
     std::fprintf(
         stderr,
         "usage: %s --port P [--seconds N] [--demo [--accounts N] [--seed S] [--log FILE]\n"
-        "       [--refuse CODE=RESULT[xTIMES]]... [--drop CODE]... [--mute CODE]... [--quote-proxy]]\n",
+        "       [--refuse CODE=RESULT[xTIMES]]... [--drop CODE]... [--mute CODE]... [--quote-proxy]\n"
+        "       [--reverse-records] [--listing first|last] [--listing-gap MS] [--answer-late MS]\n"
+        "       [--positions-before-close] [--quote-clock SECONDS]]\n",
         Program);
     return 2;
 }
@@ -53,6 +61,16 @@ long Code(const char* Text) {
     return v >= 1 && v <= 65535 ? v : -1;
 }
 
+// A whole number of seconds within ten days either way.
+bool Seconds(const char* Text, int& Value) {
+    char* end = nullptr;
+    const long v = std::strtol(Text, &end, 10);
+    if (*Text == '\0' || *end != '\0' || v < -864000 || v > 864000)
+        return false;
+    Value = int(v);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -67,6 +85,8 @@ int main(int argc, char** argv) {
     std::vector<TRefusal> refusals;
     std::vector<int> drops;
     std::vector<int> mutes;
+    TDemoPlay play;
+    bool played = false;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--port") == 0 && hasValue)
@@ -105,12 +125,35 @@ int main(int argc, char** argv) {
             if (code < 0)
                 return Usage(argv[0]);
             mutes.push_back(int(code));
+        } else if (std::strcmp(argv[i], "--reverse-records") == 0) {
+            play.ReversedRecords = played = true;
+        } else if (std::strcmp(argv[i], "--positions-before-close") == 0) {
+            play.PositionsBeforeCloseResult = played = true;
+        } else if (std::strcmp(argv[i], "--listing") == 0 && hasValue) {
+            const std::string order = argv[++i];
+            if (order != "first" && order != "last")
+                return Usage(argv[0]);
+            play.Listing = order == "first" ? TDemoPlay::lsFirst : TDemoPlay::lsLast;
+            played = true;
+        } else if ((std::strcmp(argv[i], "--listing-gap") == 0 ||
+                    std::strcmp(argv[i], "--answer-late") == 0) &&
+                   hasValue) {
+            const bool gap = std::strcmp(argv[i], "--listing-gap") == 0;
+            const long ms = Number(argv[++i]);
+            if (ms < 0 || ms > 600000)
+                return Usage(argv[0]);
+            (gap ? play.ListingGapMs : play.AnswerLateMs) = int(ms);
+            played = true;
+        } else if (std::strcmp(argv[i], "--quote-clock") == 0 && hasValue) {
+            if (!Seconds(argv[++i], play.QuoteClockOffsetS))
+                return Usage(argv[0]);
+            played = true;
         } else
             return Usage(argv[0]);
     }
     if (port < 0 || port > 65535 || seconds < 0 || accounts < 0 || seed < 0 ||
         (!demo && (quoteProxy || !log.isEmpty() || accounts != 2000 || seed != 1 || !refusals.empty() ||
-                   !drops.empty() || !mutes.empty())))
+                   !drops.empty() || !mutes.empty() || played)))
         return Usage(argv[0]);
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -138,6 +181,7 @@ int main(int argc, char** argv) {
                 demoPeer->DropRequests(code);
             for (int code : mutes)
                 demoPeer->MuteRequests(code);
+            demoPeer->SetPlay(play);
             if (quoteProxy) {
                 proxy = std::make_unique<TQuoteProxyStub>();
                 proxy->Start();

@@ -1166,6 +1166,28 @@ TDemoMessage TDemoDataSet::AccountData(const TDemoAccount& A, int Code, bool Mas
     return MakeMessage(Code, v);
 }
 
+namespace {
+// An account's records in the order its listings carry them.
+template <class T> std::vector<const T*> InListingOrder(const std::vector<T>& Records, bool Reversed) {
+    std::vector<const T*> list;
+    list.reserve(Records.size());
+    for (const T& r : Records)
+        list.push_back(&r);
+    if (Reversed)
+        std::reverse(list.begin(), list.end());
+    return list;
+}
+// An order's values from its price on, alike in messages 18 and 32.
+void WriteOrderFromPrice(TValueBlock& V, const TDemoOrder& O) {
+    V.Double(O.Price);
+    V.DateTime(O.OpenDate);
+    V.Double(O.TP);
+    V.Double(O.SL);
+    V.Text(O.Label);
+    V.Double(O.Amount);
+}
+} // namespace
+
 void TDemoDataSet::WritePositionOfAccount(TValueBlock& V, const TDemoPosition& P) const {
     V.Int32(P.ID);
     V.Text(P.Symbol);
@@ -1195,8 +1217,8 @@ TDemoMessage TDemoDataSet::AccountPositions(const TDemoAccount& A, int NewPositi
     v.Double(A.SumHistory);
     v.Int32(int(A.Positions.size()));
     v.Int32(NewPositionID);
-    for (const TDemoPosition& p : A.Positions)
-        WritePositionOfAccount(v, p);
+    for (const TDemoPosition* p : InListingOrder(A.Positions, ReversedListings))
+        WritePositionOfAccount(v, *p);
     return MakeMessage(Code, v);
 }
 
@@ -1228,18 +1250,13 @@ TDemoMessage TDemoDataSet::AccountOrders(const TDemoAccount& A, int Code) const 
     TValueBlock v;
     v.Int32(A.ID);
     v.Int32(int(A.Orders.size()));
-    for (const TDemoOrder& o : A.Orders) {
-        v.Int32(o.ID);
-        v.Int32(o.Kind);
-        v.Text(o.Symbol);
-        v.Double(o.Volume);
-        v.Int32(o.Kind < 102 ? 105 : 104);
-        v.Double(o.Price);
-        v.DateTime(o.OpenDate);
-        v.Double(o.TP);
-        v.Double(o.SL);
-        v.Text(o.Label);
-        v.Double(o.Amount);
+    for (const TDemoOrder* o : InListingOrder(A.Orders, ReversedListings)) {
+        v.Int32(o->ID);
+        v.Int32(o->Kind);
+        v.Text(o->Symbol);
+        v.Double(o->Volume);
+        v.Int32(o->Kind < 102 ? 105 : 104);
+        WriteOrderFromPrice(v, *o);
     }
     return MakeMessage(Code, v);
 }
@@ -1253,12 +1270,7 @@ TDemoMessage TDemoDataSet::OrderRecords(const std::vector<const TDemoOrder*>& Li
         v.Int32(o->Kind);
         v.Text(o->Symbol);
         v.Double(o->Volume);
-        v.Double(o->Price);
-        v.DateTime(o->OpenDate);
-        v.Double(o->TP);
-        v.Double(o->SL);
-        v.Text(o->Label);
-        v.Double(o->Amount);
+        WriteOrderFromPrice(v, *o);
     }
     return MakeMessage(Code, v);
 }
@@ -1431,20 +1443,20 @@ TDemoMessage TDemoDataSet::AccountOptionPositions(const TDemoAccount& A, int Cod
     v.Double(A.SumOptionPositions);
     v.Double(A.SumOptionDeals);
     v.Double(A.SumSpendBonus);
-    for (const TDemoOptionPosition& o : A.OptionPositions) {
-        v.Int32(o.ID);
-        v.Int32(o.OptionType);
-        v.Int32(o.Direction);
-        v.Text(o.SettingName);
-        v.Text(o.Symbol);
-        v.Int32(o.StopLine);
-        v.Int32(o.Payout);
-        v.Int32(o.EarlyClosing);
-        v.Int32(o.Interval);
-        v.Double(o.OpenPrice);
-        v.DateTime(o.OpenDate);
-        v.DateTime(o.ExpiryDate);
-        v.Int32(o.InvestmentSum);
+    for (const TDemoOptionPosition* o : InListingOrder(A.OptionPositions, ReversedListings)) {
+        v.Int32(o->ID);
+        v.Int32(o->OptionType);
+        v.Int32(o->Direction);
+        v.Text(o->SettingName);
+        v.Text(o->Symbol);
+        v.Int32(o->StopLine);
+        v.Int32(o->Payout);
+        v.Int32(o->EarlyClosing);
+        v.Int32(o->Interval);
+        v.Double(o->OpenPrice);
+        v.DateTime(o->OpenDate);
+        v.DateTime(o->ExpiryDate);
+        v.Int32(o->InvestmentSum);
         v.Boolean(false);
     }
     return MakeMessage(Code, v);

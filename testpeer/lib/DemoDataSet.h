@@ -327,6 +327,8 @@ public:
     TDemoMessage ServerInfo(int Code = 28) const;
     // The quote proxy's REST port the server information announces (0: none).
     int QBXRESTPort = 0;
+    // One account's listings (16, 18, 112) carry its records last first.
+    bool ReversedListings = false;
     TDemoMessage ServerTime(double Now, int Code = 11) const;
     TDemoMessage Rights(const TDemoManager& Manager, int Code = 36) const;
     // Message 34: the manager's own data with its groups (OwnGroups) or another manager's.

@@ -22,11 +22,13 @@
 // own after its result: a market order 1066 gives 16 (the account's sums and positions, value 8
 // the new position when the request was the copy trading's (its automatic-trading flag), else -1;
 // opened at the manager's own price when the request carries it, an amount of money turned into
-// lots for a group that trades in money); a close 1039 gives, to the requester, 78 and then 16 to
-// every session; a deposit 1063 gives 19,
+// lots for a group that trades in money); a close 1039 (at the manager's own price when it carries
+// one) gives, to the requester, 78 and then 16 to every session; a deposit 1063 gives 19,
 // 16 (the balance travels in the sums of 16) and 20; an account edit 1062 gives 19 (and 55 when
 // its group changed; group 0 leaves it unchanged); order requests give 18; group, symbol, holiday,
 // option-setting, feed and range edits push the changed record or list.
+// What it plays beyond that (record order, the requester's messages against the result, a late
+// result, the quote clock) is switched by TDemoPlay; Arrange and QuoteOut apply it.
 // Every request is first held against the request table (DemoRequestRules.h): one that breaks it
 // is refused with the result the table gives (161 for a value missing, left over, of the wrong kind
 // or outside its set, or the protocol's own byte for a price, volume, password, group, step or
@@ -67,6 +69,11 @@ QString S(const TBaseMessage& R, int K) {
 }
 bool B(const TBaseMessage& R, int K) {
     return K < R.ListParameters.size() && R.ListParameters[K].Value.toBool();
+}
+// The manager-price flag of an order or close: a Boolean True at K (a text there is the algorithm's
+// identifier, sent without the flag).
+bool ManagerPrice(const TBaseMessage& R, int K) {
+    return K < R.ListParameters.size() && (R.ListParameters[K].ParameterType & 0xFFF) == 11 && B(R, K);
 }
 // A count at K followed by that many IDs (bounded by what the message holds).
 std::vector<int> CountedIDs(const TBaseMessage& R, int K) {
@@ -348,6 +355,34 @@ void TDemoPeer::ServeRequests(int Code) {
     FRules.erase(Code);
 }
 
+void TDemoPeer::SetPlay(const TDemoPlay& Play) {
+    std::lock_guard<std::mutex> guard(FLock);
+    FPlay = Play;
+    FData.ReversedListings = Play.ReversedRecords;
+}
+
+TDemoPlay TDemoPeer::Play() {
+    std::lock_guard<std::mutex> guard(FLock);
+    return FPlay;
+}
+
+TKELMQuote TDemoPeer::QuoteOut(const TDemoSymbol& Symbol, double TradeTime) const {
+    return TKELMQuote(Symbol.Name, Symbol.Bid, Symbol.Ask, TradeTime + FPlay.QuoteClockOffsetS / 86400.0,
+                      Symbol.Digits, false);
+}
+
+void TDemoPeer::Arrange(TPeerReply& Reply, const TDemoPlay& Play) {
+    Reply.ResultDelayMs = std::max(Reply.ResultDelayMs, Play.AnswerLateMs);
+    if (Reply.Pushes.isEmpty())
+        return;
+    if (Play.Listing == TDemoPlay::lsFirst) {
+        Reply.PushesFirst = true;
+        Reply.ResultDelayMs = std::max(Reply.ResultDelayMs, Play.ListingGapMs);
+    } else if (Play.Listing == TDemoPlay::lsLast) {
+        Reply.PushDelayMs = Play.ListingGapMs;
+    }
+}
+
 std::optional<TDemoPeer::TRequestRule> TDemoPeer::TakeRule(int Code) {
     auto it = FRules.find(Code);
     if (it == FRules.end())
@@ -412,10 +447,9 @@ TPeerReply TDemoPeer::Handle(TPeerSession& Session, const TBaseMessage& Request)
         TPeerReply reply;
         reply.Result = rule->Result;
         reply.SendResult = !rule->Mute;
+        reply.ResultDelayMs = rule->DelayMs;
         Log(Request, rule->Result,
             rule->Mute ? "(muted as told)" : rule->Refuse ? "(refused as told)" : "(left unanswered)");
-        if (rule->DelayMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(rule->DelayMs));
         return reply;
     }
     TSessionState& state = FStates[&Session];
@@ -423,9 +457,8 @@ TPeerReply TDemoPeer::Handle(TPeerSession& Session, const TBaseMessage& Request)
         guard.unlock();
         TPeerReply reply;
         reply.Result = broken->Result;
+        reply.ResultDelayMs = delayMs;
         Log(Request, broken->Result, Malformed(Request, broken->Index, broken->Rule));
-        if (delayMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         return reply;
     }
     TContext c(*this, Session, Request, state, FData.FindManager(state.ManagerID), FData);
@@ -454,6 +487,9 @@ TPeerReply TDemoPeer::Handle(TPeerSession& Session, const TBaseMessage& Request)
         c.Reply.Pushes.clear();
         c.Outbox.clear();
     }
+    c.Reply.ResultDelayMs = delayMs;
+    if (TradingRequest(Request.MessageCode))
+        Arrange(c.Reply, FPlay);
     guard.unlock();
     Log(Request, result);
     for (auto& [session, frame] : c.Outbox)
@@ -463,8 +499,6 @@ TPeerReply TDemoPeer::Handle(TPeerSession& Session, const TBaseMessage& Request)
             StartLoad(self, c.LoadManager, c.LoadLocal, c.LoadReference);
     if (!c.QuotesToPush.empty())
         PushQuotes(c.QuotesToPush);
-    if (delayMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     return c.Reply;
 }
 
@@ -485,6 +519,26 @@ uint8_t TDemoPeer::Dispatch(TContext& C) {
 
 // ---------------------------------------------------------------------------------------------
 // Trading: 1066, 1039, 1067, 2008, 2009, 1125, 2027, 2060, 2066, 2078, 1046, 1058
+
+bool TDemoPeer::TradingRequest(int Code) {
+    switch (Code) {
+    case 1066:
+    case 1039:
+    case 1067:
+    case 2008:
+    case 2009:
+    case 1125:
+    case 2027:
+    case 2060:
+    case 2066:
+    case 2078:
+    case 1046:
+    case 1058:
+        return true;
+    default:
+        return false;
+    }
+}
 
 uint8_t TDemoPeer::Trading(TContext& C) {
     const TBaseMessage& R = C.R;
@@ -518,7 +572,10 @@ uint8_t TDemoPeer::Trading(TContext& C) {
                                                              : volume;
             if (!(closeVolume > 0) || closeVolume > it->Volume + 1e-9)
                 return 182;
-            const double price = s ? (it->Type == 105 ? s->Bid : s->Ask) : it->OpenPrice;
+            // At the manager's own price when the request carries the flag, as an open does.
+            const double price = ManagerPrice(R, C.Code() == 1039 ? 10 : 14) && D(R, 5) > 0 ? D(R, 5)
+                                 : s ? (it->Type == 105 ? s->Bid : s->Ask)
+                                     : it->OpenPrice;
             TDemoDeal deal;
             deal.Symbol = it->Symbol;
             deal.Volume = closeVolume;
@@ -544,12 +601,17 @@ uint8_t TDemoPeer::Trading(TContext& C) {
                 it->Volume = Round(it->Volume - closeVolume, 2);
             }
             C.Data.AddDeal(*a, deal);
-            // The close result reaches the requester before the account's positions.
+            // The close result reaches the requester before the account's positions (or after
+            // them, as played).
             TValueBlock v;
             v.Int32(closedID);
             v.Double(price);
+            const bool positionsFirst = FPlay.PositionsBeforeCloseResult;
+            if (positionsFirst)
+                C.AccountChanged(*a);
             C.PushSelf(MakeMessage(78, v));
-            C.AccountChanged(*a);
+            if (!positionsFirst)
+                C.AccountChanged(*a);
             return cSuccess;
         }
         TDemoSymbol* s = C.Data.FindSymbol(S(R, 2));
@@ -569,7 +631,7 @@ uint8_t TDemoPeer::Trading(TContext& C) {
         p.Type = I(R, 4) == 104 ? 104 : 105;
         p.OpenPrice = p.Type == 105 ? s->Ask : s->Bid;
         // The manager's own price (the flag after the 14 values of the request).
-        if (B(R, 14) && D(R, 5) > 0)
+        if (ManagerPrice(R, 14) && D(R, 5) > 0)
             p.OpenPrice = D(R, 5);
         if (inMoney) {
             // The lots whose margin is the amount.
@@ -1473,8 +1535,7 @@ uint8_t TDemoPeer::References(TContext& C) {
         C.Answer(MakeMessage(63, Values()));
         for (const TDemoSymbol& s : data.Symbols)
             if (!FHeldQuotes.count(s.Name))
-                C.Reply.Pushes << TPeerSession::QuoteFrame(
-                    TKELMQuote(s.Name, s.Bid, s.Ask, NowAsDateTime(), s.Digits, false));
+                C.Reply.Pushes << TPeerSession::QuoteFrame(QuoteOut(s, NowAsDateTime()));
         return cSuccess;
     }
     case 2077: {
@@ -2460,8 +2521,7 @@ void TDemoPeer::PushQuotes(const std::vector<QString>& Names) {
             for (const QString& name : Names)
                 if (state.Subscribed.count(name) && !FHeldQuotes.count(name))
                     if (const TDemoSymbol* s = Find(name))
-                        frames += TPeerSession::QuoteFrame(
-                            TKELMQuote(s->Name, s->Bid, s->Ask, s->QuoteTime, s->Digits, false));
+                        frames += TPeerSession::QuoteFrame(QuoteOut(*s, s->QuoteTime));
             if (!frames.isEmpty())
                 out.emplace_back(shared, frames);
         }
@@ -2494,7 +2554,7 @@ void TDemoPeer::QuoteLoop() {
         for (const TDemoSymbol& s : FData.Symbols) {
             names.push_back(s.Name);
             if (FQuoteSink && !FHeldQuotes.count(s.Name))
-                quotes << TKELMQuote(s.Name, s.Bid, s.Ask, s.QuoteTime, s.Digits, false);
+                quotes << QuoteOut(s, s.QuoteTime);
         }
         guard.unlock();
         if (FQuoteSink)

@@ -36,6 +36,29 @@ std::optional<TDemoMessage> DemoRiskDeskAnswer(const TDemoDataSet& Data, const T
 // Applies the changes of a symbol list update (1147) to the data set; the result byte (DemoPeer_SymbolList.cpp).
 uint8_t DemoApplySymbolList(TDemoDataSet& Data, const TBaseMessage& Request, bool SuperManager);
 
+// What the peer plays, each on its own switch, of what a server may do: the order and timing of
+// what it sends and the clock of its quotes. The default is a plain server: every record in the
+// order it holds them, the requester's messages right after the result, quotes on the trade clock.
+struct TDemoPlay {
+    // The records of an account's listings (positions 16, pending orders 18, option positions 112)
+    // go out last first.
+    bool ReversedRecords = false;
+    // The requester's own messages of a trading request (its account's listing; a close's result)
+    // against the request's result. At once: right after it, on the other socket, so the two race.
+    // First: the messages go at once and the result ListingGapMs later (or AnswerLateMs, when
+    // longer). Last: the messages go ListingGapMs after the result.
+    enum TListing { lsAtOnce, lsFirst, lsLast };
+    TListing Listing = lsAtOnce;
+    int ListingGapMs = 300;
+    // The result of a trading request comes this much after the request was carried out.
+    int AnswerLateMs = 0;
+    // A close lists the account's positions (16) before its close result (78).
+    bool PositionsBeforeCloseResult = false;
+    // Quote times run this many seconds ahead of the trade clock (open dates, server time);
+    // negative: behind.
+    int QuoteClockOffsetS = 0;
+};
+
 class TDemoPeer {
 public:
     // Result bytes of the refusals the peer gives.
@@ -107,6 +130,12 @@ public:
     void DelayAnswers(int Code, int DelayMs, int Times = -1);
     // The code is served as usual again.
     void ServeRequests(int Code);
+    // What the peer plays from the next request and quote on (TDemoPlay). Any time, any thread.
+    void SetPlay(const TDemoPlay& Play);
+    TDemoPlay Play();
+    // Orders and delays the requester's reply of a trading request (its result and the messages
+    // pushed to it) as Play says; a test's own script of a request may take it too.
+    static void Arrange(TPeerReply& Reply, const TDemoPlay& Play);
     // Fills the pending orders the quotes have reached (DemoPeer_Orders.cpp); each quote round
     // runs it, and a test that moved the quotes itself may too. Any thread.
     void FillCrossedOrders();
@@ -155,6 +184,8 @@ private:
     std::optional<TRequestRule> TakeRule(int Code);
     uint8_t Dispatch(TContext& C);
     uint8_t Trading(TContext& C);
+    // The requests Trading serves: their replies are arranged by the play.
+    static bool TradingRequest(int Code);
     uint8_t Accounts(TContext& C);
     uint8_t Administration(TContext& C);
     uint8_t References(TContext& C);
@@ -167,6 +198,9 @@ private:
                    bool ReferenceData);
     void QuoteLoop();
     void PushQuotes(const std::vector<QString>& Names);
+    // A symbol's quote as it goes out: its time on the quote clock (FLock held).
+    TKELMQuote QuoteOut(const TDemoSymbol& Symbol, double TradeTime) const;
+
     void Log(const TBaseMessage& Request, uint8_t Result, const char* Note = nullptr);
     void Log(const TBaseMessage& Request, uint8_t Result, const QString& Note);
     // Counts a malformed request, reports it to the tests' check and gives its log note.
@@ -185,6 +219,7 @@ private:
     TDemoReports FReports; // option deals and executed orders of the account reports
     std::map<TPeerSession*, TSessionState> FStates;
     std::map<int, TRequestRule> FRules;
+    TDemoPlay FPlay;
     std::mt19937 FQuoteRandom;
     int FQuoteIntervalMs = 250;
     std::function<void(const QList<TKELMQuote>&)> FQuoteSink;

@@ -16,6 +16,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
 #include <utility>
 
@@ -513,15 +515,31 @@ void TKelmTestServer::ServeQuery(const TPeerSessionPtr& Session) {
             Session->FRequestCodes.append(code);
         }
         const TPeerReply reply = ScriptFor(code)(*Session, request);
+        auto push = [&] {
+            for (const QByteArray& frame : reply.Pushes)
+                Session->Push(frame);
+        };
+        if (reply.PushesFirst)
+            push();
+        Pause(reply.ResultDelayMs);
         for (const QByteArray& frame : reply.BeforeResult)
             Session->SendOnQuery(frame);
         if (reply.SendResult)
             Session->SendOnQuery(Session->ResultFrame(code, reply.Result));
         for (const QByteArray& frame : reply.Answers)
             Session->SendOnQuery(frame);
-        for (const QByteArray& frame : reply.Pushes)
-            Session->Push(frame);
+        if (!reply.PushesFirst) {
+            Pause(reply.PushDelayMs);
+            push();
+        }
     }
+}
+
+void TKelmTestServer::Pause(int Ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
+    while (!FStopping.load() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            std::chrono::milliseconds(20), until - std::chrono::steady_clock::now()));
 }
 
 void TKelmTestServer::ServeReceive(const TPeerSessionPtr& Session) {

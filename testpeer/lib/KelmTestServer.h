@@ -32,6 +32,12 @@ struct TPeerReply {
     QList<QByteArray> BeforeResult; // frames sent on the query socket before the result
     QList<QByteArray> Answers;      // frames after the result (the answer of a request)
     QList<QByteArray> Pushes;       // frames sent on the receive socket afterwards
+    // When each goes: the result (with its answers) ResultDelayMs after the request was served, the
+    // pushes PushDelayMs after the result, or, with PushesFirst, the pushes at once and the result
+    // ResultDelayMs after them.
+    int ResultDelayMs = 0;
+    int PushDelayMs = 0;
+    bool PushesFirst = false;
 };
 
 // The RSA key pair of the handshake: a 128-bit modulus.
@@ -153,6 +159,8 @@ private:
     void ServeQuery(const TPeerSessionPtr& Session);
     void ServeReceive(const TPeerSessionPtr& Session);
     TRequestScript ScriptFor(int Code);
+    // Waits Ms, or less when the server stops meanwhile.
+    void Pause(int Ms);
 
     const bool FUseCrypting;
     TPeerRSAKey FKey;

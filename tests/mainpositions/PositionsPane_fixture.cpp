@@ -101,6 +101,7 @@ bool PositionsPaneTest::LoginToDemo() {
         return A.ID;
     });
     Peer->SetQuoteInterval(3600 * 1000);
+    Peer->SetPlay(Play);
     if (!PeerLog.isEmpty() && !Peer->SetLogFile(PeerLog))
         return false;
     const int Port = Peer->Start();

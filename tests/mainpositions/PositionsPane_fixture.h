@@ -57,6 +57,8 @@ protected:
     QString PeerLog;
     // Set before LoginToDemo: more data for the peer, after the fixture's own.
     std::function<void(TDemoDataSet&)> MoreData;
+    // Set before LoginToDemo: what the peer plays from its start (by default a plain server).
+    TDemoPlay Play;
     std::mutex FLogLock;
     QStringList FLog;
 };

@@ -70,3 +70,64 @@ TEST_F(DemoPeerTest, TheServerProgramTakesTheSameRulesFromItsCommandLine) {
         EXPECT_EQ(refused.exitCode(), 2) << bad.join(u' ').toStdString();
     }
 }
+
+// Each switch of what the peer plays starts the program, alone and all together, and logs in; a
+// value out of its range is refused with the usage text.
+TEST_F(DemoPeerTest, TheServerProgramStartsWithEachPlaySwitch) {
+    const QList<QStringList> Switches = {
+        {QStringLiteral("--reverse-records")},
+        {QStringLiteral("--listing"), QStringLiteral("first")},
+        {QStringLiteral("--listing"), QStringLiteral("last"), QStringLiteral("--listing-gap"),
+         QStringLiteral("500")},
+        {QStringLiteral("--answer-late"), QStringLiteral("2000")},
+        {QStringLiteral("--positions-before-close")},
+        {QStringLiteral("--quote-clock"), QStringLiteral("3600")},
+        {QStringLiteral("--quote-clock"), QStringLiteral("-3600")},
+        {QStringLiteral("--reverse-records"), QStringLiteral("--listing"), QStringLiteral("first"),
+         QStringLiteral("--answer-late"), QStringLiteral("100"), QStringLiteral("--positions-before-close"),
+         QStringLiteral("--quote-clock"), QStringLiteral("5")},
+    };
+    const QStringList Base = {QStringLiteral("--demo"), QStringLiteral("--port"),
+                              QStringLiteral("0"),      QStringLiteral("--seconds"),
+                              QStringLiteral("60"),     QStringLiteral("--accounts"),
+                              QStringLiteral("20")};
+    for (const QStringList& Play : Switches) {
+        SCOPED_TRACE(Play.join(u' ').toStdString());
+        QProcess Server;
+        Server.start(TestPaths::BinaryDir() + QStringLiteral("/kelm-test-server"), Base + Play);
+        ASSERT_TRUE(Server.waitForStarted(10000));
+        QString Output;
+        int Port = 0;
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                Server.waitForReadyRead(50);
+                Output += QString::fromUtf8(Server.readAll());
+                const QRegularExpressionMatch M =
+                    QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(Output);
+                Port = M.hasMatch() ? M.captured(1).toInt() : 0;
+                return Port > 0 || Server.state() == QProcess::NotRunning;
+            },
+            std::chrono::seconds(60)))
+            << Output.toStdString();
+        ASSERT_GT(Port, 0) << "did not start: " << Output.toStdString()
+                           << QString::fromUtf8(Server.readAllStandardError()).toStdString();
+        Connect(Port);
+        EXPECT_EQ(Login(TDemoDataSet::cSuperManager, QStringLiteral("demo")).Result, rrSuccess);
+        Link->Disconnect();
+        Link.reset();
+        Server.terminate();
+        EXPECT_TRUE(Server.waitForFinished(10000));
+    }
+    for (const QStringList& Bad : {QStringList{QStringLiteral("--listing"), QStringLiteral("sideways")},
+                                   QStringList{QStringLiteral("--listing-gap"), QStringLiteral("-1")},
+                                   QStringList{QStringLiteral("--answer-late"), QStringLiteral("soon")},
+                                   QStringList{QStringLiteral("--quote-clock"), QStringLiteral("1h")},
+                                   QStringList{QStringLiteral("--quote-clock")}}) {
+        QProcess Refused;
+        Refused.start(TestPaths::BinaryDir() + QStringLiteral("/kelm-test-server"),
+                      QStringList{QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0")} +
+                          Bad);
+        ASSERT_TRUE(Refused.waitForFinished(10000)) << Bad.join(u' ').toStdString();
+        EXPECT_EQ(Refused.exitCode(), 2) << Bad.join(u' ').toStdString();
+    }
+}

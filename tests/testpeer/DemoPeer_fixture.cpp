@@ -24,6 +24,7 @@ QCoreApplication& TestApp() {
 TRecordedMessage Record(const TBaseMessage& Message) {
     TRecordedMessage m;
     m.Code = Message.MessageCode;
+    m.At = std::chrono::steady_clock::now();
     for (const TParameter& p : Message.ListParameters)
         m.Values.append(p.Value);
     return m;
@@ -64,7 +65,7 @@ void DemoPeerTest::Connect(int Port) {
     Link->InitEventHandlers([](TReceiver*) {}, [this](TReceiver*) { ++Disconnects; },
                             [this](TReceiver*, const TKELMQuote& Q) {
                                 std::lock_guard<std::mutex> guard(FLock);
-                                FQuotes.append({Q.SymbolName, Q.FBid, Q.FAsk});
+                                FQuotes.append({Q.SymbolName, Q.FBid, Q.FAsk, Q.QuoteTime});
                             },
                             [this](TReceiver*, TBaseMessage* M) {
                                 std::lock_guard<std::mutex> guard(FLock);

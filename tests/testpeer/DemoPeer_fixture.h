@@ -20,6 +20,7 @@
 struct TRecordedMessage {
     int Code = 0;
     QVariantList Values;
+    std::chrono::steady_clock::time_point At; // when it was handed over
 };
 
 struct TRecordedAnswer {
@@ -53,6 +54,7 @@ protected:
     struct TQuote {
         QString Name;
         double Bid = 0, Ask = 0;
+        double Time = 0;
     };
     QList<TQuote> Quotes();
 

@@ -13,7 +13,7 @@
 //
 // A window type joins by adding a row to WindowRows() and a KELM_WAIT_ROW line.
 
-#include "mainpositions/PositionsPane_fixture.h"
+#include "WaitsSession_fixture.h"
 #include "WindowClicks.h"
 
 #include "TestPaths.h"
@@ -233,15 +233,6 @@ TRefusal RefusalOf(TFamily Family, TCase Case) {
     }
 }
 
-void TradeAroundTheClock() {
-    const auto Groups = nlSymbolGroups::SymbolGroups();
-    if (!Groups)
-        return;
-    for (int I = 0; I < Groups->Count(); ++I)
-        Groups->GetItem(I)->ParseTradeMode(QStringLiteral(
-            "1;0;0;23;59;2;0;0;23;59;3;0;0;23;59;4;0;0;23;59;5;0;0;23;59;6;0;0;23;59;7;0;0;23;59;"));
-}
-
 QWidget* ShownWindow(TMainForm* Main, const char* Class) {
     for (QWidget* Child : Main->findChildren<QWidget*>())
         if (Child->inherits(Class) && Child->isVisible())
@@ -324,17 +315,8 @@ std::string Overlapping() {
     return Found;
 }
 
-class WindowWaitsTest : public PositionsPaneTest {
+class WindowWaitsTest : public WaitsSessionTest {
 public:
-    // What the rows use to open their windows.
-    using MainWindowTest::Main;
-    using MainWindowTest::PumpUntil;
-    using PositionsPaneTest::AccountID;
-    using PositionsPaneTest::Pane;
-    using PositionsPaneTest::Peer;
-    const Structure::TTrader* Account() {
-        return Main->Session().Data->MainFilter()->GetTraderByID(AccountID);
-    }
     int FirstPosition(const QString& Symbol) {
         const Structure::TTrader* T = Account();
         for (int I = 0; T && I < T->Positions->Count(); ++I)
@@ -352,9 +334,6 @@ public:
             return ID >= 0;
         });
         return ID;
-    }
-    bool WaitEnabled(QWidget* Button) {
-        return PumpUntil([Button] { return Button->isEnabled(); });
     }
     using PositionsPaneTest::LoadedDeposit;
     using PositionsPaneTest::QuoteOf;
@@ -463,55 +442,8 @@ protected:
         PositionsPaneTest::TearDown();
     }
 
-    // A fresh session: a new peer (with its request log), a new main window logged in, the
-    // fixture's account chosen.
-    bool Session() {
-        Main.reset();
-        if (Peer)
-            Peer->Stop();
-        Peer.reset();
-        PeerLogFile = Dir.filePath(QStringLiteral("peer-%1.log").arg(++FSession));
-        if (!LoginToDemo() || !PickAccount(AccountID))
-            return false;
-        // Modal notices (a success of money in or out) are clicked away.
-        auto* Poll = new QTimer(Main.get());
-        QObject::connect(Poll, &QTimer::timeout, [] {
-            if (auto* Q = qobject_cast<TSystemMessageForm*>(QApplication::activeModalWidget()))
-                Q->close();
-        });
-        Poll->start(20);
-        return true;
-    }
-    // The requests of Code the peer received (from its log line From on).
-    int Requests(int Code, qsizetype From = 0) {
-        const QList<QByteArray> Lines = PeerLog();
-        const QByteArray Prefix = QByteArray::number(Code) + " [";
-        int Count = 0;
-        for (qsizetype I = From; I < Lines.size(); ++I)
-            Count += Lines[I].startsWith(Prefix) ? 1 : 0;
-        return Count;
-    }
-    QList<QByteArray> PeerLog() {
-        QFile Log(PeerLogFile);
-        return Log.open(QIODevice::ReadOnly) ? Log.readAll().split('\n') : QList<QByteArray>();
-    }
     // The peer's log line at which the last new login started.
     qsizetype LoginLogLine = 0;
-    // Every notice shown since trace line From, in order.
-    QStringList Told(qsizetype From) const {
-        QStringList Notices;
-        for (qsizetype I = From; I < Trace.size(); ++I)
-            if (Trace[I].startsWith(QStringLiteral("Notice: ")))
-                Notices << Trace[I].mid(8);
-        return Notices;
-    }
-    // The notices containing Text the window showed since trace line From.
-    int Noticed(const QString& Text, qsizetype From) const {
-        int Count = 0;
-        for (qsizetype I = From; I < Trace.size(); ++I)
-            Count += Trace[I].startsWith(QStringLiteral("Notice: ")) && Trace[I].contains(Text) ? 1 : 0;
-        return Count;
-    }
     // A request the window did not send, answered with Refused or success; Answered is set once
     // the console has handled its answer. Real requests of another account go through the peer.
     void SendForeign(int Code, int OwnCode, bool Refused, bool& Answered) {
@@ -596,8 +528,6 @@ protected:
             QTest::mouseClick(Button, Qt::LeftButton, {}, Button->rect().center());
     }
     bool FSendAgain = false;
-
-    int FSession = 0;
 };
 
 std::vector<TWaitRow> WindowRows() {

@@ -1,0 +1,591 @@
+// Every trading window ends with its own notice whatever the server plays within what it may do:
+// one table of windows (New order market, own price, pending and in money; New pending order of each
+// kind; Buy option; Close in full and in part, at the market and at a typed price; Modify position;
+// Modify order; Delete order, also when the order was filled as the deletion came) against one set
+// of the demo peer's plays (the records of a listing last first, the listing ahead of the request's
+// result or behind it, a late result, a close's positions before its result, quote times ahead of
+// or behind the trade clock). Each row checks that the window closed within a few seconds, that the
+// notices it showed are exactly its own, told at the price the peer applied, and that it sent one
+// request.
+//
+// One session of the demo peer serves every row of a play; each row makes the position or order it
+// acts on, so the rows do not depend on one another. The rows of a group that trades in money get a
+// session of their own.
+
+#include "WaitsSession_fixture.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/all_codes_Unit.h"
+#include "NetworkLayer/Unit_ServerRequests.h"
+#include "components/KELMButton/KELMButton.h"
+#include "components/KELMCombobox/KELMCombobox.h"
+#include "components/KELMSpinEdit/KELMSpinEdit.h"
+#include "main/pages/PositionsPane.h"
+#include "main/parts/MainControls.h"
+#include "model/Structure.h"
+#include "model/Unit_QueryTypes_Options.h"
+#include "trading/rules/NewOrderChecks.h"
+#include "trading/windowparts/ChangeStops.h"
+#include "trading/windows/ChangePendingOrder.h"
+#include "trading/windows/ChangePosition.h"
+#include "trading/windows/ClosePosition.h"
+#include "trading/windows/DeleteOrderMessage.h"
+#include "trading/windows/DialogTexts.h"
+#include "trading/windows/NewOrder.h"
+#include "trading/windows/NewPendingOrder.h"
+#include "trading/windows/clBuyOption.h"
+#include "windows/RequestWait.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QTabBar>
+#include <QTest>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace {
+
+class TradingPlaysTest;
+
+// What a row acts on and what the account held at the send, read from the peer.
+struct TRowObject {
+    int ID = -1; // the position or order the window is opened for
+    QString Symbol;
+    double Typed = 0; // the price or volume the manager typed (0: none)
+    QSet<int> Positions, Orders, Options;
+};
+
+struct TPlayRow {
+    const char* Name;
+    int Code;
+    // The account's group trades in money.
+    bool Money = false;
+    // Makes what the window acts on (none for a window that opens something new) and shows the
+    // window ready to send; none when it did not open.
+    std::function<QWidget*(TradingPlaysTest&, TRowObject&)> Open;
+    std::function<QWidget*(QWidget*)> Button;
+    std::function<bool()> IsOpen;
+    // The notice the window ends with (one of these; an empty text: it ends without one), told from
+    // what the peer applied, with the checks of what the peer applied.
+    std::function<QStringList(TradingPlaysTest&, const TRowObject&)> Notice;
+    // The peer's request log does not see the request: a script of the test served it.
+    bool Scripted = false;
+};
+
+class TradingPlaysTest : public WaitsSessionTest {
+public:
+    const TDemoSymbol Symbol(const QString& Name) {
+        return Peer->WithData([&](TDemoDataSet& D) { return *D.FindSymbol(Name); });
+    }
+    static QString Price(double Value, int Digits) { return QLocale().toString(Value, 'f', Digits); }
+
+    // A position of the account made at the peer, opened a day ago (the console's clock is the test's),
+    // and listed to the console.
+    int OwnPosition(const QString& Name, int Type, double Volume) {
+        const int ID = Peer->WithData([&](TDemoDataSet& D) {
+            const TDemoSymbol& S = *D.FindSymbol(Name);
+            TDemoPosition P;
+            P.Symbol = S.Name;
+            P.Type = Type;
+            P.Volume = Volume;
+            P.OpenPrice = Type == 105 ? S.Ask : S.Bid;
+            P.OpenDate = D.StartTime() - 1;
+            P.OpenContractSize = S.ContractSize;
+            return D.AddPosition(*D.FindAccount(AccountID), P).ID;
+        });
+        PushPositions(AccountID);
+        EXPECT_TRUE(PumpUntil([&] { return Account()->Positions->ByID(ID) != nullptr; }));
+        return ID;
+    }
+    // A buy limit of the account, far below the market, made at the peer and listed to the console.
+    int OwnOrder(const QString& Name) {
+        const int ID = Peer->WithData([&](TDemoDataSet& D) {
+            const TDemoSymbol& S = *D.FindSymbol(Name);
+            TDemoOrder O;
+            O.Symbol = S.Name;
+            O.Kind = 100;
+            O.Volume = 0.4;
+            O.Price = S.Ask - 300 * std::pow(10.0, -S.Digits);
+            O.OpenDate = D.StartTime() - 1;
+            return D.AddOrder(*D.FindAccount(AccountID), O).ID;
+        });
+        PushOrders(AccountID);
+        EXPECT_TRUE(PumpUntil([&] { return Account()->PendingOrders->ByID(ID) != nullptr; }));
+        return ID;
+    }
+    // The account at the peer: what it holds now.
+    TDemoAccount Held() {
+        return Peer->WithData([this](TDemoDataSet& D) { return *D.FindAccount(AccountID); });
+    }
+    void Snapshot(TRowObject& O) {
+        const TDemoAccount A = Held();
+        for (const TDemoPosition& P : A.Positions)
+            O.Positions.insert(P.ID);
+        for (const TDemoOrder& X : A.Orders)
+            O.Orders.insert(X.ID);
+        for (const TDemoOptionPosition& X : A.OptionPositions)
+            O.Options.insert(X.ID);
+    }
+    // The one position, order or option position the account holds now and did not at the send.
+    template <class T> static const T* New(const std::vector<T>& Now, const QSet<int>& Before) {
+        const T* Found = nullptr;
+        int Count = 0;
+        for (const T& X : Now)
+            if (!Before.contains(X.ID)) {
+                Found = &X;
+                ++Count;
+            }
+        EXPECT_EQ(Count, 1) << "new records at the peer";
+        return Count == 1 ? Found : nullptr;
+    }
+
+    // The last quotes asked again, so the symbols' quote times are those the peer's clock gives now.
+    void FreshQuotes() {
+        bool Answered = false;
+        Main->Session().Server()->GetLastQuotes([Inner = Main->Session().AnswerHandler(), &Answered](
+                                                    TBaseMessage* R, TBaseMessage* A, TRequestResult Result) {
+            Inner(R, A, Result);
+            Answered = true;
+        });
+        const double Expected = NowAsDateTime() + Play.QuoteClockOffsetS / 86400.0;
+        EXPECT_TRUE(PumpUntil([&] {
+            const Structure::TSymbols* All = Main->Session().Data->Symbols();
+            for (int S = 0; S < All->Count(); ++S)
+                if (std::fabs(All->At(S)->Time() - Expected) > 3.0 / 86400)
+                    return false;
+            return Answered;
+        })) << "the quotes did not come on the peer's quote clock";
+    }
+
+    // The rows against the play set in Play.
+    void RunPlay();
+
+protected:
+    void RunRow(const TPlayRow& Row);
+};
+
+// A window's end: the failures it must not tell.
+const QString& Failed(int I) {
+    static const QString Texts[] = {cTradeOutcomeUnknown, cNoAnswerFromServer, cLinkLostDuringWait};
+    return Texts[I];
+}
+
+std::vector<TPlayRow> PlayRows() {
+    using T = TradingPlaysTest;
+    std::vector<TPlayRow> Rows;
+    auto NewOrderOpen = [] { return NewOrder::Instance() && NewOrder::Instance()->isVisible(); };
+    auto NewOrderButton = [](QWidget* W) -> QWidget* { return static_cast<TNewOrderForm*>(W)->OpenOrderBtn; };
+    // New order: the side, the kind of order, a volume (an amount in money) and the price typed
+    // (points from the proposed one; own price and pending only).
+    auto NewOrderRow = [&](const char* Name, TOperationTradeType Side, NewOrderChecks::TNewOrderType Kind,
+                           const char* Volume, int PricePoints, bool Money) {
+        TPlayRow R;
+        R.Name = Name;
+        R.Code = Kind == NewOrderChecks::otPendingOrder ? 1067 : 1066;
+        R.Money = Money;
+        R.Open = [=](T& F, TRowObject& O) -> QWidget* {
+            F.Main->Controls->ActionByName(QStringLiteral("ANewMarketOrder"))->trigger();
+            TNewOrderForm* W = NewOrder::Instance();
+            if (!W)
+                return nullptr;
+            W->SetOperationTrade(Side);
+            W->SetOrderType(Kind);
+            W->VolumeOrder->SetText(QLatin1String(Volume));
+            O.Symbol = W->SymbolName();
+            if (Kind != NewOrderChecks::otPosition) {
+                const int Digits = F.Symbol(O.Symbol).Digits;
+                O.Typed = QLocale().toDouble(W->PriceOrder->Text()) + PricePoints * std::pow(10.0, -Digits);
+                W->PriceOrder->SetText(T::Price(O.Typed, Digits));
+            }
+            return F.WaitEnabled(W->OpenOrderBtn) ? W : nullptr;
+        };
+        R.Button = NewOrderButton;
+        R.IsOpen = NewOrderOpen;
+        R.Notice = [=](T& F, const TRowObject& O) -> QStringList {
+            const TDemoAccount A = F.Held();
+            if (Kind == NewOrderChecks::otPendingOrder) {
+                const TDemoOrder* Placed = T::New(A.Orders, O.Orders);
+                if (Placed) {
+                    EXPECT_DOUBLE_EQ(Placed->Price, O.Typed);
+                }
+                return {cMOFOrderPlacedSuccessfully};
+            }
+            const TDemoPosition* Opened = T::New(A.Positions, O.Positions);
+            if (!Opened)
+                return {QStringLiteral("(no position opened)")};
+            EXPECT_EQ(Opened->Type, Side == otBuy ? 105 : 104);
+            if (Kind == NewOrderChecks::otPositionByPrice) {
+                EXPECT_DOUBLE_EQ(Opened->OpenPrice, O.Typed) << "not at the manager's price";
+            }
+            return {NewOrderChecks::FormatS(cMOFPositionOpenedByPrice, {FormatGeneral(Opened->OpenPrice)})};
+        };
+        Rows.push_back(R);
+    };
+    NewOrderRow("new-order-market-buy", otBuy, NewOrderChecks::otPosition, "0.10", 0, false);
+    NewOrderRow("new-order-market-sell", otSell, NewOrderChecks::otPosition, "0.20", 0, false);
+    NewOrderRow("new-order-own-price", otBuy, NewOrderChecks::otPositionByPrice, "0.30", -2, false);
+    NewOrderRow("new-order-pending-limit", otBuy, NewOrderChecks::otPendingOrder, "0.40", -20, false);
+    NewOrderRow("new-order-in-money", otBuy, NewOrderChecks::otPosition, "2000", 0, true);
+
+    // New pending order, each kind on its tab, at the price it proposes.
+    for (int Tab = 0; Tab < 4; ++Tab) {
+        static const char* Names[] = {"new-pending-order-0", "new-pending-order-1", "new-pending-order-2",
+                                      "new-pending-order-3"};
+        TPlayRow R;
+        R.Name = Names[Tab];
+        R.Code = 1067;
+        R.Open = [Tab](T& F, TRowObject& O) -> QWidget* {
+            F.Pane().NewPendingOrderItem->trigger();
+            TNewPendingOrderForm* W = NewPendingOrderForm;
+            if (!W)
+                return nullptr;
+            W->TypeTab->setCurrentIndex(Tab);
+            if (!F.WaitEnabled(W->SetButton))
+                return nullptr;
+            O.Symbol = W->SymbolName();
+            O.Typed = W->OpenPriceSEdt->value();
+            return W;
+        };
+        R.Button = [](QWidget* W) -> QWidget* { return static_cast<TNewPendingOrderForm*>(W)->SetButton; };
+        R.IsOpen = [] { return !NewPendingOrderForm.isNull() && NewPendingOrderForm->isVisible(); };
+        R.Notice = [](T& F, const TRowObject& O) -> QStringList {
+            const TDemoAccount A = F.Held();
+            if (const TDemoOrder* Placed = T::New(A.Orders, O.Orders)) {
+                EXPECT_EQ(Placed->Symbol, O.Symbol);
+                EXPECT_NEAR(Placed->Price, O.Typed, 1e-9);
+            }
+            return {cMOFOrderPlacedSuccessfully};
+        };
+        Rows.push_back(R);
+    }
+
+    {
+        // Buy option: it closes when its account's option positions list the new one, without a
+        // notice of its own.
+        TPlayRow R;
+        R.Name = "buy-option";
+        R.Code = 2060;
+        R.Open = [](T& F, TRowObject&) -> QWidget* {
+            TradeAroundTheClock();
+            F.Pane().BuyOptionItem->trigger();
+            TBuyOptionFrm* W = BuyOptionFrm;
+            return W && F.WaitEnabled(W->HighBtn) ? W : nullptr;
+        };
+        R.Button = [](QWidget* W) -> QWidget* { return static_cast<TBuyOptionFrm*>(W)->HighBtn; };
+        R.IsOpen = [] { return !BuyOptionFrm.isNull() && BuyOptionFrm->isVisible(); };
+        R.Notice = [](T& F, const TRowObject& O) -> QStringList {
+            const TDemoAccount A = F.Held();
+            const TDemoOptionPosition* Bought = T::New(A.OptionPositions, O.Options);
+            if (Bought) {
+                EXPECT_TRUE(F.PumpUntil([&] {
+                    const auto& Listed = *F.Account()->OptionPositions;
+                    for (int I = 0; I < Listed.Length(); ++I)
+                        if (Listed.GetItem(I)->ID == Bought->ID)
+                            return true;
+                    return false;
+                })) << "the console does not list the option bought";
+            }
+            return {QString()};
+        };
+        Rows.push_back(R);
+    }
+
+    // Close: a sell position of its own, in full or 0.5 of it, at the market or at a price typed
+    // three points above the ask it closes at.
+    auto CloseRow = [&](const char* Name, bool Part, bool AtPrice) {
+        TPlayRow R;
+        R.Name = Name;
+        R.Code = 1039;
+        R.Open = [=](T& F, TRowObject& O) -> QWidget* {
+            O.Symbol = QStringLiteral("GBPUSD");
+            O.ID = F.OwnPosition(O.Symbol, 104, 2);
+            F.Pane().Openers.CloseOrder(F.AccountID, O.ID, false);
+            TClosePositionFrm* W = ClosePositionFrm;
+            if (!W)
+                return nullptr;
+            if (Part) {
+                QTest::mouseClick(W->PartCloseRb, Qt::LeftButton);
+                W->VolumeOrder->setEditText(QLocale().toString(0.5, 'f', 2));
+            }
+            if (AtPrice) {
+                const TDemoSymbol S = F.Symbol(O.Symbol);
+                QTest::mouseClick(W->CloseByPriceCheck, Qt::LeftButton);
+                O.Typed = std::round((S.Ask + 3 * std::pow(10.0, -S.Digits)) * std::pow(10.0, S.Digits)) /
+                          std::pow(10.0, S.Digits);
+                W->PriceOrder->setValue(O.Typed);
+            }
+            return F.WaitEnabled(W->ClosePositionBtn) ? W : nullptr;
+        };
+        R.Button = [](QWidget* W) -> QWidget* {
+            return static_cast<TClosePositionFrm*>(W)->ClosePositionBtn;
+        };
+        R.IsOpen = [] { return !ClosePositionFrm.isNull() && ClosePositionFrm->isVisible(); };
+        R.Notice = [=](T& F, const TRowObject& O) -> QStringList {
+            const TDemoAccount A = F.Held();
+            const TDemoDeal* Deal = nullptr;
+            for (const TDemoDeal& D : A.Deals)
+                if (D.ClosedPositionID == O.ID)
+                    Deal = &D;
+            if (!Deal)
+                return {QStringLiteral("(the peer closed nothing)")};
+            EXPECT_NEAR(Deal->Volume, Part ? 0.5 : 2, 1e-9);
+            if (AtPrice) {
+                EXPECT_DOUBLE_EQ(Deal->ClosePrice, O.Typed) << "not at the manager's price";
+            }
+            return {NewOrderChecks::FormatS(Part ? cMCPartClosePositionMessage : cMCFullClosePositionMessage,
+                                            {FormatFixed(Deal->ClosePrice, F.Symbol(O.Symbol).Digits)})};
+        };
+        Rows.push_back(R);
+    };
+    CloseRow("close-full-market", false, false);
+    CloseRow("close-full-price", false, true);
+    CloseRow("close-part-market", true, false);
+    CloseRow("close-part-price", true, true);
+
+    {
+        // Modify position: a position of its own, its volume raised by a half.
+        TPlayRow R;
+        R.Name = "modify-position";
+        R.Code = 1125;
+        R.Open = [](T& F, TRowObject& O) -> QWidget* {
+            O.ID = F.OwnPosition(QStringLiteral("EURUSD"), 105, 1);
+            F.Pane().Openers.ChangePositionOrOrder(F.AccountID, O.ID, false);
+            TNewChangePositionForm* W = NewChangePositionForm;
+            if (!W)
+                return nullptr;
+            O.Typed = 1.5;
+            W->VolumeCmbBox->SetText(QLocale().toString(O.Typed, 'f', 2));
+            return F.WaitEnabled(W->ChangePositionBtn) ? W : nullptr;
+        };
+        R.Button = [](QWidget* W) -> QWidget* {
+            return static_cast<TNewChangePositionForm*>(W)->ChangePositionBtn;
+        };
+        R.IsOpen = [] { return !NewChangePositionForm.isNull() && NewChangePositionForm->isVisible(); };
+        R.Notice = [](T& F, const TRowObject& O) -> QStringList {
+            const TDemoAccount A = F.Held();
+            for (const TDemoPosition& P : A.Positions)
+                if (P.ID == O.ID) {
+                    EXPECT_DOUBLE_EQ(P.Volume, O.Typed);
+                }
+            return {cMCPPositionChangedSuccsess};
+        };
+        Rows.push_back(R);
+    }
+    {
+        // Modify order: an order of its own, its price ten points lower.
+        TPlayRow R;
+        R.Name = "modify-order";
+        R.Code = 2008;
+        R.Open = [](T& F, TRowObject& O) -> QWidget* {
+            O.Symbol = QStringLiteral("EURUSD");
+            O.ID = F.OwnOrder(O.Symbol);
+            const TDemoSymbol S = F.Symbol(O.Symbol);
+            const double Was = F.Account()->PendingOrders->ByID(O.ID)->OpenPrice;
+            F.Pane().Openers.ChangePositionOrOrder(F.AccountID, O.ID, true);
+            TChangePendingOrderForm* W = ChangePendingOrderForm;
+            if (!W)
+                return nullptr;
+            O.Typed = std::round((Was - 10 * std::pow(10.0, -S.Digits)) * std::pow(10.0, S.Digits)) /
+                      std::pow(10.0, S.Digits);
+            W->PriceOrder->SetText(T::Price(O.Typed, S.Digits));
+            return F.WaitEnabled(W->ChangeOrderBtn) ? W : nullptr;
+        };
+        R.Button = [](QWidget* W) -> QWidget* {
+            return static_cast<TChangePendingOrderForm*>(W)->ChangeOrderBtn;
+        };
+        R.IsOpen = [] { return !ChangePendingOrderForm.isNull() && ChangePendingOrderForm->isVisible(); };
+        R.Notice = [](T& F, const TRowObject& O) -> QStringList {
+            const TDemoAccount A = F.Held();
+            for (const TDemoOrder& X : A.Orders)
+                if (X.ID == O.ID) {
+                    EXPECT_DOUBLE_EQ(X.Price, O.Typed);
+                }
+            return {cMPFOrderChangedSuccessfully};
+        };
+        Rows.push_back(R);
+    }
+    auto DeleteRow = [&](const char* Name, bool FilledMeanwhile) {
+        TPlayRow R;
+        R.Name = Name;
+        R.Code = 2009;
+        R.Scripted = FilledMeanwhile;
+        R.Open = [=](T& F, TRowObject& O) -> QWidget* {
+            O.Symbol = QStringLiteral("EURUSD");
+            O.ID = F.OwnOrder(O.Symbol);
+            if (FilledMeanwhile) {
+                // The order is filled as its deletion comes: the server answers the deletion with
+                // success, and lists the orders without it before the positions with its fill, the
+                // two against the answer as the play has them.
+                const int Account = F.AccountID;
+                TDemoPeer* Peer = F.Peer.get();
+                F.Peer->Server().SetScript(
+                    2009, [Peer, Account](TPeerSession& Session, const TBaseMessage& R) {
+                        const int OrderID = R.ListParameters.value(1).Value.toInt();
+                        const auto [Orders, Positions] = Peer->WithData([&](TDemoDataSet& D) {
+                            TDemoAccount& A = *D.FindAccount(Account);
+                            for (const TDemoOrder& X : A.Orders)
+                                if (X.ID == OrderID) {
+                                    TDemoPosition P;
+                                    P.Symbol = X.Symbol;
+                                    P.Type = 105;
+                                    P.Volume = X.Volume;
+                                    P.OpenPrice = X.Price;
+                                    P.OpenDate = NowAsDateTime();
+                                    P.OrderID = X.ID;
+                                    P.OpenContractSize = D.FindSymbol(X.Symbol)->ContractSize;
+                                    D.RemoveOrder(A, OrderID);
+                                    D.AddPosition(A, P);
+                                    break;
+                                }
+                            return std::pair{D.AccountOrders(A), D.AccountPositions(A)};
+                        });
+                        TPeerReply Reply;
+                        Reply.Pushes << Session.BlockFrame(Orders.Code, Orders.Block)
+                                     << Session.BlockFrame(Positions.Code, Positions.Block);
+                        TDemoPeer::Arrange(Reply, Peer->Play());
+                        return Reply;
+                    });
+            }
+            F.Pane().Openers.CloseOrder(F.AccountID, O.ID, true);
+            TDeleteOrderMessageForm* W = DeleteOrderMessageForm;
+            return W && F.WaitEnabled(W->DeleteOrderBtn) ? W : nullptr;
+        };
+        R.Button = [](QWidget* W) -> QWidget* {
+            return static_cast<TDeleteOrderMessageForm*>(W)->DeleteOrderBtn;
+        };
+        R.IsOpen = [] { return !DeleteOrderMessageForm.isNull() && DeleteOrderMessageForm->isVisible(); };
+        R.Notice = [=](T& F, const TRowObject& O) -> QStringList {
+            const TDemoAccount A = F.Held();
+            for (const TDemoOrder& X : A.Orders) {
+                EXPECT_NE(X.ID, O.ID) << "the order is still held";
+            }
+            if (!FilledMeanwhile)
+                return {cFixOrderDeleted};
+            const TDemoPosition* Filled = T::New(A.Positions, O.Positions);
+            if (!Filled)
+                return {QStringLiteral("(no fill)")};
+            // The fill is told when the window learns of it before both the answer and the order's
+            // going are in; after them the server's success stands for a deletion. Right after the
+            // answer, on the other socket, either may come first.
+            const QString Fill = NewOrderChecks::FormatS(
+                cMPFOrderPosition, {QString::number(Filled->ID), QString::number(O.ID)});
+            switch (F.Play.Listing) {
+            case TDemoPlay::lsFirst:
+                return {Fill};
+            case TDemoPlay::lsLast:
+                return {cFixOrderDeleted};
+            default:
+                return {cFixOrderDeleted, Fill};
+            }
+        };
+        Rows.push_back(R);
+    };
+    DeleteRow("delete-order", false);
+    // Last: its script serves every later deletion of the session.
+    DeleteRow("delete-order-filled-meanwhile", true);
+    return Rows;
+}
+
+void TradingPlaysTest::RunRow(const TPlayRow& Row) {
+    SCOPED_TRACE(Row.Name);
+    auto Sent = [&] {
+        if (!Row.Scripted)
+            return Requests(Row.Code);
+        int Count = 0;
+        for (const TPeerSessionPtr& S : Peer->Server().Sessions())
+            Count += int(S->RequestCodes().count(Row.Code));
+        return Count;
+    };
+    TRowObject Object;
+    QPointer<QWidget> W = Row.Open(*this, Object);
+    ASSERT_TRUE(W) << "did not open ready to send";
+    FreshQuotes();
+    Snapshot(Object);
+    const int Before = Sent();
+    const qsizetype From = Trace.size();
+    QWidget* Button = Row.Button(W);
+    QElapsedTimer Clock;
+    Clock.start();
+    QTest::mouseClick(Button, Qt::LeftButton, {}, Button->rect().center());
+    // A few seconds past what the peer holds back.
+    const int Bound =
+        6000 + Play.AnswerLateMs + (Play.Listing == TDemoPlay::lsAtOnce ? 0 : Play.ListingGapMs);
+    const bool Closed = PumpUntil([&] { return !Row.IsOpen(); }, std::chrono::milliseconds(Bound));
+    const QString Dump = Trace.mid(From).join(QLatin1Char('\n'));
+    EXPECT_TRUE(Closed) << "still open after " << Clock.elapsed() << " ms\n" << Dump.toStdString();
+    // Nothing is sent again by itself, and the listing that may follow the close is in.
+    Pump(Play.Listing == TDemoPlay::lsLast ? Play.ListingGapMs + 300 : 300);
+    EXPECT_EQ(Sent() - Before, 1) << "requests sent";
+    const QStringList Expected = Row.Notice(*this, Object);
+    const QString Shown = Told(From).join(QLatin1Char('|'));
+    EXPECT_TRUE(Expected.contains(Shown)) << "told \"" << Shown.toStdString() << "\", not \""
+                                          << Expected.join(QStringLiteral("\" or \"")).toStdString() << "\"\n"
+                                          << Dump.toStdString();
+    for (int I = 0; I < 3; ++I) {
+        EXPECT_EQ(Noticed(Failed(I), From), 0) << Dump.toStdString();
+    }
+    if (!Closed && W) {
+        // Left to its own bound: the next row must find no window waiting.
+        W->close();
+        PumpUntil([&] { return !Row.IsOpen(); }, std::chrono::seconds(70));
+    }
+}
+
+void TradingPlaysTest::RunPlay() {
+    const std::vector<TPlayRow> Rows = PlayRows();
+    for (const bool Money : {false, true}) {
+        MoneyGroup = Money;
+        ASSERT_TRUE(Session());
+        for (const TPlayRow& Row : Rows)
+            if (Row.Money == Money) {
+                RunRow(Row);
+                ASSERT_FALSE(HasFatalFailure());
+            }
+    }
+}
+
+class TradingPlays : public TradingPlaysTest {
+protected:
+    void SetUp() override {
+        TradingPlaysTest::SetUp();
+        // Short enough that a window waiting for nothing ends while its row runs.
+        TRequestWait::SetDefaultTimeoutMs(20000);
+    }
+    void TearDown() override {
+        TRequestWait::SetDefaultTimeoutMs(60000);
+        TradingPlaysTest::TearDown();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Local, TradingPlays, ::testing::Values(true),
+                         [](const ::testing::TestParamInfo<bool>&) { return std::string("Paging"); });
+
+// One test per play: the play set before the sessions start.
+#define KELM_PLAY(Test, ...)                                                                                 \
+    TEST_P(TradingPlays, Test) {                                                                             \
+        auto Set = [](TDemoPlay& P) { __VA_ARGS__; };                                                        \
+        Set(Play);                                                                                           \
+        RunPlay();                                                                                           \
+    }
+
+KELM_PLAY(PlainServer, (void)P)
+KELM_PLAY(RecordsLastFirst, P.ReversedRecords = true)
+KELM_PLAY(ListingBeforeTheAnswer, P.Listing = TDemoPlay::lsFirst)
+KELM_PLAY(ListingAfterTheAnswer, P.Listing = TDemoPlay::lsLast; P.ListingGapMs = 1000)
+KELM_PLAY(AnswerTwoSecondsLate, P.AnswerLateMs = 2000)
+KELM_PLAY(ListingBeforeAnAnswerTwoSecondsLate, P.Listing = TDemoPlay::lsFirst; P.AnswerLateMs = 2000)
+KELM_PLAY(PositionsBeforeTheCloseResult, P.PositionsBeforeCloseResult = true)
+KELM_PLAY(QuotesFiveSecondsAhead, P.QuoteClockOffsetS = 5)
+KELM_PLAY(QuotesAnHourAhead, P.QuoteClockOffsetS = 3600)
+KELM_PLAY(QuotesAnHourBehind, P.QuoteClockOffsetS = -3600)
+
+} // namespace

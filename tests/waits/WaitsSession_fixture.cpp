@@ -1,0 +1,68 @@
+#include "WaitsSession_fixture.h"
+
+#include "connections/windows/SystemMessage.h"
+#include "model/nlSymbolGroups.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTimer>
+
+void TradeAroundTheClock() {
+    const auto Groups = nlSymbolGroups::SymbolGroups();
+    if (!Groups)
+        return;
+    for (int I = 0; I < Groups->Count(); ++I)
+        Groups->GetItem(I)->ParseTradeMode(QStringLiteral(
+            "1;0;0;23;59;2;0;0;23;59;3;0;0;23;59;4;0;0;23;59;5;0;0;23;59;6;0;0;23;59;7;0;0;23;59;"));
+}
+
+const Structure::TTrader* WaitsSessionTest::Account() {
+    return Main->Session().Data->MainFilter()->GetTraderByID(AccountID);
+}
+
+bool WaitsSessionTest::Session() {
+    Main.reset();
+    if (Peer)
+        Peer->Stop();
+    Peer.reset();
+    PeerLogFile = Dir.filePath(QStringLiteral("peer-%1.log").arg(++FSession));
+    if (!LoginToDemo() || !PickAccount(AccountID))
+        return false;
+    // Modal notices (a success of money in or out) are clicked away.
+    auto* Poll = new QTimer(Main.get());
+    QObject::connect(Poll, &QTimer::timeout, [] {
+        if (auto* Q = qobject_cast<TSystemMessageForm*>(QApplication::activeModalWidget()))
+            Q->close();
+    });
+    Poll->start(20);
+    return true;
+}
+
+int WaitsSessionTest::Requests(int Code, qsizetype From) {
+    const QList<QByteArray> Lines = PeerLog();
+    const QByteArray Prefix = QByteArray::number(Code) + " [";
+    int Count = 0;
+    for (qsizetype I = From; I < Lines.size(); ++I)
+        Count += Lines[I].startsWith(Prefix) ? 1 : 0;
+    return Count;
+}
+
+QList<QByteArray> WaitsSessionTest::PeerLog() {
+    QFile Log(PeerLogFile);
+    return Log.open(QIODevice::ReadOnly) ? Log.readAll().split('\n') : QList<QByteArray>();
+}
+
+QStringList WaitsSessionTest::Told(qsizetype From) const {
+    QStringList Notices;
+    for (qsizetype I = From; I < Trace.size(); ++I)
+        if (Trace[I].startsWith(QStringLiteral("Notice: ")))
+            Notices << Trace[I].mid(8);
+    return Notices;
+}
+
+int WaitsSessionTest::Noticed(const QString& Text, qsizetype From) const {
+    int Count = 0;
+    for (qsizetype I = From; I < Trace.size(); ++I)
+        Count += Trace[I].startsWith(QStringLiteral("Notice: ")) && Trace[I].contains(Text) ? 1 : 0;
+    return Count;
+}

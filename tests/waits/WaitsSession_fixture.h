@@ -1,0 +1,47 @@
+#pragma once
+
+// Sessions of the demo peer for the tests of the windows' waits: each a new peer with its request
+// log, playing what the test set in Play, and a new main window logged in with the fixture's account
+// chosen; what the peer received and what the console told, read back.
+
+#include "mainpositions/PositionsPane_fixture.h"
+
+#include "model/Structure.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+// Every symbol group trades every day around the clock (an option's expiry falls in trading time).
+void TradeAroundTheClock();
+
+class WaitsSessionTest : public PositionsPaneTest {
+public:
+    // What the rows of a table use to open their windows.
+    using MainWindowTest::Main;
+    using MainWindowTest::PumpUntil;
+    using PositionsPaneTest::AccountID;
+    using PositionsPaneTest::Pane;
+    using PositionsPaneTest::Peer;
+    using PositionsPaneTest::Play;
+    const Structure::TTrader* Account();
+    bool WaitEnabled(QWidget* Button) {
+        return PumpUntil([Button] { return Button->isEnabled(); });
+    }
+
+protected:
+    // A fresh session: a new peer (with its request log), a new main window logged in, the
+    // fixture's account chosen.
+    bool Session();
+    // The requests of Code the peer received (from its log line From on).
+    int Requests(int Code, qsizetype From = 0);
+    QList<QByteArray> PeerLog();
+    // Every notice shown since trace line From, in order.
+    QStringList Told(qsizetype From) const;
+    // The notices containing Text the window showed since trace line From.
+    int Noticed(const QString& Text, qsizetype From) const;
+
+    int FSession = 0;
+};
