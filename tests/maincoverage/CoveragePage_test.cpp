@@ -12,6 +12,7 @@
 #include "ClientLayer/LogUnit.h"
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
+#include "ClientLayer/ui/KelmFunctions_Grid.h"
 #include "NetworkLayer/Unit_Server.h"
 #include "connections/Connections.h"
 #include "grids/AccountGridFill.h"
@@ -409,6 +410,64 @@ TEST_P(CoveragePageTest, MarketCoverageSentForTheChosenAccountKeepsItsOtherSetti
         EXPECT_EQ(D.FindAccount(FirstID)->HedgeStrategyID, 2);
         return 0;
     });
+}
+
+// The positions page's grid under the mouse, as the current positions pane: the live Modify or
+// Close cell under it lights up and the one it left goes out, the hint names the column or, left of
+// the action cells, shows the row's additional parameters, and over a pending order's Close it reads
+// "Delete"; the mouse leaving the grid puts the light out.
+TEST_P(CoveragePageTest, ThePositionsGridLightsTheActionCellUnderTheMouseWithItsHint) {
+    ASSERT_TRUE(LoginToDemo());
+    TStringGrid* Grid = Page().CoveragePositionsGrd();
+    ASSERT_TRUE(ShowPage(cpPositions, Grid));
+    TPositionsGridIndexes I;
+    I.Init(Grid);
+    ASSERT_GE(I.ModifyIndex, 0);
+    ASSERT_GE(I.CloseIndex, 0);
+    int PositionRow = -1, OrderRow = -1;
+    for (int Row = 1; Row < Grid->RowCount(); ++Row) {
+        const TPageItem::TKind Kind = Page().PositionsFill()->ItemAt(Row).Kind;
+        if (Kind == TPageItem::pkPosition && PositionRow < 0)
+            PositionRow = Row;
+        if (Kind == TPageItem::pkPendingOrder && OrderRow < 0)
+            OrderRow = Row;
+    }
+    ASSERT_GT(PositionRow, 0);
+    ASSERT_GT(OrderRow, 0) << "the second account's pending order is listed";
+    auto Image = [&](int ACol, int ARow) {
+        int Index = -1;
+        Grid->GetImageIdx(ACol, ARow, Index);
+        return Index;
+    };
+    // The mouse through the main window, as the manager moves it.
+    auto MoveTo = [&](int ACol, int ARow) {
+        Grid->ShowRow(ARow);
+        QApplication::processEvents();
+        QTest::mouseMove(Main->windowHandle(),
+                         Grid->viewport()->mapTo(Main.get(), Grid->CellRect(ACol, ARow).center()));
+        QApplication::processEvents();
+    };
+    ASSERT_EQ(Image(I.CloseIndex, PositionRow), cImageClose) << "the manager may close";
+
+    MoveTo(I.CloseIndex, PositionRow);
+    EXPECT_EQ(Image(I.CloseIndex, PositionRow), cImageCloseHot);
+    EXPECT_EQ(Image(I.ModifyIndex, PositionRow), cImageModify);
+    EXPECT_EQ(Grid->Hint, cWCTTradePositionsFormClose);
+    MoveTo(I.ModifyIndex, PositionRow);
+    EXPECT_EQ(Image(I.ModifyIndex, PositionRow), cImageModifyHot);
+    EXPECT_EQ(Image(I.CloseIndex, PositionRow), cImageClose);
+    Shot(Main.get(), QStringLiteral("positions-hover"));
+    MoveTo(I.NumberIndex, PositionRow);
+    EXPECT_EQ(Image(I.ModifyIndex, PositionRow), cImageModify);
+    EXPECT_EQ(Grid->Hint, Grid->Cells(I.AdditionalParameters, PositionRow));
+
+    MoveTo(I.CloseIndex, OrderRow);
+    EXPECT_EQ(Image(I.CloseIndex, OrderRow), cImageCloseHot);
+    EXPECT_EQ(Grid->Hint, cATDelete) << "the close of a pending order deletes it";
+    // Out of the grid, onto the tab bar.
+    QTest::mouseMove(Main->windowHandle(), Main->BookmarksTabSet->mapTo(Main.get(), QPoint(2, 2)));
+    QApplication::processEvents();
+    EXPECT_EQ(Image(I.CloseIndex, OrderRow), cImageClose);
 }
 
 TEST_P(CoveragePageTest, PositionsPopupIsRebuiltAtEveryOpening) {
