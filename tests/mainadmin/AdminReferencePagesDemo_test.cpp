@@ -461,9 +461,18 @@ TEST_F(AdminSymbolDeletionTest, AHeldSymbolIsRefusedAndAnOptionedOneIsNamedSo) {
 // The count beside the symbols page's buttons follows its grid at every rebuild, not only when the
 // page is chosen: a symbol deleted while the page is in view leaves the count with the row.
 TEST_F(AdminSymbolDeletionTest, TheCountFollowsTheGridWhileThePageIsInView) {
+    // A symbol no account trades and no option setting names, beside the peer's own.
+    BeforePeerStart = [Base = BeforePeerStart](TDemoPeer& P) {
+        Base(P);
+        P.WithData([](TDemoDataSet& D) {
+            TDemoSymbol Spare = D.Symbols.front();
+            Spare.Name = QStringLiteral("SPAREUSD");
+            Spare.Description = QStringLiteral("Traded by nobody");
+            D.Symbols.push_back(Spare);
+        });
+    };
     ASSERT_TRUE(LoginToDemo());
-    const QString Free = Symbol(false, false);
-    ASSERT_FALSE(Free.isEmpty());
+    const QString Free = QStringLiteral("SPAREUSD");
     QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(6).center());
     QTest::mouseClick(Main->SubPageBars->SubPageButton(QStringLiteral("AdminSymbolsButtonPnl")),
                       Qt::LeftButton);
