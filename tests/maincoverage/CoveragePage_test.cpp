@@ -442,40 +442,58 @@ TEST_P(CoveragePageTest, ThePositionsGridLightsTheActionCellUnderTheMouseWithIts
         Grid->GetImageIdx(ACol, ARow, Index);
         return Index;
     };
-    // The mouse through the main window, as the manager moves it.
-    auto MoveTo = [&](int ACol, int ARow) {
-        Grid->scrollTo(Grid->model()->index(ARow - 1, ACol));
+    // The mouse through the main window, as the manager moves it, until what it shows is Reached: a
+    // fill still on its way may move the columns under it, and the manager then moves it again.
+    auto Away = [&] {
+        QTest::mouseMove(Main->windowHandle(), Main->BookmarksTabSet->mapTo(Main.get(), QPoint(2, 2)));
         QApplication::processEvents();
-        QTest::mouseMove(Main->windowHandle(),
-                         Grid->viewport()->mapTo(Main.get(), Grid->CellRect(ACol, ARow).center()));
-        QApplication::processEvents();
+    };
+    auto MoveTo = [&](int ACol, int ARow, const std::function<bool()>& Reached) {
+        for (int Try = 0; Try < 50; ++Try) {
+            if (Try > 0) {
+                Away();
+                Pump(20);
+            }
+            Grid->scrollTo(Grid->model()->index(ARow - 1, ACol));
+            QApplication::processEvents();
+            QTest::mouseMove(Main->windowHandle(),
+                             Grid->viewport()->mapTo(Main.get(), Grid->CellRect(ACol, ARow).center()));
+            QApplication::processEvents();
+            if (Reached())
+                return true;
+        }
+        ADD_FAILURE() << "column " << ACol << " of row " << ARow << " at " << Grid->CellRect(ACol, ARow).x()
+                      << ", " << Grid->CellRect(ACol, ARow).width() << " wide, in a view "
+                      << Grid->viewport()->width() << " wide";
+        return false;
     };
     ASSERT_EQ(Image(I.CloseIndex, PositionRow), cImageClose) << "the manager may close";
 
-    MoveTo(I.CloseIndex, PositionRow);
-    EXPECT_EQ(Image(I.CloseIndex, PositionRow), cImageCloseHot);
+    ASSERT_TRUE(MoveTo(I.CloseIndex, PositionRow,
+                       [&] { return Image(I.CloseIndex, PositionRow) == cImageCloseHot; }));
     EXPECT_EQ(Image(I.ModifyIndex, PositionRow), cImageModify);
     EXPECT_EQ(Grid->Hint, cWCTTradePositionsFormClose);
-    MoveTo(I.ModifyIndex, PositionRow);
-    EXPECT_EQ(Image(I.ModifyIndex, PositionRow), cImageModifyHot);
+    ASSERT_TRUE(MoveTo(I.ModifyIndex, PositionRow,
+                       [&] { return Image(I.ModifyIndex, PositionRow) == cImageModifyHot; }));
     EXPECT_EQ(Image(I.CloseIndex, PositionRow), cImageClose);
     Shot(Main.get(), QStringLiteral("positions-hover"));
-    MoveTo(I.NumberIndex, PositionRow);
+    ASSERT_TRUE(MoveTo(I.NumberIndex, PositionRow, [&] {
+        return Grid->Hint == Grid->Cells(I.AdditionalParameters, PositionRow) && !Grid->Hint.isEmpty();
+    }));
     EXPECT_EQ(Image(I.ModifyIndex, PositionRow), cImageModify);
-    EXPECT_EQ(Grid->Hint, Grid->Cells(I.AdditionalParameters, PositionRow));
 
     int Lit = PositionRow;
     if (OrderRow > 0) {
-        MoveTo(I.CloseIndex, OrderRow);
-        EXPECT_EQ(Image(I.CloseIndex, OrderRow), cImageCloseHot);
+        ASSERT_TRUE(
+            MoveTo(I.CloseIndex, OrderRow, [&] { return Image(I.CloseIndex, OrderRow) == cImageCloseHot; }));
         EXPECT_EQ(Grid->Hint, cATDelete) << "the close of a pending order deletes it";
         Lit = OrderRow;
     } else {
-        MoveTo(I.CloseIndex, PositionRow);
+        ASSERT_TRUE(MoveTo(I.CloseIndex, PositionRow,
+                           [&] { return Image(I.CloseIndex, PositionRow) == cImageCloseHot; }));
     }
     // Out of the grid, onto the tab bar.
-    QTest::mouseMove(Main->windowHandle(), Main->BookmarksTabSet->mapTo(Main.get(), QPoint(2, 2)));
-    QApplication::processEvents();
+    Away();
     EXPECT_EQ(Image(I.CloseIndex, Lit), cImageClose);
 }
 

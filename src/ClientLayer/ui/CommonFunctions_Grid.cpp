@@ -378,8 +378,10 @@ std::vector<int> ShareColumnWidths(const std::vector<double>& Weights, const std
                 Widths[size_t(Widest)] -= Excess;
                 Used -= Excess;
             }
-            // The last column takes what is left, so that the columns fill the width exactly.
-            W = std::max(Width - Used, Fixed[size_t(I)] ? RoomOf(I) : 0);
+            // The last column takes what is left, so that the columns fill the width exactly; never
+            // less than its room, though: with nothing left (a column of images, such as "Close",
+            // after wide texts) it would have no width at all, and the grid scrolls sideways instead.
+            W = std::max(Width - Used, RoomOf(I));
         } else if (Fixed[size_t(I)]) {
             W = RoomOf(I);
         } else if (Free > 0) {
