@@ -467,7 +467,8 @@ class EnterInSettingsTest : public SettingsTest, public ::testing::WithParamInte
 public:
     QWidget* OpenCommon() {
         // The custom volume: its value field is live.
-        Profile.AddOptionsSection(QStringLiteral("CommonSettings"))->AddOption(QStringLiteral("setvolume"), 1);
+        Profile.AddOptionsSection(QStringLiteral("CommonSettings"))
+            ->AddOption(QStringLiteral("setvolume"), 1);
         return Shown(new TCommonSettingsForm(Main, nullptr));
     }
     QWidget* OpenProxy() {
@@ -514,8 +515,8 @@ bool HasFocus(QWidget* Field) {
 // A list's row chosen with the mouse: its value opens the list, the row's click chooses and closes it.
 void ChooseRow(QWidget* Field, int Row) {
     auto* Combo = static_cast<TKELMCombobox*>(Field);
-    QWidget* Opener =
-        Combo->StaticText()->isVisible() ? static_cast<QWidget*>(Combo->StaticText()) : Combo->ButtonOpenList();
+    QWidget* Opener = Combo->StaticText()->isVisible() ? static_cast<QWidget*>(Combo->StaticText())
+                                                       : Combo->ButtonOpenList();
     ASSERT_TRUE(Opener->isVisible());
     ClickThroughWindow(Opener);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Combo->IsDroppedDown(); }));
@@ -552,11 +553,11 @@ const TEnterInField cEnterFields[] = {
      FieldOf(&TCommonSettingsForm::VolumeCmb), [](QWidget* Field) { ChooseRow(Field, 2); },
      &EnterInSettingsTest::CommonSaved},
     {"CommonVolume", &EnterInSettingsTest::OpenCommon, ButtonOf(&TCommonSettingsForm::SaveBtn),
-     FieldOf(&TCommonSettingsForm::VolumeValueCmb), [](QWidget* Field) { TypeInCombo(Field, QStringLiteral("5")); },
-     &EnterInSettingsTest::CommonSaved},
+     FieldOf(&TCommonSettingsForm::VolumeValueCmb),
+     [](QWidget* Field) { TypeInCombo(Field, QStringLiteral("5")); }, &EnterInSettingsTest::CommonSaved},
     {"CommonStopLevelTyped", &EnterInSettingsTest::OpenCommon, ButtonOf(&TCommonSettingsForm::SaveBtn),
-     FieldOf(&TCommonSettingsForm::StopLevelCmb), [](QWidget* Field) { TypeInCombo(Field, QStringLiteral("7")); },
-     &EnterInSettingsTest::CommonSaved},
+     FieldOf(&TCommonSettingsForm::StopLevelCmb),
+     [](QWidget* Field) { TypeInCombo(Field, QStringLiteral("7")); }, &EnterInSettingsTest::CommonSaved},
     {"CommonStopLevelChosen", &EnterInSettingsTest::OpenCommon, ButtonOf(&TCommonSettingsForm::SaveBtn),
      FieldOf(&TCommonSettingsForm::StopLevelCmb), [](QWidget* Field) { ChooseRow(Field, 5); },
      &EnterInSettingsTest::CommonSaved},
@@ -566,8 +567,9 @@ const TEnterInField cEnterFields[] = {
     {"ProxySocksType", &EnterInSettingsTest::OpenProxy, ButtonOf(&TProxyForm::SaveBtn),
      FieldOf(&TProxyForm::SocksTypeCmb), [](QWidget* Field) { ChooseRow(Field, 3); },
      &EnterInSettingsTest::ProxySaved},
-    {"ProxyUser", &EnterInSettingsTest::OpenProxy, ButtonOf(&TProxyForm::SaveBtn), FieldOf(&TProxyForm::UsernameEdt),
-     [](QWidget* Field) { TypeInEdit(Field, QStringLiteral("ann")); }, &EnterInSettingsTest::ProxySaved},
+    {"ProxyUser", &EnterInSettingsTest::OpenProxy, ButtonOf(&TProxyForm::SaveBtn),
+     FieldOf(&TProxyForm::UsernameEdt), [](QWidget* Field) { TypeInEdit(Field, QStringLiteral("ann")); },
+     &EnterInSettingsTest::ProxySaved},
     {"ProxyPassword", &EnterInSettingsTest::OpenProxy, ButtonOf(&TProxyForm::SaveBtn),
      FieldOf(&TProxyForm::PasswordEdt), [](QWidget* Field) { TypeInEdit(Field, QStringLiteral("s3cret")); },
      &EnterInSettingsTest::ProxySaved},
@@ -577,9 +579,9 @@ const TEnterInField cEnterFields[] = {
     {"PasswordNew", &EnterInSettingsTest::OpenPassword, ButtonOf(&TChangePasswordForm::AdvGlwBtnEdit),
      FieldOf(&TChangePasswordForm::NewPasswordEdt), [](QWidget* Field) { TypeInEdit(Field, QString()); },
      &EnterInSettingsTest::PasswordSent},
-    {"PasswordConfirmation", &EnterInSettingsTest::OpenPassword, ButtonOf(&TChangePasswordForm::AdvGlwBtnEdit),
-     FieldOf(&TChangePasswordForm::RepeatPasswordEdt), [](QWidget* Field) { TypeInEdit(Field, QString()); },
-     &EnterInSettingsTest::PasswordSent},
+    {"PasswordConfirmation", &EnterInSettingsTest::OpenPassword,
+     ButtonOf(&TChangePasswordForm::AdvGlwBtnEdit), FieldOf(&TChangePasswordForm::RepeatPasswordEdt),
+     [](QWidget* Field) { TypeInEdit(Field, QString()); }, &EnterInSettingsTest::PasswordSent},
 };
 
 } // namespace

@@ -902,7 +902,8 @@ TEST_F(MainWindowTest, TheMemoWindowFollowsALanguageChange) {
                  {134, &cRestoreGroups, &cFailedToRestoreOneOrMoreGroups}};
     for (const auto& K : Kinds) {
         SCOPED_TRACE(K.Code);
-        const QString Caption = *K.Caption, Label = *K.Label + QLatin1Char(':'), Close = cWCTTradePositionsFormClose;
+        const QString Caption = *K.Caption, Label = *K.Label + QLatin1Char(':'),
+                      Close = cWCTTradePositionsFormClose;
         TBaseMessage Mess(K.Code, QVariantList{QStringLiteral("1001: no such group")});
         Mess.AddParametersInList();
         Main->ServerMess->OnServerMessage(nullptr, &Mess);

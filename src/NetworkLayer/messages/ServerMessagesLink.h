@@ -17,9 +17,8 @@
 
 #include <atomic>
 #include <functional>
-#include <utility>
-#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TServerRequests;

@@ -95,7 +95,9 @@ void TServerMessages::MesRestoredAccounts(TBaseMessage& Mess) {
             Dialogs.MemoMessageAppend(ErrorText);
         } else {
             Dialogs.ShowMemoMessage(
-                [] { return std::pair(cRestoreAccounts, cFailedToRestoreOneOrMoreAccounts + QLatin1Char(':')); },
+                [] {
+                    return std::pair(cRestoreAccounts, cFailedToRestoreOneOrMoreAccounts + QLatin1Char(':'));
+                },
                 ErrorText);
         }
     } else {
@@ -122,7 +124,8 @@ void TServerMessages::MesRestoredGroups(TBaseMessage& Mess) {
             Dialogs.MemoMessageClose();
         }
         Dialogs.ShowMemoMessage(
-            [] { return std::pair(cRestoreGroups, cFailedToRestoreOneOrMoreGroups + QLatin1Char(':')); }, ErrorText);
+            [] { return std::pair(cRestoreGroups, cFailedToRestoreOneOrMoreGroups + QLatin1Char(':')); },
+            ErrorText);
         return;
     }
     ForEachNewRecord(Decoder, QStringLiteral("group"), Mess, 1, cGroupKinds, [&](int P) {

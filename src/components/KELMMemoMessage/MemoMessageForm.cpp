@@ -28,8 +28,8 @@ constexpr int BodyLeft = 12, BodyTop = 40, BodyRightGap = 12, BodyBottomGap = He
 TMemoMessageForm::TMemoMessageForm(QWidget* Owner, const QString& Caption, const QString& LabelText,
                                    const QString& MessageText, bool ShowButton, bool AutoHide, int HideDelay)
     : TMemoMessageForm(
-          Owner, [Caption, LabelText] { return std::pair(Caption, LabelText); }, MessageText, ShowButton, AutoHide,
-          HideDelay) {}
+          Owner, [Caption, LabelText] { return std::pair(Caption, LabelText); }, MessageText, ShowButton,
+          AutoHide, HideDelay) {}
 
 TMemoMessageForm::TMemoMessageForm(QWidget* Owner, TTexts Texts, const QString& MessageText, bool ShowButton,
                                    bool AutoHide, int HideDelay)

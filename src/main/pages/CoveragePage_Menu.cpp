@@ -104,9 +104,9 @@ void TCoveragePage::CoveragePositionsGrdDblClickCell(int ARow, int) {
 
 void TCoveragePage::CoveragePositionsGrdMouseMove(int ACol, int ARow) {
     // As in the current positions grid: the lit action cell, the hints, "Delete" over an order's close.
-    FollowPositionsGridMouse(FCoveragePositionsGrd, QPoint(ACol, ARow), FCoveragePositionsGrdOldHighlightedCell,
-                             FPositionsFill->Context.HotCell, FPositionsFill->PositionIndexes().CloseIndex,
-                             [this](int Row) {
+    FollowPositionsGridMouse(FCoveragePositionsGrd, QPoint(ACol, ARow),
+                             FCoveragePositionsGrdOldHighlightedCell, FPositionsFill->Context.HotCell,
+                             FPositionsFill->PositionIndexes().CloseIndex, [this](int Row) {
                                  const TPageItem Item = FPositionsFill->ItemAt(Row);
                                  return Item.Kind == TPageItem::pkPendingOrder && Item.TraderID != 0 &&
                                         ResolvePageItem(*Ctx.Data(), Item) != nullptr;
