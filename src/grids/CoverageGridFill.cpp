@@ -215,15 +215,8 @@ bool FormatPositionLine(const TSimpleOrder* Order, const TPositionsGridIndexes& 
             Put(Cells, I.StrategyIndex,
                 IsPositionNotCovered(*Position, Context.LocalPagination) ? HedgeStrategyText(1) : HedgeStrategyText(2));
         // The action cells look live only when their action can run.
-        auto Action = [&](int ACol, bool Live, int Normal, int Disabled) {
-            if (TGridCell* Cell = CellAt(Cells, ACol)) {
-                Cell->ImageIndex = Live ? Normal : Disabled;
-                Cell->ImageHAlign = haCenter;
-                Cell->Alignment = Qt::AlignHCenter;
-            }
-        };
-        Action(I.ModifyIndex, Context.CanModify, cImageModify, cImageModifyDisabled);
-        Action(I.CloseIndex, Context.CanClose, cImageClose, cImageCloseDisabled);
+        PutActionImages(Cells, ARow, Context.HotCell, I.ModifyIndex, Context.CanModify, I.CloseIndex,
+                        Context.CanClose);
         const bool Near = PointsBeforeOpen(*Order) <= Symbol.StopLevel;
         if (Position) {
             ColourRow(Cells, Near ? ColorFromTColor(cStopLevelRowColor) : PositionBandColor(ARow), I.ModifyIndex,

@@ -21,6 +21,7 @@
 
 #include <QHash>
 #include <QMultiHash>
+#include <QPoint>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -170,6 +171,8 @@ struct TCoverageRowContext {
     std::uint16_t AdditionalParams = 989;
     bool CanModify = false;
     bool CanClose = false;
+    // (column, row) of the action cell under the mouse: its hot image.
+    QPoint HotCell{-1, -1};
 };
 
 // Fill Cells (empty beforehand) with one row. False, and nothing written, when the object or what

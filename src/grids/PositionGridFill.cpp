@@ -514,19 +514,24 @@ void TPositionsGridFill::FormatRow(qint64 Key, int ARow, QVector<TGridCell>& Cel
     }
 }
 
-void TPositionsGridFill::PutActionImages(QVector<TGridCell>& Cells, int ARow, bool ModifyLive,
-                                         bool CloseLive) const {
+void PutActionImages(QVector<TGridCell>& Cells, int ARow, QPoint HotCell, int ModifyColumn, bool ModifyLive,
+                     int CloseColumn, bool CloseLive) {
     auto Put = [&](int ACol, bool Live, int Normal, int Hot, int Disabled) {
         TGridCell* Cell = CellAt(Cells, ACol);
         if (!Cell)
             return;
-        Cell->ImageIndex = !Live ? Disabled : Context.HotCell == QPoint(ACol, ARow) ? Hot : Normal;
+        Cell->ImageIndex = !Live ? Disabled : HotCell == QPoint(ACol, ARow) ? Hot : Normal;
         Cell->ImageHAlign = haCenter;
         Cell->ImageVAlign = vaCenter;
         Cell->Alignment = Qt::AlignHCenter;
     };
-    Put(FIndexes.Modify, ModifyLive, cImageModify, cImageModifyHot, cImageModifyDisabled);
-    Put(FIndexes.Close, CloseLive, cImageClose, cImageCloseHot, cImageCloseDisabled);
+    Put(ModifyColumn, ModifyLive, cImageModify, cImageModifyHot, cImageModifyDisabled);
+    Put(CloseColumn, CloseLive, cImageClose, cImageCloseHot, cImageCloseDisabled);
+}
+
+void TPositionsGridFill::PutActionImages(QVector<TGridCell>& Cells, int ARow, bool ModifyLive,
+                                         bool CloseLive) const {
+    ::PutActionImages(Cells, ARow, Context.HotCell, FIndexes.Modify, ModifyLive, FIndexes.Close, CloseLive);
 }
 
 void TPositionsGridFill::FormatPosition(const TTrader& Account, int ID, bool Head, int ARow,

@@ -83,6 +83,10 @@ void MarkStopLevelCells(QVector<TGridCell>& Cells, const TCurrentPositionsGridIn
 // Stored-cell grids: the row coloured except its "Modify" and "Close" columns, then marked, then its
 // action images shown enabled. Row -1: nothing.
 void PaintOverCells(TStringGrid* Grid, const QColor& Color, int Row, const Structure::TSymbol* Symbol);
+// The "Modify" and "Close" cells of row ARow as the grids of positions and orders show them: a live
+// one lit while it is HotCell, the cell under the mouse; a dead one greyed. A column of -1 is left.
+void PutActionImages(QVector<TGridCell>& Cells, int ARow, QPoint HotCell, int ModifyColumn, bool ModifyLive,
+                     int CloseColumn, bool CloseLive);
 
 // --- the current positions grid ---
 

@@ -190,7 +190,7 @@ void TMainForm::CreateControls() {
         ViewTab(ActiveTab(), false);
         ServerPages->PageShown(Button->objectName());
         if (Button->objectName() == QLatin1String("AdminSymbolsButtonPnl"))
-            AdminReferencePages->AdminSymbolsPageShown();
+            AdminReferencePages->UpdateAdminSymbolsCount();
     };
     SubPageBars = std::make_unique<TSubPageBars>(std::move(BarHooks), this);
     QList<TSubPage>& ReportPages = SubPageBars->ReportPages;

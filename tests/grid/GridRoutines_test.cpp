@@ -302,6 +302,13 @@ TEST(ShareColumnWidths, EachColumnGetsItsRoomAndTheOthersShareTheRest) {
         {"the last column keeps its room", {8, 1}, {0, 90}, 300, -1, {210, 90}},
         {"a room met after another is fixed", {2, 2, 6}, {25, 19, 0}, 100, -1, {25, 19, 56}},
         {"rooms wider than the grid: it scrolls", {1, 1}, {300, 300}, 400, -1, {300, 300}},
+        // A last column of images and no weight ("Close") after texts that fill the grid.
+        {"nothing left: the last column of no weight keeps its room",
+         {1, 1, 0},
+         {300, 300, 40},
+         400,
+         -1,
+         {300, 300, 40}},
         {"rounding: halves to even, the last takes the rest", {1, 1, 1}, {0, 0, 0}, 100, -1, {33, 33, 34}},
         // 51.5 and 51.5 round to 52 each, one more than the 103 shared: the widest gives it back.
         {"rounded shares leave the last column its room", {1, 1, 0.1}, {0, 0, 50}, 153, -1, {51, 52, 50}},

@@ -1,6 +1,7 @@
 // The change-password, proxy and common settings dialogs offscreen: their field rules, what they
 // send, and what they store in the profile.
 
+#include "WindowClicks.h"
 #include "login/Login_fixture.h"
 
 #include "ClientLayer/Captions.h"
@@ -19,9 +20,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QListView>
 #include <QLocale>
 #include <QTabBar>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -439,3 +443,178 @@ TEST_F(SettingsTest, SwitchingToServerPagingOffline) {
 }
 
 } // namespace
+
+// --- Enter ---
+
+namespace {
+
+class EnterInSettingsTest;
+
+// One field of a settings dialog and what the manager does in it before Enter.
+struct TEnterInField {
+    const char* Name;
+    // Opens the dialog on the fixture's profile and main window.
+    std::function<QWidget*(EnterInSettingsTest&)> Open;
+    std::function<TKELMButton*(QWidget*)> Button;
+    std::function<QWidget*(QWidget*)> Field;
+    // Clicks and keys that leave the main button live and the focus in the field.
+    std::function<void(QWidget* Field)> Act;
+    // What the one press did.
+    std::function<void(EnterInSettingsTest&, QWidget*)> Check;
+};
+
+class EnterInSettingsTest : public SettingsTest, public ::testing::WithParamInterface<TEnterInField> {
+public:
+    QWidget* OpenCommon() {
+        // The custom volume: its value field is live.
+        Profile.AddOptionsSection(QStringLiteral("CommonSettings"))
+            ->AddOption(QStringLiteral("setvolume"), 1);
+        return Shown(new TCommonSettingsForm(Main, nullptr));
+    }
+    QWidget* OpenProxy() {
+        auto* F = Shown(CreateProxyForm(Main, nullptr));
+        F->ServerAddressEdt->SetText(QStringLiteral("proxy.example:1080"));
+        return F;
+    }
+    QWidget* OpenPassword() {
+        auto* F = Shown(CreateChangePasswordForm(Main, nullptr, 1001, QStringLiteral("pw1001"), true, false));
+        F->NewPasswordEdt->SetText(QStringLiteral("Abcdefg1"));
+        F->RepeatPasswordEdt->SetText(QStringLiteral("Abcdefg1"));
+        return F;
+    }
+
+    void CommonSaved(QWidget*) {
+        EXPECT_EQ(Main.Calls.filter(QStringLiteral("ChangePagination")).size(), 1) << "saved once";
+        EXPECT_TRUE(State.CommonSettings);
+    }
+    void ProxySaved(QWidget* W) {
+        auto* F = static_cast<TProxyForm*>(W);
+        EXPECT_EQ(Value("ProxySettings", "Address").toString(), F->ServerAddressEdt->Text());
+        EXPECT_EQ(Value("ProxySettings", "Type").toInt(), F->SocksTypeCmb->ItemIndex());
+        EXPECT_EQ(Value("ProxySettings", "Username").toString(), F->UsernameEdt->Text());
+        EXPECT_EQ(Value("ProxySettings", "Password").toString(), F->PasswordEdt->Text());
+    }
+    void PasswordSent(QWidget* W) {
+        auto* F = static_cast<TChangePasswordForm*>(W);
+        ASSERT_EQ(Main.Requests.Pushed.size(), 1u) << "sent once";
+        const auto* Sent = Main.Requests.Find(2003);
+        ASSERT_TRUE(Sent);
+        EXPECT_EQ(Sent->Request()->ListParameters[3].Value.toBool(), F->PassTypeCmb->ItemIndex() == 1);
+    }
+};
+
+void PrintTo(const TEnterInField& Field, std::ostream* Out) {
+    *Out << Field.Name;
+}
+
+bool HasFocus(QWidget* Field) {
+    QWidget* Focus = QApplication::focusWidget();
+    return Focus && (Focus == Field || Field->isAncestorOf(Focus));
+}
+
+// A list's row chosen with the mouse: its value opens the list, the row's click chooses and closes it.
+void ChooseRow(QWidget* Field, int Row) {
+    auto* Combo = static_cast<TKELMCombobox*>(Field);
+    QWidget* Opener = Combo->StaticText()->isVisible() ? static_cast<QWidget*>(Combo->StaticText())
+                                                       : Combo->ButtonOpenList();
+    ASSERT_TRUE(Opener->isVisible());
+    ClickThroughWindow(Opener);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Combo->IsDroppedDown(); }));
+    QListView* List = Combo->ListBox();
+    ClickThroughWindow(List->viewport(), List->visualRect(List->model()->index(Row, 0)).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Combo->IsDroppedDown(); }));
+    EXPECT_EQ(Combo->ItemIndex(), Row);
+}
+
+// A typed value: a click into the field's text, Home, the keys.
+void TypeInCombo(QWidget* Field, const QString& Keys) {
+    auto* Combo = static_cast<TKELMCombobox*>(Field);
+    ClickThroughWindow(Combo->Edit());
+    KeyThroughWindow(Combo, Qt::Key_Home);
+    TypeThroughWindow(Combo, Keys);
+}
+
+void TypeInEdit(QWidget* Field, const QString& Keys) {
+    auto* Edit = static_cast<TKELMEditButton*>(Field);
+    ClickThroughWindow(Edit->EditText());
+    Edit->EditText()->end(false);
+    TypeThroughWindow(Edit, Keys);
+}
+
+template <class TForm> std::function<TKELMButton*(QWidget*)> ButtonOf(TKELMButton* TForm::*Member) {
+    return [Member](QWidget* W) { return static_cast<TForm*>(W)->*Member; };
+}
+template <class TForm, class TField> std::function<QWidget*(QWidget*)> FieldOf(TField* TForm::*Member) {
+    return [Member](QWidget* W) { return static_cast<QWidget*>(static_cast<TForm*>(W)->*Member); };
+}
+
+const TEnterInField cEnterFields[] = {
+    {"CommonVolumeMode", &EnterInSettingsTest::OpenCommon, ButtonOf(&TCommonSettingsForm::SaveBtn),
+     FieldOf(&TCommonSettingsForm::VolumeCmb), [](QWidget* Field) { ChooseRow(Field, 2); },
+     &EnterInSettingsTest::CommonSaved},
+    {"CommonVolume", &EnterInSettingsTest::OpenCommon, ButtonOf(&TCommonSettingsForm::SaveBtn),
+     FieldOf(&TCommonSettingsForm::VolumeValueCmb),
+     [](QWidget* Field) { TypeInCombo(Field, QStringLiteral("5")); }, &EnterInSettingsTest::CommonSaved},
+    {"CommonStopLevelTyped", &EnterInSettingsTest::OpenCommon, ButtonOf(&TCommonSettingsForm::SaveBtn),
+     FieldOf(&TCommonSettingsForm::StopLevelCmb),
+     [](QWidget* Field) { TypeInCombo(Field, QStringLiteral("7")); }, &EnterInSettingsTest::CommonSaved},
+    {"CommonStopLevelChosen", &EnterInSettingsTest::OpenCommon, ButtonOf(&TCommonSettingsForm::SaveBtn),
+     FieldOf(&TCommonSettingsForm::StopLevelCmb), [](QWidget* Field) { ChooseRow(Field, 5); },
+     &EnterInSettingsTest::CommonSaved},
+    {"ProxyAddress", &EnterInSettingsTest::OpenProxy, ButtonOf(&TProxyForm::SaveBtn),
+     FieldOf(&TProxyForm::ServerAddressEdt), [](QWidget* Field) { TypeInEdit(Field, QStringLiteral("1")); },
+     &EnterInSettingsTest::ProxySaved},
+    {"ProxySocksType", &EnterInSettingsTest::OpenProxy, ButtonOf(&TProxyForm::SaveBtn),
+     FieldOf(&TProxyForm::SocksTypeCmb), [](QWidget* Field) { ChooseRow(Field, 3); },
+     &EnterInSettingsTest::ProxySaved},
+    {"ProxyUser", &EnterInSettingsTest::OpenProxy, ButtonOf(&TProxyForm::SaveBtn),
+     FieldOf(&TProxyForm::UsernameEdt), [](QWidget* Field) { TypeInEdit(Field, QStringLiteral("ann")); },
+     &EnterInSettingsTest::ProxySaved},
+    {"ProxyPassword", &EnterInSettingsTest::OpenProxy, ButtonOf(&TProxyForm::SaveBtn),
+     FieldOf(&TProxyForm::PasswordEdt), [](QWidget* Field) { TypeInEdit(Field, QStringLiteral("s3cret")); },
+     &EnterInSettingsTest::ProxySaved},
+    {"PasswordKind", &EnterInSettingsTest::OpenPassword, ButtonOf(&TChangePasswordForm::AdvGlwBtnEdit),
+     FieldOf(&TChangePasswordForm::PassTypeCmb), [](QWidget* Field) { ChooseRow(Field, 1); },
+     &EnterInSettingsTest::PasswordSent},
+    {"PasswordNew", &EnterInSettingsTest::OpenPassword, ButtonOf(&TChangePasswordForm::AdvGlwBtnEdit),
+     FieldOf(&TChangePasswordForm::NewPasswordEdt), [](QWidget* Field) { TypeInEdit(Field, QString()); },
+     &EnterInSettingsTest::PasswordSent},
+    {"PasswordConfirmation", &EnterInSettingsTest::OpenPassword,
+     ButtonOf(&TChangePasswordForm::AdvGlwBtnEdit), FieldOf(&TChangePasswordForm::RepeatPasswordEdt),
+     [](QWidget* Field) { TypeInEdit(Field, QString()); }, &EnterInSettingsTest::PasswordSent},
+};
+
+} // namespace
+
+// Enter in any field of a settings dialog, a list included, presses the dialog's main button once,
+// as in every other window, and the focus stays where the manager left it.
+TEST_P(EnterInSettingsTest, PressesTheMainButtonOnce) {
+    const TEnterInField& C = GetParam();
+    QWidget* W = C.Open(*this);
+    ASSERT_TRUE(W);
+    W->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(W));
+    TKELMButton* Button = C.Button(W);
+    QWidget* Field = C.Field(W);
+    int Presses = 0;
+    Button->OnClick = [&Presses, Click = Button->OnClick](TAdvSmoothPanel* Sender) {
+        ++Presses;
+        Click(Sender);
+    };
+    C.Act(Field);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(Button->isEnabled()) << "what was done leaves the button live";
+    ASSERT_TRUE(HasFocus(Field)) << "the focus is in the field";
+    EXPECT_EQ(Presses, 0);
+    KeyThroughWindow(W, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(Presses, 1);
+    EXPECT_TRUE(HasFocus(Field)) << "Enter does not move on like Tab";
+    C.Check(*this, W);
+    Picture(W, QStringLiteral("enter_") + QLatin1String(C.Name));
+    W->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, EnterInSettingsTest, ::testing::ValuesIn(cEnterFields),
+                         [](const ::testing::TestParamInfo<TEnterInField>& I) { return I.param.Name; });

@@ -66,6 +66,17 @@ void WriteFile(const QString& Path, const QByteArray& Body) {
     F.write(Body);
 }
 
+// The program's language files: English, and a Russian one that writes "RU " before every English
+// caption.
+void WriteRussianLanguage(const QString& Folder) {
+    QByteArray Russian;
+    for (std::size_t I = 0; I < CaptionKeyCount(); ++I)
+        Russian +=
+            QByteArray(CaptionKeys()[I].Key) + "=\n=RU " + CaptionKeys()[I].EnglishDefault->toUtf8() + "\n";
+    WriteFile(Folder + QStringLiteral("/ru.ulng"), Russian);
+    WriteFile(Folder + QStringLiteral("/en.ulng"), "");
+}
+
 // A loopback port nothing listens on.
 int ClosedPort() {
     const int S = socket(AF_INET, SOCK_STREAM, 0);
@@ -802,12 +813,7 @@ TEST_F(MainWindowTest, SettingsMenuDialogsOpenAndCloseWithoutHarm) {
 // --- Language ---
 
 TEST_F(MainWindowTest, LanguageSwitchRewritesEveryCaption) {
-    QByteArray Russian;
-    for (std::size_t I = 0; I < CaptionKeyCount(); ++I)
-        Russian +=
-            QByteArray(CaptionKeys()[I].Key) + "=\n=RU " + CaptionKeys()[I].EnglishDefault->toUtf8() + "\n";
-    WriteFile(ProgramPath(QStringLiteral("Languages/ru.ulng")), Russian);
-    WriteFile(ProgramPath(QStringLiteral("Languages/en.ulng")), "");
+    WriteRussianLanguage(ProgramPath(QStringLiteral("Languages")));
     Create();
     Main->StartTimerTimer();
     Main->show();
@@ -874,6 +880,53 @@ TEST_F(MainWindowTest, LanguageSwitchRewritesEveryCaption) {
     Main->Menus->EnglishLangMI->trigger();
     EXPECT_EQ(CurrLang, QStringLiteral("en"));
     EXPECT_EQ(Captions(), English);
+}
+
+// A memo window of failed restores, open when the manager switches the language, takes the new
+// language's caption, label and Close button as the main window does, and the old ones back.
+TEST_F(MainWindowTest, TheMemoWindowFollowsALanguageChange) {
+    WriteRussianLanguage(ProgramPath(QStringLiteral("Languages")));
+    Create();
+    Main->StartTimerTimer();
+    Main->show();
+    QAction* RussianItem = nullptr;
+    for (QAction* A : Main->Menus->ListLanguageMI->actions())
+        if (A->objectName() == QLatin1String("RussianLangMI"))
+            RussianItem = A;
+    ASSERT_TRUE(RussianItem);
+    const struct {
+        int Code;
+        const QString* Caption;
+        const QString* Label;
+    } Kinds[] = {{130, &cRestoreAccounts, &cFailedToRestoreOneOrMoreAccounts},
+                 {134, &cRestoreGroups, &cFailedToRestoreOneOrMoreGroups}};
+    for (const auto& K : Kinds) {
+        SCOPED_TRACE(K.Code);
+        const QString Caption = *K.Caption, Label = *K.Label + QLatin1Char(':'),
+                      Close = cWCTTradePositionsFormClose;
+        TBaseMessage Mess(K.Code, QVariantList{QStringLiteral("1001: no such group")});
+        Mess.AddParametersInList();
+        Main->ServerMess->OnServerMessage(nullptr, &Mess);
+        QPointer<TMemoMessageForm> Form = MemoMessageForm;
+        ASSERT_TRUE(Form);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+        const int EnglishWidth = Form->width();
+        RussianItem->trigger();
+        ASSERT_EQ(CurrLang, QStringLiteral("ru"));
+        EXPECT_EQ(Form->windowTitle(), QStringLiteral("RU ") + Caption);
+        EXPECT_EQ(Form->LabelMessageCaption()->text(), QStringLiteral("RU ") + Label);
+        EXPECT_EQ(Form->BtnClose()->Caption().Text(), QStringLiteral("RU ") + Close);
+        EXPECT_GE(Form->width(), EnglishWidth) << "the longer label widens the window";
+        EXPECT_LE(Form->LabelMessageCaption()->geometry().right(), Form->width());
+        EXPECT_EQ(Form->RichEditText()->toPlainText(), QStringLiteral("1001: no such group"));
+        SavePicture(Form, QStringLiteral("memo-language-ru-%1").arg(K.Code));
+        Main->Menus->EnglishLangMI->trigger();
+        EXPECT_EQ(Form->windowTitle(), Caption);
+        EXPECT_EQ(Form->LabelMessageCaption()->text(), Label);
+        EXPECT_EQ(Form->BtnClose()->Caption().Text(), Close);
+        Form->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // --- Window hooks ---

@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -455,6 +456,41 @@ TEST_F(AdminSymbolDeletionTest, AHeldSymbolIsRefusedAndAnOptionedOneIsNamedSo) {
         ASSERT_TRUE(PumpUntil([&] { return RequestsOf(1040) == 1 && Delete->isEnabled(); }));
         EXPECT_TRUE(RebuildUntil([&] { return RowOf(G, cWCTClientsPositionsSymbol, Free) < 0; }));
     }
+}
+
+// The count beside the symbols page's buttons follows its grid at every rebuild, not only when the
+// page is chosen: a symbol deleted while the page is in view leaves the count with the row.
+TEST_F(AdminSymbolDeletionTest, TheCountFollowsTheGridWhileThePageIsInView) {
+    // A symbol no account trades and no option setting names, beside the peer's own.
+    BeforePeerStart = [Base = BeforePeerStart](TDemoPeer& P) {
+        Base(P);
+        P.WithData([](TDemoDataSet& D) {
+            TDemoSymbol Spare = D.Symbols.front();
+            Spare.Name = QStringLiteral("SPAREUSD");
+            Spare.Description = QStringLiteral("Traded by nobody");
+            D.Symbols.push_back(Spare);
+        });
+    };
+    ASSERT_TRUE(LoginToDemo());
+    const QString Free = QStringLiteral("SPAREUSD");
+    QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(6).center());
+    QTest::mouseClick(Main->SubPageBars->SubPageButton(QStringLiteral("AdminSymbolsButtonPnl")),
+                      Qt::LeftButton);
+    TStringGrid* G = Main->Controls->GridByName(QStringLiteral("AdminSymbolsGrid"));
+    ASSERT_TRUE(Rebuild(G, [&] { return G->RowCount() > 2; }));
+    QLabel* Count = Main->AdminReferencePages->AdminSymbolsCountLbl;
+    auto Total = [](int N) { return cMFTotal + QStringLiteral(": ") + QString::number(N); };
+    const int Before = G->RowCount() - 1;
+    EXPECT_EQ(Count->text(), Total(Before));
+    EXPECT_TRUE(Count->isVisible());
+
+    Main->AdminReferencePages->Ask = [](const QString&) { return true; };
+    ChooseSymbol(G, Free);
+    Main->Controls->ActionByName(QStringLiteral("ADeleteSymbol"))->trigger();
+    ASSERT_TRUE(RebuildUntil([&] { return RowOf(G, cWCTClientsPositionsSymbol, Free) < 0; }));
+    EXPECT_EQ(G->RowCount() - 1, Before - 1);
+    EXPECT_EQ(Count->text(), Total(Before - 1));
+    SavePicture(Main.get(), QStringLiteral("adminpages-symbols-count"));
 }
 
 TEST_F(AdminReferencePagesTest, SymbolsAreEditedFromTheGridOnlyWhileTheArchiveIsAvailable) {

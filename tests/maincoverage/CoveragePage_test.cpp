@@ -12,6 +12,7 @@
 #include "ClientLayer/LogUnit.h"
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
+#include "ClientLayer/ui/KelmFunctions_Grid.h"
 #include "NetworkLayer/Unit_Server.h"
 #include "connections/Connections.h"
 #include "grids/AccountGridFill.h"
@@ -20,12 +21,12 @@
 #include "grids/GridIndexes.h"
 #include "grids/mrPaginator.h"
 #include "grids/mrServerPagination.h"
+#include "main/pages/CoveragePage.h"
 #include "main/parts/FilterComboBox.h"
 #include "main/parts/MainControls.h"
 #include "main/parts/MainPaging.h"
 #include "main/parts/MainRefresh.h"
 #include "main/parts/SubPageBars.h"
-#include "main/pages/CoveragePage.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
 #include "testpeer/lib/DemoPeer.h"
@@ -409,6 +410,91 @@ TEST_P(CoveragePageTest, MarketCoverageSentForTheChosenAccountKeepsItsOtherSetti
         EXPECT_EQ(D.FindAccount(FirstID)->HedgeStrategyID, 2);
         return 0;
     });
+}
+
+// The positions page's grid under the mouse, as the current positions pane: the live Modify or
+// Close cell under it lights up and the one it left goes out, the hint names the column or, left of
+// the action cells, shows the row's additional parameters, and over a pending order's Close it reads
+// "Delete"; the mouse leaving the grid puts the light out.
+TEST_P(CoveragePageTest, ThePositionsGridLightsTheActionCellUnderTheMouseWithItsHint) {
+    ASSERT_TRUE(LoginToDemo());
+    TStringGrid* Grid = Page().CoveragePositionsGrd();
+    ASSERT_TRUE(ShowPage(cpPositions, Grid));
+    TPositionsGridIndexes I;
+    I.Init(Grid);
+    ASSERT_GE(I.ModifyIndex, 0);
+    ASSERT_GE(I.CloseIndex, 0);
+    int PositionRow = -1, OrderRow = -1;
+    for (int Row = 1; Row < Grid->RowCount(); ++Row) {
+        const TPageItem::TKind Kind = Page().PositionsFill()->ItemAt(Row).Kind;
+        if (Kind == TPageItem::pkPosition && PositionRow < 0)
+            PositionRow = Row;
+        if (Kind == TPageItem::pkPendingOrder && OrderRow < 0)
+            OrderRow = Row;
+    }
+    ASSERT_GT(PositionRow, 0);
+    // A page of the server need not hold the second account's pending order; the model's list does.
+    if (LocalPaging()) {
+        ASSERT_GT(OrderRow, 0) << "the second account's pending order is listed";
+    }
+    auto Image = [&](int ACol, int ARow) {
+        int Index = -1;
+        Grid->GetImageIdx(ACol, ARow, Index);
+        return Index;
+    };
+    // The mouse through the main window, as the manager moves it, until what it shows is Reached: a
+    // fill still on its way may move the columns under it, and the manager then moves it again.
+    auto Away = [&] {
+        QTest::mouseMove(Main->windowHandle(), Main->BookmarksTabSet->mapTo(Main.get(), QPoint(2, 2)));
+        QApplication::processEvents();
+    };
+    auto MoveTo = [&](int ACol, int ARow, const std::function<bool()>& Reached) {
+        for (int Try = 0; Try < 50; ++Try) {
+            if (Try > 0) {
+                Away();
+                Pump(20);
+            }
+            Grid->scrollTo(Grid->model()->index(ARow - 1, ACol));
+            QApplication::processEvents();
+            QTest::mouseMove(Main->windowHandle(),
+                             Grid->viewport()->mapTo(Main.get(), Grid->CellRect(ACol, ARow).center()));
+            QApplication::processEvents();
+            if (Reached())
+                return true;
+        }
+        ADD_FAILURE() << "column " << ACol << " of row " << ARow << " at " << Grid->CellRect(ACol, ARow).x()
+                      << ", " << Grid->CellRect(ACol, ARow).width() << " wide, in a view "
+                      << Grid->viewport()->width() << " wide";
+        return false;
+    };
+    ASSERT_EQ(Image(I.CloseIndex, PositionRow), cImageClose) << "the manager may close";
+
+    ASSERT_TRUE(MoveTo(I.CloseIndex, PositionRow,
+                       [&] { return Image(I.CloseIndex, PositionRow) == cImageCloseHot; }));
+    EXPECT_EQ(Image(I.ModifyIndex, PositionRow), cImageModify);
+    EXPECT_EQ(Grid->Hint, cWCTTradePositionsFormClose);
+    ASSERT_TRUE(MoveTo(I.ModifyIndex, PositionRow,
+                       [&] { return Image(I.ModifyIndex, PositionRow) == cImageModifyHot; }));
+    EXPECT_EQ(Image(I.CloseIndex, PositionRow), cImageClose);
+    Shot(Main.get(), QStringLiteral("positions-hover"));
+    ASSERT_TRUE(MoveTo(I.NumberIndex, PositionRow, [&] {
+        return Grid->Hint == Grid->Cells(I.AdditionalParameters, PositionRow) && !Grid->Hint.isEmpty();
+    }));
+    EXPECT_EQ(Image(I.ModifyIndex, PositionRow), cImageModify);
+
+    int Lit = PositionRow;
+    if (OrderRow > 0) {
+        ASSERT_TRUE(
+            MoveTo(I.CloseIndex, OrderRow, [&] { return Image(I.CloseIndex, OrderRow) == cImageCloseHot; }));
+        EXPECT_EQ(Grid->Hint, cATDelete) << "the close of a pending order deletes it";
+        Lit = OrderRow;
+    } else {
+        ASSERT_TRUE(MoveTo(I.CloseIndex, PositionRow,
+                           [&] { return Image(I.CloseIndex, PositionRow) == cImageCloseHot; }));
+    }
+    // Out of the grid, onto the tab bar.
+    Away();
+    EXPECT_EQ(Image(I.CloseIndex, Lit), cImageClose);
 }
 
 TEST_P(CoveragePageTest, PositionsPopupIsRebuiltAtEveryOpening) {

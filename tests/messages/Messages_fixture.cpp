@@ -423,8 +423,9 @@ void TRecordingMainForm::MemoMessageClose() {
     MemoOpen = false;
 }
 
-void TRecordingMainForm::ShowMemoMessage(const QString& Caption, const QString& LabelText,
+void TRecordingMainForm::ShowMemoMessage(const std::function<std::pair<QString, QString>()>& Texts,
                                          const QString& MessageText) {
+    const auto [Caption, LabelText] = Texts();
     Calls << "ShowMemoMessage " + Caption + " | " + LabelText + " | " + MessageText;
     MemoOpen = true;
 }

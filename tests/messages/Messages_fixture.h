@@ -298,7 +298,7 @@ public:
     bool IsMemoMessageFormOpen() override { return MemoOpen; }
     void MemoMessageAppend(const QString& Text) override { Calls << "MemoMessageAppend: " + Text; }
     void MemoMessageClose() override;
-    void ShowMemoMessage(const QString& Caption, const QString& LabelText,
+    void ShowMemoMessage(const std::function<std::pair<QString, QString>()>& Texts,
                          const QString& MessageText) override;
     void ShowResultOperationForm(const QString& MessageText, int SuccessCount, int UnsuccessCount) override;
 

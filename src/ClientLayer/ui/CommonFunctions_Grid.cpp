@@ -313,6 +313,9 @@ void ToggleColumnVisibility(TStringGrid* Grid, QAction* Item, TGridType GridType
 
 namespace {
 
+// A cell showing an image and no text ("Modify", "Close"): the 16-pixel image with the cell's margins.
+constexpr int cImageCellRoom = 24;
+
 // What each shown column needs to show its head and the rows in view whole, at most a third of
 // the width; none for the check-box column.
 std::vector<int> TextRooms(const TStringGrid* Grid, int CheckBoxColumn, int Width) {
@@ -325,9 +328,14 @@ std::vector<int> TextRooms(const TStringGrid* Grid, int CheckBoxColumn, int Widt
             continue;
         const int C = Grid->RealColIndex(I);
         int Room = Grid->TextRoom(C, 0);
-        for (int R = std::max(Top, 1); R <= Bottom; ++R)
-            if (!Grid->IsHiddenRow(R))
-                Room = std::max(Room, Grid->TextRoom(C, R));
+        for (int R = std::max(Top, 1); R <= Bottom; ++R) {
+            if (Grid->IsHiddenRow(R))
+                continue;
+            Room = std::max(Room, Grid->TextRoom(C, R));
+            int Image = -1;
+            if (Grid->GetImageIdx(C, R, Image) && Image >= 0 && Grid->Cells(C, R).isEmpty())
+                Room = std::max(Room, cImageCellRoom);
+        }
         Rooms[size_t(I)] = std::min(Room, std::max(Width / 3, 0));
     }
     return Rooms;
@@ -378,8 +386,10 @@ std::vector<int> ShareColumnWidths(const std::vector<double>& Weights, const std
                 Widths[size_t(Widest)] -= Excess;
                 Used -= Excess;
             }
-            // The last column takes what is left, so that the columns fill the width exactly.
-            W = std::max(Width - Used, Fixed[size_t(I)] ? RoomOf(I) : 0);
+            // The last column takes what is left, so that the columns fill the width exactly; never
+            // less than its room, though: with nothing left (a column of images, such as "Close",
+            // after wide texts) it would have no width at all, and the grid scrolls sideways instead.
+            W = std::max(Width - Used, RoomOf(I));
         } else if (Fixed[size_t(I)]) {
             W = RoomOf(I);
         } else if (Free > 0) {

@@ -257,6 +257,22 @@ void UpdateGridHover(TStringGrid* Grid, QPoint MouseCell, QPoint& HotCell) {
         Grid->Hint = GetColumnCaption(Grid->Objects(MouseCell.x(), 0).toInt());
 }
 
+void FollowPositionsGridMouse(TStringGrid* Grid, QPoint MouseCell, QPoint& HotCell, QPoint& FormattedHot,
+                              int CloseColumn, const std::function<bool(int ARow)>& IsHeldPendingOrder) {
+    if (!Grid)
+        return;
+    const QPoint Old = HotCell;
+    UpdateGridHover(Grid, MouseCell, HotCell);
+    if (Old != HotCell) {
+        FormattedHot = HotCell;
+        Grid->RefreshRow(Old.y());
+        Grid->RefreshRow(HotCell.y());
+    }
+    if (MouseCell.x() >= 1 && MouseCell.y() >= 1 && MouseCell.x() == CloseColumn && IsHeldPendingOrder &&
+        IsHeldPendingOrder(MouseCell.y()))
+        Grid->Hint = cATDelete;
+}
+
 TGridType GridTypeByName(const TStringGrid* Grid) {
     if (!Grid)
         return sNoGridType;

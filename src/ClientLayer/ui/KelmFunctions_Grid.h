@@ -10,6 +10,8 @@
 #include <QPoint>
 #include <QString>
 
+#include <functional>
+
 // Image indexes of the action cells of position rows in the grids' image list.
 inline constexpr int cImageModify = 119, cImageClose = 120, cImageModifyHot = 121, cImageCloseHot = 122,
                      cImageModifyDisabled = 123, cImageCloseDisabled = 124;
@@ -44,6 +46,13 @@ void SelectGridRow(TStringGrid* Grid, int Row, bool AfterDeletion);
 void SetRowActionImages(TStringGrid* Grid, bool Enabled, int Row);
 // Hover look of the action cells and the grid's hint; MouseCell is (column, row), (-1, -1) outside.
 void UpdateGridHover(TStringGrid* Grid, QPoint MouseCell, QPoint& HotCell);
+// The mouse at MouseCell of a grid of positions and orders whose rows are formatted as they are
+// painted ((-1, -1): it left the grid). UpdateGridHover lights the cell and sets the hint; FormattedHot,
+// the hot cell the rows are formatted with, follows HotCell, and the rows the light left and reached
+// are formatted again. Over the "Close" cell of a row IsHeldPendingOrder takes for a pending order
+// its account still holds, the hint is "Delete": that close deletes it.
+void FollowPositionsGridMouse(TStringGrid* Grid, QPoint MouseCell, QPoint& HotCell, QPoint& FormattedHot,
+                              int CloseColumn, const std::function<bool(int ARow)>& IsHeldPendingOrder);
 // sTrade, sSymbols or sAdminSymbols by the grid's object name; sNoGridType for any other.
 TGridType GridTypeByName(const TStringGrid* Grid);
 // Index 0..10 of a symbol-grid column without meaning when only options are traded; -1 otherwise.

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TServerRequests;
@@ -199,7 +200,8 @@ public:
     virtual void MemoMessageAppend(const QString& Text) = 0;
     virtual void MemoMessageClose() = 0;
     // A new memo window with a close button and no automatic hiding, shown and kept in the module.
-    virtual void ShowMemoMessage(const QString& Caption, const QString& LabelText,
+    // Texts gives its caption and label in the language in force: read again at a language change.
+    virtual void ShowMemoMessage(const std::function<std::pair<QString, QString>()>& Texts,
                                  const QString& MessageText) = 0;
     // A TResultOperationForm owned by the main window, kept in its module variable, shown modeless.
     virtual void ShowResultOperationForm(const QString& MessageText, int SuccessCount,

@@ -94,8 +94,11 @@ void TServerMessages::MesRestoredAccounts(TBaseMessage& Mess) {
         if (Dialogs.IsMemoMessageFormOpen()) {
             Dialogs.MemoMessageAppend(ErrorText);
         } else {
-            Dialogs.ShowMemoMessage(cRestoreAccounts, cFailedToRestoreOneOrMoreAccounts + QLatin1Char(':'),
-                                    ErrorText);
+            Dialogs.ShowMemoMessage(
+                [] {
+                    return std::pair(cRestoreAccounts, cFailedToRestoreOneOrMoreAccounts + QLatin1Char(':'));
+                },
+                ErrorText);
         }
     } else {
         // Only the accounts whose records were read leave the archive.
@@ -120,8 +123,9 @@ void TServerMessages::MesRestoredGroups(TBaseMessage& Mess) {
         if (Dialogs.IsMemoMessageFormOpen()) {
             Dialogs.MemoMessageClose();
         }
-        Dialogs.ShowMemoMessage(cRestoreGroups, cFailedToRestoreOneOrMoreGroups + QLatin1Char(':'),
-                                ErrorText);
+        Dialogs.ShowMemoMessage(
+            [] { return std::pair(cRestoreGroups, cFailedToRestoreOneOrMoreGroups + QLatin1Char(':')); },
+            ErrorText);
         return;
     }
     ForEachNewRecord(Decoder, QStringLiteral("group"), Mess, 1, cGroupKinds, [&](int P) {

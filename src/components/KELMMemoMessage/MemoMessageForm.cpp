@@ -27,8 +27,14 @@ constexpr int BodyLeft = 12, BodyTop = 40, BodyRightGap = 12, BodyBottomGap = He
 
 TMemoMessageForm::TMemoMessageForm(QWidget* Owner, const QString& Caption, const QString& LabelText,
                                    const QString& MessageText, bool ShowButton, bool AutoHide, int HideDelay)
+    : TMemoMessageForm(
+          Owner, [Caption, LabelText] { return std::pair(Caption, LabelText); }, MessageText, ShowButton,
+          AutoHide, HideDelay) {}
+
+TMemoMessageForm::TMemoMessageForm(QWidget* Owner, TTexts Texts, const QString& MessageText, bool ShowButton,
+                                   bool AutoHide, int HideDelay)
     : QDialog(Owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint),
-      FShowButton(ShowButton) {
+      FShowButton(ShowButton), FTexts(std::move(Texts)) {
     PlaceOnShow(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
@@ -60,7 +66,7 @@ TMemoMessageForm::TMemoMessageForm(QWidget* Owner, const QString& Caption, const
     FPanelGroupBottom->setVisible(ShowButton);
     FBtnClose->setVisible(ShowButton);
     resize(DesignClientWidth, ShowButton ? HeightWithButton : HeightWithoutButton);
-    InitLang(Caption, LabelText);
+    InitLang();
     if (AutoHide) {
         FTimerAutoClose = new TTimer(this);
         FTimerAutoClose->SetInterval(HideDelay);
@@ -69,6 +75,13 @@ TMemoMessageForm::TMemoMessageForm(QWidget* Owner, const QString& Caption, const
             close();
         };
     }
+}
+
+void TMemoMessageForm::InitLang() {
+    if (!FTexts)
+        return;
+    const auto [Caption, LabelText] = FTexts();
+    InitLang(Caption, LabelText);
 }
 
 void TMemoMessageForm::InitLang(const QString& Caption, const QString& LabelText) {

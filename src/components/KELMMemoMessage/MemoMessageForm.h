@@ -3,6 +3,9 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <functional>
+#include <utility>
+
 class QLabel;
 class QPlainTextEdit;
 class QWidget;
@@ -15,10 +18,17 @@ class TTimer;
 class TMemoMessageForm : public QDialog {
     Q_OBJECT
 public:
+    // The caption and the label in the language in force.
+    using TTexts = std::function<std::pair<QString, QString>()>;
     // ShowButton: the bottom bar with the Close button; AutoHide: close after HideDelay ms.
+    TMemoMessageForm(QWidget* Owner, TTexts Texts, const QString& MessageText, bool ShowButton, bool AutoHide,
+                     int HideDelay);
+    // Texts that stay as given whatever the language.
     TMemoMessageForm(QWidget* Owner, const QString& Caption, const QString& LabelText,
                      const QString& MessageText, bool ShowButton, bool AutoHide, int HideDelay);
 
+    // The captions again, in the language in force (a language change).
+    void InitLang();
     void InitLang(const QString& Caption, const QString& LabelText);
     // Adds Text on a new line of the body.
     void AppendText(const QString& Text);
@@ -43,6 +53,7 @@ private:
     TKELMButton* FBtnClose;
     TTimer* FTimerAutoClose = nullptr;
     bool FShowButton;
+    TTexts FTexts;
 };
 
 // The single window of this kind.

@@ -151,10 +151,12 @@ TChangePasswordForm::TChangePasswordForm(IMainForm& Main, QWidget* Owner, int Cl
         Released(TimedOut ? (Reason == cLinkLostDuringWait ? LinkLostWaitNotice(FWait->Asked()) : Reason) : Result == rrWrongPassword ? QString() : WaitRefusalReason(Result));
     };
 
+    // Enter in the confirmation presses the button live or not: a mismatch is told, not kept quiet.
     RepeatPasswordEdt->OnKeyDown = [this](QWidget*, int& Key, Qt::KeyboardModifiers) {
         if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
             Key = 0;
-            AdvGlwBtnEditClick();
+            if (AdvGlwBtnEdit->OnClick)
+                AdvGlwBtnEdit->OnClick(AdvGlwBtnEdit);
         }
     };
 }

@@ -79,6 +79,9 @@ TKELMCombobox* MakeCombo(QWidget* Parent, int X, int Y, int Width, const QString
     C->move(X, Y);
     C->resize(Width, C->height());
     C->Appearance().SetActiveBorderColor(tcDialogAccent);
+    // Enter in a list presses the window's main button, as in every other field; moving on like Tab
+    // would spend the first Enter after the typing.
+    C->SetReturnTab(false);
     if (!Items.isEmpty())
         C->SetItems(Items);
     return C;

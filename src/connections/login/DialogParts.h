@@ -31,6 +31,7 @@ QLabel* PlaceLabel(QWidget* Parent, const char* Name, const QRect& At,
 TKELMEditButton* MakeEdit(QWidget* Parent, int X, int Y, int Width, bool WithButton = false);
 // The radio button in check-box style with its glyphs.
 TKELMRadioButton* MakeCheckBox(QWidget* Parent, int X, int Y, const QString& Caption = QString());
+// A list field: Enter in it goes on to the window, which presses its main button.
 TKELMCombobox* MakeCombo(QWidget* Parent, int X, int Y, int Width, const QStringList& Items = {});
 // Primary: filled with the accent and white text; else white with a grey border.
 TKELMButton* MakeButton(QWidget* Parent, bool Primary);

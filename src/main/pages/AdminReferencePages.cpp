@@ -163,7 +163,7 @@ void TAdminReferencePages::CreateToolButtons(QWidget* ToolStrip) {
     AdminSymbolsCountLbl->hide();
 }
 
-void TAdminReferencePages::AdminSymbolsPageShown() {
+void TAdminReferencePages::UpdateAdminSymbolsCount() {
     if (!AdminSymbolsCountLbl)
         return;
     const TData* Data = FContext.Data();

@@ -90,8 +90,8 @@ public:
                 *NewOptionSettingsBtn = nullptr, *RestoreAccountsLoadBtn = nullptr;
     // "Total: N" beside the symbols page's buttons: the symbols the console holds.
     QLabel* AdminSymbolsCountLbl = nullptr;
-    // The symbols page chosen: its count brought up to date.
-    void AdminSymbolsPageShown();
+    // The count brought up to date: when the symbols page is chosen and at each rebuild of its grid.
+    void UpdateAdminSymbolsCount();
 
     // --- the entries the editors open with ---
     // The group chosen in the group list.

@@ -26,6 +26,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPoint>
 #include <QSet>
 #include <QString>
 #include <QVector>
@@ -245,6 +246,10 @@ public:
     void ChooseCoverageAccount(int ARow);
     void CoveragePositionsGrdClickCell(int ARow, int ACol);
     void CoveragePositionsGrdDblClickCell(int ARow, int ACol);
+    // (-1, -1): the mouse left the grid.
+    void CoveragePositionsGrdMouseMove(int ACol, int ARow);
+    // The action cell under the mouse last time.
+    QPoint FCoveragePositionsGrdOldHighlightedCell{-1, -1};
     // The coverage positions pane of the accounts page: folded to its bar and back.
     void HideHedgeAssetsButtonClick();
     void UnHideHedgeAssetsButtonClick();

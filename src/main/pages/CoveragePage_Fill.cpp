@@ -161,6 +161,8 @@ void TCoveragePage::FillSortedGrid(const TSortedRows& Rows) {
     }
     TCoveragePositionsGridFill* Fill =
         Rows.GridType == sCoveragePositions ? FPositionsFill.get() : FHedgePositionsFill.get();
+    // The lit action cell stays lit under the mouse through the rebuild.
+    Context.HotCell = Fill->Context.HotCell;
     Fill->Context = Context;
     // The coverage positions grid shows money or points by its one flag.
     if (Rows.GridType == sCoverageHedgePositions)

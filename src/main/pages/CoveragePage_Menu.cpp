@@ -8,6 +8,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/KelmFunctions_AdditionalParams.h"
+#include "ClientLayer/ui/KelmFunctions_Grid.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "grids/CoverageGridFill.h"
 #include "grids/SortThread.h"
@@ -61,6 +62,9 @@ void TCoveragePage::HookGrids() {
     FCoveragePositionsGrd->OnDblClickCell = [this](int ARow, int ACol) {
         CoveragePositionsGrdDblClickCell(ARow, ACol);
     };
+    FCoveragePositionsGrd->OnMouseMoveCell = [this](int ACol, int ARow) {
+        CoveragePositionsGrdMouseMove(ACol, ARow);
+    };
 }
 
 void TCoveragePage::ChooseCoverageAccount(int ARow) {
@@ -96,6 +100,17 @@ void TCoveragePage::CoveragePositionsGrdDblClickCell(int ARow, int) {
     if (ARow > 0 && Item.TraderID != 0 && ResolvePageItem(*Ctx.Data(), Item) &&
         Ctx.Access().IsInRights(204) && Openers.ChangePositionOrOrder)
         Openers.ChangePositionOrOrder(Item.TraderID, Item.ID, Item.Kind == TPageItem::pkPendingOrder);
+}
+
+void TCoveragePage::CoveragePositionsGrdMouseMove(int ACol, int ARow) {
+    // As in the current positions grid: the lit action cell, the hints, "Delete" over an order's close.
+    FollowPositionsGridMouse(FCoveragePositionsGrd, QPoint(ACol, ARow),
+                             FCoveragePositionsGrdOldHighlightedCell, FPositionsFill->Context.HotCell,
+                             FPositionsFill->PositionIndexes().CloseIndex, [this](int Row) {
+                                 const TPageItem Item = FPositionsFill->ItemAt(Row);
+                                 return Item.Kind == TPageItem::pkPendingOrder && Item.TraderID != 0 &&
+                                        ResolvePageItem(*Ctx.Data(), Item) != nullptr;
+                             });
 }
 
 // --- popups ---

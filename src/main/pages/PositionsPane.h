@@ -137,7 +137,8 @@ public:
     void CurrentPositionsGridRightClickCell(int ARow, int ACol);
     // (-1, -1): the mouse left the grid.
     void CurrentPositionsGridMouseMove(int ACol, int ARow);
-    void UpdatePositionsGridCloseHint(int ACol, int ARow);
+    // The row is a pending order its account still holds: its close deletes it.
+    bool IsHeldPendingOrderRow(int ARow) const;
     QPoint FCurrentOrdersCell{-1, -1};
     int FCurrentOrderIndex = -1;
     // For a new order of Trader: the symbol of the row right-clicked last (none without one); when

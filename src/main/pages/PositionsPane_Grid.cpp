@@ -121,31 +121,19 @@ Structure::TSymbol* TPositionsPane::ClickedRowSymbol(const Structure::TTrader& T
 void TPositionsPane::CurrentPositionsGridMouseMove(int ACol, int ARow) {
     if (!FFill)
         return;
-    TStringGrid* G = Grid();
-    QPoint& Hot = FCurrentPositionsGridOldHighlightedCell;
-    const QPoint Old = Hot;
-    UpdateGridHover(G, QPoint(ACol, ARow), Hot);
     // The rows are formatted as they are painted: the hot image follows the fill's hot cell.
-    if (Old != Hot) {
-        FFill->Context.HotCell = Hot;
-        G->RefreshRow(Old.y());
-        G->RefreshRow(Hot.y());
-    }
-    UpdatePositionsGridCloseHint(ACol, ARow);
+    FollowPositionsGridMouse(Grid(), QPoint(ACol, ARow), FCurrentPositionsGridOldHighlightedCell,
+                             FFill->Context.HotCell, FFill->Indexes().Close,
+                             [this](int Row) { return IsHeldPendingOrderRow(Row); });
 }
 
-void TPositionsPane::UpdatePositionsGridCloseHint(int ACol, int ARow) {
-    TStringGrid* G = Grid();
-    if (ACol < 1 || ARow < 1 || !FFill)
-        return;
+bool TPositionsPane::IsHeldPendingOrderRow(int ARow) const {
+    const TStringGrid* G = Grid();
     const TCurrentPositionsGridIndexes& I = FFill->Indexes();
     const int Account = I.Account >= 0 ? NumberText(G->Cells(I.Account, ARow)) : ShownTraderID();
     const Structure::TTrader* Trader = Ctx.Data()->MainFilter()->GetTraderByID(Account);
-    const int Number = NumberText(G->Cells(I.Number, ARow));
-    // The close of a pending order deletes it.
-    if (ACol == I.Close && Trader && FFill->RowAt(ARow).Kind == prPendingOrder &&
-        Trader->PendingOrders->ByID(Number))
-        G->Hint = cATDelete;
+    return Trader && FFill->RowAt(ARow).Kind == prPendingOrder &&
+           Trader->PendingOrders->ByID(NumberText(G->Cells(I.Number, ARow)));
 }
 
 // --- lookups ---

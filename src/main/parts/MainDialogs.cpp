@@ -60,11 +60,11 @@ void TMainDialogs::MemoMessageClose() {
         Form->close();
 }
 
-void TMainDialogs::ShowMemoMessage(const QString& Caption, const QString& LabelText,
+void TMainDialogs::ShowMemoMessage(const std::function<std::pair<QString, QString>()>& Texts,
                                    const QString& MessageText) {
     // One window at a time: a new message replaces one still open.
     MemoMessageClose();
-    MemoMessageForm = new TMemoMessageForm(&FMain, Caption, LabelText, MessageText, true, false, 3000);
+    MemoMessageForm = new TMemoMessageForm(&FMain, Texts, MessageText, true, false, 3000);
     MemoMessageForm->show();
 }
 

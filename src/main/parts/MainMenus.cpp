@@ -18,6 +18,7 @@
 #include "ClientLayer/LogUnit.h"
 #include "ClientLayer/TranslateLang.h"
 #include "ClientLayer/ui/LanguageMenu.h"
+#include "components/KELMMemoMessage/MemoMessageForm.h"
 #include "connections/Connections.h"
 #include "connections/UserProfile.h"
 #include "connections/login/AuthorizationForm.h"
@@ -192,6 +193,8 @@ void TMainMenus::SetLang(QAction* Item) {
         OperationsForm->ChangeLanguage();
     if (DataProcessingMessageForm && DataProcessingMessageForm->isVisible())
         DataProcessingMessageForm->Prepare();
+    if (MemoMessageForm)
+        MemoMessageForm->InitLang();
 }
 
 void TMainMenus::AuthorizationExecute() {

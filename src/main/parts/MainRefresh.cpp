@@ -202,6 +202,8 @@ void TMainRefresh::RefreshGrid(TGridType GridType) {
             FLinks.CoveragePage->RefreshCoveragePositionsGrid();
             break;
         case sAdminSymbols:
+            // The count beside the page's buttons follows the grid, not only the page's choice.
+            FLinks.AdminReferencePages->UpdateAdminSymbolsCount();
             FLinks.SymbolsPage->RefreshAdminSymbolsGrid();
             break;
         case sReportAccount:

@@ -119,9 +119,6 @@ TKELMCombobox* AddVolumeInput(QWidget* Parent, const char* Name, int X, int Y, i
     C->SetStyle(kcsDropDown);
     C->SetEditType(kstFloat);
     C->SetShowError(true);
-    // Enter in the volume presses the window's main button, as in every other field; moving on
-    // like Tab would spend the first Enter after the typing.
-    C->SetReturnTab(false);
     return C;
 }
 
