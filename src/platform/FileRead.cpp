@@ -14,6 +14,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -73,23 +75,91 @@ struct TShared {
     TFileRead Result;
 };
 
-// Starts the read in a detached thread; false when no thread could be started.
+// The reader threads still alive. A read may outlive whoever asked (a pipe that never ends, a stalled
+// share), so nobody waits for it; but a thread still ending while the process exits races the exit's
+// own work (the leak check stops every thread), so the threads that end are joined, at the next
+// start and at exit, and those that have not ended after a short bound at exit are let go. What the
+// threads share is theirs too, so one let go may end after the process has begun to exit.
+class TReaders {
+public:
+    ~TReaders() {
+        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        std::unique_lock<std::mutex> Guard(FState->Lock);
+        FState->Ended.wait_until(Guard, Deadline, [this] {
+            return std::all_of(FState->Live.begin(), FState->Live.end(),
+                               [](const TReader& R) { return R.Ended; });
+        });
+        Reap();
+        // Those still reading keep their entries: they mark them when they end.
+        for (TReader& R : FState->Live)
+            R.Thread.detach();
+    }
+
+    // Starts Work on a thread of its own; false when no thread could be started.
+    bool Start(std::function<void()> Work) {
+        std::lock_guard<std::mutex> Guard(FState->Lock);
+        Reap();
+        FState->Live.emplace_back();
+        auto Own = std::prev(FState->Live.end());
+        try {
+            Own->Thread = std::thread([State = FState, Own, Work = std::move(Work)] {
+                Work();
+                {
+                    std::lock_guard<std::mutex> Guard(State->Lock);
+                    Own->Ended = true;
+                }
+                State->Ended.notify_all();
+            });
+            return true;
+        } catch (const std::exception&) {
+            FState->Live.erase(Own);
+            return false;
+        }
+    }
+
+private:
+    struct TReader {
+        std::thread Thread;
+        bool Ended = false; // under the lock
+    };
+    struct TState {
+        std::mutex Lock;
+        std::condition_variable Ended;
+        std::list<TReader> Live;
+    };
+
+    // The lock held.
+    void Reap() {
+        for (auto It = FState->Live.begin(); It != FState->Live.end();) {
+            if (It->Ended) {
+                It->Thread.join();
+                It = FState->Live.erase(It);
+            } else {
+                ++It;
+            }
+        }
+    }
+
+    std::shared_ptr<TState> FState = std::make_shared<TState>();
+};
+
+TReaders& Readers() {
+    static TReaders Instance;
+    return Instance;
+}
+
+// Starts the read on a thread nobody waits for; false when no thread could be started.
 bool StartDetached(const std::shared_ptr<TShared>& Shared, const QString& Path, qint64 Max, int BoundMs,
                    bool AnyKind) {
-    try {
-        std::thread([Shared, Path, Max, BoundMs, AnyKind] {
-            TFileRead Result = ReadNow(Path, Max, BoundMs, AnyKind);
-            {
-                std::lock_guard<std::mutex> Guard(Shared->Lock);
-                Shared->Result = std::move(Result);
-                Shared->Done = true;
-            }
-            Shared->Ended.notify_all();
-        }).detach();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return Readers().Start([Shared, Path, Max, BoundMs, AnyKind] {
+        TFileRead Result = ReadNow(Path, Max, BoundMs, AnyKind);
+        {
+            std::lock_guard<std::mutex> Guard(Shared->Lock);
+            Shared->Result = std::move(Result);
+            Shared->Done = true;
+        }
+        Shared->Ended.notify_all();
+    });
 }
 
 } // namespace
