@@ -42,8 +42,10 @@ struct TTable {
 };
 
 TTable& Table() {
-    static TTable Own;
-    return Own;
+    // Never destroyed: a read still blocked on a stalled file is let go at exit and may ask for a
+    // text after the statics are gone.
+    static TTable* Own = new TTable;
+    return *Own;
 }
 
 } // namespace

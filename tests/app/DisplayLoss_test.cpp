@@ -87,8 +87,7 @@ TEST(ProgramDisplayLoss, TheProgramEndsWhenItsXServerEnds) {
             QString::fromUtf8(Console.readAllStandardError() + Console.readAllStandardOutput());
         if (!Ended) {
             std::cerr << ProgramStacks(Console, QStringLiteral("kelm-manager")).toStdString() << std::endl;
-            Console.kill();
-            WaitForEnd(Console, 5000);
+            KillConsole(Console);
         }
         ASSERT_TRUE(Ended) << "the program did not end within 60 s of its display:\n" << Errors.toStdString();
         // xvfb-run hands on the program's status: 0 when the close was through first, else the

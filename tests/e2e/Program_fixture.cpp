@@ -7,6 +7,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <csignal>
+#include <sys/types.h>
+
 QString ProgramPath(const char* Name) {
     return (TestPaths::BinaryDir() + QStringLiteral("/")) + QLatin1String(Name);
 }
@@ -87,6 +90,17 @@ void StartConsole(QProcess& Console, const QString& Home, const QProcessEnvironm
 bool WaitForEnd(QProcess& Process, int Ms) {
     // waitForFinished is false for a process that has ended already.
     return Process.state() == QProcess::NotRunning || Process.waitForFinished(Ms);
+}
+
+void KillConsole(QProcess& Console) {
+    // Killing xvfb-run alone leaves its program running on: it would go on writing into the walk's
+    // folder beside a later run. Once the program is gone xvfb-run stops its display and ends.
+    for (const qint64 Pid : ProgramPids(Console, QStringLiteral("kelm-manager")))
+        ::kill(pid_t(Pid), SIGKILL);
+    if (!WaitForEnd(Console, 10000)) {
+        Console.kill();
+        WaitForEnd(Console, 5000);
+    }
 }
 
 namespace {

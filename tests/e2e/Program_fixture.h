@@ -40,6 +40,9 @@ void StartConsole(QProcess& Console, const QString& Home, const QProcessEnvironm
 // Waits up to Ms for the process to end; true also when it had ended before the call.
 bool WaitForEnd(QProcess& Process, int Ms);
 
+// Ends a console started by StartConsole that did not end by itself: the program, then its display.
+void KillConsole(QProcess& Console);
+
 // The processes named Name that Process started (directly or through its children).
 QList<qint64> ProgramPids(const QProcess& Process, const QString& Name);
 

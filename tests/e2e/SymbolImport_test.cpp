@@ -79,8 +79,7 @@ TWalkRun RunWalk(const QString& Name, int Port, const QStringList& Rows,
             break;
     }
     if (!Run.Ended) {
-        Console.kill();
-        WaitForEnd(Console, 5000);
+        KillConsole(Console);
     }
     Run.Errors = QString::fromUtf8(Console.readAllStandardError());
     Run.ExitCode = Console.exitCode();

@@ -241,8 +241,7 @@ TWalkRun RunWalk(const QString& Report, const QString& Home, const std::vector<c
         std::cerr << ProgramStacks(Console, "kelm-manager").toStdString()
                   << ReadLines(QDir(Report).filePath(QStringLiteral("times.txt"))).join(QLatin1Char('\n')).toStdString()
                   << std::endl;
-        Console.kill();
-        WaitForEnd(Console, 5000);
+        KillConsole(Console);
     }
     const QString Errors = QString::fromUtf8(Console.readAllStandardError());
     Run.Lines = ReadLines(QDir(Report).filePath(QStringLiteral("walk.txt")));

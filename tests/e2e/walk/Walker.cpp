@@ -24,7 +24,8 @@
 //                  combo:<object>=<index>  the list's item chosen as the manager does
 //                  tab:<tab bar>=<index>   the tab chosen
 //                  type:<object>=<text>    the text typed into the edit (all of it replaced)
-//                  shown:<class>           nothing: the row works on a window a row before kept open
+//                  shown:<class>           waits until a window of that class is open: the row works on
+//                                          a window a row before kept open or asked for
 //                  several openers joined by ';' run in turn; <object> may be <window>/<object>
 //                  await:<file>            alone: the row waits for the file in the report folder
 //                                          (another program writes it); nothing opens
@@ -585,6 +586,20 @@ private:
                        [] { return true; }, 1000, QString()});
         for (const QString& Opener : R.Opener.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             AppendUnlocked(I);
+            // A window a row before asked for may open a while later (a file read once it rests):
+            // the manager waits for it before acting in it.
+            if (Opener.trimmed().startsWith(QLatin1String("shown:"))) {
+                FSteps.append({I, [] {},
+                               [Class = Opener.trimmed().mid(6).toLatin1()] {
+                                   for (QWidget* W : OpenWindows())
+                                       if (W->inherits(Class.constData()))
+                                           return true;
+                                   return false;
+                               },
+                               60000, Fail + QStringLiteral("no window of class ") + Opener.trimmed().mid(6) +
+                                          QStringLiteral(" opened")});
+                continue;
+            }
             FSteps.append({I, [Opener = Opener.trimmed()] { OpenOne(Opener); }, [] { return true; }, 10000,
                            Fail + QStringLiteral("the opener did not return")});
         }
