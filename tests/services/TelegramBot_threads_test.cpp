@@ -101,12 +101,13 @@ TEST_F(TelegramBotTest, UploadsThePartsInOrder) {
 }
 
 // A picture upload over a slow line takes as long as the line needs: the connect and silence limits
-// stay, the whole-transfer limit is gone. Shortened: limits of 0.5 s and 1 s (a whole-transfer limit
-// of 1.5 s) against half a megabyte at 1 Mbit/s (over 4 s).
+// stay, the whole-transfer limit is gone. Shortened: limits of 2 s and 3 s (a whole-transfer limit
+// of 5 s) against half a megabyte at 0.5 Mbit/s (over 8 s). The silence limit is kept well above a
+// busy machine's pauses: it is not what this shows.
 TEST_F(TelegramBotTest, ASlowUploadIsNotCutByAWholeTransferLimit) {
     THttpRecorder Server(Certs->Cert(), Certs->Key());
     Server.SetReply(200, R"({"ok":true})");
-    Server.SetReadRate(1000000 / 8);
+    Server.SetReadRate(500000 / 8);
     QTemporaryDir Dir;
     const QString File = Dir.filePath(QStringLiteral("big.png"));
     const QByteArray Data(512 * 1024, 'p');
@@ -118,15 +119,15 @@ TEST_F(TelegramBotTest, ASlowUploadIsNotCutByAWholeTransferLimit) {
     const auto Start = std::chrono::steady_clock::now();
     OnWorker([&] {
         TTelegramBotOptions O = Options(Server.Port());
-        O.Http.ConnectTimeoutMs = 500;
-        O.Http.ReadTimeoutMs = 1000;
+        O.Http.ConnectTimeoutMs = 2000;
+        O.Http.ReadTimeoutMs = 3000;
         O.Http.SendBufferBytes = 16 * 1024;
         TTelegramBot Bot(Token, QStringLiteral("-1001"), O);
         bool Ok = false;
         const QString Text = Bot.SendFile(QStringLiteral("document"), File, QStringLiteral("c"), Ok);
         EXPECT_TRUE(Ok) << Text.toStdString();
     });
-    EXPECT_GT(std::chrono::steady_clock::now() - Start, std::chrono::milliseconds(3000));
+    EXPECT_GT(std::chrono::steady_clock::now() - Start, std::chrono::milliseconds(6000));
     ASSERT_EQ(Server.Requests().size(), 1);
     EXPECT_TRUE(Server.Requests().front().Body.contains(Data));
 }
