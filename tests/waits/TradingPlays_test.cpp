@@ -13,6 +13,7 @@
 // session of their own.
 
 #include "WaitsSession_fixture.h"
+#include "WindowClicks.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/all_codes_Unit.h"
@@ -515,7 +516,11 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
     QWidget* Button = Row.Button(W);
     QElapsedTimer Clock;
     Clock.start();
-    QTest::mouseClick(Button, Qt::LeftButton, {}, Button->rect().center());
+    // A double click as the window system gives it (press, release, press, double click,
+    // release): the window sends once.
+    TClickSequence Clicks(Button->mapToGlobal(Button->rect().center()));
+    Clicks.Click(0, Button);
+    Clicks.Click(120, Button);
     // A few seconds past what the peer holds back.
     const int Bound =
         6000 + Play.AnswerLateMs + (Play.Listing == TDemoPlay::lsAtOnce ? 0 : Play.ListingGapMs);

@@ -2,10 +2,12 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/all_codes_Unit.h"
+#include "platform/PlatformTexts.h"
 #include "trading/rules/TradeFunction.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace StopsCalculator;
 
@@ -110,15 +112,7 @@ bool IsBeyondBorder(double Price, double Border, int Direction, double Precision
 }
 
 QString FormatS(QString Caption, std::initializer_list<QString> Args) {
-    qsizetype From = 0;
-    for (const QString& Arg : Args) {
-        const qsizetype At = Caption.indexOf(QLatin1String("%s"), From);
-        if (At < 0)
-            break;
-        Caption.replace(At, 2, Arg);
-        From = At + Arg.size();
-    }
-    return Caption;
+    return PlatformTexts::FillS(std::move(Caption), Args);
 }
 
 double TOrderContext::Level() const {
