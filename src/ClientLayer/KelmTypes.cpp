@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -75,10 +76,6 @@ double ReadNumberOr(const QString& Text, double Default, const QLocale& Locale) 
 QChar DecimalSeparator(const QLocale& Locale) {
     const QString S = Locale.decimalPoint();
     return S.isEmpty() ? QChar(u'.') : S.at(0);
-}
-
-bool IsDigit(QChar Key) {
-    return Key >= u'0' && Key <= u'9';
 }
 
 // Beyond the limit when the limit is set (-1: none).
@@ -171,7 +168,7 @@ void FilterNumeric(TNumericEditState& Edit, QChar& Key, const TClipboardAccess& 
         return;
     }
 
-    if (IsDigit(Key)) {
+    if (IsDecimalDigit(Key)) {
         if (T.isEmpty() || (C == 0 && SelLength == T.size()))
             return;
         const int K = int(T.indexOf(S)) + 1; // 1-based; 0 when there is none
@@ -395,8 +392,12 @@ void SortFieldsByColumnID(int ColumnID, bool ProfitIsInCurrency, TGridType Grid,
 
 // --- key filters ------------------------------------------------------------------------------------
 
+bool IsDecimalDigits(const QString& Text) {
+    return !Text.isEmpty() && std::all_of(Text.cbegin(), Text.cend(), IsDecimalDigit);
+}
+
 void FilterDigitKey(QChar& Key) {
-    if (Key != QChar(KeyBackspace) && !IsDigit(Key))
+    if (Key != QChar(KeyBackspace) && !IsDecimalDigit(Key))
         Key = QChar(0);
 }
 
@@ -432,12 +433,12 @@ void CheckPasteRange(QChar& Key, const TEditState* Edit, double Maximum, double 
 void FilterNumericKey(const TEditState* Edit, QChar& Key, double Maximum, double Minimum,
                       const TClipboardAccess& Clipboard, const QLocale& Locale) {
     const bool Allowed = Key == QChar(KeyBackspace) || Key == QChar(KeyCopy) || Key == QChar(KeyPaste) ||
-                         Key == u'\'' || Key == u',' || Key == u'.' || IsDigit(Key);
+                         Key == u'\'' || Key == u',' || Key == u'.' || IsDecimalDigit(Key);
     if (!Allowed) {
         Key = QChar(0);
         return;
     }
-    if (IsDigit(Key) && Edit) {
+    if (IsDecimalDigit(Key) && Edit) {
         QString New = Edit->Text;
         New.insert(ClampCaret(Edit->SelStart, New), Key);
         // A text that no longer reads as a number (quotes, two separators) takes no more digits.

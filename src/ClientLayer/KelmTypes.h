@@ -315,6 +315,14 @@ inline constexpr char16_t KeyBackspace = 8;
 inline constexpr char16_t KeyCopy = 3;   // Ctrl+C
 inline constexpr char16_t KeyPaste = 22; // Ctrl+V
 
+// 0 to 9 only. Every digit-only field asks this: QChar::isDigit and \d take the digits of every
+// script, which no number reader of the console (nor the server) reads.
+inline bool IsDecimalDigit(QChar C) {
+    return C >= u'0' && C <= u'9';
+}
+// Text is not empty and holds nothing but 0 to 9.
+bool IsDecimalDigits(const QString& Text);
+
 struct TEditState {
     QString Text;
     int SelStart = 0; // caret position, 0-based

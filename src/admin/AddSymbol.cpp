@@ -162,8 +162,8 @@ TAddSymbol::TAddSymbol(QWidget* AOwner, IMainForm& Main, const QString& SymbolNa
         C->setObjectName(Name);
         return C;
     };
-    const QString Unsigned = QStringLiteral("\\d{0,10}");
-    const QString Signed = QStringLiteral("-?\\d{0,10}");
+    const QString Unsigned = QStringLiteral("[0-9]{0,10}");
+    const QString Signed = QStringLiteral("-?[0-9]{0,10}");
     SymbolNameEdit = Edit(BasePnl, QStringLiteral("SymbolNameEdit"), 12);
     SymbolGroupNameLst = Combo(BasePnl, QStringLiteral("SymbolGroupNameLst"));
     SymbolDescriptionEdit = Edit(BasePnl, QStringLiteral("SymbolDescriptionEdit"), 100);
@@ -173,7 +173,8 @@ TAddSymbol::TAddSymbol(QWidget* AOwner, IMainForm& Main, const QString& SymbolNa
     EtalonServerEnableEdit = Combo(BasePnl, QStringLiteral("EtalonServerEnableEdit"));
     SymbolTypeCalcEdit = Combo(CFDCalculationPnl, QStringLiteral("SymbolTypeCalcEdit"));
     SymbolTypeSpreadEdit = Combo(CFDCalculationPnl, QStringLiteral("SymbolTypeSpreadEdit"));
-    MarginEdit = Edit(CFDCalculationPnl, QStringLiteral("MarginEdit"), 0, QStringLiteral("\\d{0,5}([.,]\\d?)?"));
+    MarginEdit =
+        Edit(CFDCalculationPnl, QStringLiteral("MarginEdit"), 0, QStringLiteral("[0-9]{0,5}([.,][0-9]?)?"));
     HedgeMarginEdit = Combo(CFDCalculationPnl, QStringLiteral("HedgeMarginEdit"));
     ContractSizeEdit = Edit(CFDCalculationPnl, QStringLiteral("ContractSizeEdit"), 7, Unsigned);
     CurrencyMarginEdit = Edit(CFDCalculationPnl, QStringLiteral("CurrencyMarginEdit"), 12);

@@ -293,7 +293,7 @@ void TChangeOperationForm::InstallKeyHandling() {
     InstallSpinCharFilter(CommissionEdt, [](TNumericEditState& Edit, QChar& Key) {
         // A decimal is typed over the one after the caret while the value is below the maximum.
         const qsizetype Separator = Edit.Text.indexOf(QLocale().decimalPoint());
-        if (Key.isDigit() && Separator >= 0 && Edit.SelStart > Separator && Edit.SelLength == 0 &&
+        if (IsDecimalDigit(Key) && Separator >= 0 && Edit.SelStart > Separator && Edit.SelLength == 0 &&
             Edit.SelStart < Edit.Text.size() && Edit.FloatValue < Edit.MaxFloatValue) {
             Edit.Text[Edit.SelStart] = Key;
             ++Edit.SelStart;

@@ -28,7 +28,7 @@ namespace SymbolGroupOperations {
 bool GetHourAndMinuteFromCell(QString& Text, int& Hour, int& Minute) {
     // Two digits at most on each side of the colon (the cell's mask leaves blanks for digits not
     // typed): "12:345" is no time, not 12:45.
-    static const QRegularExpression Time(QStringLiteral("^\\s*(\\d{0,2})\\s*:\\s*(\\d{0,2})\\s*$"));
+    static const QRegularExpression Time(QStringLiteral("^\\s*([0-9]{0,2})\\s*:\\s*([0-9]{0,2})\\s*$"));
     const QRegularExpressionMatch M = Time.match(Text);
     if (!M.hasMatch()) {
         LogMessage(QStringLiteral("Error in GetHourAndMinuteFromCell: \"") + Text + QStringLiteral("\" is no time"),

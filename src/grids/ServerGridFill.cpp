@@ -375,7 +375,7 @@ QStringList MainSettingsList(int Code) {
 }
 
 bool IsQuoteArchiveLoadPeriodText(const QString& Text) {
-    static const QRegularExpression Digits(QStringLiteral("^\\d{1,10}$"));
+    static const QRegularExpression Digits(QStringLiteral("^[0-9]{1,10}$"));
     return Digits.match(Text).hasMatch();
 }
 
@@ -583,7 +583,8 @@ void DrawPrototypeServersGrid(TStringGrid* Grid, const std::vector<Unit_QueryTyp
 }
 
 bool ParseIPv4(const QString& Text, quint32& Value) {
-    static const QRegularExpression Form(QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
+    static const QRegularExpression Form(
+        QStringLiteral("^([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})$"));
     const QRegularExpressionMatch M = Form.match(Text.trimmed());
     if (!M.hasMatch())
         return false;
@@ -620,7 +621,7 @@ bool ParseDataFeedAddress(const QString& Text, QString& Address, int& Port) {
     const QString Host = T.left(Colon).trimmed();
     if (!ParseIPv4(Host, Value))
         return false;
-    static const QRegularExpression Digits(QStringLiteral("^\\d{1,5}$"));
+    static const QRegularExpression Digits(QStringLiteral("^[0-9]{1,5}$"));
     const QString PortText = T.mid(Colon + 1).trimmed();
     if (!Digits.match(PortText).hasMatch())
         return false;
@@ -677,9 +678,10 @@ bool HasInvalidCharacter(const QString& Text) {
 
 bool IsServerAddress(const QString& Address) {
     static const QString Port =
-        QStringLiteral("(\\:([1-9]|\\d{2,4}|6[0-4][0-9]{3}|65[0-4][0-9]{2}|655[0-2][0-9]|6553[0-5]))$");
+        QStringLiteral("(\\:([1-9]|[0-9]{2,4}|6[0-4][0-9]{3}|65[0-4][0-9]{2}|655[0-2][0-9]|6553[0-5]))$");
     static const QRegularExpression IP(
-        QStringLiteral("^((1?\\d{1,2}|2([0-4][0-9]|5[0-5]))\\.){3}(1?\\d{1,2}|2([0-4][0-9]|5[0-5]))") + Port);
+        QStringLiteral("^((1?[0-9]{1,2}|2([0-4][0-9]|5[0-5]))\\.){3}(1?[0-9]{1,2}|2([0-4][0-9]|5[0-5]))") +
+        Port);
     static const QRegularExpression Host(QStringLiteral("^(http(s)?\\:\\/\\/)?([a-z]\\w+\\.)+[a-z]{2}(\\w+)?") +
                                          Port);
     return IP.match(Address).hasMatch() || Host.match(Address.toLower()).hasMatch();

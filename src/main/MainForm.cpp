@@ -44,14 +44,12 @@
 #include "connections/Connections.h"
 #include "connections/PasswordKey.h"
 #include "connections/login/AuthorizationForm.h"
-#include "connections/login/CommonSettingsForm.h"
 #include "connections/login/ConnectionThread.h"
 #include "platform/Desktop.h"
 #include "platform/DiskIdentity.h"
 #include "platform/SingleInstance.h"
 #include "platform/widgets/PlatformHooks.h"
 #include "services/AutoUpdateClient.h"
-#include "trading/inputs/VolumeKeyFilters.h"
 
 #include <QAction>
 #include <QApplication>
@@ -91,14 +89,6 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     // A settings file that is not there: the message window, closing itself.
     SetOptionsNoticeHandler(
         [this](const QString& Text, int HideDelay) { ShowNotice(Text, HideDelay, false); });
-    // The options window's volume takes the keys the order windows' volumes take.
-    SetVolumeFieldKeys({[](TEditState& Field, int Key) {
-                            VolumeKeyFilters::SkipDecimalSeparatorOnDelete(
-                                Field, Key == Qt::Key_Delete ? VolumeKeyFilters::VirtualKeyDelete : 0);
-                        },
-                        [](TEditState& Field, QChar& Key) {
-                            VolumeKeyFilters::FilterVolumeComboKey(Field, Key, nullptr, nullptr);
-                        }});
     SetAuthorizationMainForm(&Session(), this);
     if (FOptions.HomeFolder.isEmpty())
         FOptions.HomeFolder = QDir::homePath();
@@ -500,6 +490,5 @@ TMainForm::~TMainForm() {
         GMainForm = nullptr;
         Desktop::SetOpenFailed(nullptr);
         SetOptionsNoticeHandler(nullptr);
-        SetVolumeFieldKeys({});
     }
 }

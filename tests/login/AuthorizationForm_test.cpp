@@ -1,6 +1,7 @@
 // The login dialog offscreen: its fields and saved logins, the remember-password box, the errors of
 // each field, auto-login, and the refusals of the demo peer (wrong password, forbidden address).
 
+#include "TextWaysIn.h"
 #include "login/Login_fixture.h"
 
 #include "ClientLayer/Captions.h"
@@ -183,6 +184,33 @@ TEST_F(LoginDialogTest, ManagerIdTakesDigitsOnly) {
         QTest::sendKeyEvent(QTest::Click, F->IDEdit->EditText(), Qt::Key_V, QChar(0x16), Qt::ControlModifier);
         EXPECT_EQ(F->IDEdit->Text(), QString::fromLatin1(Result)) << Pasted;
     }
+}
+
+// The ID is read as 0 to 9 only, however it comes in: a digit of another script (Arabic-Indic,
+// full-width) would pass as a digit and be refused at the login. Typed, each key is taken or not;
+// pasted or dropped, the text is taken whole or not at all.
+TEST_F(LoginDialogTest, ManagerIdTakesTheDigitsZeroToNineOnlyEveryWayIn) {
+    TAuthorizationForm* F = Open();
+    ASSERT_TRUE(F);
+    const struct {
+        QString Text;
+        QString Typed;  // after typing it key by key
+        QString Pasted; // after any other way in
+    } Rows[] = {
+        {QStringLiteral("1234"), QStringLiteral("1234"), QStringLiteral("1234")},
+        {QStringLiteral("\u0661\u0662\u0663"), QString(), QString()},        // Arabic-Indic 123
+        {QStringLiteral("1\u0662\u06F33"), QStringLiteral("13"), QString()}, // with Eastern ones
+        {QStringLiteral("\uFF17\uFF18"), QString(), QString()},              // full-width 78
+        {QStringLiteral("12a"), QStringLiteral("12"), QString()},
+    };
+    for (const auto& Row : Rows)
+        for (const TWayIn Way : AllWaysIn()) {
+            SCOPED_TRACE(Row.Text.toStdString() + " " + WayName(Way));
+            F->IDEdit->SetText(QString());
+            if (!BringIn(F->IDEdit->EditText(), Row.Text, Way))
+                continue; // the way does not exist here
+            EXPECT_EQ(F->IDEdit->Text(), Way == wiType ? Row.Typed : Row.Pasted);
+        }
 }
 
 // Input refused before anything is sent: the error under the right field.

@@ -14,7 +14,6 @@
 #include "connections/login/ChangePasswordForm.h"
 #include "connections/login/CommonSettingsForm.h"
 #include "connections/login/ProxyForm.h"
-#include "trading/inputs/VolumeKeyFilters.h"
 #include "windows/WindowFrame.h"
 
 #include <QApplication>
@@ -306,67 +305,6 @@ TEST_F(SettingsTest, CommonSettingsWithTheSectionButNoVolumeMode) {
     EXPECT_FALSE(F->VolumeValueCmb->isEnabled());
     EXPECT_EQ(F->StopLevelCmb->Text(), QStringLiteral("6"));
     F->close();
-}
-
-// The volume takes the keys the order windows' volumes take, under each decimal separator:
-// Backspace and Delete beside the separator take a digit and never the separator, decimals are
-// typed over, the whole part keeps at most three digits; a separator typed into a whole number
-// ends it with two zeros.
-TEST_F(SettingsTest, VolumeKeysKeepTheFormat) {
-    SetVolumeFieldKeys({[](TEditState& Field, int Key) {
-                            VolumeKeyFilters::SkipDecimalSeparatorOnDelete(
-                                Field, Key == Qt::Key_Delete ? VolumeKeyFilters::VirtualKeyDelete : 0);
-                        },
-                        [](TEditState& Field, QChar& Key) {
-                            VolumeKeyFilters::FilterVolumeComboKey(Field, Key, nullptr, nullptr);
-                        }});
-    TOptionsSection* Common = Profile.AddOptionsSection(QStringLiteral("CommonSettings"));
-    Common->AddOption(QStringLiteral("setvolume"), 1);
-    // Texts with "." for the locale's separator; a key of 0 is the character Typed.
-    const struct {
-        const char* Text;
-        int Caret;
-        Qt::Key Key;
-        char Typed;
-        const char* Expected;
-        int ExpectedCaret;
-    } Cases[] = {
-        {"1.00", 2, Qt::Key_Backspace, 0, ".00", 0}, // the whole digit goes, not the separator
-        {"1.00", 1, Qt::Key_Delete, 0, "1.0", 2},    // the first decimal goes
-        {"1.00", 4, Qt::Key_Backspace, 0, "1.0", 3}, // elsewhere the keys work as ever
-        {"12.34", 0, Qt::Key_Delete, 0, "2.34", 0},
-        {"12.34", 3, Qt::Key(0), '5', "12.54", 4}, // decimals are typed over
-        {"12.54", 4, Qt::Key(0), '7', "12.57", 5},
-        {"12.57", 5, Qt::Key(0), '9', "12.57", 5},   // no third decimal
-        {"123.00", 1, Qt::Key(0), '9', "193.00", 2}, // no fourth whole digit: typed over
-        {"123.00", 3, Qt::Key(0), '4', "123.40", 5},
-        {"25", 2, Qt::Key(0), '.', "25.00", 3},
-        {"25.00", 0, Qt::Key(0), 'x', "25.00", 0},
-        {"25.00", 0, Qt::Key(0), '-', "25.00", 0},
-    };
-    for (const QLocale& Locale :
-         {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)}) {
-        QLocale::setDefault(Locale);
-        const QChar S = Locale.decimalPoint().at(0);
-        auto Local = [S](const char* Text) { return QString::fromLatin1(Text).replace(QLatin1Char('.'), S); };
-        auto* F = Shown(new TCommonSettingsForm(Main, nullptr));
-        TKELMCombobox* V = F->VolumeValueCmb;
-        ASSERT_TRUE(V->isEnabled());
-        for (const auto& C : Cases) {
-            SCOPED_TRACE(Locale.name().toStdString() + " " + C.Text + " at " + std::to_string(C.Caret));
-            V->SetText(Local(C.Text));
-            V->SetSelStart(C.Caret);
-            if (C.Key)
-                QTest::keyClick(V->Edit(), C.Key);
-            else
-                QTest::keyClick(V->Edit(), C.Typed == '.' ? S.toLatin1() : C.Typed);
-            EXPECT_EQ(V->Text(), Local(C.Expected));
-            EXPECT_EQ(V->SelStart(), C.ExpectedCaret);
-        }
-        F->close();
-    }
-    SetVolumeFieldKeys({});
-    QLocale::setDefault(QLocale::c());
 }
 
 TEST_F(SettingsTest, SavingStoresTheSettingsAndAppliesThem) {

@@ -141,43 +141,6 @@ TEST(VolumeEditKeyTest, StepDecimalsFillersAndPastes) {
 
 // --- Volume combo boxes ---
 
-struct TComboCase {
-    const char* Name;
-    const char* Text;
-    int SelStart;
-    char Key;
-    TPositionStep Step;
-    const char* WantText;
-    int WantCaret;
-    char WantKey;
-};
-
-TEST(VolumeComboKeyTest, ThreeWholeDigitsAndTheStepsDecimals) {
-    const TComboCase Cases[] = {
-        {"SeparatorFillsZeros", "12", 2, '.', ps0_01, "12.00", 3, 0},
-        {"DigitTypesOver", "12.00", 3, '5', ps0_01, "12.50", 4, 0},
-        {"NoThirdDecimal", "12.50", 5, '1', ps0_01, "12.50", 5, 0},
-        {"TenthsTakeOne", "1.2", 3, '5', ps0_1, "1.2", 3, 0},
-        {"BackspaceSkipsTheSeparator", "12.00", 3, '\b', ps0_01, "12.00", 2, '\b'},
-        {"FourthDigitGoesAfterTheSeparator", "123", 3, '4', ps0_01, "123.4", 5, 0},
-        {"FullWholePartTypesOver", "123.45", 1, '9', ps0_01, "193.45", 2, 0},
-        {"BeforeTheSeparatorTypesTheFirstDecimal", "123.45", 3, '9', ps0_01, "123.95", 5, 0},
-        {"ShortWholePartTypesNormally", "12", 2, '3', ps0_01, "12", 2, '3'},
-        {"NoMinus", "12", 0, '-', ps0_01, "12", 0, 0},
-    };
-    for (const QLocale& Locale : {Point, Comma}) {
-        for (const TComboCase& C : Cases) {
-            TEditState Combo{L(C.Text, Locale), C.SelStart, 0};
-            QChar Key = LK(C.Key, Locale);
-            FilterVolumeComboKeyByStep(Combo, Key, C.Step, Locale);
-            const std::string Where = std::string(C.Name) + " in " + Locale.name().toStdString();
-            EXPECT_EQ(Combo.Text, L(C.WantText, Locale)) << Where;
-            EXPECT_EQ(Combo.SelStart, C.WantCaret) << Where;
-            EXPECT_EQ(Key, C.WantKey ? LK(C.WantKey, Locale) : QChar(0)) << Where;
-        }
-    }
-}
-
 TEST(VolumeComboKeyTest, DeleteBeforeTheSeparatorRemovesTheFirstDecimal) {
     for (const QLocale& Locale : {Point, Comma}) {
         TEditState Combo{L("12.50", Locale), 2, 0};

@@ -96,7 +96,7 @@ bool NumericTextValue(QString Text, const QLocale& Locale, double& Value) {
     if (Separator != QLatin1String(".")) {
         const QString Sep = QRegularExpression::escape(Separator);
         const QRegularExpression LooksNumeric(
-            QStringLiteral("^\\s*[+-]?(\\d+(%1\\d*)?|%1\\d+)([eE][+-]?\\d+)?\\s*$").arg(Sep));
+            QStringLiteral("^\\s*[+-]?([0-9]+(%1[0-9]*)?|%1[0-9]+)([eE][+-]?[0-9]+)?\\s*$").arg(Sep));
         if (LooksNumeric.match(Text).hasMatch())
             Text.replace(Text.indexOf(Separator), Separator.size(), QStringLiteral("."));
     }

@@ -1,5 +1,6 @@
 #include "components/KELMCombobox/KELMCombobox.h"
 
+#include "ClientLayer/KelmTypes.h"
 #include "ClientLayer/MoneyFormat.h"
 #include "components/KELMHint/KELMHint.h"
 #include "platform/widgets/HTMLText.h"
@@ -23,6 +24,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -785,6 +787,7 @@ void KELMCombobox::TKELMMaskEdit::PasteText(const QString& Clip) {
     if (IsAllow && C->IsTypedAmount()) {
         for (QChar Ch : T)
             IsAllow = IsAllow && MoneyFormat::IsTypedAmountKey(Ch, C->Signed());
+        IsAllow = IsAllow && C->WholeDigitsFit(S);
     } else if (IsAllow && C->EditType() == kstInteger) {
         S.remove(QLatin1Char(' '));
         int V = 0;
@@ -1769,7 +1772,7 @@ bool TKELMCombobox::CheckDigitLength(QChar Key) const {
         return true;
     const QChar Dec = DecimalSeparator();
     const bool Point = Key == Dec || Key == QLatin1Char('.') || Key == QLatin1Char(',');
-    if (!(Key == QChar(8) || Point || Key.isDigit()))
+    if (!(Key == QChar(8) || Point || IsDecimalDigit(Key)))
         return false;
     const int D = FEdit->text().indexOf(Dec);
     if (D >= 0 && D < FEdit->cursorPosition())
@@ -1803,7 +1806,7 @@ bool TKELMCombobox::CheckTypedRange(QChar Key) const {
     if ((FEditType != kstInteger && FEditType != kstFloat) || !IsRangeActive())
         return true;
     const bool Point = Key == DecimalSeparator() || Key == QLatin1Char('.') || Key == QLatin1Char(',');
-    if (!(Key == QChar(8) || Point || Key.isDigit()))
+    if (!(Key == QChar(8) || Point || IsDecimalDigit(Key)))
         return true;
     const QString S = WouldBeText(Key);
     double V = 0;
@@ -1817,6 +1820,14 @@ bool TKELMCombobox::CheckTypedRange(QChar Key) const {
     return V >= Min && V <= Max;
 }
 
+bool TKELMCombobox::WholeDigitsFit(const QString& Text) const {
+    if (FMaxDigitLength <= 0)
+        return true;
+    const qsizetype Point = Text.indexOf(DecimalSeparator());
+    const QString Whole = Point < 0 ? Text : Text.left(Point);
+    return std::count_if(Whole.cbegin(), Whole.cend(), IsDecimalDigit) <= FMaxDigitLength;
+}
+
 bool TKELMCombobox::IsValidChar(QChar& Key) {
     const ushort Code = Key.unicode();
     if (Code == 3 || Code == 22 || Code == 24)
@@ -1828,11 +1839,12 @@ bool TKELMCombobox::IsValidChar(QChar& Key) {
         return true;
     }
     if (IsTypedAmount())
-        return (Code < 32 && Code != 13) || MoneyFormat::IsTypedAmountKey(Key, FSigned);
+        return (Code < 32 && Code != 13) ||
+               (MoneyFormat::IsTypedAmountKey(Key, FSigned) && WholeDigitsFit(WouldBeText(Key)));
     const QChar Dec = DecimalSeparator();
     if (Key == QLatin1Char('.') || Key == QLatin1Char(','))
         Key = Dec;
-    bool Valid = IsSeparator(Key) || Key.isDigit() ||
+    bool Valid = IsSeparator(Key) || IsDecimalDigit(Key) ||
                  (FSigned && (Key == QLatin1Char('-') || Key == QLatin1Char('+'))) ||
                  (Code < 32 && Code != 13);
     if (FEditType == kstInteger && IsSeparator(Key))

@@ -442,6 +442,8 @@ private:
     bool CheckPrecision(QChar Key) const;
     bool CheckTypedRange(QChar Key) const;
     QString WouldBeText(QChar Key) const;
+    // A typed amount's whole part holds at most MaxDigitLength digits (no limit at 0).
+    bool WholeDigitsFit(const QString& Text) const;
     bool InRange(double Value, bool IsInt) const;
     int ClampInt(int Value) const;
     double ClampFloat(double Value) const;

@@ -1,6 +1,7 @@
 #include "connections/login/AuthorizationForm.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/KelmTypes.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "components/KELMButton/KELMButton.h"
 #include "components/KELMContextMenu/KELMContextMenu.h"
@@ -376,6 +377,7 @@ TAuthorizationForm::TAuthorizationForm(IMainForm& Main, QWidget* Owner)
     ServerLbl = MakeLabel(DataAccountPnl, 52, 236, QColor(0x75, 0x75, 0x75));
     IDEdit = MakeEdit(DataAccountPnl, 52, 96, 228);
     IDEdit->SetMaxLength(4);
+    IDEdit->SetEditType(kstInteger); // its validator takes 0 to 9 only, however the text comes in
     PasswordEdit = MakeEdit(DataAccountPnl, 52, 158, 228, true);
     PasswordEdit->SetMaxLength(100);
     PasswordEdit->SetIconImages(&PasswordEyeImages());
@@ -402,14 +404,14 @@ TAuthorizationForm::TAuthorizationForm(IMainForm& Main, QWidget* Owner)
     ConnectionsMenu->OnPopup = [this] { ConnectionsMenuPopup(); };
 
     // Field handlers.
+    // The ID is read as 0 to 9 only: a digit of another script would be refused at the login.
     IDEdit->OnKeyPress = [](QWidget*, QChar& Key) {
-        if (!Key.isDigit() && !IsControlText(Key))
+        if (!IsDecimalDigit(Key) && !IsControlText(Key))
             Key = QChar(0);
     };
     IDEdit->OnClipboardPaste = [](QWidget*, const QString& Text, bool& Allow) {
-        for (const QChar C : Text)
-            if (!C.isDigit())
-                Allow = false;
+        if (!Text.isEmpty() && !IsDecimalDigits(Text))
+            Allow = false;
     };
     for (TKELMEditButton* Field : {IDEdit, PasswordEdit, ServerList}) {
         Field->OnChange = [this](TKELMEditButton*) { FieldEdited(); };

@@ -40,16 +40,12 @@ const TOption* Option(const TOptionsSection* Section, const char* Caption) {
     return Section ? Section->FindOption(QString::fromLatin1(Caption)) : nullptr;
 }
 
-TVolumeFieldKeys& VolumeFieldKeys() {
-    static TVolumeFieldKeys Keys;
-    return Keys;
-}
+// Decimals of the volume the dialog keeps.
+constexpr int cVolumeDecimals = 2;
+// Whole digits a volume may be typed with.
+constexpr int cVolumeWholeDigits = 5;
 
 } // namespace
-
-void SetVolumeFieldKeys(TVolumeFieldKeys Keys) {
-    VolumeFieldKeys() = std::move(Keys);
-}
 
 TCommonSettingsForm::TCommonSettingsForm(IMainForm& Main, QWidget* Owner, int ActivePage)
     : TSettingsDependingWindow(Owner), FMain(Main) {
@@ -95,6 +91,13 @@ TCommonSettingsForm::TCommonSettingsForm(IMainForm& Main, QWidget* Owner, int Ac
     VolumeCmb = MakeCombo(TradingPanel, 110, 14, 90, {QString(), QString(), QString()});
     VolumeCmb->SetStyle(kcsDropDownList);
     VolumeValueCmb = MakeCombo(TradingPanel, 206, 14, 94);
+    // The volume is read as typed, as every amount: a separator is never dropped nor a digit typed
+    // over; what cannot be read one way only is refused on the field with its reason.
+    VolumeValueCmb->SetEditType(kstFloat);
+    VolumeValueCmb->SetPrecision(cVolumeDecimals);
+    VolumeValueCmb->SetTypedAmount(cVolumeDecimals);
+    VolumeValueCmb->SetMaxDigitLength(cVolumeWholeDigits);
+    VolumeValueCmb->SetShowError(true);
     StopLevelLbl = MakeLabel(TradingPanel, 16, 62);
     QStringList Levels;
     for (int I = 1; I <= 10; ++I)
@@ -131,18 +134,14 @@ TCommonSettingsForm::TCommonSettingsForm(IMainForm& Main, QWidget* Owner, int Ac
 
     for (TKELMRadioButton* Check : {UseProxy, AdvChckBxAutomat, UseAutoTradingChckBx, UseServerPagination})
         Check->OnClick = [this](QWidget*) { Changed(); };
-    VolumeValueCmb->OnChange = [this](QObject*) { Changed(); };
+    VolumeValueCmb->OnChange = [this](QObject*) {
+        ShowVolumeRefusal();
+        Changed();
+    };
     StopLevelCmb->OnChange = [this](QObject*) { Changed(); };
     VolumeCmb->OnChange = [this](QObject*) { VolumeCmbChange(); };
     VolumeValueCmb->OnDropDown = [this](QObject*) { VolumeValueDropDown(); };
-    VolumeValueCmb->OnKeyDown = [this](QObject*, int& Key, Qt::KeyboardModifiers) {
-        VolumeValueKeyDown(Key);
-    };
-    VolumeValueCmb->OnKeyPress = [this](QObject*, QChar& Key) { VolumeValueKeyPress(Key); };
-    StopLevelCmb->OnKeyPress = [](QObject*, QChar& Key) {
-        if (!Key.isDigit() && Key.unicode() != 8)
-            Key = QChar(0);
-    };
+    StopLevelCmb->OnKeyPress = [](QObject*, QChar& Key) { FilterDigitKey(Key); };
 
     InitLang();
     if (ActivePage >= 0) {
@@ -282,84 +281,12 @@ void TCommonSettingsForm::VolumeValueDropDown() {
     FFilling = Filling;
 }
 
-TEditState TCommonSettingsForm::VolumeValueState() const {
-    const QLineEdit* Edit = VolumeValueCmb->Edit();
-    return {Edit->text(), Edit->hasSelectedText() ? Edit->selectionStart() : Edit->cursorPosition(),
-            int(Edit->selectedText().size())};
-}
-
-void TCommonSettingsForm::VolumeValueKeyDown(int& Key) {
-    if (!VolumeFieldKeys().KeyDown)
-        return;
-    // Delete right before the separator takes the first decimal, never the separator.
-    TEditState State = VolumeValueState();
-    const int Caret = State.SelStart;
-    VolumeFieldKeys().KeyDown(State, Key);
-    if (State.SelLength == 0 && State.SelStart != Caret)
-        VolumeValueCmb->SetSelStart(State.SelStart);
-}
-
-void TCommonSettingsForm::VolumeValueKeyPress(QChar& Key) {
-    // Delete arrives with a character on some desktops: it is a key, which the key-down rule took.
-    if (Key.unicode() == 127)
-        return;
-    if (VolumeFieldKeys().KeyPress) {
-        // The order windows' volume rules first: two decimals, typed over, at most three whole
-        // digits, and Backspace behind the separator takes the last whole digit instead.
-        const TEditState Before = VolumeValueState();
-        TEditState State = Before;
-        VolumeFieldKeys().KeyPress(State, Key);
-        if (Key.isNull()) {
-            if (State.Text != Before.Text || State.SelStart != Before.SelStart) {
-                VolumeValueCmb->SetText(State.Text);
-                VolumeValueCmb->SetSelStart(State.SelStart);
-            }
-            return;
-        }
-        // A key that goes on is typed by the field itself; only a moved caret is taken over.
-        if (Before.SelLength == 0 && State.SelStart != Before.SelStart)
-            VolumeValueCmb->SetSelStart(State.SelStart);
-    }
-    const QChar S = DecimalSeparator();
-    const bool Backspace = Key.unicode() == 8;
-    QString T = VolumeValueCmb->Text();
-    int Caret = VolumeValueCmb->SelStart();
-    // The volume filter: digits and one separator; a separator typed into a text without one ends
-    // the text there with two zeros and puts the caret behind it.
-    if (Key == QLatin1Char(',') || Key == QLatin1Char('.') || Key == S) {
-        if (!T.contains(S)) {
-            VolumeValueCmb->SetText(T.left(Caret) + S + QStringLiteral("00"));
-            VolumeValueCmb->SetSelStart(Caret + 1);
-        }
-        Key = QChar(0);
-        return;
-    }
-    if (!Key.isDigit() && !Backspace) {
-        Key = QChar(0);
-        return;
-    }
-    if (Backspace)
-        return;
-    const int P = int(T.indexOf(S));
-    const int N = P > 0 ? P : int(T.size());
-    // The integer part never grows beyond five digits: a sixth overwrites.
-    if (N >= 5 && Caret <= N) {
-        if (Caret < N) {
-            T[Caret] = Key;
-            VolumeValueCmb->SetText(T);
-            VolumeValueCmb->SetSelStart(Caret + 1);
-        }
-        Key = QChar(0);
-        return;
-    }
-    // Behind the separator a digit replaces the two after the caret.
-    if (P > 0 && Caret > P) {
-        if (Caret <= P + 2) {
-            VolumeValueCmb->SetText(T.left(Caret) + Key + T.mid(Caret + 2));
-            VolumeValueCmb->SetSelStart(Caret + 1);
-        }
-        Key = QChar(0);
-    }
+bool TCommonSettingsForm::ShowVolumeRefusal() {
+    const QString Refusal = VolumeValueCmb->TypedAmountRefusal();
+    VolumeValueCmb->SetHint(Refusal);
+    VolumeValueCmb->setToolTip(Refusal);
+    VolumeValueCmb->SetIsHasError(!Refusal.isEmpty());
+    return Refusal.isEmpty();
 }
 
 void TCommonSettingsForm::AdvGlowButton3Click() {
@@ -374,22 +301,18 @@ void TCommonSettingsForm::EditAccountWithAutoTradingListClick() {
 }
 
 void TCommonSettingsForm::SaveBtnClick() {
-    // 1. The volume: a number written with two decimals; empty takes the list's first item. A
-    // text that is no number is shown as an error and nothing is saved.
+    // 1. The volume: the number typed, written with two decimals; empty takes the list's first
+    // item. A text that cannot be read says why on the field, and nothing is saved.
     QString Volume = VolumeValueCmb->Text().trimmed();
     if (Volume.isEmpty()) {
         Volume = VolumeValueCmb->Items().isEmpty() ? DefaultVolume() : VolumeValueCmb->Items().first();
     } else {
-        bool Ok = false;
-        const double Value = QLocale().toDouble(Volume, &Ok);
-        if (!Ok) {
-            VolumeValueCmb->SetIsHasError(true);
+        if (!ShowVolumeRefusal()) {
             VolumeValueCmb->SetFocus();
             return;
         }
-        Volume = VolumeText(Value);
+        Volume = VolumeText(VolumeValueCmb->FloatValue());
     }
-    VolumeValueCmb->SetIsHasError(false);
     FFilling = true;
     VolumeValueCmb->SetText(Volume);
     FFilling = false;

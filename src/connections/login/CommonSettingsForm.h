@@ -21,16 +21,6 @@ class TKELMButton;
 class TKELMCombobox;
 class TKELMRadioButton;
 
-// The key rules of the order windows' volume inputs, which the volume field takes as well. They
-// live above this library: the program sets them once. KeyDown gets the Qt key and may move the
-// caret; KeyPress may edit the state or drop the key (character 0). Without them the field keeps
-// only its own rules.
-struct TVolumeFieldKeys {
-    std::function<void(TEditState& Field, int Key)> KeyDown;
-    std::function<void(TEditState& Field, QChar& Key)> KeyPress;
-};
-void SetVolumeFieldKeys(TVolumeFieldKeys Keys);
-
 class TCommonSettingsForm : public TSettingsDependingWindow {
     Q_OBJECT
 public:
@@ -81,9 +71,8 @@ private:
     void Changed();
     void VolumeCmbChange();
     void VolumeValueDropDown();
-    void VolumeValueKeyDown(int& Key);
-    void VolumeValueKeyPress(QChar& Key);
-    TEditState VolumeValueState() const;
+    // The typed volume's refusal shown on the field; true when it reads.
+    bool ShowVolumeRefusal();
     QString DefaultVolume() const;
 
     IMainForm& FMain;

@@ -1,7 +1,5 @@
 #include "trading/inputs/VolumeKeyFilters.h"
 
-#include "trading/rules/TradeFunction.h"
-
 #include <cmath>
 
 namespace VolumeKeyFilters {
@@ -143,7 +141,7 @@ void FilterVolumeEditKey(TEditState& Edit, QChar& Key, TPositionStep StepCode, b
         Key = QChar(0);
         return;
     }
-    if (Key.isDigit()) {
+    if (IsDecimalDigit(Key)) {
         QString Typed = Edit.Text;
         Typed.insert(Edit.SelStart, Key);
         double Value = 0;
@@ -165,67 +163,6 @@ void FilterVolumeEditKey(TEditState& Edit, QChar& Key, TPositionStep StepCode, b
             Overwrite(Edit, Ch);
         }
     }
-}
-
-void FilterVolumeComboKeyByStep(TEditState& Combo, QChar& Key, TPositionStep StepCode, const QLocale& Locale) {
-    const QChar Dec = Separator(Locale);
-    const int Places = TypedPlaces(StepCode);
-    DeleteSelection(Combo);
-    FilterDecimalKey(Combo.Text, Combo.SelStart, Key, 0, Locale);
-    if (Key == u'-' && Combo.SelStart == 0) {
-        Key = QChar(0);
-    }
-    if (Key.isNull()) {
-        return;
-    }
-    qsizetype P = Combo.Text.indexOf(Dec);
-    if (Key == Dec && P < 0) {
-        Combo.Text = Combo.Text.left(Combo.SelStart) + Dec + QStringLiteral("00");
-        Combo.SelStart += 1;
-        Key = QChar(0);
-        return;
-    }
-    if (Key == QChar(KeyBackspace)) {
-        // Removes the last digit of the whole part rather than the separator.
-        if (P >= 0 && Combo.SelStart == P + 1) {
-            Combo.SelStart = int(P);
-        }
-        return;
-    }
-    if (!Key.isDigit()) {
-        return;
-    }
-    if (P < 0 && Combo.Text.size() > 2) {
-        Combo.Text.insert(Combo.SelStart, Dec);
-        P = Combo.SelStart;
-    }
-    if (P >= 0 && Combo.SelStart > P) {
-        const QChar Ch = Key;
-        Key = QChar(0);
-        if (Combo.SelStart - (P + 1) < Places) {
-            Overwrite(Combo, Ch);
-        }
-        return;
-    }
-    const qsizetype WholeDigits = P >= 0 ? P : Combo.Text.size();
-    if (WholeDigits >= 3) {
-        const QChar Ch = Key;
-        Key = QChar(0);
-        if (P >= 0 && Combo.SelStart == P) {
-            // Right before the separator: the first decimal is typed over.
-            Combo.SelStart = int(P) + 1;
-            if (Places > 0) {
-                Overwrite(Combo, Ch);
-            }
-            return;
-        }
-        Overwrite(Combo, Ch);
-    }
-}
-
-void FilterVolumeComboKey(TEditState& Combo, QChar& Key, const Structure::TTrader* Trader,
-                          const Structure::TSymbol* Symbol, const QLocale& Locale) {
-    FilterVolumeComboKeyByStep(Combo, Key, TradeFunction::GetTradePositionStep(Trader, Symbol), Locale);
 }
 
 void SkipDecimalSeparatorOnDelete(TEditState& Combo, int VirtualKey, const QLocale& Locale) {

@@ -12,11 +12,6 @@
 #include <QLocale>
 #include <QString>
 
-namespace Structure {
-class TTrader;
-class TSymbol;
-} // namespace Structure
-
 namespace VolumeKeyFilters {
 
 inline constexpr char16_t KeyEnter = 13;
@@ -37,12 +32,6 @@ void FilterDecimalKey(const QString& Text, int CaretPos, QChar& Key, int MaxDeci
 // clipboard text is a volume of the step.
 void FilterVolumeEditKey(TEditState& Edit, QChar& Key, TPositionStep StepCode, bool IsTradingInMoney,
                          const TClipboardAccess& Clipboard, const QLocale& Locale = QLocale());
-// Volume combo boxes: at most three digits before the separator and the step's decimals after it,
-// both typed over.
-void FilterVolumeComboKeyByStep(TEditState& Combo, QChar& Key, TPositionStep StepCode,
-                                const QLocale& Locale = QLocale());
-void FilterVolumeComboKey(TEditState& Combo, QChar& Key, const Structure::TTrader* Trader,
-                          const Structure::TSymbol* Symbol, const QLocale& Locale = QLocale());
 // Delete right before the separator removes the first decimal instead of the separator.
 void SkipDecimalSeparatorOnDelete(TEditState& Combo, int VirtualKey, const QLocale& Locale = QLocale());
 

@@ -19,6 +19,8 @@
 namespace {
 
 constexpr double cMaxPricePoints = 999999999;
+// Whole digits a volume in lots is typed with.
+constexpr int cLotWholeDigits = 3;
 
 // The key rule of a plain volume input: a child of its edit, so it lives as long as the edit.
 class TVolumeKeyRule : public QObject {
@@ -35,24 +37,14 @@ protected:
     }
 
 private:
-    // True when the key is taken here: refused, or its edit written by the rule.
+    // True when the key is refused. What passes is typed as it is: a separator is never dropped
+    // nor a digit typed over, so the field reads what was typed or says why it cannot.
     bool Refused(const QKeyEvent& Key) {
-        TEditState State{FEdit->text(),
-                         FEdit->hasSelectedText() ? FEdit->selectionStart() : FEdit->cursorPosition(),
-                         int(FEdit->selectedText().size())};
         if (Key.key() == Qt::Key_Delete) {
             // The caret steps over the separator, and Delete takes the first decimal: a volume never
             // grows a hundredfold by a lost separator.
+            TEditState State{FEdit->text(), FEdit->cursorPosition(), 0};
             VolumeKeyFilters::SkipDecimalSeparatorOnDelete(State, VolumeKeyFilters::VirtualKeyDelete);
-            if (!FEdit->hasSelectedText())
-                FEdit->setCursorPosition(State.SelStart);
-            return false;
-        }
-        if (Key.key() == Qt::Key_Backspace && !FKeys.InMoney()) {
-            // Right after the separator, Backspace takes the last whole digit instead.
-            QChar C(KeyBackspace);
-            VolumeKeyFilters::FilterVolumeComboKey(State, C, FKeys.Trader ? FKeys.Trader() : nullptr,
-                                                   FKeys.Symbol ? FKeys.Symbol() : nullptr);
             if (!FEdit->hasSelectedText())
                 FEdit->setCursorPosition(State.SelStart);
             return false;
@@ -60,28 +52,21 @@ private:
         const QString Text = Key.text();
         if (Text.size() != 1 || !Text[0].isPrint())
             return false;
-        if (FKeys.InMoney()) {
-            QString Typed = State.Text;
-            Typed.replace(State.SelStart, State.SelLength, Text);
-            const auto Digits =
-                std::count_if(Typed.cbegin(), Typed.cend(), [](QChar C) { return C.isDigit(); });
-            const bool Takes = MoneyFormat::IsTypedAmountKey(Text[0], false) &&
-                               !(Text[0] == QLatin1Char('0') && State.SelStart == 0) &&
-                               Digits <= FKeys.AmountDigits;
-            return !Takes;
+        const bool InMoney = FKeys.InMoney();
+        const int From = FEdit->hasSelectedText() ? FEdit->selectionStart() : FEdit->cursorPosition();
+        QString Typed = FEdit->text();
+        Typed.replace(From, int(FEdit->selectedText().size()), Text);
+        // An amount counts all its digits, a volume those before its separator.
+        if (!InMoney) {
+            const qsizetype Point = Typed.indexOf(QLocale().decimalPoint());
+            if (Point >= 0)
+                Typed.truncate(Point);
         }
-        QChar C = Text[0];
-        VolumeKeyFilters::FilterVolumeComboKey(State, C, FKeys.Trader ? FKeys.Trader() : nullptr,
-                                               FKeys.Symbol ? FKeys.Symbol() : nullptr);
-        if (!C.isNull())
-            return false;
-        if (State.Text != FEdit->text())
-            Write(State);
-        return true;
-    }
-    void Write(const TEditState& State) {
-        FEdit->setText(State.Text);
-        FEdit->setCursorPosition(State.SelStart);
+        const auto Digits = std::count_if(Typed.cbegin(), Typed.cend(), IsDecimalDigit);
+        const bool Takes = MoneyFormat::IsTypedAmountKey(Text[0], false) &&
+                           !(InMoney && Text[0] == QLatin1Char('0') && From == 0) &&
+                           Digits <= (InMoney ? FKeys.AmountDigits : cLotWholeDigits);
+        return !Takes;
     }
 
     QLineEdit* FEdit;

@@ -16,10 +16,6 @@ class QDoubleSpinBox;
 class QWidget;
 class TKELMCombobox;
 class TKELMSpinEdit;
-namespace Structure {
-class TSymbol;
-class TTrader;
-} // namespace Structure
 
 // A price input at At on Parent: a number with its error mark. Disabled until the window knows its
 // symbol when Enabled is false.
@@ -46,16 +42,13 @@ void SetPriceInputFormat(QDoubleSpinBox* Edit, int Digits);
 // The largest price an input of a symbol of Digits decimals takes: below a billion points.
 double MaxInputPrice(int Digits);
 
-// The keys a plain volume input takes, asked at each key. In money (InMoney) an amount: the keys of
-// every money field, no leading zero, at most AmountDigits digits; a separator is kept and the
-// field says what is wrong with the amount. In lots the volume rule of the step of Trader and Symbol:
-// at most three whole digits, the step's decimals typed over. Delete right before the separator
-// takes the first decimal. Nothing can be pasted.
+// The keys a plain volume input takes, asked at each key: the keys of every money field, typed as
+// they are; a separator is kept and the window says what is wrong with the text. In money (InMoney)
+// an amount of at most AmountDigits digits and no leading zero; in lots a volume of at most three
+// whole digits. Delete right before the separator takes the first decimal. Nothing can be pasted.
 struct TVolumeKeys {
     std::function<bool()> InMoney;
     int AmountDigits = 8;
-    std::function<const Structure::TTrader*()> Trader;
-    std::function<const Structure::TSymbol*()> Symbol;
 };
 
 // A volume (or amount) input of the plain look at At on Parent: an editable combo whose list is

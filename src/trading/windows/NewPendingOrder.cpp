@@ -161,8 +161,6 @@ TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std
     TVolumeKeys Keys;
     Keys.InMoney = [this] { return TradeFunction::IsTraderTradingInMoney(Trader()); };
     Keys.AmountDigits = cAmountDigits;
-    Keys.Trader = [this] { return Trader(); };
-    Keys.Symbol = [this] { return Symbol(); };
     VolumeCmb = MakePlainVolumeInput(Volumes, "VolumeCmb", QRect(10, 120, 130, 24), std::move(Keys));
     PriceLbl = MakeLabel("PriceLbl");
     PriceLbl->setGeometry(10, 148, 120, 18);
@@ -303,14 +301,13 @@ Structure::TSymbol* TNewPendingOrderForm::Symbol() const {
     return FMain.Data->Symbols()->GetSymbolByName(FSymbolName);
 }
 
+MoneyFormat::TTypedAmount TNewPendingOrderForm::TypedVolume() const {
+    return MoneyFormat::ReadTyped(VolumeCmb->currentText(),
+                                  TradeFunction::IsTraderTradingInMoney(Trader()) ? 0 : 2);
+}
+
 double TNewPendingOrderForm::VolumeValue() const {
-    if (TradeFunction::IsTraderTradingInMoney(Trader()))
-        return MoneyFormat::ReadTyped(VolumeCmb->currentText(), 0).Value;
-    QString Text = VolumeCmb->currentText();
-    NormalizeDecimalSeparators(Text);
-    bool Ok = false;
-    const double Value = QLocale().toDouble(Text, &Ok);
-    return Ok ? Value : 0;
+    return TypedVolume().Value;
 }
 
 double TNewPendingOrderForm::DefaultOpenPrice() const {

@@ -9,6 +9,7 @@
 // The window keeps the account ID and the symbol name, never a model pointer. Main thread only.
 
 #include "ClientLayer/KelmTypes.h"
+#include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/all_codes_Unit.h"
 #include "trading/windowparts/OrderWindowNames.h"
 #include "trading/windowparts/OrderWindowParts.h"
@@ -103,6 +104,8 @@ private:
     void PlacePictureLabels();
     void SetPricePrecision();
     double VolumeValue() const;
+    // The volume as typed, read as every amount: lots to two decimals, money whole.
+    MoneyFormat::TTypedAmount TypedVolume() const;
     // Why each input keeps "Place" disabled (empty: it passes); a symbol is selected.
     QString PriceRefusal() const;
     QString VolumeRefusal() const;

@@ -110,11 +110,8 @@ QString TNewPendingOrderForm::PriceRefusal() const {
 QString TNewPendingOrderForm::VolumeRefusal() const {
     const double Volume = VolumeValue();
     const bool InMoney = TradeFunction::IsTraderTradingInMoney(Trader());
-    if (InMoney) {
-        if (const QString Refusal = MoneyFormat::ReadTyped(VolumeCmb->currentText(), 0).Reason;
-            !Refusal.isEmpty())
-            return Refusal;
-    }
+    if (const QString Refusal = TypedVolume().Reason; !Refusal.isEmpty())
+        return Refusal;
     if (!(Volume > 0))
         return InMoney ? cMOFSpecifyAmount : cMOFSpecifyVolume;
     if (!InMoney || IsAmount(Volume))
