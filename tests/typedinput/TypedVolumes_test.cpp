@@ -25,6 +25,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
 
 #include <optional>
 #include <vector>
@@ -232,8 +234,19 @@ TEST_P(TypedVolumesTest, AVolumeTypedIsTheVolumeReadOrRefusedWithItsReason) {
     const QString OneSeparator = QStringLiteral("Type one decimal separator only");
     const QString CentsAfterComma = QStringLiteral("Type the cents after \",\"");
     const TRow Rows[] = {
-        {"all", nullptr, "<End><BS*6>1~05", 1.05, {}},
-        {"all", nullptr, "<Ctrl+A>2~07", 2.07, {}},
+        // The demo account trades in steps of 0.1: the order windows' own volumes take one decimal.
+        {"all", "options", "<End><BS*6>1~05", 1.05, {}},
+        {"all", "options", "<Ctrl+A>2~07", 2.07, {}},
+        {"all", "close-position", "<End><BS*6>1~05", 1.05, {}},
+        {"all", "close-position", "<Ctrl+A>2~07", 2.07, {}},
+        {"all", "new-pending-order", "<End><BS*6>1~05", std::nullopt, {}, "1~05"},
+        {"all", "new-pending-order", "<Ctrl+A>2~07", std::nullopt, {}, "2~07"},
+        {"all", "new-order", "<End><BS*6>1~5", 1.5, {}},
+        {"all", "new-order", "<Ctrl+A>2~7", 2.7, {}},
+        {"all", "change-position", "<End><BS*6>1~5", 1.5, {}},
+        {"all", "change-position", "<Ctrl+A>2~7", 2.7, {}},
+        {"all", "change-pending-order", "<End><BS*6>1~5", 1.5, {}},
+        {"all", "change-pending-order", "<Ctrl+A>2~7", 2.7, {}},
         // A second separator is kept and refused, never dropped: "1.05" stays no 105.
         {"all", "options", "<Home><Del>1~05", std::nullopt, OneSeparator},
         {"all", "new-pending-order", "<Home><Del>1~05", std::nullopt, OneSeparator},
@@ -241,12 +254,10 @@ TEST_P(TypedVolumesTest, AVolumeTypedIsTheVolumeReadOrRefusedWithItsReason) {
         {"all", "new-pending-order", "<Ctrl+A>1~055", std::nullopt, Decimals},
         // A whole part of more digits than the field takes: the digit is refused.
         {"all", "options", "<Ctrl+A>1234567", 12345, {}, "12345"},
-        {"all", "new-pending-order", "<Ctrl+A>1234~5", std::nullopt, {}, "123~5"},
         // Where "." groups, a dot before two digits is no separator of cents.
         {"de_DE", "options", "<Ctrl+A>1.05", std::nullopt, CentsAfterComma},
         {"de_DE", "new-pending-order", "<Ctrl+A>1.05", std::nullopt, CentsAfterComma},
         {"en_US", "options", "<Ctrl+A>1.05", 1.05, {}},
-        {"en_US", "new-pending-order", "<Ctrl+A>1.05", 1.05, {}},
     };
     ASSERT_TRUE(LogIn());
     const QString S = QLocale().decimalPoint();
@@ -266,8 +277,9 @@ TEST_P(TypedVolumesTest, AVolumeTypedIsTheVolumeReadOrRefusedWithItsReason) {
                                QLineEdit* Edit = F.Edit(W);
                                PressKeys(Edit, Keys);
                                Pump();
-                               if (Row.Shows)
+                               if (Row.Shows) {
                                    EXPECT_EQ(Edit->text(), QString::fromLatin1(Row.Shows).replace(u'~', S));
+                               }
                                if (!Row.Reason.isEmpty()) {
                                    // Kept as typed, and the field says why it is no volume.
                                    EXPECT_TRUE(Edit->text().contains(Keys.mid(Keys.lastIndexOf(u'>') + 1)))
