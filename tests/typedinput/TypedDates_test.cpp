@@ -839,8 +839,14 @@ TEST_P(TypedDatesTest, EveryDateFieldSaysWhyItRefusesInItsWindowsWords) {
 TEST_P(TypedDatesTest, EveryEditorEndsByTheServersDayOnOneClock) {
     ASSERT_TRUE(LogIn());
     for (const int Ahead : {1, -1}) {
-        TBaseMessage Time(11, {DateTimeVariant(Structure::ModelNow() + Ahead)});
+        const double Told = Structure::ModelNow() + Ahead;
+        TBaseMessage Time(11, {DateTimeVariant(Told)});
         Main->ServerMess->messServerTime(Time);
+        // A quote stamped by the desktop's clock moves the console's ServerTime as the quote batch
+        // does (the peer here sends no more quotes): the server's day is still the one its time
+        // message told.
+        Main->Session().ServerTime = Structure::ModelNow();
+        ASSERT_NE(Main->Session().ServerTime, Told);
         const QDate Server = DateTimeUnit::DateOfDateTime(Main->Session().ServerTimeNow());
         ASSERT_NE(Server, DateTimeUnit::DateOfDateTime(Structure::ModelNow()));
         for (const char* Name : {"deposit", "closed-trade", "change-position"}) {
