@@ -11,6 +11,7 @@
 #include "ClientLayer/all_codes_Unit.h"
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
+#include "components/KELMCalendarPicker/DateFieldHold.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "model/Structure.h"
 #include "trading/inputs/PriceInputFilters.h"
@@ -381,7 +382,7 @@ void TChangeOperationForm::ResolveSymbol() {
 void TChangeOperationForm::showEvent(QShowEvent* Event) {
     TServerMessageDependingWindow::showEvent(Event);
     // A trade ends by the server's day.
-    SetLatestServerDay(FMain, {OpenDateDtp, ClosingDateDtp});
+    TDateFieldHold::SetLatestServerDay({OpenDateDtp, ClosingDateDtp}, FMain.ServerTimeNow());
     ResolveSymbol();
     InitLang();
     const bool Known = Symbol() != nullptr;

@@ -1,10 +1,7 @@
 #include "admin/EditorFields.h"
 
-#include "NetworkLayer/messages/ServerMessagesLink.h"
-#include "components/KELMCalendarPicker/DateFieldHold.h"
 #include "components/KELMCalendarPicker/DateTimeInput.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
-#include "model/ModelClock.h"
 
 #include <QDateEdit>
 #include <QLocale>
@@ -76,16 +73,4 @@ double ReadNumber(const QString& Text) {
     if (!Ok)
         Value = QLocale::c().toDouble(QString(T).replace(QLatin1Char(','), QLatin1Char('.')), &Ok);
     return Ok ? Value : std::numeric_limits<double>::quiet_NaN();
-}
-
-void SetLatestServerDay(const IMainForm& Main, std::initializer_list<QDateTimeEdit*> Fields) {
-    // The server's clock runs on from its last time at the local clock's pace.
-    const QDateTime ServerDay =
-        Main.ServerTime > 0 ? QDateTime(DateTimeUnit::DateOfDateTime(Structure::ModelNow() +
-                                                                     Main.DifferenceServerAndLocalTime *
-                                                                         DateTimeUnit::cOneSecond),
-                                        QTime(0, 0))
-                            : QDateTime();
-    for (QDateTimeEdit* Field : Fields)
-        TDateFieldHold::SetLatest(Field, ServerDay);
 }

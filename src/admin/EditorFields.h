@@ -7,11 +7,7 @@
 
 #include <QString>
 
-#include <initializer_list>
-
-class IMainForm;
 class QDateEdit;
-class QDateTimeEdit;
 class QTimeEdit;
 class QWidget;
 class TKELMSpinEdit;
@@ -27,6 +23,3 @@ void SetTimeEdit(QTimeEdit* Edit, TDateTime Value);
 TDateTime CombineDateTime(const QDateEdit* Date, const QTimeEdit* Time);
 // A number as typed, in the user's locale or with a point; NaN when the text is none.
 double ReadNumber(const QString& Text);
-// The editors of records the server dates: a day after the server's is refused on each field,
-// naming the server's day; no bound while the server's time is not known yet.
-void SetLatestServerDay(const IMainForm& Main, std::initializer_list<QDateTimeEdit*> Fields);

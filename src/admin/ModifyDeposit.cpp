@@ -168,7 +168,7 @@ void TModifyDepositForm::Changed() {
 void TModifyDepositForm::showEvent(QShowEvent* Event) {
     TServerMessageDependingWindow::showEvent(Event);
     ModifyBtn->setEnabled(false);
-    SetLatestServerDay(FMain, {OperationDateDtp});
+    TDateFieldHold::SetLatestServerDay({OperationDateDtp}, FMain.ServerTimeNow());
 }
 
 void TModifyDepositForm::ModifyBtnClick() {

@@ -11,6 +11,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/DateTimeUnit.h"
+#include "NetworkLayer/unit_Messaging.h"
 #include "admin/ChangeOperation.h"
 #include "admin/HolidayOperations.h"
 #include "admin/ModifyDeposit.h"
@@ -19,7 +20,9 @@
 #include "components/KELMButton/KELMButton.h"
 #include "components/KELMCalendarPicker/DateFieldHold.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
+#include "main/MainForm.h"
 #include "main/pages/TradeActions.h"
+#include "model/ModelClock.h"
 #include "trading/windows/ChangePosition.h"
 #include "trading/windows/RecoverPositions.h"
 
@@ -78,7 +81,20 @@ struct TDateWindow {
     std::function<QWidget*(QWidget*)> Other;
     std::function<QWidget*()> Shown;
     std::vector<TDateField> Fields;
+    // The window gives its date field's refusals its own texts, as they stand.
+    bool OwnTexts = false;
 };
+
+// What a date field of Win says of Text refused for Reason: the window's own text, or the reason
+// and the text refused (the reason alone for an emptied field).
+QString Said(const TDateWindow& Win, const QString& Reason, const QString& Text) {
+    const QString Typed = Text.trimmed();
+    if (!Win.OwnTexts)
+        return Typed.isEmpty() ? Reason : Reason + QStringLiteral(": ") + Typed;
+    // Whatever makes a text no day the field takes, the window says so in one text.
+    const bool NoDay = Reason == cLSWrongFormat || Reason == cMCPIncorrectDate || Reason == cMFInvalidValue;
+    return NoDay ? cMCPIncorrectDate : Reason;
+}
 
 template <class TWindow> TWindow* As(QWidget* W) {
     return static_cast<TWindow*>(W);
@@ -172,9 +188,10 @@ protected:
         ASSERT_TRUE(Alive) << "the window went with a request";
         EXPECT_TRUE(TDateFieldHold::Refused(Field));
         if (Row.Garbage) {
-            EXPECT_TRUE(Field->toolTip().startsWith(Row.Reason)) << Field->toolTip().toStdString();
+            EXPECT_TRUE(Field->toolTip().startsWith(Said(Win, Row.Reason, {})))
+                << Field->toolTip().toStdString();
         } else {
-            EXPECT_EQ(Field->toolTip(), Row.Reason + QStringLiteral(": ") + Text.trimmed());
+            EXPECT_EQ(Field->toolTip(), Said(Win, Row.Reason, Text));
             EXPECT_EQ(Field->text(), Text) << "the refused text stays in view";
         }
         EXPECT_FALSE(Button->isEnabled());
@@ -498,6 +515,7 @@ std::vector<TDateWindow> TypedDatesTest::Windows() {
         W.Shown = ShownOf(NewChangePositionForm);
         const auto Open = Date([](QWidget* X) { return As<TNewChangePositionForm>(X)->OpenDatePicker; });
         W.Fields = {{"open", Open, {}, true, 6}};
+        W.OwnTexts = true;
     }
     return List;
 }
@@ -721,7 +739,7 @@ TEST_P(TypedDatesTest, ARefusedDateHoldsBackWhatIsSentFromItAndNothingElse) {
                 KeyThroughWindow(Field, Qt::Key_Return);
                 Pump(150);
                 EXPECT_EQ(Sent(Win.Code).size(), Before) << "Enter sent what the field refuses";
-                EXPECT_EQ(Field->toolTip(), cMCPIncorrectDate + QStringLiteral(": ") + Refused);
+                EXPECT_EQ(Field->toolTip(), Said(Win, cMCPIncorrectDate, Refused));
                 EXPECT_FALSE(Button->isEnabled());
                 EXPECT_TRUE(Win.Other(W)->isEnabled()) << "held back besides what is sent from the date";
                 if (&F == &Win.Fields.front())
@@ -748,6 +766,118 @@ TEST_P(TypedDatesTest, ARefusedDateHoldsBackWhatIsSentFromItAndNothingElse) {
             });
             ASSERT_TRUE(Shown) << Win.Name << " did not open";
         }
+}
+
+// Every date field says why it refuses a text: the change window's open date in its own texts as
+// they stand ("Incorrect date" for whatever is no day it takes, the server's day for a later one),
+// the other editors with the reason and the text refused, an emptied field with the reason alone.
+TEST_P(TypedDatesTest, EveryDateFieldSaysWhyItRefusesInItsWindowsWords) {
+    ASSERT_TRUE(LogIn());
+    const QDate Server = DateTimeUnit::DateOfDateTime(Main->Session().ServerTimeNow());
+    const QStringList EndByServer{QStringLiteral("deposit"), QStringLiteral("closed-trade"),
+                                  QStringLiteral("change-position")};
+    enum TKind { kEmptied, kNoDate, kBeforeEarliest, kAfterLatest };
+    const char* const Names[] = {"emptied", "no date", "before the earliest", "after the latest"};
+    for (const TDateWindow& Win : Windows())
+        for (const TDateField& F : Win.Fields)
+            for (const TKind Kind : {kEmptied, kNoDate, kBeforeEarliest, kAfterLatest}) {
+                if (Kind == kAfterLatest && !EndByServer.contains(QLatin1String(Win.Name)))
+                    continue;
+                bool Skipped = false;
+                const bool Shown = WithWindow(Win, [&](QWidget* W) {
+                    QDateTimeEdit* Field = F.Picker(W);
+                    // Only a field with an earliest of its own has a day before it to type.
+                    if (Kind == kBeforeEarliest && Field->minimumDate() < QDate(1800, 1, 1)) {
+                        Skipped = true;
+                        return;
+                    }
+                    const QString Time = HasTime(Field) ? QStringLiteral(" 10:00") : QString();
+                    const QString Latest = OwnSpelling(Field, QDateTime(Server, QTime(0, 0)));
+                    QString Text, Expected;
+                    switch (Kind) {
+                    case kEmptied:
+                        Expected = Win.OwnTexts ? cMCPIncorrectDate : cLSWrongFormat;
+                        break;
+                    case kNoDate:
+                        Text = QStringLiteral("2026-11") + Time;
+                        Expected =
+                            Win.OwnTexts ? cMCPIncorrectDate : cLSWrongFormat + QStringLiteral(": ") + Text;
+                        break;
+                    case kBeforeEarliest:
+                        Text = OwnSpelling(Field, QDateTime(Field->minimumDate().addDays(-1), QTime(10, 0)));
+                        Expected =
+                            Win.OwnTexts ? cMCPIncorrectDate : cMFInvalidValue + QStringLiteral(": ") + Text;
+                        break;
+                    case kAfterLatest:
+                        Text = OwnSpelling(Field, QDateTime(Server.addMonths(1), QTime(10, 0)));
+                        Expected = QString(cMCPAvailableDates).replace(QStringLiteral("%s"), Latest) +
+                                   (Win.OwnTexts ? QString() : QStringLiteral(": ") + Text);
+                        break;
+                    }
+                    SCOPED_TRACE(std::string(Win.Name) + " " + F.Name + " <- \"" + Text.toStdString() +
+                                 "\" (" + Names[Kind] + ")");
+                    Around(W, F);
+                    TypeOver(Field, Text);
+                    if (Kind == kEmptied)
+                        KeyThroughWindow(Field, Qt::Key_Delete);
+                    ASSERT_EQ(Field->text(), Text);
+                    KeyThroughWindow(Field, Qt::Key_Return);
+                    ASSERT_TRUE(PumpUntil([&] { return TDateFieldHold::Refused(Field); })) << Hints(W);
+                    EXPECT_EQ(Field->toolTip(), Expected);
+                    KeyThroughWindow(Field, Qt::Key_Escape);
+                    EXPECT_FALSE(TDateFieldHold::Refused(Field));
+                });
+                if (!Skipped) {
+                    ASSERT_TRUE(Shown) << Win.Name << " did not open";
+                }
+            }
+}
+
+// The editors whose dates end by the server's day read it off one clock, the server's time message
+// carried on by the local clock: with the server a day ahead of the desktop or a day behind it,
+// each of them takes the server's day and refuses the day after it, naming the server's day.
+TEST_P(TypedDatesTest, EveryEditorEndsByTheServersDayOnOneClock) {
+    ASSERT_TRUE(LogIn());
+    for (const int Ahead : {1, -1}) {
+        const double Told = Structure::ModelNow() + Ahead;
+        TBaseMessage Time(11, {DateTimeVariant(Told)});
+        Main->ServerMess->messServerTime(Time);
+        // A quote stamped by the desktop's clock moves the console's ServerTime as the quote batch
+        // does (the peer here sends no more quotes): the server's day is still the one its time
+        // message told.
+        Main->Session().ServerTime = Structure::ModelNow();
+        ASSERT_NE(Main->Session().ServerTime, Told);
+        const QDate Server = DateTimeUnit::DateOfDateTime(Main->Session().ServerTimeNow());
+        ASSERT_NE(Server, DateTimeUnit::DateOfDateTime(Structure::ModelNow()));
+        for (const char* Name : {"deposit", "closed-trade", "change-position"}) {
+            const TDateWindow& Win = Window(Name);
+            const TDateField& F = Win.Fields.front();
+            SCOPED_TRACE(std::string(Name) +
+                         (Ahead > 0 ? ", the server a day ahead" : ", the server a day behind"));
+            ASSERT_TRUE(WithWindow(
+                Win,
+                [&](QWidget* W) {
+                    QDateTimeEdit* Field = F.Picker(W);
+                    const auto Type = [&](const QDate& Day) {
+                        const QString Text = OwnSpelling(Field, QDateTime(Day, QTime(10, 0)));
+                        TypeOver(Field, Text);
+                        KeyThroughWindow(Field, Qt::Key_Tab);
+                        return Text;
+                    };
+                    const QString Later = Type(Server.addDays(1));
+                    ASSERT_TRUE(PumpUntil([&] { return TDateFieldHold::Refused(Field); })) << Hints(W);
+                    const QString Reason = QString(cMCPAvailableDates)
+                                               .replace(QStringLiteral("%s"),
+                                                        OwnSpelling(Field, QDateTime(Server, QTime(0, 0))));
+                    EXPECT_EQ(Field->toolTip(), Said(Win, Reason, Later));
+                    KeyThroughWindow(Field, Qt::Key_Escape);
+                    Type(Server);
+                    EXPECT_FALSE(TDateFieldHold::Refused(Field)) << Hints(W);
+                    EXPECT_EQ(Field->date(), Server);
+                }))
+                << Name << " did not open";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paging, TypedDatesTest, ::testing::Values(true),

@@ -311,6 +311,9 @@ public:
     // The server has told its time since the login (RealServerTime is its reading, not the local
     // clock's start value).
     bool ServerTimeReceived = false;
+    // The server's time now: its last time message carried on by the local clock since it came
+    // (the status bar's second ticks move both ends alike); 0 until the server told its time.
+    double ServerTimeNow() const;
 
     // --- Fields: loading and paging ---
     bool LocalPagination = true;

@@ -105,6 +105,12 @@ void TServerMessages::messQuoteArchiveState(TBaseMessage& Mess) {
     RefreshFormsOnMessage(Mess.MessageCode);
 }
 
+double IMainForm::ServerTimeNow() const {
+    if (!ServerTimeReceived)
+        return 0;
+    return RealServerTime + (Structure::ModelNow() - CorrectionalLocalTime);
+}
+
 void TServerMessages::messServerTime(TBaseMessage& Mess) {
     static constexpr TValueKind Kinds[] = {vkDouble};
     if (!CheckRecord(QStringLiteral("messServerTime"), QStringLiteral("time"), Mess, 0, Kinds)) {

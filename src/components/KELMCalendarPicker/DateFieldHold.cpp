@@ -1,5 +1,6 @@
 #include "components/KELMCalendarPicker/DateFieldHold.h"
 
+#include "ClientLayer/DateTimeUnit.h"
 #include "components/KELMCalendarPicker/DateTimeInput.h"
 
 #include <QDateEdit>
@@ -67,4 +68,15 @@ bool TDateFieldHold::Commit() const {
 
 void TDateFieldHold::SetLatest(QDateTimeEdit* Field, const QDateTime& Latest) {
     WithPicker(Field, [&](auto& Picker) { Picker.SetLatest(Latest); });
+}
+
+void TDateFieldHold::SetLatestServerDay(std::initializer_list<QDateTimeEdit*> Fields, double ServerNow) {
+    const QDateTime Day =
+        ServerNow > 0 ? QDateTime(DateTimeUnit::DateOfDateTime(ServerNow), QTime(0, 0)) : QDateTime();
+    for (QDateTimeEdit* Field : Fields)
+        SetLatest(Field, Day);
+}
+
+void TDateFieldHold::SetRefusalTexts(QDateTimeEdit* Field, const DateTimeInput::TRefusalTexts& Texts) {
+    WithPicker(Field, [&](auto& Picker) { Picker.SetRefusalTexts(Texts); });
 }

@@ -14,6 +14,9 @@
 
 class QDateTime;
 class QDateTimeEdit;
+namespace DateTimeInput {
+struct TRefusalTexts;
+}
 
 class TDateFieldHold {
 public:
@@ -34,6 +37,12 @@ public:
     // The latest value the window takes from Field (the server's day, say): a later one typed is
     // refused on the field naming it.
     static void SetLatest(QDateTimeEdit* Field, const QDateTime& Latest);
+    // The editors of what the server dates end by the server's day: the day of ServerNow (the
+    // server's clock, IMainForm::ServerTimeNow) on each field; no bound while it is 0 (not known).
+    static void SetLatestServerDay(std::initializer_list<QDateTimeEdit*> Fields, double ServerNow);
+    // The texts the window's own rules give Field's refusals, used as they stand (see
+    // DateTimeInput::TRefusalTexts).
+    static void SetRefusalTexts(QDateTimeEdit* Field, const DateTimeInput::TRefusalTexts& Texts);
 
 private:
     QList<QPointer<QDateTimeEdit>> FFields;

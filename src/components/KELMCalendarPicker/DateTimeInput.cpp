@@ -427,6 +427,7 @@ TReading Read(const QString& Text, const QString& Format, const QDateTime& Base,
         }
         if (Read.Dates.size() > 1) {
             R.Refusal = Ambiguity(Named(Read.Dates[0], Locale), Named(Read.Dates[1], Locale));
+            R.Ambiguous = true;
             return R;
         }
         Date = Read.Dates.front();
@@ -758,7 +759,7 @@ void TTypedText::Begin() {
 void TTypedText::Reread() {
     const QString Text = FEdit->text();
     const TReading R = Read(Text, FEdit->displayFormat(), FBefore, FEdit->locale());
-    const bool Taken = R.Refusal.isEmpty() && OutOfRange(R.Value).isEmpty();
+    const bool Taken = R.Refusal.isEmpty() && Range(R.Value) == rgInside;
     // A text that reads is a date again: a refusal shown goes.
     if (Taken)
         ClearError();
@@ -766,29 +767,53 @@ void TTypedText::Reread() {
     FEdit->setDateTime(Taken ? R.Value : FBefore);
 }
 
-QString TTypedText::OutOfRange(const QDateTime& Value) const {
+QDateTime TTypedText::Latest() const {
     QDateTime Latest = FEdit->maximumDateTime();
     if (FLatest.isValid() && FLatest < Latest)
         Latest = FLatest;
+    return Latest;
+}
+
+TTypedText::TRange TTypedText::Range(const QDateTime& Value) const {
+    const QDateTime Last = Latest();
     // A date picker's latest is a day: any time of it is in.
     const bool Later =
         FEdit->displayFormat().contains(QLatin1Char('H')) || FEdit->displayFormat().contains(QLatin1Char('h'))
-            ? Value > Latest
-            : Value.date() > Latest.date();
-    if (Later) {
-        QString Text = cMCPAvailableDates;
-        return Text.replace(QLatin1String("%s"), FEdit->locale().toString(Latest, FEdit->displayFormat()));
-    }
+            ? Value > Last
+            : Value.date() > Last.date();
+    if (Later)
+        return rgAfterLatest;
     if (Value < FEdit->minimumDateTime())
-        return cMFInvalidValue;
-    return {};
+        return rgBeforeEarliest;
+    return rgInside;
+}
+
+QString TTypedText::RefusalOf(const TReading& R, const QString& Text) const {
+    const TRange Where = R.Refusal.isEmpty() ? Range(R.Value) : rgInside;
+    if (R.Refusal.isEmpty() && Where == rgInside)
+        return {};
+    const bool Own = !FTexts.NoDate.isEmpty();
+    QString Reason;
+    if (Where == rgAfterLatest) {
+        Reason = Own && !FTexts.AfterLatest.isEmpty() ? FTexts.AfterLatest : cMCPAvailableDates;
+        Reason.replace(QLatin1String("%s"), FEdit->locale().toString(Latest(), FEdit->displayFormat()));
+    } else if (Own && !R.Ambiguous) {
+        return FTexts.NoDate;
+    } else {
+        Reason = Where == rgBeforeEarliest ? cMFInvalidValue : R.Refusal;
+    }
+    if (Own)
+        return Reason;
+    // An emptied field: the reason alone, no colon left with nothing after it.
+    const QString Typed = Text.trimmed();
+    return Typed.isEmpty() ? Reason : Reason + QStringLiteral(": ") + Typed;
 }
 
 QValidator::State TTypedText::Validate(const QString& Text) const {
     const TReading R = Read(Text, FEdit->displayFormat(), FEdit->dateTime(), FEdit->locale());
     // A day after the window's latest is no more acceptable than one past the picker's range: Enter
     // would have the picker take it past the refusal.
-    if (R.Refusal.isEmpty() && R.Exact && OutOfRange(R.Value).isEmpty())
+    if (R.Refusal.isEmpty() && R.Exact && Range(R.Value) == rgInside)
         return QValidator::Acceptable;
     return MayBecome(Text, FEdit->displayFormat(), FEdit->locale()) ? QValidator::Intermediate
                                                                     : QValidator::Invalid;
@@ -813,9 +838,7 @@ void TTypedText::Commit() {
     const QString Text = FEdit->text();
     FTyping = false;
     const TReading R = Read(Text, FEdit->displayFormat(), FBefore, FEdit->locale());
-    QString Refusal = R.Refusal;
-    if (Refusal.isEmpty())
-        Refusal = OutOfRange(R.Value);
+    const QString Refusal = RefusalOf(R, Text);
     if (Refusal.isEmpty()) {
         ClearError();
         FEdit->setDateTime(R.Value);
@@ -825,7 +848,7 @@ void TTypedText::Commit() {
     }
     // The value stays as it was before the typing (a date taken on the way, "3" of "30", goes too)
     // while the text stays in view to be mended, with the reason it was not taken.
-    ShowError(Refusal + QStringLiteral(": ") + Text.trimmed(), Text);
+    ShowError(Refusal, Text);
     FEdit->setDateTime(FBefore);
 }
 

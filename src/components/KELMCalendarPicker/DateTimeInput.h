@@ -55,9 +55,10 @@ namespace DateTimeInput {
 // (cMCPIncorrectDate), a time that does not exist (cMFInvalidValue), and a text two forms read as
 // different dates (cMCPAmbiguousDate naming both, as the locale writes them with the month's name).
 struct TReading {
-    QDateTime Value;    // valid when read
-    QString Refusal;    // empty when read
-    bool Exact = false; // the text is exactly the format's own spelling of Value
+    QDateTime Value;        // valid when read
+    QString Refusal;        // empty when read
+    bool Exact = false;     // the text is exactly the format's own spelling of Value
+    bool Ambiguous = false; // refused as two forms read it as different dates
 };
 TReading Read(const QString& Text, const QString& Format, const QDateTime& Base,
               const QLocale& Locale = QLocale());
@@ -89,6 +90,17 @@ void ShowNotice(QWidget* Field, const QString& Text);
 // through its own reader.
 QMenu* FieldMenu(QLineEdit* Field);
 
+// The texts a window's own rules give its date field's refusals, used as they stand, nothing of the
+// typed text added (it stays in view in the field): NoDate for a text that is no day the field
+// takes (emptied, no date, a day that does not exist or before the earliest), AfterLatest for a
+// day after the latest, its %s that day as the field writes it. A text two forms read as different
+// dates is still refused naming both. Without them a refusal is its reason, ": " and the text
+// refused; the reason alone for an emptied field.
+struct TRefusalTexts {
+    QString NoDate;
+    QString AfterLatest;
+};
+
 // The shared part of the pickers below.
 class TTypedText {
 public:
@@ -111,6 +123,7 @@ public:
     // The latest value the window takes: a later one is refused naming it (none: the picker's
     // maximum alone).
     void SetLatest(const QDateTime& Latest) { FLatest = Latest; }
+    void SetRefusalTexts(const TRefusalTexts& Texts) { FTexts = Texts; }
     // Reads what was typed: the value, or the refusal shown on the field.
     void Commit();
     QValidator::State Validate(const QString& Text) const;
@@ -133,8 +146,12 @@ private:
     // What the text reads now becomes the value, the text left as typed; a text that does not read
     // (yet) leaves the value the typing began with.
     void Reread();
-    // Why a date read is not taken: outside the picker's range or later than the window's latest.
-    QString OutOfRange(const QDateTime& Value) const;
+    enum TRange { rgInside, rgAfterLatest, rgBeforeEarliest };
+    // Where a date read lies against the picker's range and the window's latest.
+    TRange Range(const QDateTime& Value) const;
+    QDateTime Latest() const;
+    // What the field says of Text, read as R; empty when it takes it.
+    QString RefusalOf(const TReading& R, const QString& Text) const;
     void ShowError(const QString& Reason, const QString& Text);
     void ClearError();
 
@@ -145,6 +162,7 @@ private:
     QDateTime FKept;   // the value the refused text left as it was
     QDateTime FBefore; // the value when the typing began
     QDateTime FLatest;
+    TRefusalTexts FTexts;
     bool FInMenu = false;
     // The field's own look and hint, put back when the error goes.
     QString FSavedStyle;
@@ -173,6 +191,8 @@ public:
     // The latest value the window takes (its server's day, say): a later one typed is refused on
     // the field, naming it. An invalid one: the picker's maximum alone.
     void SetLatest(const QDateTime& Latest) { FTyped.SetLatest(Latest); }
+    // The window's own texts for the field's refusals.
+    void SetRefusalTexts(const DateTimeInput::TRefusalTexts& Texts) { FTyped.SetRefusalTexts(Texts); }
 
     void stepBy(int Steps) override {
         FTyped.BeforeStep();

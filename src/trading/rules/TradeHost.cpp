@@ -2,7 +2,6 @@
 
 #include "ClientLayer/CommonFunctions.h"
 #include "NetworkLayer/Unit_Server.h"
-#include "model/ModelClock.h"
 #include "model/nlSymbolsList.h"
 #include "trading/copytrading/AutoTradingAnswerSlot.h"
 #include "windows/RequestWait.h"
@@ -57,9 +56,7 @@ bool TMainFormTradeHost::LocalPagination() {
 }
 
 double TMainFormTradeHost::ServerTimeNow() {
-    if (!FMain.ServerTimeReceived)
-        return 0;
-    return FMain.RealServerTime + (Structure::ModelNow() - FMain.CorrectionalLocalTime);
+    return FMain.ServerTimeNow();
 }
 
 std::vector<TPageItem> TMainFormTradeHost::PaginationPositions() {

@@ -267,6 +267,8 @@ void TNewChangePositionForm::InitLang() {
                            QLatin1Char(':'));
     OpenPriceLbl->setText(cMCPOpenPrice);
     OpenDateLbl->setText(cMCPOpenDate);
+    // The open date's own refusals, in the language now chosen.
+    TDateFieldHold::SetRefusalTexts(OpenDatePicker, {cMCPIncorrectDate, cMCPAvailableDates});
     OpenTimeLbl->setText(cMCPOpenTime);
     const QString Unit =
         FCurrency.isEmpty() ? QString() : QStringLiteral(" (") + FCurrency + QLatin1Char(')');
@@ -426,10 +428,7 @@ bool TNewChangePositionForm::CheckOpenPrice() {
 }
 
 void TNewChangePositionForm::KeepLatestDay() {
-    TDateFieldHold::SetLatest(OpenDatePicker,
-                              FMain.ServerTime > 0
-                                  ? QDateTime(DateTimeUnit::DateOfDateTime(FMain.ServerTime), QTime(0, 0))
-                                  : QDateTime());
+    TDateFieldHold::SetLatestServerDay({OpenDatePicker}, FMain.ServerTimeNow());
 }
 
 bool TNewChangePositionForm::CheckDate() {

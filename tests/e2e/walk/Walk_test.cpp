@@ -446,8 +446,7 @@ TEST(WalkTest, ADateTypedUnderAGermanDesktopKeepsItsYear) {
     EXPECT_TRUE(Changes.last().contains(QStringLiteral(", 2026-11-04 "))) << Changes.last().toStdString();
     // The impossible day pasted from the menu is refused on the field, never moved to 28 February,
     // and Modify sends nothing.
-    EXPECT_TRUE(
-        Run.Lines.contains(QStringLiteral("pasted-date pasted 30.02.2026 hint Incorrect date: 30.02.2026")))
+    EXPECT_TRUE(Run.Lines.contains(QStringLiteral("pasted-date pasted 30.02.2026 hint Incorrect date")))
         << Run.Walk();
     EXPECT_TRUE(Run.Lines.contains(QStringLiteral("pasted-modify ok"))) << Run.Walk();
 }
