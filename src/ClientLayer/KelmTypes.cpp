@@ -2,7 +2,8 @@
 
 #include "ClientLayer/Captions.h"
 
-#include <QRegularExpression>
+#include <QDate>
+#include <QTime>
 
 #include <algorithm>
 #include <cmath>
@@ -501,10 +502,36 @@ TShortFormatSettings GetShortFormatSettings(bool ShowSeconds, const QString& Sho
 }
 
 TShortFormatSettings GetShortFormatSettings(bool ShowSeconds, const QLocale& Locale) {
-    // Qt's long time pattern ends in the time zone, which the desktop's has not.
-    QString Time = Locale.timeFormat(QLocale::LongFormat);
-    Time.remove(QRegularExpression(QStringLiteral("\\s*t+$")));
-    return GetShortFormatSettings(ShowSeconds, Locale.dateFormat(QLocale::ShortFormat), Time);
+    return GetShortFormatSettings(ShowSeconds, Locale.dateFormat(QLocale::ShortFormat),
+                                  LocaleLongTimeFormat(Locale));
+}
+
+QString LocaleLongTimeFormat(const QLocale& Locale) {
+    // Qt's long time pattern carries the time zone, first or last, alone or in brackets; the
+    // desktop's has none, and the times shown are the server's clock, of no zone of the desktop's.
+    QString Pattern = Locale.timeFormat(QLocale::LongFormat).trimmed();
+    const auto IsZone = [](QChar C) { return C == u't' || C == u'(' || C == u')'; };
+    qsizetype End = Pattern.size();
+    while (End > 0 && IsZone(Pattern[End - 1]))
+        --End;
+    if (Pattern.indexOf(u't', End) >= 0)
+        Pattern.truncate(End);
+    qsizetype Begin = 0;
+    while (Begin < Pattern.size() && IsZone(Pattern[Begin]))
+        ++Begin;
+    if (Pattern.left(Begin).contains(u't'))
+        Pattern.remove(0, Begin);
+    return Pattern.trimmed();
+}
+
+QString ShortDateLongTimeText(TDateTime Value, const QLocale& Locale) {
+    const QDate Date = DateTimeUnit::DateOfDateTime(Value);
+    if (!Date.isValid())
+        return QString();
+    const QTime Time = QTime::fromMSecsSinceStartOfDay(
+        int(std::max<qint64>(DateTimeUnit::MSecsOfDay(Value), 0) % DateTimeUnit::cMSecsPerDay));
+    return Locale.toString(Date, QLocale::ShortFormat) + QLatin1Char(' ') +
+           Locale.toString(Time, LocaleLongTimeFormat(Locale));
 }
 
 // --- order-type texts -------------------------------------------------------------------------------

@@ -375,6 +375,11 @@ struct TShortFormatSettings {
 TShortFormatSettings GetShortFormatSettings(bool ShowSeconds, const QString& ShortDateFormat,
                                             const QString& LongTimeFormat);
 TShortFormatSettings GetShortFormatSettings(bool ShowSeconds, const QLocale& Locale = QLocale());
+// The locale's long time pattern without the time zone Qt puts into it ("h:mm:ss AP").
+QString LocaleLongTimeFormat(const QLocale& Locale = QLocale());
+// Value in the locale's short date and long time, as the server's clock gives it ("2/26/25 4:38:51 AM");
+// empty when it names no valid day.
+QString ShortDateLongTimeText(TDateTime Value, const QLocale& Locale = QLocale());
 
 // --- order-type texts -------------------------------------------------------------------------------
 

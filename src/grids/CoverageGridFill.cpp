@@ -10,8 +10,6 @@
 #include "grids/PositionGridFill.h"
 #include "model/Structure.h"
 
-#include <QLocale>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -282,12 +280,7 @@ bool FormatHedgePositionLine(const TSimpleOrder* Order, const TCoverageHedgePosi
     GetDirectionView(P->PositionType, Image, Caption);
     PutWithImage(Cells, I.TypeIndex, Caption, Image);
     Put(Cells, I.VolumeIndex, VolumeText(P->Volume, Symbol), R);
-    const QDateTime Open(DateTimeUnit::DateOfDateTime(P->OpenDate),
-                         QTime::fromMSecsSinceStartOfDay(
-                             int(DateTimeUnit::MSecsOfDay(P->OpenDate) % DateTimeUnit::cMSecsPerDay)));
-    Put(Cells, I.DateIndex,
-        QLocale().toString(Open.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-            QLocale().toString(Open.time(), QLocale::LongFormat));
+    Put(Cells, I.DateIndex, ShortDateLongTimeText(P->OpenDate));
     if (Symbol)
         DrawPricesAndProfitInCoveragePositionsGrd(*P, *Symbol, I, Context.ProfitInMoney, ARow, Cells);
     return true;

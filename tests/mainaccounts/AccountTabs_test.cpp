@@ -367,37 +367,55 @@ TEST_F(MainAccountsTest, TicksFollowTheRowsTheLabelAndTheHeaderBox) {
     EXPECT_TRUE(Grid->GetCheckBoxState(0, 0));
 }
 
-// The ticks of other pages still count: in the label, for the group-operation popup and for the
-// accounts the deletion window asks about; the header box ticks and unticks its page only.
-TEST_F(MainAccountsTest, TicksOfOtherPagesStillCountUpToTheDeletionWindow) {
-    ASSERT_TRUE(LoginToDemo());
-    ASSERT_TRUE(OpenTab(2));
-    TStringGrid* Grid = Main->AccountPages->TradeGrid;
-    QHash<int, bool>& Ticked = Main->AccountPages->StateCheckBoxTradeAccounts;
+// A group operation acts on the accounts the manager sees: after a page turn the ticks of the page
+// left are gone, under local and under server paging alike, and the header box ticks the page in
+// view and, unticked, leaves nothing chosen.
+class AccountTicksTest : public MainAccountsTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool LocalPaging() const { return GetParam(); }
+    // The refresh timer runs while no server page loads, until the grid shows what Done asks.
+    bool PageShown(const std::function<bool()>& Done) {
+        for (int Tick = 0; Tick < 20; ++Tick) {
+            const TServerPaginator* Pages = Main->Paging->ServerPaging();
+            if (!(Pages && Pages->IsDataLoading()) && Done())
+                return true;
+            Clock->Advance(1100);
+            Pump(200);
+        }
+        return false;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paging, AccountTicksTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& P) {
+                             return P.param ? "Local" : "Server";
+                         });
+
+TEST_P(AccountTicksTest, AGroupOperationActsOnTheTicksOfThePageInViewOnly) {
+    ASSERT_TRUE(LoginToDemo(TDemoDataSet::cSuperManager, LocalPaging()));
+    TStringGrid* Grid = Main->AccountPages->RegistrationGrid;
+    QHash<int, bool>& Ticked = Main->AccountPages->StateCheckBoxRegistrationAccounts;
     QLabel* Label = Main->AccountPages->SelectLbl;
+    TKELMNavigation* Bar = Main->Paging->PaginationControl;
+    ASSERT_EQ(Main->ActiveTab(), 0);
+    ASSERT_TRUE(PageShown([&] { return GridIDs(Grid).size() == 50; }));
     const QList<int> FirstPage = GridIDs(Grid);
-    ASSERT_EQ(FirstPage.size(), 50);
     ClickCheckBox(Grid, 1);
-    const int First = FirstPage[0];
+    ASSERT_EQ(Ticked.keys(), QList<int>{FirstPage[0]});
 
-    // The next page: the tick of the first one still counts.
-    QTest::mouseClick(Main->Paging->PaginationControl->NextButton(), Qt::LeftButton);
-    ASSERT_TRUE(Rebuild(Grid, [&] { return !GridIDs(Grid).isEmpty() && !GridIDs(Grid).contains(First); }));
-    EXPECT_EQ(Main->Paging->PaginationControl->CurrentPage(), 2);
-    EXPECT_EQ(Ticked.keys(), QList<int>{First});
-    EXPECT_FALSE(Label->isHidden());
-    EXPECT_EQ(Label->text(), cMFSelectedAccounts + QStringLiteral(": 1"));
-    // A rebuild of the same page keeps it too.
-    Main->Session().RefreshOrAddQueueGrid(sTrade);
-    Clock->Advance(2100);
-    Pump(300);
-    EXPECT_EQ(Label->text(), cMFSelectedAccounts + QStringLiteral(": 1"));
+    // The next page: the tick of the page left is gone.
+    QTest::mouseClick(Bar->NextButton(), Qt::LeftButton);
+    ASSERT_TRUE(PageShown([&] { return !GridIDs(Grid).isEmpty() && !GridIDs(Grid).contains(FirstPage[0]); }));
+    EXPECT_EQ(Bar->CurrentPage(), 2);
+    EXPECT_TRUE(Ticked.isEmpty());
+    EXPECT_TRUE(Label->isHidden());
+    // Two of this page ticked: the deletion of the ticked accounts asks for those two alone.
+    ClickCheckBox(Grid, 2);
     ClickCheckBox(Grid, 3);
-    const int Second = Main->AccountPages->RowAccountID(Grid, 3);
+    QList<int> Chosen = {Main->AccountPages->RowAccountID(Grid, 2),
+                         Main->AccountPages->RowAccountID(Grid, 3)};
+    std::sort(Chosen.begin(), Chosen.end());
     EXPECT_EQ(Label->text(), cMFSelectedAccounts + QStringLiteral(": 2"));
-    SaveShot(Main.get(), QStringLiteral("trade-ticks-of-two-pages"));
-
-    // A right click on the ticked row: the group-operation popup, and its deletion asks for both.
     const QPoint At = CellCentre(Grid, 2, 3);
     QTest::mouseClick(Grid->viewport(), Qt::RightButton, {}, At);
     ASSERT_EQ(Grid->PopupMenu, Main->AccountPages->AccountsGroupOperationsPopup);
@@ -410,103 +428,25 @@ TEST_F(MainAccountsTest, TicksOfOtherPagesStillCountUpToTheDeletionWindow) {
     EXPECT_TRUE(DeleteAccountMessageForm->IsGroupOperation());
     QList<int> Asked = DeleteAccountMessageForm->AccountIDs();
     std::sort(Asked.begin(), Asked.end());
-    QList<int> Both = {First, Second};
-    std::sort(Both.begin(), Both.end());
-    EXPECT_EQ(Asked, Both);
+    EXPECT_EQ(Asked, Chosen);
     EXPECT_EQ(DeleteAccountMessageForm->DeleteMessageLbl->text(),
               QString(cMFDeleteSelectedAccounts).replace(QStringLiteral("%s"), QStringLiteral("2")));
-    Pump(50);
-    SaveShot(DeleteAccountMessageForm, QStringLiteral("delete-ticked-of-two-pages"));
-    QTest::mouseClick(DeleteAccountMessageForm->CancelBtn, Qt::LeftButton);
-    ASSERT_TRUE(PumpUntil([&] { return !DeleteAccountMessageForm; }));
-    // An unticked row keeps the tab's popup: its deletion is that row's account alone.
-    QTest::mouseClick(Grid->viewport(), Qt::RightButton, {}, CellCentre(Grid, 2, 4));
-    ASSERT_EQ(Grid->PopupMenu, Main->Controls->MenuByName(QStringLiteral("TradePopup")));
-    QAction* DeleteOne = Shown(Grid->PopupMenu, "DeleteAccountTradeMI");
-    ASSERT_TRUE(DeleteOne && DeleteOne->isVisible());
-    DeleteOne->trigger();
-    ASSERT_TRUE(DeleteAccountMessageForm);
-    EXPECT_FALSE(DeleteAccountMessageForm->IsGroupOperation());
-    EXPECT_EQ(DeleteAccountMessageForm->TraderID(), Main->AccountPages->RowAccountID(Grid, 4));
+    SaveShot(Main.get(), QStringLiteral("registration-ticks-of-page-2"));
     QTest::mouseClick(DeleteAccountMessageForm->CancelBtn, Qt::LeftButton);
     ASSERT_TRUE(PumpUntil([&] { return !DeleteAccountMessageForm; }));
 
-    // The header box: the whole page and the other page's tick; unticked, that tick alone.
+    // The header box ticks the page in view; unticked, nothing is chosen.
     const QRect Head = Grid->CellRect(0, 0);
     QTest::mouseClick(Grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, Head.center());
-    EXPECT_EQ(Ticked.size(), GridIDs(Grid).size() + 1);
+    EXPECT_EQ(Ticked.size(), GridIDs(Grid).size());
     QTest::mouseClick(Grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, Head.center());
-    EXPECT_EQ(Ticked.keys(), QList<int>{First});
-    EXPECT_EQ(Label->text(), cMFSelectedAccounts + QStringLiteral(": 1"));
-    // The tab's filter leaves the account out: its tick goes.
-    Main->Filters.SearchFields = {};
-    Main->Filters.SearchFields.IsOnAccountNumber = true;
-    QLineEdit* Edit = SearchEdit(*Main, "SearchInTradeEdt");
-    QTest::mouseClick(Edit, Qt::LeftButton);
-    QTest::keyClicks(Edit, QString::number(Second));
-    QTest::keyClick(Edit, Qt::Key_Return);
-    ASSERT_TRUE(Rebuild(Grid, [&] { return GridIDs(Grid) == QList<int>{Second}; }));
     EXPECT_TRUE(Ticked.isEmpty());
     EXPECT_TRUE(Label->isHidden());
-}
-
-// Under server paging only the page is loaded: the ticks of other pages count while the same
-// selection is paged through, and a new search keeps only the ticks of the page it shows.
-TEST_F(MainAccountsTest, UnderServerPagingTicksOfOtherPagesCountUntilTheSelectionChanges) {
-    ASSERT_TRUE(LoginToDemo(TDemoDataSet::cSuperManager, false));
-    TServerPaginator* Pages = Main->Paging->ServerPaging();
-    TStringGrid* Grid = Main->AccountPages->RegistrationGrid;
-    ASSERT_TRUE(Rebuild(Grid, [&] { return !Pages->IsDataLoading() && Grid->RowCount() > 2; }));
-    QHash<int, bool>& Ticked = Main->AccountPages->StateCheckBoxRegistrationAccounts;
-    // A page comes when the server answers and shows at the refresh timer's next rebuild.
-    auto PageShown = [&](const std::function<bool()>& Done) {
-        for (int Tick = 0; Tick < 20; ++Tick) {
-            if (!Pages->IsDataLoading() && Done())
-                return true;
-            Clock->Advance(1100);
-            Pump(200);
-        }
-        return false;
-    };
-    ClickCheckBox(Grid, 2);
-    const int First = Main->AccountPages->RowAccountID(Grid, 2);
-    const Structure::TTrader* Account = Main->Session().Data->MainFilter()->GetTraderByID(First);
-    ASSERT_TRUE(Account);
-    const QString Surname = Account->Surname;
-    ASSERT_GT(Pages->GetPageCount(), 1);
-    Pages->GoToPage(2, true);
-    ASSERT_TRUE(PageShown([&] { return !GridIDs(Grid).isEmpty() && !GridIDs(Grid).contains(First); }));
-    Pump(300);
-    EXPECT_EQ(Ticked.keys(), QList<int>{First});
-    EXPECT_EQ(Main->AccountPages->SelectLbl->text(), cMFSelectedAccounts + QStringLiteral(": 1"));
-    // A surname of this page that is not the ticked account's.
-    QString OtherSurname;
-    for (const int ID : GridIDs(Grid)) {
-        const QString Name = Main->Session().Data->MainFilter()->GetTraderByID(ID)->Surname;
-        if (!Name.contains(Surname, Qt::CaseInsensitive) && !Surname.contains(Name, Qt::CaseInsensitive)) {
-            OtherSurname = Name;
-            break;
-        }
-    }
-    ASSERT_FALSE(OtherSurname.isEmpty());
-    // A search for the ticked account's surname: a new selection, whose page shows it or not.
-    Main->Filters.SearchFields = {};
-    Main->Filters.SearchFields.IsOnFullName = true;
-    QLineEdit* Edit = SearchEdit(*Main, "SearchInRegistrationEdt");
-    QTest::mouseClick(Edit, Qt::LeftButton);
-    QTest::keyClicks(Edit, Surname);
-    QTest::keyClick(Edit, Qt::Key_Return);
-    ASSERT_TRUE(PageShown([&] { return GridIDs(Grid).contains(First); }));
-    Pump(300);
-    EXPECT_EQ(Ticked.keys(), QList<int>{First}) << "shown on the new page";
-    // Another surname: the page no longer shows it, and its tick goes.
-    Edit->selectAll();
-    QTest::keyClicks(Edit, OtherSurname);
-    QTest::keyClick(Edit, Qt::Key_Return);
-    ASSERT_TRUE(PageShown([&] { return !GridIDs(Grid).isEmpty() && !GridIDs(Grid).contains(First); }));
-    Pump(300);
+    // Back on the first page its account is not ticked.
+    QTest::mouseClick(Bar->PrevButton(), Qt::LeftButton);
+    ASSERT_TRUE(PageShown([&] { return GridIDs(Grid) == FirstPage; }));
+    EXPECT_FALSE(Grid->GetCheckBoxState(0, 1));
     EXPECT_TRUE(Ticked.isEmpty());
-    EXPECT_TRUE(Main->AccountPages->SelectLbl->isHidden());
 }
 
 TEST_F(MainAccountsTest, RightClickChoosesThePopupAndItsGroupSubmenus) {

@@ -10,6 +10,10 @@
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
 
+#include <QDateTime>
+#include <QLocale>
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -208,6 +212,50 @@ TEST(CoverageRow, EachRowShowsItsOwnOpenDate) {
     for (int K = 299; K >= 0; --K)
         EXPECT_EQ(DateText(44000 + K * (1 + 1.0 / 1440)), Forth[K]) << K;
     EXPECT_EQ(DateText(0), QStringLiteral("30.12.1899 00:00"));
+}
+
+// The coverage positions grid writes the open date in the desktop's own short date and long time,
+// not in the other grids' fixed form, and as the server's clock gives it: no time zone, wherever
+// the locale puts it, and the time kept at midnight.
+TEST(CoverageRow, ACoveragePositionsDateIsTheLocalesShortDateAndLongTimeWithoutAZone) {
+    TCoverageModel M;
+    auto* Cover = new TCoveragePosition(900);
+    Cover->Client = M.Account;
+    Cover->Symbol = M.Euro;
+    Cover->IDInKELM = M.Position->ID();
+    Cover->IDInMT = QStringLiteral("5501");
+    Cover->PositionType = 105;
+    M.Account->EditHedgePositions().IsCoveragePositionAdded(Cover);
+    TCoverageHedgePositionsGridIndexes I;
+    I.NumberIndex = 0;
+    I.CoverageNumberIndex = 1;
+    I.DateIndex = 2;
+    const TDateTime Morning = DateTimeUnit::ToDateTime(QDateTime(QDate(2025, 2, 26), QTime(4, 38, 51)));
+    const TDateTime Midnight = DateTimeUnit::ToDateTime(QDateTime(QDate(2025, 2, 26), QTime(0, 0)));
+    struct TCase {
+        QLocale Locale;
+        TDateTime Date;
+        const char* Text;
+    } Cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), Morning, "2/26/25 4:38:51 AM"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), Midnight, "2/26/25 12:00:00 AM"},
+        {QLocale(QLocale::German, QLocale::Germany), Morning, "26.02.25 04:38:51"},
+        {QLocale(QLocale::Chinese, QLocale::China), Morning, "2025/2/26 04:38:51"}, // the zone stands first
+        {QLocale(QLocale::Persian, QLocale::Iran), Morning,
+         "\u06F2\u06F0\u06F2\u06F5/\u06F2/\u06F2\u06F6 "
+         "\u06F4:\u06F3\u06F8:\u06F5\u06F1"}, // in brackets
+    };
+    const QLocale Saved;
+    const auto Restore = qScopeGuard([&] { QLocale::setDefault(Saved); });
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Locale.name().toStdString());
+        QLocale::setDefault(C.Locale);
+        Cover->OpenDate = C.Date;
+        QVector<TGridCell> Cells(3);
+        ASSERT_TRUE(FormatHedgePositionLine(Cover, I, {&M.Data}, 1, Cells));
+        EXPECT_EQ(Cells[I.DateIndex].Text, QString::fromUtf8(C.Text));
+        EXPECT_EQ(Cells[I.CoverageNumberIndex].Text, QStringLiteral("5501"));
+    }
 }
 
 // The page keeps what its totals read of the items' objects from one quote batch to the next;

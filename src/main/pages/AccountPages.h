@@ -23,7 +23,6 @@
 
 #include <functional>
 #include <memory>
-#include <utility>
 
 class QAction;
 class QComboBox;
@@ -216,9 +215,6 @@ public:
     // The account ID of a data row; -1 when the row names none.
     int RowAccountID(TStringGrid* Grid, int Row) const;
     void UpdateStateCheckBoxAccounts(const QVector<qint64>& AccountIDs, TStringGrid* Grid);
-    // The accounts whose ticks outlive a fill that shows Shown: the ticks of other pages still
-    // count while the selection is the same.
-    QVector<qint64> TickableAccounts(TGridType GridType, const QVector<qint64>& Shown);
     void GridSetCheckBoxState(TStringGrid* Grid, bool IsState);
     void ColorRowGroupOperation(TStringGrid* Grid, int Col, int Row, bool IsState);
     void UpdateHeaderCheckBox(TStringGrid* Grid, bool Value, int Row);
@@ -230,6 +226,8 @@ public:
     // The check-box dictionary of the active tab; none on the other tabs.
     QHash<int, bool>* ActiveTabCheckBoxes();
     QHash<int, bool>* CheckBoxesOf(TGridType GridType);
+    // The dictionary of an account grid; none for another grid.
+    QHash<int, bool>* CheckBoxesOfGrid(const TStringGrid* Grid);
     void AccountGridRowChanging(TStringGrid* Grid, int NewRow);
     void AccountGridRightClickCell(TStringGrid* Grid, int ARow, int ACol);
     void AccountGridDblClick(TStringGrid* Grid);
@@ -330,10 +328,6 @@ private:
     TLinks FLinks;
     THolders FHolders;
     std::unique_ptr<TAccountGridFill> FRegistrationFill, FOnlineFill, FTradeFill;
-    // Per account grid type: under local paging the accounts of its last selection, every page;
-    // under server paging the filter and search of the page it last showed.
-    QHash<int, QVector<qint64>> FSelections;
     // The trade grid's accounts, kept between refreshes while nothing they depend on changed.
     std::unique_ptr<TTradeSelection> FTradeSelection;
-    QHash<int, std::pair<TFilterServerPagination, TSearcFilterServerPagination>> FServerSelections;
 };

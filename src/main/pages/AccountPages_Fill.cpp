@@ -138,16 +138,6 @@ void TAccountPages::RefreshAccountGrid(TGridType GridType) {
         IDs = &FTradeSelection->IDs();
         break;
     }
-    QVector<qint64>& Selection = FSelections[int(GridType)];
-    Selection.clear();
-    Selection.reserve(qsizetype(Traders->size()));
-    if (IDs) {
-        Selection.resize(qsizetype(IDs->size()));
-        std::copy(IDs->cbegin(), IDs->cend(), Selection.begin());
-    } else {
-        for (const Structure::TTrader* T : *Traders)
-            Selection.append(T->ID());
-    }
     FShell.SortManager()->AddSort(GridType, *Traders, IDs);
 }
 
@@ -157,7 +147,7 @@ void TAccountPages::FillSortedAccountGrid(TGridType GridType, const QVector<qint
     if (Rows == 0)
         FContext.SetCurrentTraderID(-1);
     if (TAccountGridFill* Fill = AccountGridFill(GridType)) {
-        UpdateStateCheckBoxAccounts(TickableAccounts(GridType, Fill->Grid()->RowKeys()), Fill->Grid());
+        UpdateStateCheckBoxAccounts(Fill->Grid()->RowKeys(), Fill->Grid());
         SelectCurrentUserInGrid(Fill->Grid(), Fill->Grid()->Row());
     }
     if (GridType == sTrade) {

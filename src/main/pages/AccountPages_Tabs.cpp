@@ -768,6 +768,15 @@ QHash<int, bool>* TAccountPages::CheckBoxesOf(TGridType GridType) {
     }
 }
 
+QHash<int, bool>* TAccountPages::CheckBoxesOfGrid(const TStringGrid* Grid) {
+    if (!Grid)
+        return nullptr;
+    return Grid == RegistrationGrid ? &StateCheckBoxRegistrationAccounts
+           : Grid == OnlineGrid     ? &StateCheckBoxOnlineAccounts
+           : Grid == TradeGrid      ? &StateCheckBoxTradeAccounts
+                                    : nullptr;
+}
+
 TStringGrid* TAccountPages::ActiveTabGrid() const {
     switch (FShell.ActiveTab()) {
     case 0:
@@ -817,16 +826,12 @@ void TAccountPages::GridSetCheckBoxState(TStringGrid* Grid, bool IsState) {
     QHash<int, bool>* Ticked = ActiveTabCheckBoxes();
     if (!Ticked)
         return;
-    // The header box stands for the page: the ticks of other pages stay as they are.
+    Ticked->clear();
     for (int Row = 1; Row < Grid->RowCount(); ++Row) {
         if (!Grid->IsRowSource() && Grid->HasCheckBox(0, Row))
             Grid->SetCheckBoxState(0, Row, IsState);
-        if (const int ID = RowAccountID(Grid, Row); ID >= 0) {
-            if (IsState)
-                Ticked->insert(ID, true);
-            else
-                Ticked->remove(ID);
-        }
+        if (const int ID = RowAccountID(Grid, Row); IsState && ID >= 0)
+            Ticked->insert(ID, true);
     }
     // Row-source rows take their boxes from the dictionary.
     if (Grid->IsRowSource())
@@ -862,7 +867,7 @@ void TAccountPages::UpdateHeaderCheckBox(TStringGrid* Grid, bool Value, int Row)
         Grid->SetCheckBoxState(0, 0, false);
         return;
     }
-    const QHash<int, bool>* Ticked = ActiveTabCheckBoxes();
+    const QHash<int, bool>* Ticked = CheckBoxesOfGrid(Grid);
     bool All = Grid->RowCount() > 1;
     bool Any = false;
     for (int R = 1; R < Grid->RowCount() && All; ++R) {
@@ -876,36 +881,18 @@ void TAccountPages::UpdateHeaderCheckBox(TStringGrid* Grid, bool Value, int Row)
 }
 
 void TAccountPages::UpdateStateCheckBoxAccounts(const QVector<qint64>& AccountIDs, TStringGrid* Grid) {
-    QHash<int, bool>* Ticked = ActiveTabCheckBoxes();
-    if (!Ticked || ActiveTabGrid() != Grid)
+    // Only what the grid's page shows stays chosen, on whichever tab the grid is: a group
+    // operation never reaches an account out of sight.
+    QHash<int, bool>* Ticked = CheckBoxesOfGrid(Grid);
+    if (!Ticked)
         return;
     if (!Ticked->isEmpty()) {
-        const QSet<qint64> Kept(AccountIDs.cbegin(), AccountIDs.cend());
+        const QSet<qint64> Shown(AccountIDs.cbegin(), AccountIDs.cend());
         for (auto It = Ticked->begin(); It != Ticked->end();)
-            It = Kept.contains(It.key()) ? std::next(It) : Ticked->erase(It);
+            It = Shown.contains(It.key()) ? std::next(It) : Ticked->erase(It);
     }
     UpdateHeaderCheckBox(Grid, false, 0);
     UpdateSelectedAccountsLabel();
-}
-
-QVector<qint64> TAccountPages::TickableAccounts(TGridType GridType, const QVector<qint64>& Shown) {
-    if (FContext.LocalPagination())
-        return FSelections.value(int(GridType), Shown);
-    // Under server paging only the page is here: the ticks of the other pages stay while the
-    // server is asked for the same selection, and a new filter or search keeps only the page's.
-    const TPaginationSortSave* Entry =
-        FShell.ServerPaging() ? FShell.ServerPaging()->Entry(GridType) : nullptr;
-    if (!Entry)
-        return Shown;
-    const std::pair Selection{Entry->FiltrType, Entry->SearcFiltrType};
-    const auto Last = FServerSelections.constFind(int(GridType));
-    const bool Same = Last != FServerSelections.cend() && *Last == Selection;
-    FServerSelections.insert(int(GridType), Selection);
-    QVector<qint64> Kept = Shown;
-    if (const QHash<int, bool>* Ticked = CheckBoxesOf(GridType); Same && Ticked)
-        for (auto It = Ticked->cbegin(); It != Ticked->cend(); ++It)
-            Kept.append(It.key());
-    return Kept;
 }
 
 void TAccountPages::UpdateSelectedAccountsLabel() {
