@@ -264,6 +264,13 @@ TEST_F(DemoPeerPlay, EachSwitchShowsOnTheWire) {
             TRequestExchange::SetQueryReadTimeoutMs(C.ReadTimeoutMs);
             const TSeen Seen = Trade(Action);
             TRequestExchange::SetQueryReadTimeoutMs(0);
+            if (C.Result != rrSuccess) {
+                // The peer answers in order: once the time asked for came, the late result has gone
+                // and the next request is read at once.
+                EXPECT_EQ(
+                    Call([](TServerInterAction& L, TRequestAnswerHandler H) { L.GetServerTime(H); }).Result,
+                    rrSuccess);
+            }
             ASSERT_EQ(Seen.Result, C.Result);
             ASSERT_TRUE(Seen.Listing.has_value());
             QList<int> Expected = Seen.HeldIDs;
