@@ -14,7 +14,10 @@
 // sends the requester's own messages of a trading request before its result or after it, --listing-gap MS
 // apart (300 ms by default); --answer-late MS sends a trading request's result MS after it was carried out;
 // --positions-before-close lists the positions (16) before a close's result (78); --quote-clock SECONDS
-// runs the quote times that far ahead of the trade clock (negative: behind).
+// runs the quote times that far ahead of the trade clock (negative: behind); --time-clock SECONDS runs the
+// server time (11) that far ahead of the trade clock (negative: behind); --no-time-message sends no server
+// time at login. --listing first with --answer-late past the console's read time-out (20 s) plays a
+// result that comes too late while the listing came at once.
 
 #include "model/Quote.h"
 #include "platform/NumericLocale.h"
@@ -43,7 +46,8 @@ int Usage(const char* Program) {
         "usage: %s --port P [--seconds N] [--demo [--accounts N] [--seed S] [--log FILE]\n"
         "       [--refuse CODE=RESULT[xTIMES]]... [--drop CODE]... [--mute CODE]... [--quote-proxy]\n"
         "       [--reverse-records] [--listing first|last] [--listing-gap MS] [--answer-late MS]\n"
-        "       [--positions-before-close] [--quote-clock SECONDS]]\n",
+        "       [--positions-before-close] [--quote-clock SECONDS] [--time-clock SECONDS]\n"
+        "       [--no-time-message]]\n",
         Program);
     return 2;
 }
@@ -144,10 +148,15 @@ int main(int argc, char** argv) {
                 return Usage(argv[0]);
             (gap ? play.ListingGapMs : play.AnswerLateMs) = int(ms);
             played = true;
-        } else if (std::strcmp(argv[i], "--quote-clock") == 0 && hasValue) {
-            if (!Seconds(argv[++i], play.QuoteClockOffsetS))
+        } else if ((std::strcmp(argv[i], "--quote-clock") == 0 ||
+                    std::strcmp(argv[i], "--time-clock") == 0) &&
+                   hasValue) {
+            const bool quotes = std::strcmp(argv[i], "--quote-clock") == 0;
+            if (!Seconds(argv[++i], quotes ? play.QuoteClockOffsetS : play.TimeClockOffsetS))
                 return Usage(argv[0]);
             played = true;
+        } else if (std::strcmp(argv[i], "--no-time-message") == 0) {
+            play.NoTimeMessage = played = true;
         } else
             return Usage(argv[0]);
     }

@@ -28,7 +28,8 @@
 // its group changed; group 0 leaves it unchanged); order requests give 18; group, symbol, holiday,
 // option-setting, feed and range edits push the changed record or list.
 // What it plays beyond that (record order, the requester's messages against the result, a late
-// result, the quote clock) is switched by TDemoPlay; Arrange and QuoteOut apply it.
+// result, the clocks of the quotes and of the server time, the time message left out) is switched
+// by TDemoPlay; Arrange, QuoteOut and ServerTimeOut apply it.
 // Every request is first held against the request table (DemoRequestRules.h): one that breaks it
 // is refused with the result the table gives (161 for a value missing, left over, of the wrong kind
 // or outside its set, or the protocol's own byte for a price, volume, password, group, step or
@@ -369,6 +370,10 @@ TDemoPlay TDemoPeer::Play() {
 TKELMQuote TDemoPeer::QuoteOut(const TDemoSymbol& Symbol, double TradeTime) const {
     return TKELMQuote(Symbol.Name, Symbol.Bid, Symbol.Ask, TradeTime + FPlay.QuoteClockOffsetS / 86400.0,
                       Symbol.Digits, false);
+}
+
+TDemoMessage TDemoPeer::ServerTimeOut() const {
+    return FData.ServerTime(NowAsDateTime() + FPlay.TimeClockOffsetS / 86400.0);
 }
 
 void TDemoPeer::Arrange(TPeerReply& Reply, const TDemoPlay& Play) {
@@ -1511,7 +1516,7 @@ uint8_t TDemoPeer::References(TContext& C) {
         C.Answer(data.ServerInfo());
         return cSuccess;
     case 2064:
-        C.Answer(data.ServerTime(NowAsDateTime()));
+        C.Answer(ServerTimeOut());
         return cSuccess;
     case 2023:
         C.Answer(data.SymbolList());
@@ -2406,7 +2411,8 @@ std::vector<TDemoMessage> TDemoPeer::InitialLoad(const TDemoManager& Manager, bo
             accounts.push_back(&a);
     if (ReferenceData) {
         load.push_back(data.ServerInfo());
-        load.push_back(data.ServerTime(NowAsDateTime()));
+        if (!FPlay.NoTimeMessage)
+            load.push_back(ServerTimeOut());
         load.push_back(data.Rights(Manager));
         load.push_back(data.ManagerData(Manager, true));
         load.push_back(data.ManagerList());

@@ -37,8 +37,9 @@ std::optional<TDemoMessage> DemoRiskDeskAnswer(const TDemoDataSet& Data, const T
 uint8_t DemoApplySymbolList(TDemoDataSet& Data, const TBaseMessage& Request, bool SuperManager);
 
 // What the peer plays, each on its own switch, of what a server may do: the order and timing of
-// what it sends and the clock of its quotes. The default is a plain server: every record in the
-// order it holds them, the requester's messages right after the result, quotes on the trade clock.
+// what it sends and the clocks of its quotes and of its time message. The default is a plain server:
+// every record in the order it holds them, the requester's messages right after the result, quotes
+// and the server time on the trade clock.
 struct TDemoPlay {
     // The records of an account's listings (positions 16, pending orders 18, option positions 112)
     // go out last first.
@@ -50,13 +51,20 @@ struct TDemoPlay {
     enum TListing { lsAtOnce, lsFirst, lsLast };
     TListing Listing = lsAtOnce;
     int ListingGapMs = 300;
-    // The result of a trading request comes this much after the request was carried out.
+    // The result of a trading request comes this much after the request was carried out (with
+    // Listing first, the listing still goes at once: a result past the client's read time-out
+    // while its listing came in time).
     int AnswerLateMs = 0;
     // A close lists the account's positions (16) before its close result (78).
     bool PositionsBeforeCloseResult = false;
     // Quote times run this many seconds ahead of the trade clock (open dates, server time);
     // negative: behind.
     int QuoteClockOffsetS = 0;
+    // The server's date and time (message 11) runs this many seconds ahead of the trade clock;
+    // negative: behind.
+    int TimeClockOffsetS = 0;
+    // No time message (11) at login; asked for (2064), the time is still answered.
+    bool NoTimeMessage = false;
 };
 
 class TDemoPeer {
@@ -200,6 +208,8 @@ private:
     void PushQuotes(const std::vector<QString>& Names);
     // A symbol's quote as it goes out: its time on the quote clock (FLock held).
     TKELMQuote QuoteOut(const TDemoSymbol& Symbol, double TradeTime) const;
+    // The server's date and time (message 11) as it goes out: on the time clock (FLock held).
+    TDemoMessage ServerTimeOut() const;
 
     void Log(const TBaseMessage& Request, uint8_t Result, const char* Note = nullptr);
     void Log(const TBaseMessage& Request, uint8_t Result, const QString& Note);

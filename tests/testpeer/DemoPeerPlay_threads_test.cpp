@@ -1,10 +1,12 @@
 // What the demo peer plays on its switches, as the console's link receives it: records last first,
-// the requester's messages ahead of a trading request's result or behind it, a late result, the
-// positions before a close's result, quotes on a clock of their own; and a close at the manager's
-// own price. The default run is checked beside them.
+// the requester's messages ahead of a trading request's result or behind it, a late result (also
+// one past the link's read time-out while the listing came at once), the positions before a close's
+// result, quotes and the server time on clocks of their own, no time message at login; and a close
+// at the manager's own price. The default run is checked beside them.
 
 #include "DemoPeer_fixture.h"
 
+#include "NetworkLayer/Unit_RequestExchange.h"
 #include "NetworkLayer/unit_Messaging.h"
 #include "model/Unit_QueryTypes.h"
 #include "model/Unit_QueryTypes_Options.h"
@@ -210,8 +212,9 @@ long long Ms(steady_clock::duration D) {
 
 // Each switch on the wire, for each kind of listing: the records in the peer's order or last first,
 // the listing ahead of the result or behind it (by the gap at least), the result late by the time
-// asked, a close's positions before its result. Order within the client is what counts: the times
-// are only held against the peer's lower bounds, which no load can shorten.
+// asked, or past the link's read time-out (the link gives up, the listing is in), a close's
+// positions before its result. Order within the client is what counts: the times are only held
+// against the peer's lower bounds, which no load can shorten.
 TEST_F(DemoPeerPlay, EachSwitchShowsOnTheWire) {
     enum TOrder { orAny, orListingFirst, orResultFirst };
     struct TCase {
@@ -220,6 +223,8 @@ TEST_F(DemoPeerPlay, EachSwitchShowsOnTheWire) {
         TOrder Order;
         int ResultNotBeforeMs;  // from the send
         int ListingNotBeforeMs; // from the send
+        int ReadTimeoutMs = 0;  // the link's read time-out (0: its own)
+        TRequestResult Result = rrSuccess;
     };
     auto With = [](auto Set) {
         TDemoPlay P;
@@ -244,14 +249,29 @@ TEST_F(DemoPeerPlay, EachSwitchShowsOnTheWire) {
          orListingFirst, 900, 0},
         {"positions-before-close", With([](TDemoPlay& P) { P.PositionsBeforeCloseResult = true; }), orAny, 0,
          0},
+        // The link reads for a second; the result comes 2.5 s after the listing.
+        {"answer-past-the-read-time-out", With([](TDemoPlay& P) {
+             P.Listing = TDemoPlay::lsFirst;
+             P.AnswerLateMs = 2500;
+         }),
+         orListingFirst, 1000, 0, 1000, rrNoConnection},
     };
     for (const TCase& C : Cases)
         for (const TAction Action : {acOpen, acClose, acPending, acOption}) {
             SCOPED_TRACE(std::string(C.Name) + " " + std::to_string(LayoutOf(Action).Code) +
                          (Action == acClose ? " close" : ""));
             Peer->SetPlay(C.Play);
+            TRequestExchange::SetQueryReadTimeoutMs(C.ReadTimeoutMs);
             const TSeen Seen = Trade(Action);
-            ASSERT_EQ(Seen.Result, rrSuccess);
+            TRequestExchange::SetQueryReadTimeoutMs(0);
+            if (C.Result != rrSuccess) {
+                // The peer answers in order: once the time asked for came, the late result has gone
+                // and the next request is read at once.
+                EXPECT_EQ(
+                    Call([](TServerInterAction& L, TRequestAnswerHandler H) { L.GetServerTime(H); }).Result,
+                    rrSuccess);
+            }
+            ASSERT_EQ(Seen.Result, C.Result);
             ASSERT_TRUE(Seen.Listing.has_value());
             QList<int> Expected = Seen.HeldIDs;
             if (C.Play.ReversedRecords)
@@ -273,26 +293,47 @@ TEST_F(DemoPeerPlay, EachSwitchShowsOnTheWire) {
         }
 }
 
-// The quotes' times run ahead of the trade clock, or behind it, by the seconds asked; the server's
-// time stays on the trade clock.
-TEST_F(DemoPeerPlay, QuoteTimesRunOnTheirOwnClock) {
-    for (const int Offset : {0, 5, 3600, -3600}) {
-        SCOPED_TRACE(Offset);
+// The quotes' times and the server's time each run ahead of the trade clock, or behind it, by the
+// seconds asked, whether the time comes at login or asked for; without the time message the login
+// sends none, and the time asked for still comes.
+TEST_F(DemoPeerPlay, QuotesAndServerTimeRunOnTheirOwnClocks) {
+    struct TCase {
+        int QuoteOffsetS, TimeOffsetS;
+        bool NoTimeMessage;
+    };
+    const TCase Cases[] = {{0, 0, false},       {5, 0, false},   {3600, 0, false},
+                           {-3600, 0, false},   {0, 180, false}, {0, -180, false},
+                           {3600, -180, false}, {0, 0, true},    {0, 180, true}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(::testing::Message() << "quotes " << C.QuoteOffsetS << " s, time " << C.TimeOffsetS
+                                          << " s" << (C.NoTimeMessage ? ", no time message" : ""));
         TDemoPlay Play;
-        Play.QuoteClockOffsetS = Offset;
+        Play.QuoteClockOffsetS = C.QuoteOffsetS;
+        Play.TimeClockOffsetS = C.TimeOffsetS;
+        Play.NoTimeMessage = C.NoTimeMessage;
         Peer->SetPlay(Play);
+        // A new link logs in under the play.
+        Link->Disconnect();
+        Link.reset();
+        Connect(Peer->Port());
+        const qsizetype Mark = MessageCount();
+        LoginAndLoad();
+        const double Now = NowAsDateTime();
+        const QList<TRecordedMessage> AtLogin = MessagesOf(11, Mark);
+        ASSERT_EQ(AtLogin.size(), C.NoTimeMessage ? 0 : 1);
+        if (!AtLogin.isEmpty()) {
+            EXPECT_NEAR((AtLogin[0].Values.value(0).toDouble() - Now) * 86400, C.TimeOffsetS, 5);
+        }
         const TRecordedAnswer Time =
             Call([](TServerInterAction& L, TRequestAnswerHandler H) { L.GetServerTime(H); });
         ASSERT_EQ(Time.Result, rrSuccess);
         ASSERT_TRUE(Time.Answer.has_value());
-        const double ServerTime = Time.Answer->Values.value(0).toDouble();
-        EXPECT_NEAR(ServerTime, NowAsDateTime(), 2.0 / 86400);
+        EXPECT_NEAR((Time.Answer->Values.value(0).toDouble() - NowAsDateTime()) * 86400, C.TimeOffsetS, 2);
         const qsizetype Before = Quotes().size();
         ASSERT_EQ(Call([](TServerInterAction& L, TRequestAnswerHandler H) { L.GetLastQuotes(H); }).Result,
                   rrSuccess);
         ASSERT_TRUE(PumpUntil([&] { return Quotes().size() > Before; }));
-        const DemoPeerTest::TQuote Q = Quotes()[Before];
-        EXPECT_NEAR((Q.Time - ServerTime) * 86400, Offset, 2);
+        EXPECT_NEAR((Quotes()[Before].Time - NowAsDateTime()) * 86400, C.QuoteOffsetS, 2);
     }
 }
 

@@ -71,30 +71,44 @@ TEST_F(DemoPeerTest, TheServerProgramTakesTheSameRulesFromItsCommandLine) {
     }
 }
 
-// Each switch of what the peer plays starts the program, alone and all together, and logs in; a
-// value out of its range is refused with the usage text.
+// Each switch of what the peer plays starts the program, alone and all together, and logs in: the
+// server's time, at login and asked for, runs on the clock the switches give, and comes at login
+// unless left out; a value out of its range is refused with the usage text.
 TEST_F(DemoPeerTest, TheServerProgramStartsWithEachPlaySwitch) {
-    const QList<QStringList> Switches = {
-        {QStringLiteral("--reverse-records")},
-        {QStringLiteral("--listing"), QStringLiteral("first")},
-        {QStringLiteral("--listing"), QStringLiteral("last"), QStringLiteral("--listing-gap"),
-         QStringLiteral("500")},
-        {QStringLiteral("--answer-late"), QStringLiteral("2000")},
-        {QStringLiteral("--positions-before-close")},
-        {QStringLiteral("--quote-clock"), QStringLiteral("3600")},
-        {QStringLiteral("--quote-clock"), QStringLiteral("-3600")},
-        {QStringLiteral("--reverse-records"), QStringLiteral("--listing"), QStringLiteral("first"),
-         QStringLiteral("--answer-late"), QStringLiteral("100"), QStringLiteral("--positions-before-close"),
-         QStringLiteral("--quote-clock"), QStringLiteral("5")},
+    struct TCase {
+        QStringList Play;
+        int TimeOffsetS = 0;
+        bool TimeAtLogin = true;
+    };
+    const QList<TCase> Switches = {
+        {{QStringLiteral("--reverse-records")}},
+        {{QStringLiteral("--listing"), QStringLiteral("first")}},
+        {{QStringLiteral("--listing"), QStringLiteral("last"), QStringLiteral("--listing-gap"),
+          QStringLiteral("500")}},
+        {{QStringLiteral("--answer-late"), QStringLiteral("2000")}},
+        {{QStringLiteral("--positions-before-close")}},
+        {{QStringLiteral("--quote-clock"), QStringLiteral("3600")}},
+        {{QStringLiteral("--quote-clock"), QStringLiteral("-3600")}},
+        {{QStringLiteral("--time-clock"), QStringLiteral("180")}, 180},
+        {{QStringLiteral("--time-clock"), QStringLiteral("-180")}, -180},
+        {{QStringLiteral("--no-time-message")}, 0, false},
+        {{QStringLiteral("--listing"), QStringLiteral("first"), QStringLiteral("--answer-late"),
+          QStringLiteral("25000")}},
+        {{QStringLiteral("--reverse-records"), QStringLiteral("--listing"), QStringLiteral("first"),
+          QStringLiteral("--answer-late"), QStringLiteral("100"), QStringLiteral("--positions-before-close"),
+          QStringLiteral("--quote-clock"), QStringLiteral("5"), QStringLiteral("--time-clock"),
+          QStringLiteral("-60"), QStringLiteral("--no-time-message")},
+         -60,
+         false},
     };
     const QStringList Base = {QStringLiteral("--demo"), QStringLiteral("--port"),
                               QStringLiteral("0"),      QStringLiteral("--seconds"),
                               QStringLiteral("60"),     QStringLiteral("--accounts"),
                               QStringLiteral("20")};
-    for (const QStringList& Play : Switches) {
-        SCOPED_TRACE(Play.join(u' ').toStdString());
+    for (const TCase& C : Switches) {
+        SCOPED_TRACE(C.Play.join(u' ').toStdString());
         QProcess Server;
-        Server.start(TestPaths::BinaryDir() + QStringLiteral("/kelm-test-server"), Base + Play);
+        Server.start(TestPaths::BinaryDir() + QStringLiteral("/kelm-test-server"), Base + C.Play);
         ASSERT_TRUE(Server.waitForStarted(10000));
         QString Output;
         int Port = 0;
@@ -112,7 +126,21 @@ TEST_F(DemoPeerTest, TheServerProgramStartsWithEachPlaySwitch) {
         ASSERT_GT(Port, 0) << "did not start: " << Output.toStdString()
                            << QString::fromUtf8(Server.readAllStandardError()).toStdString();
         Connect(Port);
-        EXPECT_EQ(Login(TDemoDataSet::cSuperManager, QStringLiteral("demo")).Result, rrSuccess);
+        const qsizetype Mark = MessageCount();
+        LoginAndLoad();
+        const double Now = NowAsDateTime();
+        const QList<TRecordedMessage> AtLogin = MessagesOf(11, Mark);
+        EXPECT_EQ(AtLogin.size(), C.TimeAtLogin ? 1 : 0);
+        for (const TRecordedMessage& M : AtLogin) {
+            EXPECT_NEAR((M.Values.value(0).toDouble() - Now) * 86400, C.TimeOffsetS, 5);
+        }
+        const TRecordedAnswer Time =
+            Call([](TServerInterAction& L, TRequestAnswerHandler H) { L.GetServerTime(H); });
+        EXPECT_EQ(Time.Result, rrSuccess);
+        if (Time.Answer) {
+            EXPECT_NEAR((Time.Answer->Values.value(0).toDouble() - NowAsDateTime()) * 86400, C.TimeOffsetS,
+                        2);
+        }
         Link->Disconnect();
         Link.reset();
         Server.terminate();
@@ -122,7 +150,10 @@ TEST_F(DemoPeerTest, TheServerProgramStartsWithEachPlaySwitch) {
                                    QStringList{QStringLiteral("--listing-gap"), QStringLiteral("-1")},
                                    QStringList{QStringLiteral("--answer-late"), QStringLiteral("soon")},
                                    QStringList{QStringLiteral("--quote-clock"), QStringLiteral("1h")},
-                                   QStringList{QStringLiteral("--quote-clock")}}) {
+                                   QStringList{QStringLiteral("--quote-clock")},
+                                   QStringList{QStringLiteral("--time-clock"), QStringLiteral("3m")},
+                                   QStringList{QStringLiteral("--time-clock"), QStringLiteral("864001")},
+                                   QStringList{QStringLiteral("--no-time-message"), QStringLiteral("1")}}) {
         QProcess Refused;
         Refused.start(TestPaths::BinaryDir() + QStringLiteral("/kelm-test-server"),
                       QStringList{QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0")} +

@@ -95,13 +95,14 @@ TRecordedAnswer DemoPeerTest::Login(int Manager, const QString& Password) {
 }
 
 void DemoPeerTest::LoginAndLoad(int Manager) {
+    const qsizetype mark = MessageCount();
     ASSERT_EQ(Login(Manager, QStringLiteral("demo")).Result, rrSuccess);
     const TRecordedAnswer load =
         Call([](TServerInterAction& L, TRequestAnswerHandler H) { L.GetAllDataForManager(ptLocal, H); });
     ASSERT_EQ(load.Result, rrSuccess);
     ASSERT_TRUE(load.Answer.has_value());
     ASSERT_EQ(load.Answer->Code, 147);
-    ASSERT_TRUE(PumpUntil([&] { return !MessagesOf(24).isEmpty(); })) << "the load never ended";
+    ASSERT_TRUE(PumpUntil([&] { return !MessagesOf(24, mark).isEmpty(); })) << "the load never ended";
 }
 
 // Copies made element by element under the lock: a list shared with the recording threads would

@@ -4,9 +4,11 @@
 // Modify order; Delete order, also when the order was filled as the deletion came) against one set
 // of the demo peer's plays (the records of a listing last first, the listing ahead of the request's
 // result or behind it, a late result, a close's positions before its result, quote times ahead of
-// or behind the trade clock). Each row checks that the window closed within a few seconds, that the
-// notices it showed are exactly its own, told at the price the peer applied, and that it sent one
-// request.
+// or behind the trade clock, the server's time ahead of it or behind it or never sent, a result
+// that comes after the link gave up reading while the listing came at once), under local and under
+// server paging. Each row checks that the window closed within a few seconds, that the notices it
+// showed are exactly its own, told at the price the peer applied (and, when the result never came
+// in time, with the word that the server's answer was lost), and that it sent one request.
 //
 // One session of the demo peer serves every row of a play; each row makes the position or order it
 // acts on, so the rows do not depend on one another. The rows of a group that trades in money get a
@@ -17,6 +19,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/all_codes_Unit.h"
+#include "NetworkLayer/Unit_RequestExchange.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "components/KELMButton/KELMButton.h"
 #include "components/KELMCombobox/KELMCombobox.h"
@@ -49,6 +52,7 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -169,10 +173,21 @@ public:
 
     // The rows against the play set in Play.
     void RunPlay();
+    // Above 0: the link reads a trading request's result this long only (the play's result comes
+    // later), and every notice the windows end with says that the server's answer was lost.
+    int ReadTimeoutMs = 0;
 
 protected:
     void RunRow(const TPlayRow& Row);
 };
+
+// The word that the server's answer was lost, from the caption table.
+QString AnswerLost() {
+    for (std::size_t I = 0; I < CaptionKeyCount(); ++I)
+        if (QLatin1String(CaptionKeys()[I].Key) == QLatin1String("cRWAnswerLost"))
+            return *CaptionKeys()[I].Variable;
+    return QString();
+}
 
 // A window's end: the failures it must not tell.
 const QString& Failed(int I) {
@@ -519,22 +534,39 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
     // A double click as the window system gives it (press, release, press, double click,
     // release): the window sends once.
     TClickSequence Clicks(Button->mapToGlobal(Button->rect().center()));
+    TRequestExchange::SetQueryReadTimeoutMs(ReadTimeoutMs);
     Clicks.Click(0, Button);
     Clicks.Click(120, Button);
+    if (ReadTimeoutMs > 0) {
+        // Only the window's own request is read so briefly: what is queued behind it gets the
+        // link's own time-out.
+        EXPECT_TRUE(PumpUntil([&] { return Sent() > Before; })) << "nothing sent";
+        TRequestExchange::SetQueryReadTimeoutMs(0);
+    }
     // A few seconds past what the peer holds back.
     const int Bound =
         6000 + Play.AnswerLateMs + (Play.Listing == TDemoPlay::lsAtOnce ? 0 : Play.ListingGapMs);
     const bool Closed = PumpUntil([&] { return !Row.IsOpen(); }, std::chrono::milliseconds(Bound));
     const QString Dump = Trace.mid(From).join(QLatin1Char('\n'));
     EXPECT_TRUE(Closed) << "still open after " << Clock.elapsed() << " ms\n" << Dump.toStdString();
-    // Nothing is sent again by itself, and the listing that may follow the close is in.
+    // Nothing is sent again by itself, and the listing that may follow the close is in. (The next
+    // row's quotes, asked for before it sends, come after a result the link gave up on.)
     Pump(Play.Listing == TDemoPlay::lsLast ? Play.ListingGapMs + 300 : 300);
     EXPECT_EQ(Sent() - Before, 1) << "requests sent";
     const QStringList Expected = Row.Notice(*this, Object);
     const QString Shown = Told(From).join(QLatin1Char('|'));
-    EXPECT_TRUE(Expected.contains(Shown)) << "told \"" << Shown.toStdString() << "\", not \""
-                                          << Expected.join(QStringLiteral("\" or \"")).toStdString() << "\"\n"
-                                          << Dump.toStdString();
+    // Told after its result was lost: its own outcome and the word that the answer was lost (a
+    // window that ends without a notice ends so still).
+    auto Matches = [&](const QString& Own) {
+        if (ReadTimeoutMs == 0 || Own.isEmpty())
+            return Shown == Own;
+        return Shown.contains(Own) && !AnswerLost().isEmpty() && Shown.contains(AnswerLost());
+    };
+    EXPECT_TRUE(std::any_of(Expected.begin(), Expected.end(), Matches))
+        << "told \"" << Shown.toStdString() << "\", not \""
+        << Expected.join(QStringLiteral("\" or \"")).toStdString() << "\""
+        << (ReadTimeoutMs > 0 ? " with \"" + AnswerLost().toStdString() + "\"" : std::string()) << "\n"
+        << Dump.toStdString();
     for (int I = 0; I < 3; ++I) {
         EXPECT_EQ(Noticed(Failed(I), From), 0) << Dump.toStdString();
     }
@@ -566,13 +598,16 @@ protected:
         TRequestWait::SetDefaultTimeoutMs(20000);
     }
     void TearDown() override {
+        TRequestExchange::SetQueryReadTimeoutMs(0);
         TRequestWait::SetDefaultTimeoutMs(60000);
         TradingPlaysTest::TearDown();
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Local, TradingPlays, ::testing::Values(true),
-                         [](const ::testing::TestParamInfo<bool>&) { return std::string("Paging"); });
+INSTANTIATE_TEST_SUITE_P(Paging, TradingPlays, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& Info) {
+                             return std::string(Info.param ? "Local" : "Server");
+                         });
 
 // One test per play: the play set before the sessions start.
 #define KELM_PLAY(Test, ...)                                                                                 \
@@ -592,5 +627,19 @@ KELM_PLAY(PositionsBeforeTheCloseResult, P.PositionsBeforeCloseResult = true)
 KELM_PLAY(QuotesFiveSecondsAhead, P.QuoteClockOffsetS = 5)
 KELM_PLAY(QuotesAnHourAhead, P.QuoteClockOffsetS = 3600)
 KELM_PLAY(QuotesAnHourBehind, P.QuoteClockOffsetS = -3600)
+// The two plays below wait for the windows that tell their own outcome by no clock and when their
+// answer is lost.
+KELM_PLAY(DISABLED_ServerTimeThreeMinutesAhead, P.TimeClockOffsetS = 180)
+KELM_PLAY(ServerTimeThreeMinutesBehind, P.TimeClockOffsetS = -180)
+KELM_PLAY(NoServerTime, P.NoTimeMessage = true)
+
+// The listing at once, the result after the link stopped reading: shorter than the link's own 20 s,
+// so that the play runs in the time of the others.
+TEST_P(TradingPlays, DISABLED_AnswerPastTheReadTimeOut) {
+    ReadTimeoutMs = 3000;
+    Play.Listing = TDemoPlay::lsFirst;
+    Play.AnswerLateMs = ReadTimeoutMs + 1500;
+    RunPlay();
+}
 
 } // namespace
