@@ -3,6 +3,7 @@
 #include "ClientLayer/LogUnit.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -155,6 +156,19 @@ TDeliveredResult DeliveredResult(int WireByte) {
     return R;
 }
 
+namespace {
+thread_local TRequestProgressMark GNextProgress;
+} // namespace
+
+void TrackNextRequest(TRequestProgressMark Mark) {
+    GNextProgress = std::move(Mark);
+}
+
+void ForgetTrackedRequest(const TRequestProgressMark& Mark) {
+    if (GNextProgress == Mark)
+        GNextProgress.reset();
+}
+
 TCallbackedMessage::TCallbackedMessage(std::unique_ptr<TBaseMessage> RequestMess,
                                        TRequestAnswerHandler OnAnswer, TMessagePriorityTypes APriority,
                                        int RepeatCount, int AnswerCode)
@@ -162,11 +176,23 @@ TCallbackedMessage::TCallbackedMessage(std::unique_ptr<TBaseMessage> RequestMess
       FAnswerMessageCode(AnswerCode), FRepeatCount(RepeatCount) {
     if (RepeatCount <= 0)
         throw std::invalid_argument("can't repeat less then 0 times");
+    FProgress = std::exchange(GNextProgress, nullptr);
+    if (FProgress)
+        FProgress->store(rpQueued);
 }
 
 TCallbackedMessage::~TCallbackedMessage() {
+    // Freed before the request thread took it up: it never left the queue.
+    int Queued = rpQueued;
+    if (FProgress)
+        FProgress->compare_exchange_strong(Queued, rpDropped);
     FAnswerMessage.reset();
     FRequestMessage.reset();
+}
+
+void TCallbackedMessage::MarkTaken() {
+    if (FProgress)
+        FProgress->store(rpTaken);
 }
 
 void TCallbackedMessage::Deliver(int WireByte) {

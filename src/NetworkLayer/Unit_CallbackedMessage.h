@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -118,6 +119,17 @@ TDeliveredResult DeliveredResult(int WireByte);
 using TRequestAnswerHandler =
     std::function<void(TBaseMessage* RequstMess, TBaseMessage* AnswerMess, TRequestResult ResultCode)>;
 
+// How far the link got with a request, for whoever waits on it: a request freed from the queue
+// before the request thread took it up (the link went while it waited behind another) was never
+// sent, and its outcome is known.
+enum TRequestProgress : int { rpQueued, rpTaken, rpDropped };
+using TRequestProgressMark = std::shared_ptr<std::atomic<int>>;
+// The next request made on the calling thread reports its progress to Mark; none: no request
+// made here does. A waiting window sets it just before it queues its request.
+void TrackNextRequest(TRequestProgressMark Mark);
+// Mark is no longer wanted for the next request made on the calling thread (none was queued).
+void ForgetTrackedRequest(const TRequestProgressMark& Mark);
+
 // One pending request: the request message, what it expects back, how often it may be sent, its
 // queue level and its handler. Owns the request and the answer message.
 class TCallbackedMessage {
@@ -145,10 +157,13 @@ public:
     // without a value is logged ("FireOnAnswer: " and the text) and still delivered, as a failure.
     // Runs on the caller's thread: the request thread calls it through the main-thread helper.
     void Deliver(int WireByte);
+    // The request thread takes it up to send it (it may reach the server from now on).
+    void MarkTaken();
 
     TMessagePriorityTypes Priority;
 
 private:
+    TRequestProgressMark FProgress;
     TRequestAnswerHandler FAnswerHandler;
     std::unique_ptr<TBaseMessage> FRequestMessage;
     std::unique_ptr<TBaseMessage> FAnswerMessage;

@@ -72,6 +72,7 @@ void TProccessMessageQueueThread::Execute() {
 }
 
 bool TProccessMessageQueueThread::ProccessMessage(TCallbackedMessage* CbMess) {
+    CbMess->MarkTaken();
     try {
         std::unique_ptr<TBaseMessage> answer;
         int result;

@@ -8,14 +8,14 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QStyleHints>
-#include <QWindow>
 #include <QList>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QStyleHints>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <vector>
@@ -129,8 +129,8 @@ protected:
             FEatRelease = false;
             return true;
         }
-        const bool Eat = FArmed && Continues(Press, Event->type() == QEvent::MouseButtonDblClick) &&
-                         Covers(Watched);
+        const bool Eat =
+            FArmed && Continues(Press, Event->type() == QEvent::MouseButtonDblClick) && Covers(Watched);
         if (Event->type() == QEvent::MouseButtonPress) {
             // A press the guard does not eat starts a sequence of its own (the same press is seen
             // again on its way from the window system's window to the widget).
@@ -273,7 +273,7 @@ int TRequestWait::LinkLost() {
         const bool WasAccepted = Wait->FAccepted;
         Wait->Cancel();
         Wait->FLastResult = rrNoConnection;
-        Wait->Released(cLinkLostDuringWait, true, WasAccepted);
+        Wait->ReleasedUnanswered(cLinkLostDuringWait, WasAccepted);
         ++Ended;
     }
     return Ended;
@@ -305,6 +305,9 @@ TRequestAnswerHandler TRequestWait::Await(int RequestCode, TRequestAnswerHandler
     FRequestCode = RequestCode;
     FAccepted = false;
     FLastResult = rrSuccess;
+    // Until a request takes it up, nothing says it was not sent.
+    FProgress = std::make_shared<std::atomic<int>>(rpTaken);
+    TrackNextRequest(FProgress);
     StartTimer();
     // The rest of the click that sent must not send again, nor reach what lies beneath once the
     // window closes on its answer. A wait without a window (copy trading) was sent by no click.
@@ -361,15 +364,33 @@ void TRequestWait::Released(const QString& Reason, bool TimedOut, bool WasAccept
         OnReleased(FLastReason, TimedOut, WasAccepted);
 }
 
+bool TRequestWait::NeverSent() const {
+    return FProgress && FProgress->load() == rpDropped;
+}
+
+void TRequestWait::ReleasedUnanswered(const QString& Reason, bool WasAccepted) {
+    if (!NeverSent()) {
+        Released(Reason, true, WasAccepted);
+        return;
+    }
+    // Not sent: the manager may send it again, with no outcome to check first.
+    FLastReason = cRWRequestNotSent;
+    FGivenBackByLink = true;
+    if (OnReleased)
+        OnReleased(FLastReason, false, false);
+}
+
 void TRequestWait::TimedOut() {
     if (!IsWaiting())
         return;
     const bool WasAccepted = FAccepted;
     Cancel();
-    Released(cNoAnswerFromServer, true, WasAccepted);
+    ReleasedUnanswered(cNoAnswerFromServer, WasAccepted);
 }
 
 void TRequestWait::Cancel() {
+    if (FProgress)
+        ForgetTrackedRequest(FProgress);
     FToken = 0;
     FAccepted = false;
     FTimer->stop();

@@ -46,7 +46,10 @@
 // locked-window registry, so that the same window opens again at once.
 //
 // A lost link ends every wait at once (LinkLost): each waiting window is given back through
-// OnReleased with cLinkLostDuringWait and TimedOut set; nothing is sent again. So does the link's own
+// OnReleased with cLinkLostDuringWait and TimedOut set; nothing is sent again. A request the link
+// freed from its queue before sending it (it waited behind another) was never sent: its window is
+// given back with cRWRequestNotSent and TimedOut clear, as after a refusal; so it is when the bound
+// passes after such a loss. So does the link's own
 // give-up on the result (rrNoConnection): the answer handler drops the link after it. The verdict
 // the link gives such a request (rrNoConnection, whenever it comes) tells the manager nothing of its
 // own (IsLinkEndVerdict): the window's notice that the outcome is unknown is the only one.
@@ -176,6 +179,10 @@ protected:
 
 private:
     void Released(const QString& Reason, bool TimedOut, bool WasAccepted);
+    // The wait ended without its answer (the bound or the link): told as not sent when the link
+    // freed the request unsent, else with Reason and the outcome unknown.
+    void ReleasedUnanswered(const QString& Reason, bool WasAccepted);
+    bool NeverSent() const;
     void TimedOut();
     void StartTimer();
     void HoldCloseControls(bool Hold);
@@ -193,6 +200,8 @@ private:
     QString FAsked;
     bool FGivenBackByLink = false;
     TRequestResult FLastResult = rrSuccess;
+    // How far the link got with the awaited request.
+    TRequestProgressMark FProgress;
     // The close controls the wait disabled (and gives back when it ends).
     QList<QPointer<QWidget>> FHeldControls;
 };

@@ -30,11 +30,11 @@ constexpr int FixedTexts = Count({
 });
 
 TEST(Captions, TableIsComplete) {
-    EXPECT_EQ(CaptionVariables, 1167);
-    EXPECT_EQ(CaptionVariables + AliasKeys, 1169);
+    EXPECT_EQ(CaptionVariables, 1170);
+    EXPECT_EQ(CaptionVariables + AliasKeys, 1172);
     EXPECT_EQ(FixedTexts, 37);
     EXPECT_EQ(OptionCaptions, 6);
-    EXPECT_EQ(CaptionKeyCount(), std::size_t(1169 + 6));
+    EXPECT_EQ(CaptionKeyCount(), std::size_t(1172 + 6));
 }
 
 TEST(Captions, KeysAreUniqueWhateverTheCaseAndEveryDefaultIsSet) {

@@ -16,17 +16,20 @@
 
 struct TTradeModel {
     Structure::TData Data;
-    std::shared_ptr<nlSymbolsList::TSymbolsList> ServerSymbols = std::make_shared<nlSymbolsList::TSymbolsList>();
+    std::shared_ptr<nlSymbolsList::TSymbolsList> ServerSymbols =
+        std::make_shared<nlSymbolsList::TSymbolsList>();
 
     // A quoted symbol (time 1) with 5 digits unless told otherwise; also put in the server's list.
-    Structure::TSymbol* AddSymbol(const QString& Name, TCalculationType Type, int ContractSize, double Percentage,
-                                  double Bid, double Ask, int Digits = 5,
-                                  Unit_QueryTypes::TSymbolCoverageMarginStrategy Strategy = Unit_QueryTypes::cmsOff);
+    Structure::TSymbol*
+    AddSymbol(const QString& Name, TCalculationType Type, int ContractSize, double Percentage, double Bid,
+              double Ask, int Digits = 5,
+              Unit_QueryTypes::TSymbolCoverageMarginStrategy Strategy = Unit_QueryTypes::cmsOff);
     Structure::TGroup* AddGroup(int ID, const QString& Currency, TPositionStep Step = ps0_01,
                                 bool TradingInMoney = false, Structure::TSymbol* DepositSymbol = nullptr,
                                 int DepositLocation = 0);
     // An account of the main filter with that balance (SumInput).
-    Structure::TTrader* AddTrader(int ID, Structure::TGroup* Group, int Leverage = 100, double Balance = 10000);
+    Structure::TTrader* AddTrader(int ID, Structure::TGroup* Group, int Leverage = 100,
+                                  double Balance = 10000);
     // A position whose open price is the current closing price: no profit.
     Structure::TPosition* AddPosition(Structure::TTrader* Trader, int ID, Structure::TSymbol* Symbol,
                                       std::uint8_t Side, double Volume, double Margin);
@@ -50,7 +53,9 @@ public:
         return [this](TBaseMessage*, TBaseMessage*, TRequestResult R) { Answers << int(R); };
     }
     void UnlockAllWindows() override { Events << QStringLiteral("UnlockAll"); }
-    void UnlockWindow(const QString& WindowClass) override { Events << QStringLiteral("Unlock ") + WindowClass; }
+    void UnlockWindow(const QString& WindowClass) override {
+        Events << QStringLiteral("Unlock ") + WindowClass;
+    }
     void ShowNotice(const QString& Text, int HideDelayMs) override {
         Events << QStringLiteral("Notice %1 %2").arg(HideDelayMs).arg(Text);
     }
@@ -61,7 +66,6 @@ public:
     int CurrentTraderID() override { return SelectedTraderID; }
     bool LocalPagination() override { return IsLocalPagination; }
     std::vector<TPageItem> PaginationPositions() override { return Page; }
-    double ServerTimeNow() override { return ServerTime; }
     QStringList NearOpenPriceMarks() override { return Marks; }
 
     TRecordingRequests Requests;
@@ -73,11 +77,10 @@ public:
     int SelectedTraderID = -1;
     bool IsLocalPagination = true;
     std::vector<TPageItem> Page;
-    double ServerTime = 0; // the trade server's clock; 0: not told
     QStringList Marks;
 
-    QStringList Events;  // notices and releases, in order
-    QList<int> Answers;  // results that reached the answer handler
+    QStringList Events; // notices and releases, in order
+    QList<int> Answers; // results that reached the answer handler
 
     // The values of the last queued request.
     const QList<TParameter>& LastValues() { return Requests.Last().Request()->ListParameters; }

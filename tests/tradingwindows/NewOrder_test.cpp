@@ -1,18 +1,19 @@
 // The new order window offscreen over a small model, with the recording connection object: its
 // sides, order types, volumes and stops, the checks on each field, and the one request it sends.
 
-#include "trading/Trading_fixture.h"
 #include "TestPaths.h"
+#include "trading/Trading_fixture.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
-#include "connections/UserProfile.h"
 #include "ClientLayer/all_codes_Unit.h"
 #include "components/KELMButton/KELMButton.h"
 #include "components/KELMCombobox/KELMCombobox.h"
 #include "components/KELMRadioButton/KELMRadioButton.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
+#include "connections/UserProfile.h"
 #include "trading/windows/NewOrder.h"
+#include "windows/RequestWait.h"
 #include "windows/WindowRegistries.h"
 
 #include <QApplication>
@@ -79,7 +80,8 @@ protected:
     }
 
     TNewOrderForm* Open(int TraderID, const QString& SymbolName = "EURUSD") {
-        TOrderParameters P = TOrderParameters::Init(Model.Data.Symbols()->GetSymbolByName(SymbolName), TraderID, -1);
+        TOrderParameters P =
+            TOrderParameters::Init(Model.Data.Symbols()->GetSymbolByName(SymbolName), TraderID, -1);
         Form = NewOrder::ShowNewOrderForm(&Main.Widget, P, Host, nullptr);
         Pump();
         return Form;
@@ -93,6 +95,16 @@ protected:
 
     static void Click(QWidget* W) {
         QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(W->width() / 2, W->height() / 2));
+        Pump();
+    }
+
+    // Answers the account's listing the window asked for (the requests from From on).
+    void AnswerListing(size_t From, TRequestResult Result) {
+        TBaseMessage Listing(16);
+        for (size_t I = From; I < Host.Requests.Pushed.size(); ++I) {
+            TCallbackedMessage& R = *Host.Requests.Pushed[I];
+            R.OnAnswer()(R.Request(), &Listing, Result);
+        }
         Pump();
     }
 
@@ -132,7 +144,8 @@ TEST_F(NewOrderTest, OpensAsABuyAtTheMarketForItsAccount) {
     // Nothing is clipped: every label fits its own width.
     for (QLabel* L : F->findChildren<QLabel*>()) {
         if (L->isVisibleTo(F) && L->textFormat() != Qt::RichText && !L->text().isEmpty()) {
-            EXPECT_LE(L->fontMetrics().horizontalAdvance(L->text()), L->width()) << L->objectName().toStdString();
+            EXPECT_LE(L->fontMetrics().horizontalAdvance(L->text()), L->width())
+                << L->objectName().toStdString();
         }
     }
     Picture(F, "buy-market");
@@ -186,10 +199,9 @@ TEST_F(NewOrderTest, EachFieldShowsWhyItFails) {
         QString Expected;
     };
     const TCase Cases[] = {
-        {"volume-empty", [&] { F->VolumeOrder->SetText(""); },
-         [&] { return F->VolumeOrder->Hint(); }, cMOFSpecifyVolume},
-        {"volume-too-big", [&] { F->VolumeOrder->SetText("999.99"); },
-         [&] { return F->VolumeOrder->Hint(); },
+        {"volume-empty", [&] { F->VolumeOrder->SetText(""); }, [&] { return F->VolumeOrder->Hint(); },
+         cMOFSpecifyVolume},
+        {"volume-too-big", [&] { F->VolumeOrder->SetText("999.99"); }, [&] { return F->VolumeOrder->Hint(); },
          cMOFAvailableVolume + " " + FormatGeneral(F->VolumeOrder->ValueConstraints().MaxValidFloat())},
         {"stop-loss-inside",
          [&] {
@@ -344,22 +356,27 @@ TEST_F(NewOrderTest, AMarketOrderClosesOnItsPositionWhereverTheListingPutsIt) {
     EXPECT_EQ(int(Host.Requests.Pushed.size()), 1);
 }
 
-// Quote times and trade times run on clocks of their own (a feed in another time zone, or just
-// ahead): the window takes its own position whatever the quotes' time, with all of the account's
-// positions held or only a page of them. With only a page held, an older twin the window never saw
-// listed after it sent is not its own: the trade server's own time at the send says so.
-TEST_F(NewOrderTest, TakesItsOwnPositionWhateverTheQuotesClock) {
+// Quote times, the server's time message and trade times run on clocks of their own: no clock
+// decides which position is the window's own, the account's position IDs at the send do. Under
+// server paging the console holds only a page of them, so the window first asks for the account's
+// own positions and orders and sends only once both are in; an older twin that listing brings is
+// then not its own, whenever it was opened.
+TEST_F(NewOrderTest, TakesItsOwnPositionByTheIDsHeldAtTheSendWhateverTheClocks) {
     constexpr double cSecond = 1.0 / 86400;
-    constexpr double cServerTime = 46000.5;
+    constexpr double cNow = 46000.5;
     struct TCase {
         const char* Name;
         double QuoteAhead; // seconds
         bool Paged;
+        double TwinOpened; // seconds from now, the older twin the listing brings
     };
     const TCase Cases[] = {
-        {"quotes 5 s ahead", 5, false},          {"quotes an hour ahead", 3600, false},
-        {"quotes an hour behind", -3600, false}, {"paged, quotes 5 s ahead", 5, true},
-        {"paged, quotes an hour ahead", 3600, true}, {"paged, quotes an hour behind", -3600, true},
+        {"quotes 5 s ahead", 5, false, 0},
+        {"quotes an hour ahead", 3600, false, 0},
+        {"quotes an hour behind", -3600, false, 0},
+        {"paged, quotes 5 s ahead, a twin of an hour ago", 5, true, -3600},
+        {"paged, quotes an hour behind, a twin opened 'after' the send", -3600, true, 180},
+        {"paged, a twin opened this second", 0, true, 0},
     };
     TTrader* T = Model.Data.MainFilter()->GetTraderByID(7);
     int ID = 600;
@@ -367,32 +384,132 @@ TEST_F(NewOrderTest, TakesItsOwnPositionWhateverTheQuotesClock) {
         SCOPED_TRACE(C.Name);
         Host.Events.clear();
         Host.IsLocalPagination = !C.Paged;
-        Host.ServerTime = cServerTime;
-        Symbol->SetTime(cServerTime + C.QuoteAhead * cSecond);
+        Symbol->SetTime(cNow + C.QuoteAhead * cSecond);
+        TNewOrderForm* F = Open(7);
+        F->VolumeOrder->SetText("0.50");
+        Pump();
+        const size_t Sent = Host.Requests.Pushed.size();
+        Click(F->OpenOrderBtn);
+        if (C.Paged) {
+            // Nothing is sent before the account's own listing is in.
+            ASSERT_EQ(Host.Requests.Pushed.size(), Sent + 2);
+            EXPECT_EQ(Host.Requests.Pushed[Sent]->Request()->MessageCode, 2014);
+            EXPECT_EQ(Host.Requests.Pushed[Sent + 1]->Request()->MessageCode, 2015);
+            EXPECT_EQ(F->Status(), "EXECUTION");
+            Click(F->OpenOrderBtn);
+            ASSERT_EQ(Host.Requests.Pushed.size(), Sent + 2);
+            // The listing brings an older twin the page did not hold.
+            Model.AddPosition(T, ++ID, Symbol, 105, 0.5, 10)->OpenDate = cNow + C.TwinOpened * cSecond;
+            AnswerListing(Sent, rrSuccess);
+        }
+        ASSERT_EQ(Host.Requests.Pushed.size(), Sent + (C.Paged ? 3 : 1));
+        EXPECT_EQ(Host.LastCode(), 1066);
+        Host.AnswerLast(rrSuccess);
+        Pump();
+        // A listing of the older positions only: the window waits on.
+        F->CheckNeedToCloseFormAndShowMessage(0, "EURUSD", 1.1);
+        Pump();
+        ASSERT_TRUE(Form);
+        EXPECT_TRUE(F->IsExecuting());
+        TPosition* Own = Model.AddPosition(T, ++ID, Symbol, 105, 0.5, 10);
+        Own->OpenDate = cNow - 3600 * cSecond;
+        Own->OpenPrice = 1.10017;
+        F->CheckNeedToCloseFormAndShowMessage(0, "EURUSD", Own->OpenPrice);
+        Pump();
+        EXPECT_FALSE(Form);
+        EXPECT_EQ(Host.Events.filter("Notice"),
+                  QStringList{"Notice 3000 The position has been opened at price 1.10017"});
+    }
+}
+
+// Without the account's own listing the window cannot know its own position: it sends nothing and
+// says why.
+TEST_F(NewOrderTest, UnderServerPagingSendsNothingWithoutTheAccountsListing) {
+    Host.IsLocalPagination = false;
+    for (const bool Refused : {true, false}) {
+        SCOPED_TRACE(Refused ? "refused" : "no answer by the bound");
+        Host.Events.clear();
+        TRequestWait::SetDefaultTimeoutMs(200);
+        TNewOrderForm* F = Open(7);
+        const size_t Sent = Host.Requests.Pushed.size();
+        Click(F->OpenOrderBtn);
+        ASSERT_EQ(Host.Requests.Pushed.size(), Sent + 2);
+        if (Refused)
+            AnswerListing(Sent, rrOperationForbidden);
+        QTRY_VERIFY_WITH_TIMEOUT(Host.Events.contains(QStringLiteral("Notice 4000 ") + cRWAccountNotListed),
+                                 5000);
+        TRequestWait::SetDefaultTimeoutMs(60000);
+        EXPECT_EQ(Host.Requests.Pushed.size(), Sent + 2);
+        EXPECT_EQ(F->Status(), "BUY");
+        EXPECT_TRUE(F->OpenOrderBtn->isEnabled());
+        EXPECT_FALSE(Main.Locked.IsLocked(F->ClassName()));
+        // A listing that comes after all sends nothing either.
+        AnswerListing(Sent, rrSuccess);
+        EXPECT_EQ(Host.Requests.Pushed.size(), Sent + 2);
+        delete Form.data();
+        Pump();
+    }
+}
+
+// The answer to its order never comes (the link goes, its read runs out, or the bound passes):
+// once its own position is listed, before or after, the window tells that position with a word
+// that the answer was lost, and never sends the same order again; with nothing listed the outcome
+// is unknown.
+TEST_F(NewOrderTest, TellsItsOwnListedOutcomeWhenItsAnswerIsLost) {
+    struct TCase {
+        const char* Name;
+        const char* Steps; // L: its own position listed; X: the link goes; N: the link's verdict on
+                           // its read; B: the bound passes
+        bool Told;
+    };
+    const TCase Cases[] = {
+        {"listed, then the link went", "LX", true},    {"listed, then its read ran out", "LN", true},
+        {"listed, then the bound passed", "LB", true}, {"the link went, then listed", "XL", true},
+        {"the link went, nothing listed", "X", false},
+    };
+    TTrader* T = Model.Data.MainFilter()->GetTraderByID(7);
+    const QString Told =
+        QStringLiteral("Notice 3000 The position has been opened at price 1.10017. ") + cRWAnswerLost;
+    int ID = 700;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Host.Events.clear();
+        TRequestWait::SetDefaultTimeoutMs(200);
         TNewOrderForm* F = Open(7);
         F->VolumeOrder->SetText("0.50");
         Pump();
         const size_t Sent = Host.Requests.Pushed.size();
         Click(F->OpenOrderBtn);
         ASSERT_EQ(Host.Requests.Pushed.size(), Sent + 1);
-        Host.AnswerLast(rrSuccess);
-        Pump();
-        if (C.Paged) {
-            // Opened an hour before the send, listed only now.
-            TPosition* Twin = Model.AddPosition(T, ++ID, Symbol, 105, 0.5, 10);
-            Twin->OpenDate = cServerTime - 3600 * cSecond;
-            F->CheckNeedToCloseFormAndShowMessage(0, "EURUSD", Twin->OpenPrice);
+        for (const char* Step = C.Steps; *Step; ++Step) {
+            ASSERT_TRUE(Form) << *Step;
+            if (*Step == 'L') {
+                TPosition* Own = Model.AddPosition(T, ++ID, Symbol, 105, 0.5, 10);
+                Own->OpenPrice = 1.10017;
+                F->CheckNeedToCloseFormAndShowMessage(0, "EURUSD", Own->OpenPrice);
+            } else if (*Step == 'X') {
+                TRequestWait::LinkLost();
+            } else if (*Step == 'N') {
+                Host.AnswerLast(rrNoConnection);
+            } else {
+                QTRY_VERIFY_WITH_TIMEOUT(!Form || !TRequestWait::IsWaitingWindow(Form), 5000);
+            }
             Pump();
-            ASSERT_TRUE(Form);
-            EXPECT_TRUE(F->IsExecuting());
         }
-        TPosition* Own = Model.AddPosition(T, ++ID, Symbol, 105, 0.5, 10);
-        Own->OpenDate = cServerTime + cSecond;
-        Own->OpenPrice = 1.10017;
-        F->CheckNeedToCloseFormAndShowMessage(0, "EURUSD", Own->OpenPrice);
+        TRequestWait::SetDefaultTimeoutMs(60000);
+        EXPECT_EQ(Host.Requests.Pushed.size(), Sent + 1);
+        if (C.Told) {
+            EXPECT_FALSE(Form);
+            EXPECT_EQ(Host.Events.filter("Notice").last(), Told);
+            EXPECT_FALSE(Main.Locked.IsLocked(WindowClassOf<TNewOrderForm>()));
+            continue;
+        }
+        ASSERT_TRUE(Form);
+        EXPECT_EQ(Host.Events.filter("Notice"),
+                  QStringList{"Notice 15000 " + LinkLostWaitNotice(cRWAskedOrder)});
+        EXPECT_TRUE(F->OpenOrderBtn->isEnabled());
+        delete Form.data();
         Pump();
-        EXPECT_FALSE(Form);
-        EXPECT_EQ(Host.Events.filter("Notice"), QStringList{"Notice 3000 The position has been opened at price 1.10017"});
     }
 }
 
@@ -431,8 +548,8 @@ TEST_F(NewOrderTest, APendingOrderTakesItsKindFromThePrice) {
         const char* Price;
         int Kind;
     };
-    const TCase Cases[] = {{otBuy, "1.10100", 102}, {otBuy, "1.09900", 100}, {otSell, "1.10100", 101},
-                           {otSell, "1.09900", 103}};
+    const TCase Cases[] = {
+        {otBuy, "1.10100", 102}, {otBuy, "1.09900", 100}, {otSell, "1.10100", 101}, {otSell, "1.09900", 103}};
     int Sent = 0;
     for (const TCase& C : Cases) {
         TNewOrderForm* F = Open(7);

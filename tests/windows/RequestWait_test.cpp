@@ -1,7 +1,8 @@
 #include "Windows_fixture.h"
 
-#include "windows/RequestWait.h"
+#include "ClientLayer/Captions.h"
 #include "WindowClicks.h"
+#include "windows/RequestWait.h"
 
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -136,6 +137,57 @@ TEST_F(RequestWaitTest, EveryWaitEndsWithinItsBound) {
         // The answer that comes after the bound is not told to the window.
         Own(nullptr, nullptr, rrErrorOnServer);
         EXPECT_EQ(Released.size(), 1);
+        Main.Locked.UnlockAll();
+        delete A;
+    }
+}
+
+// A request the link freed from its queue before sending it (it waited behind another when the
+// link went) was never sent: its window is told so, and may send again; one the link took up, or
+// still holds, has an unknown outcome.
+TEST_F(RequestWaitTest, ARequestTheLinkNeverSentIsToldAsNotSent) {
+    enum TFate { fTaken, fHeld, fDropped };
+    enum TEnd { eLinkLost, eBound };
+    struct Case {
+        const char* Name;
+        TFate Fate;
+        TEnd End;
+        const char* Told;
+    };
+    const QString Unknown = cLinkLostDuringWait + " timed out";
+    const QString NotSent = cRWRequestNotSent + " refused";
+    const Case Cases[] = {
+        {"sent, then the link went", fTaken, eLinkLost, "unknown"},
+        {"still queued when the link went", fHeld, eLinkLost, "unknown"},
+        {"freed from the queue when the link went", fDropped, eLinkLost, "not sent"},
+        {"sent, no answer by the bound", fTaken, eBound, "no answer"},
+        {"freed from the queue, then the bound", fDropped, eBound, "not sent"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Released.clear();
+        TRecordingWindow* A = Open(QStringLiteral("A"));
+        TRequestWait* Wait = WaitOf(A);
+        TRequestAnswerHandler Own = Send(Wait);
+        // The request queued right after the wait began, as a window sends it.
+        auto Request =
+            std::make_unique<TCallbackedMessage>(std::make_unique<TBaseMessage>(1125), Own, mptHigh, 1, 0);
+        // A request made later is not the awaited one.
+        TCallbackedMessage Other(std::make_unique<TBaseMessage>(2025), nullptr, mptHigh, 1, 0);
+        if (C.Fate == fTaken)
+            Request->MarkTaken();
+        if (C.Fate == fDropped)
+            Request.reset();
+        if (C.End == eLinkLost)
+            EXPECT_EQ(TRequestWait::LinkLost(), 1);
+        else
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !Wait->IsWaiting(); }, 5000));
+        const QString Expected = QString::fromLatin1(C.Told) == "not sent" ? NotSent
+                                 : QString::fromLatin1(C.Told) == "unknown"
+                                     ? Unknown
+                                     : cNoAnswerFromServer + " timed out";
+        EXPECT_EQ(Released, QStringList{Expected});
+        EXPECT_EQ(Wait->GivenBackByLink(), C.End == eLinkLost || C.Fate == fDropped);
         Main.Locked.UnlockAll();
         delete A;
     }

@@ -39,7 +39,6 @@ public:
     int CurrentTraderID() override { return FInner.CurrentTraderID(); }
     bool LocalPagination() override { return true; }
     std::vector<TPageItem> PaginationPositions() override { return {}; }
-    double ServerTimeNow() override { return FInner.ServerTimeNow(); }
     QStringList NearOpenPriceMarks() override { return FInner.NearOpenPriceMarks(); }
 
 private:
@@ -116,11 +115,12 @@ void TAutoTradingModelHost::SendClosePosition(int AccountID, int PositionID) {
     TradeRequests::SendClosePosition(FTrade, AccountID, PositionID, true, Volume, -1);
 }
 
-void TAutoTradingModelHost::OpenMarketPosition(int AccountID, const QString& Symbol, bool Buy, double Volume) {
+void TAutoTradingModelHost::OpenMarketPosition(int AccountID, const QString& Symbol, bool Buy,
+                                               double Volume) {
     TTrader* Account = FindAccount(FTrade, AccountID);
     const double Equity = Account ? Account->Positions->Equity() : 0;
-    TradeRequests::OpenMarketPosition(FTrade, AccountID, Symbol, Buy ? 105 : 104, Equity, Volume, 0, 0, 0, 0, false,
-                                      true, -1);
+    TradeRequests::OpenMarketPosition(FTrade, AccountID, Symbol, Buy ? 105 : 104, Equity, Volume, 0, 0, 0, 0,
+                                      false, true, -1);
 }
 
 bool TAutoTradingModelHost::RequestAccountPositions(int AccountID, std::function<void(bool Answered)> Done) {

@@ -6,7 +6,8 @@
 #include "trading/copytrading/AutoTradingAnswerSlot.h"
 #include "windows/RequestWait.h"
 
-TMainFormTradeHost::TMainFormTradeHost(IMainForm& Main, std::function<int()> CurrentTraderID, bool UseStopLevel)
+TMainFormTradeHost::TMainFormTradeHost(IMainForm& Main, std::function<int()> CurrentTraderID,
+                                       bool UseStopLevel)
     : FMain(Main), FCurrentTraderID(std::move(CurrentTraderID)), FUseStopLevel(UseStopLevel) {}
 
 Structure::TData* TMainFormTradeHost::Data() {
@@ -55,10 +56,6 @@ bool TMainFormTradeHost::LocalPagination() {
     return FMain.LocalPagination;
 }
 
-double TMainFormTradeHost::ServerTimeNow() {
-    return FMain.ServerTimeNow();
-}
-
 std::vector<TPageItem> TMainFormTradeHost::PaginationPositions() {
     return FMain.PaginationPositions;
 }
@@ -74,7 +71,8 @@ Structure::TTrader* HostTrader(ITradeHost& Host, int TraderID) {
 
 Structure::TSymbol* HostSymbol(ITradeHost& Host, const QString& SymbolName) {
     const Structure::TData* Data = Host.Data();
-    return Data && Data->Symbols() && !SymbolName.isEmpty() ? Data->Symbols()->GetSymbolByName(SymbolName) : nullptr;
+    return Data && Data->Symbols() && !SymbolName.isEmpty() ? Data->Symbols()->GetSymbolByName(SymbolName)
+                                                            : nullptr;
 }
 
 TRequestAnswerHandler TWaitingTradeHost::AnswerHandler() {

@@ -53,9 +53,6 @@ public:
     virtual bool LocalPagination() = 0;
     // The positions and pending orders of the current server page.
     virtual std::vector<TPageItem> PaginationPositions() = 0;
-    // The trade server's clock now, from its time message carried on by the local clock; 0 while
-    // the server has not told its time.
-    virtual double ServerTimeNow() = 0;
     // The grids' list of orders within the stop level of their opening price.
     virtual QStringList NearOpenPriceMarks() = 0;
 };
@@ -83,7 +80,6 @@ public:
     int CurrentTraderID() override;
     bool LocalPagination() override;
     std::vector<TPageItem> PaginationPositions() override;
-    double ServerTimeNow() override;
     QStringList NearOpenPriceMarks() override;
 
 private:
@@ -117,7 +113,6 @@ public:
     int CurrentTraderID() override { return FInner.CurrentTraderID(); }
     bool LocalPagination() override { return FInner.LocalPagination(); }
     std::vector<TPageItem> PaginationPositions() override { return FInner.PaginationPositions(); }
-    double ServerTimeNow() override { return FInner.ServerTimeNow(); }
     QStringList NearOpenPriceMarks() override { return FInner.NearOpenPriceMarks(); }
 
 private:

@@ -1,11 +1,11 @@
 #include "trading/windowparts/OrderWindowParts.h"
 
-#include "components/KELMButton/KELMButton.h"
+#include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
+#include "components/KELMButton/KELMButton.h"
 #include "connections/login/DialogParts.h"
 #include "model/Structure.h"
-#include "trading/rules/TradeHost.h"
 #include "windows/MainButtonEnter.h"
 #include "windows/WindowClasses.h"
 
@@ -225,25 +225,17 @@ bool CloseOnEscape(QWidget* Form, const QKeyEvent* Event) {
 
 namespace {
 
-// How far before the trade server's time at the send a position or order of the window's own may
-// read as opened: the reading of the server's time lags it by the link's delay, the local clock
-// that carries it on is set right again once it drifts 50 s (the status bar's server time), and an
-// open date may be cut to whole seconds.
-constexpr double cOpenBeforeSendSlackDays = 60.0 / 86400;
-
 bool SameVolume(double A, double B) {
     return std::abs(A - B) <= 1e-9 * std::max({1.0, std::abs(A), std::abs(B)});
 }
 
 } // namespace
 
-void TOwnOrderMatch::Take(ITradeHost& Host, const Structure::TTrader* Trader, const Structure::TSymbol* Symbol,
+void TOwnOrderMatch::Take(const Structure::TTrader* Trader, const Structure::TSymbol* Symbol,
                           std::uint8_t OrderSide, double Lots) {
     SymbolName = Symbol ? Symbol->SymbolName() : QString();
     Side = OrderSide;
     Volume = Lots;
-    Complete = Host.LocalPagination();
-    ServerTimeAtSend = Host.ServerTimeNow();
     PositionsBefore.clear();
     OrdersBefore.clear();
     if (!Trader)
@@ -254,17 +246,10 @@ void TOwnOrderMatch::Take(ITradeHost& Host, const Structure::TTrader* Trader, co
         OrdersBefore.insert(Trader->PendingOrders->Pattern(I)->ID());
 }
 
-bool TOwnOrderMatch::OpenedBeforeSend(double OpenDate) const {
-    return !Complete && ServerTimeAtSend > 0 && OpenDate > 0 &&
-           OpenDate < ServerTimeAtSend - cOpenBeforeSendSlackDays;
-}
-
 bool TOwnOrderMatch::IsOwnPosition(const Structure::TPosition& P, bool FromOrder) const {
     if (PositionsBefore.contains(P.ID()) || P.SymbolName() != SymbolName || P.PositionType != Side)
         return false;
     if (Volume > 0 && !SameVolume(P.Volume, Volume))
-        return false;
-    if (OpenedBeforeSend(P.OpenDate))
         return false;
     // A fill of an order the account had before is that order's; the request's own new order is
     // one the account did not have.
@@ -280,12 +265,11 @@ bool TOwnOrderMatch::IsOwnOrder(const Structure::TPendingOrder& O) const {
     const std::uint8_t OrderSide = O.OrderKind() % 2 == 0 ? 105 : 104;
     if (OrderSide != Side)
         return false;
-    if (Volume > 0 && !SameVolume(O.Volume, Volume))
-        return false;
-    return !OpenedBeforeSend(O.OpenDate);
+    return Volume <= 0 || SameVolume(O.Volume, Volume);
 }
 
-const Structure::TPosition* TOwnOrderMatch::OwnPosition(const Structure::TTrader* Trader, bool FromOrder) const {
+const Structure::TPosition* TOwnOrderMatch::OwnPosition(const Structure::TTrader* Trader,
+                                                        bool FromOrder) const {
     for (int I = 0; Trader && Trader->Positions && I < Trader->Positions->Count(); ++I)
         if (const Structure::TPosition* P = Trader->Positions->Pattern(I); IsOwnPosition(*P, FromOrder))
             return P;
@@ -299,10 +283,18 @@ bool TOwnOrderMatch::HasOwnOrder(const Structure::TTrader* Trader) const {
     return false;
 }
 
+QString WithAnswerLost(const QString& Notice) {
+    QString Text = Notice;
+    if (!Text.endsWith(QLatin1Char('.')))
+        Text += QLatin1Char('.');
+    return Text + QLatin1Char(' ') + cRWAnswerLost;
+}
+
 void TListedBeforeAnswer::Listed(QString Notice, bool Answered) {
-    if (Answered) {
+    if (Answered || FLost) {
+        const bool Lost = std::exchange(FLost, false);
         FNotice.clear();
-        FClose(std::move(Notice));
+        FClose(Lost ? WithAnswerLost(Notice) : std::move(Notice));
         return;
     }
     FNotice = std::move(Notice);
@@ -313,4 +305,15 @@ void TListedBeforeAnswer::Answered() {
     const QString Notice = std::exchange(FNotice, QString());
     if (!Notice.isEmpty())
         FClose(Notice);
+}
+
+bool TListedBeforeAnswer::AnswerLost() {
+    const QString Notice = std::exchange(FNotice, QString());
+    if (Notice.isEmpty()) {
+        FLost = true;
+        return false;
+    }
+    FLost = false;
+    FClose(WithAnswerLost(Notice));
+    return true;
 }

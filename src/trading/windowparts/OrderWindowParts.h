@@ -103,54 +103,59 @@ bool CloseOnEscape(QWidget* Form, const QKeyEvent* Event);
 // What an order window's own request asks for, taken when it sends. A new position or order of the
 // window's account is the window's own only when it matches: the symbol, the side, the volume, not
 // held when the request went out, and not filled from an order the account had before. Anything
-// else is someone else's (the copy trading, another manager, a fill of another order). A match
-// cannot tell a twin opened elsewhere at the same moment from the window's own: the window still
-// acts on it only after its own request's answer.
-//
-// Where the console holds only a page of the accounts (Complete false) the account's older
-// positions may never have been listed before the send; one listed later is then told from the
-// window's own by its open date against the trade server's own clock at the send (its time
-// message, carried on by the local clock). Quote times are never compared: they come from another
-// clock.
+// else is someone else's (the copy trading, another manager, a fill of another order). No clock
+// decides: quote times, the server's time message and the local clock are each of another clock
+// than the trade's open date. So the account's positions and orders must all be held when it takes
+// them (under server paging the window asks for the account's own listing first: TAccountListing).
+// A match cannot tell a twin opened elsewhere at the same moment from the window's own: the window
+// still acts on it only after its own request's answer, or when that answer was lost.
 struct TOwnOrderMatch {
     QString SymbolName;
     std::uint8_t Side = 0; // cSideBuy or cSideSell
     double Volume = 0;     // lots; 0 (an amount of money): not compared
-    // The account's positions and orders were all held when sent.
-    bool Complete = true;
-    // The trade server's time when sent; 0: unknown.
-    double ServerTimeAtSend = 0;
     QSet<int> PositionsBefore, OrdersBefore;
 
-    void Take(ITradeHost& Host, const Structure::TTrader* Trader, const Structure::TSymbol* Symbol,
-              std::uint8_t OrderSide, double Lots);
+    void Take(const Structure::TTrader* Trader, const Structure::TSymbol* Symbol, std::uint8_t OrderSide,
+              double Lots);
     // A market order's position, or (FromOrder) the position the request's own new order filled into.
     bool IsOwnPosition(const Structure::TPosition& P, bool FromOrder) const;
     bool IsOwnOrder(const Structure::TPendingOrder& O) const;
     const Structure::TPosition* OwnPosition(const Structure::TTrader* Trader, bool FromOrder) const;
     bool HasOwnOrder(const Structure::TTrader* Trader) const;
-
-private:
-    bool OpenedBeforeSend(double OpenDate) const;
 };
 
 // The notice an order window closes with once its own position or order is listed and its
 // request's answer has come, whichever of the two comes first: the answer and the listing travel
 // apart, and a listing alone cannot tell the window's own order from a twin placed elsewhere.
+// When the answer never comes (the bound, the link) the listing is all there is: the window tells
+// its own outcome, seen listed before or after, with the word that the answer was lost, and is
+// never live to send the same request again once that outcome is listed.
 class TListedBeforeAnswer {
 public:
     // Close: ends the window with its notice (it gets its own copy).
     explicit TListedBeforeAnswer(std::function<void(QString Notice)> Close) : FClose(std::move(Close)) {}
 
     // The window's own position or order was listed: closes at once when the answer has come
-    // (Answered), else keeps the notice for the answer.
+    // (Answered) or was lost, else keeps the notice for the answer.
     void Listed(QString Notice, bool Answered);
     // The request's success came: a notice kept for it closes the window now.
     void Answered();
-    // A new request, or the wait ended: nothing is kept.
-    void Clear() { FNotice.clear(); }
+    // The request's answer will never come: a notice kept closes the window now (true); else a
+    // listing still to come does.
+    bool AnswerLost();
+    // Whether the answer was lost and the window still looks for its own outcome listed.
+    bool IsAnswerLost() const { return FLost; }
+    // A new request, or the wait ended otherwise: nothing is kept.
+    void Clear() {
+        FNotice.clear();
+        FLost = false;
+    }
 
 private:
     std::function<void(QString)> FClose;
     QString FNotice;
+    bool FLost = false;
 };
+
+// A notice of a window's own outcome, told without its request's answer.
+QString WithAnswerLost(const QString& Notice);

@@ -7,9 +7,9 @@
 #include "model/Structure.h"
 #include "trading/rules/NewOrderChecks.h"
 #include "trading/rules/TradeHost.h"
-#include "trading/windows/DialogTexts.h"
 #include "trading/windowparts/OrderWait.h"
 #include "trading/windowparts/OrderWindowParts.h"
+#include "trading/windows/DialogTexts.h"
 #include "windows/MainButtonEnter.h"
 #include "windows/RequestWait.h"
 
@@ -52,7 +52,10 @@ TDeleteOrderMessageForm::TDeleteOrderMessageForm(QWidget* AOwner, IMainForm& Mai
       FOrderID(OrderID), FPendingOrderIndex(PendingOrderIndex) {
     setObjectName(QStringLiteral("DeleteOrderMessageForm"));
     FWait = AddOrderWait(
-        this, [this] { return QList<QWidget*>{CloseBtn, CancelBtn}; },
+        this,
+        [this] {
+            return QList<QWidget*>{CloseBtn, CancelBtn};
+        },
         [this](const QString& Reason, bool TimedOut) { RequestReleased(Reason, TimedOut); },
         [this] { RequestAccepted(); });
     FWait->SetAsked(cRWAskedOrder);
@@ -85,8 +88,8 @@ TDeleteOrderMessageForm::TDeleteOrderMessageForm(QWidget* AOwner, IMainForm& Mai
     BottomBtnPanel->setObjectName(QStringLiteral("BottomBtnPanel"));
     BottomBtnPanel->setAttribute(Qt::WA_StyledBackground);
     BottomBtnPanel->setGeometry(0, 127, cClientWidth, 60);
-    DeleteOrderBtn = AddPlainActionButton(BottomBtnPanel, "DeleteOrderBtn", QRect(40, 13, 140, 34), "#DD3C46",
-                                          "#E8AEB2");
+    DeleteOrderBtn =
+        AddPlainActionButton(BottomBtnPanel, "DeleteOrderBtn", QRect(40, 13, 140, 34), "#DD3C46", "#E8AEB2");
     CancelBtn = new QPushButton(BottomBtnPanel);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setGeometry(196, 13, 140, 34);
@@ -171,6 +174,12 @@ void TDeleteOrderMessageForm::RequestAccepted() {
 
 void TDeleteOrderMessageForm::RequestReleased(const QString& Reason, bool TimedOut) {
     // Refused, or no word of it in time: back to the question with the reason; nothing is sent again.
+    // The order gone from its account's listing while the answer was lost: the deletion is told as
+    // seen, with that word.
+    if (TimedOut && FOrderGone && !FAnswered && !FFinished) {
+        Finish(WithAnswerLost(cFixOrderDeleted), cDeletedMs);
+        return;
+    }
     FMain.LockedWindows().Unlock(ClassName());
     if (FLocked)
         UnLockForm();
@@ -235,8 +244,9 @@ void TDeleteOrderMessageForm::UnLockForm() {
     DeleteOrderBtn->setText(cMFdelete);
     for (QPushButton* B : {DeleteOrderBtn, CloseBtn, CancelBtn})
         B->setEnabled(true);
-    // Refused after the order went: there is nothing left to delete.
-    if (WasWaiting && FOrderGone && !FFinished) {
+    // Refused after the order went: there is nothing left to delete. The link's end is no refusal:
+    // the wait's own end tells what was seen.
+    if (WasWaiting && FOrderGone && !FFinished && !TRequestWait::IsLinkEndVerdict()) {
         FOrderGone = false;
         CloseFormDeleteOrderMes();
     }

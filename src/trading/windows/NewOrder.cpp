@@ -3,6 +3,7 @@
 // in NewOrderStops, the side tabs in NewOrderSideTab, the sending steps in NewOrderSending.
 
 #include "trading/windows/NewOrder.h"
+#include "trading/windowparts/AccountListing.h"
 #include "trading/windowparts/ChangeStops.h"
 
 #include "ClientLayer/Captions.h"
@@ -70,10 +71,14 @@ TNewOrderForm::TNewOrderForm(QWidget* AOwner, const TOrderParameters& OrderParam
     setFixedSize(cWidth, cHeight);
     CreateControls();
     FWait = AddOrderWait(
-        this, [this] { return QList<QWidget*>{BtnClose, CancelFormBtn}; },
+        this,
+        [this] {
+            return QList<QWidget*>{BtnClose, CancelFormBtn};
+        },
         [this](const QString& Reason, bool TimedOut) { RequestReleased(Reason, TimedOut); },
         [this] { RequestAccepted(); });
     FWait->SetAsked(cRWAskedOrder);
+    FListing = new TAccountListing(this);
     FUpdating = true;
     FTraderID = OrderParameters.TraderID;
     RefreshTrader();
@@ -223,7 +228,8 @@ void TNewOrderForm::InitLang() {
     OrderTypeHelp->clear();
     const QString Dash = CurrLang == QLatin1String("es") ? QStringLiteral(": ") : QStringLiteral(" - ");
     const QStringList Names = {cMOFMarketOrder, cMOFPendingOrder, cMOFPriceOrder};
-    const QStringList Texts = {cMOFMarketOrderDescription, cMOFPendingOrderDescription, cMOFPriceOrderDescription};
+    const QStringList Texts = {cMOFMarketOrderDescription, cMOFPendingOrderDescription,
+                               cMOFPriceOrderDescription};
     for (int I = 0; I < 3; ++I) {
         QAction* A = OrderTypeHelp->addAction(Names[I] + Dash + Texts[I]);
         A->setEnabled(false);
@@ -506,7 +512,8 @@ TNewOrderForm* ShowNewOrderForm(QWidget* Owner, const TOrderParameters& OrderPar
                                 TUserProfileState* State) {
     if (GInstance) {
         // A window left from before goes first; one waiting for its answer stays.
-        if (GInstance->isVisible() && MainWindow() && MainWindow()->LockedWindows().IsLocked(GInstance->ClassName()))
+        if (GInstance->isVisible() && MainWindow() &&
+            MainWindow()->LockedWindows().IsLocked(GInstance->ClassName()))
             return GInstance.data();
         delete GInstance.data();
     }

@@ -12,8 +12,8 @@
 // symbol) for its own account; a message about another account changes nothing.
 
 #include "trading/rules/NewOrderChecks.h"
-#include "trading/windowparts/OrderWindowParts.h"
 #include "trading/rules/StopsCalculator.h"
+#include "trading/windowparts/OrderWindowParts.h"
 #include "windows/WindowClasses.h"
 
 #include <QPointer>
@@ -45,6 +45,7 @@ using StopsCalculator::TRestrictionsType;
 
 enum TOperationTradeType : std::uint8_t { otSell, otBuy };
 
+class TAccountListing;
 class TChangeStops;
 class TSideTab;
 
@@ -131,7 +132,8 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
-    enum TRequestState : std::uint8_t { rsNone, rsSent, rsSucceeded };
+    // rsListing: the account's own listing is asked for before the request goes.
+    enum TRequestState : std::uint8_t { rsNone, rsListing, rsSent, rsSucceeded };
 
     void CreateControls();
     Structure::TTrader* Trader() const;
@@ -166,6 +168,10 @@ private:
     bool CheckVolume();
     void ValidateOrder();
     // Sending.
+    // The open button's request, once the account's positions and orders are all held.
+    void SendWhenListed();
+    // The window's class leaves the locked-window registry (the window is unlocked).
+    void ReleaseClass();
     void SendMarketOrder();
     void SendPendingOrderRequest();
     void RememberKnownOrders(double Lots);
@@ -201,6 +207,7 @@ private:
     // The request of the open button: its state, and the wait for its own answer.
     TRequestState FRequest = rsNone;
     TRequestWait* FWait = nullptr;
+    TAccountListing* FListing = nullptr;
     // What the request asked for: the new position or order that is the window's own.
     TOwnOrderMatch FOwn;
     // Its own position or order listed, and the answer: the window closes on the later of the two.

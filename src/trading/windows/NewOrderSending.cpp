@@ -18,6 +18,7 @@
 #include "trading/rules/TradeFunction.h"
 #include "trading/rules/TradeHost.h"
 #include "trading/rules/TradeRequests.h"
+#include "trading/windowparts/AccountListing.h"
 #include "trading/windowparts/OrderWait.h"
 #include "windows/RequestWait.h"
 
@@ -53,15 +54,9 @@ bool TNewOrderForm::IsLocked() const {
 void TNewOrderForm::OpenOrderBtnClick() {
     if (FRequest != rsNone || !OpenOrderBtn->isEnabled() || IsLocked())
         return;
-    IMainWindow* Main = MainWindow();
-    if (Main)
+    if (IMainWindow* Main = MainWindow())
         Main->LockedWindows().Lock(ClassName());
-    auto Unlock = [&] {
-        if (Main)
-            Main->LockedWindows().Unlock(ClassName());
-        else
-            UnLockForm();
-    };
+    auto Unlock = [this] { ReleaseClass(); };
     if (!FHost.IsServerConnected()) {
         FHost.ShowNotice(cMOFNoConnectionServer, cNoticeMs);
         Unlock();
@@ -73,18 +68,53 @@ void TNewOrderForm::OpenOrderBtnClick() {
         Unlock();
         return;
     }
+    // Its own new position is told from the account's older ones by their IDs: all of them must
+    // be held when it sends.
+    FRequest = rsListing;
+    SetStatus(cMOFExecution.toUpper());
+    OpenOrderBtn->setEnabled(false);
+    const bool Asked = FListing->Ask(FHost, FTraderID, [this](bool Listed) {
+        FRequest = rsNone;
+        if (Listed) {
+            SendWhenListed();
+            return;
+        }
+        ReleaseClass();
+        UpdateOpenButton();
+        ValidateOrder();
+        FHost.ShowNotice(cRWAccountNotListed, cNoticeMs);
+    });
+    if (!Asked) {
+        FRequest = rsNone;
+        UpdateOpenButton();
+        ValidateOrder();
+        FHost.ShowNotice(cMOFNoConnectionServer, cNoticeMs);
+        Unlock();
+    }
+}
+
+void TNewOrderForm::SendWhenListed() {
     if (FOrderType == otPendingOrder)
         SendPendingOrderRequest();
     else
         SendMarketOrder();
-    if (FRequest == rsNone)
-        Unlock();
+    if (FRequest != rsNone)
+        return;
+    UpdateOpenButton();
+    ReleaseClass();
+}
+
+void TNewOrderForm::ReleaseClass() {
+    if (IMainWindow* Main = MainWindow())
+        Main->LockedWindows().Unlock(ClassName());
+    else
+        UnLockForm();
 }
 
 void TNewOrderForm::RememberKnownOrders(double Lots) {
     FListed.Clear();
     // An amount of money gives no volume to compare.
-    FOwn.Take(FHost, Trader(), Symbol(), Side(), FIsTradingInMoney ? 0 : Lots);
+    FOwn.Take(Trader(), Symbol(), Side(), FIsTradingInMoney ? 0 : Lots);
 }
 
 void TNewOrderForm::SendMarketOrder() {
@@ -200,9 +230,13 @@ void TNewOrderForm::RequestAccepted() {
 
 void TNewOrderForm::RequestReleased(const QString& Reason, bool TimedOut) {
     // Refused, or no word of it in time: the window returns to editing and says why; nothing is
-    // sent again until the manager presses the button.
+    // sent again until the manager presses the button. An answer lost after its own position was
+    // listed tells that position.
     FRequest = rsNone;
-    FListed.Clear();
+    if (!TimedOut)
+        FListed.Clear();
+    else if (FListed.AnswerLost())
+        return;
     IMainWindow* Main = MainWindow();
     if (Main && Main->LockedWindows().IsLocked(ClassName()))
         Main->LockedWindows().Unlock(ClassName());
@@ -216,7 +250,10 @@ void TNewOrderForm::RequestReleased(const QString& Reason, bool TimedOut) {
 
 void TNewOrderForm::CheckNeedToCloseFormAndShowMessage(int OrderType, const QString& /*LastSymbolName*/,
                                                        double /*LastOpenPrice*/) {
-    if (FRequest == rsNone)
+    // After a lost answer the window still looks for its own outcome: it tells it, and never sends
+    // the same order again once it is listed.
+    const bool Lost = (FRequest == rsNone || FRequest == rsListing) && FListed.IsAnswerLost();
+    if ((FRequest != rsSent && FRequest != rsSucceeded) && !Lost)
         return;
     QString Notice;
     if (OrderType == 0) {
@@ -243,6 +280,7 @@ void TNewOrderForm::CheckNeedToCloseFormAndShowMessage(int OrderType, const QStr
 void TNewOrderForm::CloseAndNotify(QString Text) {
     FRequest = rsNone;
     FListed.Clear();
+    FListing->Cancel();
     FWait->Finish();
     // The rest of the click that closed the window reaches nothing under it.
     TRequestWait::SwallowClicks();

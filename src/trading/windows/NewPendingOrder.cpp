@@ -1,9 +1,10 @@
 #include "trading/windows/NewPendingOrder.h"
+#include "trading/windowparts/AccountListing.h"
 
-#include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CommonFunctions.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
+#include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "NetworkLayer/Unit_Server.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
@@ -11,18 +12,18 @@
 #include "grids/PositionGridFill.h"
 #include "grids/ReportGridFill.h"
 #include "model/Structure.h"
+#include "trading/inputs/PasteGuard.h"
+#include "trading/inputs/PriceInputFilters.h"
+#include "trading/inputs/VolumeKeyFilters.h"
 #include "trading/rules/LastOrderParams.h"
 #include "trading/rules/NewOrderChecks.h"
-#include "trading/windowparts/OrderWindowParts.h"
-#include "trading/inputs/PriceInputFilters.h"
 #include "trading/rules/TradeFunction.h"
 #include "trading/rules/TradeHost.h"
 #include "trading/rules/TradeRequests.h"
-#include "trading/inputs/VolumeKeyFilters.h"
-#include "trading/inputs/PasteGuard.h"
-#include "windows/DropDownComboBox.h"
 #include "trading/windowparts/OrderInputs.h"
 #include "trading/windowparts/OrderWait.h"
+#include "trading/windowparts/OrderWindowParts.h"
+#include "windows/DropDownComboBox.h"
 #include "windows/MainButtonEnter.h"
 #include "windows/RequestWait.h"
 
@@ -116,6 +117,7 @@ TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std
         this, {}, [this](const QString& Reason, bool TimedOut) { RequestReleased(Reason, TimedOut); },
         [this] { FListed.Answered(); });
     FWait->SetAsked(cRWAskedOrder);
+    FListing = new TAccountListing(this);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TNewPendingOrderForm{background:white;}"));
     setFixedSize(cClientWidth, cClientHeight);
@@ -243,8 +245,8 @@ TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std
     for (QSpinBox* E : {static_cast<QSpinBox*>(TPPips), static_cast<QSpinBox*>(SLPips)})
         E->installEventFilter(this);
 
-    SetButton = AddPlainActionButton(this, "SetButton", QRect(cClientWidth - 130, cClientHeight - 44, 120, 32),
-                                     "#1565C0", "#A9BCD0");
+    SetButton = AddPlainActionButton(
+        this, "SetButton", QRect(cClientWidth - 130, cClientHeight - 44, 120, 32), "#1565C0", "#A9BCD0");
 
     connect(TypeTab, &QTabBar::currentChanged, this, [this] { TypeTabChange(); });
     connect(SymbolCmb, &QComboBox::currentIndexChanged, this, [this] {

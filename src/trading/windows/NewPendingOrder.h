@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <memory>
 
+class TAccountListing;
+
 class TNewPendingOrderForm : public TNewOrderWindow {
     Q_OBJECT
 public:
@@ -115,6 +117,13 @@ private:
     const Structure::TPosition* OwnFilledPosition() const;
     void CloseWithNotice(const QString& Notice);
     void RequestReleased(const QString& Reason, bool TimedOut);
+    // What the press sends once the account is listed.
+    struct TPendingSend {
+        double Volume = 0;
+        bool InMoney = false;
+        double Price = 0, TakeProfit = 0, StopLoss = 0;
+    };
+    void SendListed(const TPendingSend& Send);
 
     IMainForm& FMain;
     std::unique_ptr<ITradeHost> FHost;
@@ -134,6 +143,8 @@ private:
     // The wait for the order request's own verdict.
     TRequestWait* FWait = nullptr;
     bool FWaiting = false;
+    // The account's own listing, asked for before the request goes.
+    TAccountListing* FListing = nullptr;
     // The volume refused when placing, shown on its field until the volume changes.
     QString FPlacingVolumeHint;
 };

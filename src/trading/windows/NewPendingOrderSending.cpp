@@ -21,6 +21,7 @@
 #include "trading/rules/TradeFunction.h"
 #include "trading/rules/TradeHost.h"
 #include "trading/rules/TradeRequests.h"
+#include "trading/windowparts/AccountListing.h"
 #include "trading/windowparts/OrderWait.h"
 #include "trading/windowparts/OrderWindowParts.h"
 #include "windows/DropDownComboBox.h"
@@ -233,26 +234,48 @@ void TNewPendingOrderForm::SetButtonClick() {
         FMain.ShowNotice(cMOFNoConnectionServer, cNoticeMs, false);
         return;
     }
+    Locked.Lock(ClassName());
+    // What was typed at the press is what is sent, once the account's positions and orders are all
+    // held: its own new order is told from the older ones by their IDs.
+    const TPendingSend Send{Volume, InMoney, OpenPriceSEdt->value(), TakeProfit, StopLoss};
+    const bool Asked = FListing->Ask(*FHost, FClientID, [this, Send](bool Listed) {
+        if (Listed) {
+            SendListed(Send);
+            return;
+        }
+        FMain.LockedWindows().Unlock(ClassName());
+        FMain.ShowNotice(cRWAccountNotListed, cNoticeMs, false);
+    });
+    if (!Asked) {
+        Locked.Unlock(ClassName());
+        FMain.ShowNotice(cMOFNoConnectionServer, cNoticeMs, false);
+    }
+}
+
+void TNewPendingOrderForm::SendListed(const TPendingSend& Send) {
     // What the request asks for: the order that appears later and matches it is this request's
     // (an order that fills at once comes back as a new position of the account).
-    FOwn.Take(*FHost, T, S, FOrderOperation, InMoney ? 0 : Volume);
+    FOwn.Take(Trader(), Symbol(), FOrderOperation, Send.InMoney ? 0 : Send.Volume);
     FListed.Clear();
-    Locked.Lock(ClassName());
     TWaitingTradeHost Own(*FHost, *FWait, 1067);
-    const bool Sent = TradeRequests::SendPendingOrder(Own, FClientID, FTypeOrder, FSymbolName, Volume,
-                                                      FOrderOperation, OpenPriceSEdt->value(), TakeProfit > 0,
-                                                      StopLoss > 0, TakeProfit, StopLoss, -1);
+    const bool Sent = TradeRequests::SendPendingOrder(Own, FClientID, FTypeOrder, FSymbolName, Send.Volume,
+                                                      FOrderOperation, Send.Price, Send.TakeProfit > 0,
+                                                      Send.StopLoss > 0, Send.TakeProfit, Send.StopLoss, -1);
     FWaiting = Sent;
     if (!Sent) {
         FWait->Cancel();
-        Locked.Unlock(ClassName());
+        FMain.LockedWindows().Unlock(ClassName());
     }
 }
 
 void TNewPendingOrderForm::RequestReleased(const QString& Reason, bool TimedOut) {
     // Refused, or no word of it in time: back to editing with the reason; nothing is sent again.
+    // An answer lost after its own order was listed tells that order.
     FWaiting = false;
-    FListed.Clear();
+    if (!TimedOut)
+        FListed.Clear();
+    else if (FListed.AnswerLost())
+        return;
     FMain.LockedWindows().Unlock(ClassName());
     if (FLocked)
         UnLockForm();
@@ -268,8 +291,10 @@ bool TNewPendingOrderForm::IsOwnOrderPlaced() const {
 }
 
 void TNewPendingOrderForm::RefreshOnMessage(int messCode) {
-    // The pending orders of the window's own account, with the new order among them, end the wait.
-    if (!FWaiting || !FMain.LockedWindows().IsLocked(ClassName()))
+    // The pending orders of the window's own account, with the new order among them, end the wait;
+    // after a lost answer they tell the window's own outcome.
+    const bool Lost = !FWaiting && FListed.IsAnswerLost();
+    if (!Lost && (!FWaiting || !FMain.LockedWindows().IsLocked(ClassName())))
         return;
     QString Notice;
     if ((messCode == 18 || messCode == 32) && IsOwnOrderPlaced()) {
@@ -286,6 +311,7 @@ void TNewPendingOrderForm::RefreshOnMessage(int messCode) {
 void TNewPendingOrderForm::CloseWithNotice(const QString& Notice) {
     FWaiting = false;
     FListed.Clear();
+    FListing->Cancel();
     FWait->Finish();
     TRequestWait::SwallowClicks();
     FMain.LockedWindows().CloseForm(ClassName());

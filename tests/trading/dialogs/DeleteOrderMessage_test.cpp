@@ -3,6 +3,8 @@
 // the wait, while another account's orders do not.
 
 #include "trading/dialogs/TradingDialogs_fixture.h"
+#include "trading/windowparts/OrderWindowParts.h"
+#include "windows/RequestWait.h"
 
 #include "ClientLayer/Captions.h"
 #include "NetworkLayer/messages/MessageValues.h"
@@ -198,7 +200,8 @@ TEST_F(DeleteOrderMessageTest, RefusalsAndMissingOrdersLeaveNothingWaiting) {
 TEST_F(DeleteOrderMessageTest, TellsTheDeletionOrTheFillWhicheverNewsComesFirst) {
     struct TCase {
         const char* Name;
-        const char* Order; // A: the success answer, D: the orders without it, F: its fill's position
+        const char* Order; // A: the success answer, D: the orders without it, F: its fill's position,
+                           // N: the link's verdict on its read (the answer lost), X: the link goes
         bool Filled;
     };
     const TCase Cases[] = {
@@ -207,6 +210,9 @@ TEST_F(DeleteOrderMessageTest, TellsTheDeletionOrTheFillWhicheverNewsComesFirst)
         {"filled, its position before the answer", "DFA", true},
         {"filled, its position first", "FDA", true},
         {"answered success, its position after both", "DAF", false},
+        {"deleted, listed, then its read ran out", "DN", false},
+        {"deleted, listed, then the link went", "DX", false},
+        {"filled, its position, then its read ran out", "DFN", true},
     };
     int OrderID = 720, PositionID = 820;
     for (const TCase& C : Cases) {
@@ -220,6 +226,10 @@ TEST_F(DeleteOrderMessageTest, TellsTheDeletionOrTheFillWhicheverNewsComesFirst)
         for (const char* Step = C.Order; *Step; ++Step) {
             if (*Step == 'A')
                 Main.Answer(Deletion, rrSuccess);
+            else if (*Step == 'N')
+                Main.Answer(Deletion, rrNoConnection);
+            else if (*Step == 'X')
+                TRequestWait::LinkLost();
             else if (*Step == 'D')
                 Main.Push(18, QVariantList{cAccount, 0} + OrderRecord(701, 104));
             else
@@ -228,10 +238,18 @@ TEST_F(DeleteOrderMessageTest, TellsTheDeletionOrTheFillWhicheverNewsComesFirst)
         }
         EXPECT_TRUE(DeleteOrderMessageForm.isNull());
         EXPECT_FALSE(Main.Registry.IsLocked(WindowClass::TDeleteOrderMessageForm));
+        // An answer lost after the listing showed the order gone: the deletion seen is told, with
+        // that word; a fill was told at once.
+        const bool Lost =
+            !C.Filled && (QByteArray(C.Order).contains('N') || QByteArray(C.Order).contains('X'));
         const QString Told =
             C.Filled ? Notice(3000, NewOrderChecks::FormatS(cMPFOrderPosition, {QString::number(PositionID),
-                                                                                 QString::number(OrderID)}))
-                     : Notice(2000, cFixOrderDeleted);
-        EXPECT_EQ(Main.CallsOf(QStringLiteral("Notice")), QStringList{Told});
+                                                                                QString::number(OrderID)}))
+                     : Notice(2000, Lost ? WithAnswerLost(cFixOrderDeleted) : QString(cFixOrderDeleted));
+        // The link's own notices aside (the main window drops them while the link ends a request).
+        QStringList Notices = Main.CallsOf(QStringLiteral("Notice"));
+        Notices.removeAll(Notice(1000, cSMSNoConnections));
+        Notices.removeAll(Notice(5000, cMCPNoConnectToServer));
+        EXPECT_EQ(Notices, QStringList{Told});
     }
 }

@@ -6,11 +6,12 @@
 #include "windows/RequestWait.h"
 
 #include "ClientLayer/Captions.h"
-#include "NetworkLayer/messages/MessageValues.h"
-#include "trading/rules/NewOrderChecks.h"
-#include "trading/windows/NewPendingOrder.h"
-#include "connections/UserProfile.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
+#include "NetworkLayer/messages/MessageValues.h"
+#include "connections/UserProfile.h"
+#include "trading/rules/NewOrderChecks.h"
+#include "trading/windowparts/OrderWindowParts.h"
+#include "trading/windows/NewPendingOrder.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -447,7 +448,7 @@ TEST_F(NewPendingOrderTest, TellsItsNoticeWhicheverOfItsAnswerAndItsListingComes
     struct TCase {
         const char* Name;
         const char* Order; // A: the answer, L: the listing of the new order (or its fill), O: another
-                           // account's orders
+                           // account's orders, X: the link goes, N: the link's verdict on its read
         bool Filled;
     };
     const TCase Cases[] = {
@@ -456,6 +457,9 @@ TEST_F(NewPendingOrderTest, TellsItsNoticeWhicheverOfItsAnswerAndItsListingComes
         {"listed twice and another account's before a late answer", "LOLA", false},
         {"filled at once, before the answer", "LA", true},
         {"filled at once, after the answer", "AL", true},
+        {"listed, then the link went", "LX", false},
+        {"the link went, then listed", "XL", false},
+        {"filled at once, then its read ran out", "LN", true},
     };
     int ID = 900;
     for (const TCase& C : Cases) {
@@ -471,18 +475,29 @@ TEST_F(NewPendingOrderTest, TellsItsNoticeWhicheverOfItsAnswerAndItsListingComes
         const QString Told =
             C.Filled ? NewOrderChecks::FormatS(cMOFPositionOpenedByPrice, {QStringLiteral("1.19")})
                      : QString(cMOFOrderPlacedSuccessfully);
+        // Its answer lost: the outcome seen listed is told with that word.
+        const bool Lost = QByteArray(C.Order).contains('X') || QByteArray(C.Order).contains('N');
+        bool Released = false;
         for (const char* Step = C.Order; *Step; ++Step) {
             ASSERT_FALSE(NewPendingOrderForm.isNull()) << *Step;
-            EXPECT_TRUE(Main.CallsOf(QStringLiteral("Notice")).isEmpty()) << *Step;
+            if (!Released) {
+                EXPECT_TRUE(Main.CallsOf(QStringLiteral("Notice")).isEmpty()) << *Step;
+            }
+            if (*Step == 'X' || *Step == 'N')
+                Released = true;
             if (*Step == 'A')
                 Main.Answer(Place, rrSuccess);
+            else if (*Step == 'X')
+                TRequestWait::LinkLost();
+            else if (*Step == 'N')
+                Main.Answer(Place, rrNoConnection);
             else if (*Step == 'O')
                 Main.Push(18, QVariantList{cAccount + 1, 0} +
                                   OrderRecord(Order + 50, 100, QStringLiteral("EURUSD"), 1, 1.1999));
             else if (C.Filled)
                 Main.Push(16, Positions + QVariantList{Order + 500, QStringLiteral("EURUSD"), 1.0, 1.19, 0.0,
-                                                       45000.0, 0.0, 0.0, 240.0, 105, 0.0, 100000,
-                                                       QString(), 0, Order});
+                                                       45000.0, 0.0, 0.0, 240.0, 105, 0.0, 100000, QString(),
+                                                       0, Order});
             else
                 Main.Push(18, QVariantList{cAccount, 0} +
                                   OrderRecord(Order, 100, QStringLiteral("EURUSD"), 1, 1.1999));
@@ -490,7 +505,13 @@ TEST_F(NewPendingOrderTest, TellsItsNoticeWhicheverOfItsAnswerAndItsListingComes
         }
         EXPECT_TRUE(NewPendingOrderForm.isNull());
         EXPECT_FALSE(Main.Registry.IsLocked(WindowClass::TNewPendingOrderForm));
-        EXPECT_EQ(Main.CallsOf(QStringLiteral("Notice")), QStringList{QStringLiteral("Notice 3000: ") + Told});
+        const QStringList Notices = Main.CallsOf(QStringLiteral("Notice"));
+        if (Lost) {
+            ASSERT_FALSE(Notices.isEmpty());
+            EXPECT_EQ(Notices.last(), QStringLiteral("Notice 3000: ") + WithAnswerLost(Told));
+        } else {
+            EXPECT_EQ(Notices, QStringList{QStringLiteral("Notice 3000: ") + Told});
+        }
         EXPECT_EQ(Codes().size(), Sent + 1);
     }
 }
