@@ -627,15 +627,13 @@ KELM_PLAY(PositionsBeforeTheCloseResult, P.PositionsBeforeCloseResult = true)
 KELM_PLAY(QuotesFiveSecondsAhead, P.QuoteClockOffsetS = 5)
 KELM_PLAY(QuotesAnHourAhead, P.QuoteClockOffsetS = 3600)
 KELM_PLAY(QuotesAnHourBehind, P.QuoteClockOffsetS = -3600)
-// The two plays below wait for the windows that tell their own outcome by no clock and when their
-// answer is lost.
-KELM_PLAY(DISABLED_ServerTimeThreeMinutesAhead, P.TimeClockOffsetS = 180)
+KELM_PLAY(ServerTimeThreeMinutesAhead, P.TimeClockOffsetS = 180)
 KELM_PLAY(ServerTimeThreeMinutesBehind, P.TimeClockOffsetS = -180)
 KELM_PLAY(NoServerTime, P.NoTimeMessage = true)
 
 // The listing at once, the result after the link stopped reading: shorter than the link's own 20 s,
 // so that the play runs in the time of the others.
-TEST_P(TradingPlays, DISABLED_AnswerPastTheReadTimeOut) {
+TEST_P(TradingPlays, AnswerPastTheReadTimeOut) {
     ReadTimeoutMs = 3000;
     Play.Listing = TDemoPlay::lsFirst;
     Play.AnswerLateMs = ReadTimeoutMs + 1500;
