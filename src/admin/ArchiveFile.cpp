@@ -164,6 +164,11 @@ bool IsWholePriceText(const QString& Price) {
     return true;
 }
 
+TLineReasons TLineReasons::Current() {
+    return {cUAFLineTooLong,        cUAFLastLineUnended, cUAFNotABar,
+            cUAFTimeNotOfTimeframe, cUAFVolumeNotWhole,  cUAFPriceNotWhole};
+}
+
 TFileResult ReadArchiveText(const QString& Text, const TFileRequest& Request) {
     TFileResult Result;
     const qint64 StartMs = DateTimeToMs(Request.RangeStart);
@@ -192,22 +197,22 @@ TFileResult ReadArchiveText(const QString& Text, const TFileRequest& Request) {
         const QStringList Fields = Line.split(QLatin1Char(','));
         if (TooLong) {
             Refuse(foInvalidFormat, QStringList(),
-                   PlatformTexts::FillS(cUAFLineTooLong, {QString::number(cMaxLineLength)}));
+                   PlatformTexts::FillS(Request.Reasons.LineTooLong, {QString::number(cMaxLineLength)}));
             break;
         }
         if (!Ended && !Request.LastLineAtRest) {
-            Refuse(foInvalidFormat, Fields, cUAFLastLineUnended);
+            Refuse(foInvalidFormat, Fields, Request.Reasons.LastLineUnended);
             break;
         }
         if (!StringReviews(Fields)) {
-            Refuse(foInvalidFormat, Fields, cUAFNotABar);
+            Refuse(foInvalidFormat, Fields, Request.Reasons.NotABar);
             break;
         }
         qint64 Minutes = BarMinutes(Fields);
         if (Request.Minutes == 60)
             Minutes -= ((Minutes % 60) + 60) % 60;
         if (!IsBarTimeOfPeriod(Minutes, Request.Minutes)) {
-            Refuse(foUnsupportedFormat, Fields, cUAFTimeNotOfTimeframe);
+            Refuse(foUnsupportedFormat, Fields, Request.Reasons.TimeNotOfTimeframe);
             break;
         }
         // The range is the window's, moved back into the file's time.
@@ -225,13 +230,13 @@ TFileResult ReadArchiveText(const QString& Text, const TFileRequest& Request) {
         Bar.Low = NormalizePriceText(Fields[4], Request.Digits);
         Bar.Close = NormalizePriceText(Fields[5], Request.Digits);
         if (!Volume) {
-            Refuse(foInvalidFormat, Fields, cUAFVolumeNotWhole);
+            Refuse(foInvalidFormat, Fields, Request.Reasons.VolumeNotWhole);
             break;
         }
         // ".2" at 0 digits has no points at all; the server takes only whole numbers of points.
         if (!IsWholePriceText(Bar.Open) || !IsWholePriceText(Bar.High) || !IsWholePriceText(Bar.Low) ||
             !IsWholePriceText(Bar.Close)) {
-            Refuse(foInvalidFormat, Fields, cUAFPriceNotWhole);
+            Refuse(foInvalidFormat, Fields, Request.Reasons.PriceNotWhole);
             break;
         }
         Bar.Volume = *Volume;

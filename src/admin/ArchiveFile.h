@@ -2,7 +2,8 @@
 
 // Quote-history files of the archive import: the file name (symbol and timeframe in minutes), the
 // bar lines ("yyyy.mm.dd,HH:mm,open,high,low,close,volume"), the bar alignment, the time shift
-// and the price and volume texts the server takes. Pure functions, any thread. Bar times are
+// and the price and volume texts the server takes. Pure functions, any thread (the texts of a
+// refusal come with the request). Bar times are
 // kept in whole minutes until they are sent, so shifting and range checks are exact.
 
 #include "ClientLayer/all_codes_Unit.h"
@@ -55,6 +56,14 @@ QString DecodeText(const QByteArray& Content);
 
 enum TFileOutcome { foBars, foInvalidFormat, foUnsupportedFormat, foNoData };
 
+// Why a line is refused, in words. The reader runs off the main thread, where a language change
+// rewrites the captions: it is handed its copies.
+struct TLineReasons {
+    QString LineTooLong, LastLineUnended, NotABar, TimeNotOfTimeframe, VolumeNotWhole, PriceNotWhole;
+    // The captions in force. Main thread.
+    static TLineReasons Current();
+};
+
 struct TFileRequest {
     QString Symbol;
     int Minutes = 0;
@@ -66,6 +75,7 @@ struct TFileRequest {
     std::function<bool(TDateTime BarTime)> IsTradeTime;
     // The file has held still long enough that a last line without its break is whole.
     bool LastLineAtRest = false;
+    TLineReasons Reasons;
 };
 
 // A line the reader refused: foInvalidFormat (does not read, or a price is no whole number of

@@ -52,6 +52,19 @@ bool TArchiveImportProgress::Check() {
 
 // --- the worker ---
 
+TArchiveImportTexts TArchiveImportTexts::Current() {
+    return {cQDFileNotFound,
+            cUAFFileStillWritten,
+            cUAFFileNotRead,
+            cUAFFileLine,
+            cQDUnsupportedFormat,
+            cQDInvalidDataFormat,
+            cQDNoDataForSelectedPeriod,
+            cUAFTooManyBars,
+            cUAFFilesSummary,
+            ArchiveFile::TLineReasons::Current()};
+}
+
 namespace {
 std::int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -62,7 +75,8 @@ std::int64_t NowMs() {
 
 TLoadArchiveFromFileThread::TLoadArchiveFromFileThread(QObject* Context, TArchiveImportJob Job,
                                                        TArchiveImportEvents Events)
-    : FContext(Context), FJob(std::move(Job)), FEvents(std::move(Events)) {
+    : FContext(Context), FJob(std::move(Job)), FTexts(TArchiveImportTexts::Current()),
+      FEvents(std::move(Events)) {
     FThread = std::thread([this] { Execute(); });
 }
 
@@ -220,7 +234,7 @@ QStringList TLoadArchiveFromFileThread::CheckMissingFiles(const QStringList& Fil
     QList<int> Periods = FJob.PeriodCodes;
     std::sort(Periods.begin(), Periods.end());
     QStringList Lines;
-    const QString Missing = QStringLiteral(": ") + cQDFileNotFound;
+    const QString Missing = QStringLiteral(": ") + FTexts.FileNotFound;
     for (const QString& Symbol : Symbols)
         for (int Code : Periods)
             if (!Present.count({Symbol, Code})) {
@@ -303,7 +317,7 @@ void TLoadArchiveFromFileThread::Execute() {
             if (Rested.Outcome == roStopped || NeedTerminate())
                 break;
             // Said as what happened: a file still being written, or one that could not be read.
-            RefuseFile((Rested.Outcome == roStillWritten ? cUAFFileStillWritten : cUAFFileNotRead) +
+            RefuseFile((Rested.Outcome == roStillWritten ? FTexts.FileStillWritten : FTexts.FileNotRead) +
                        QLatin1Char(' ') + File + QStringLiteral(": ") + Rested.Error);
             continue;
         }
@@ -317,6 +331,7 @@ void TLoadArchiveFromFileThread::Execute() {
         Request.RangeEnd = FJob.FinishDate;
         // Read at rest: a last line without its break has held the longer bound.
         Request.LastLineAtRest = true;
+        Request.Reasons = FTexts.Lines;
         if (FJob.IsTradeTime)
             Request.IsTradeTime = [this, Symbol, Minutes](TDateTime Time) {
                 return FJob.IsTradeTime(Symbol, Minutes, Time);
@@ -325,28 +340,28 @@ void TLoadArchiveFromFileThread::Execute() {
         if (!Result.BadLines.isEmpty()) {
             const ArchiveFile::TBadLine& Bad = Result.BadLines.first();
             const QString Where =
-                PlatformTexts::FillS(cUAFFileLine, {File, QString::number(Bad.Line), Bad.Why});
+                PlatformTexts::FillS(FTexts.FileLine, {File, QString::number(Bad.Line), Bad.Why});
             ++LinesRefused;
             if (Bad.Kind == ArchiveFile::foUnsupportedFormat) {
-                const QString Text = QString(cQDUnsupportedFormat) + QStringLiteral(" (") +
+                const QString Text = FTexts.UnsupportedFormat + QStringLiteral(" (") +
                                      Bad.Fields.join(QStringLiteral(", ")) + QLatin1Char(')') + Where;
                 LogMessage(QStringLiteral("Error while Reload acrchive from file: ") + File + QStringLiteral(": ") + Text,
                            QStringLiteral("Info"), 0);
                 Post([E = FEvents, Symbol, Code, Text] { E.LogMessage(Symbol, Code, Text); });
                 ++FilesRefused;
             } else {
-                RefuseFile(QString(cQDInvalidDataFormat) + Where);
+                RefuseFile(FTexts.InvalidDataFormat + Where);
             }
             continue;
         }
         if (Result.Outcome == ArchiveFile::foNoData) {
-            Post([E = FEvents, Line = Head + cQDNoDataForSelectedPeriod] { E.Log(Line); });
+            Post([E = FEvents, Line = Head + FTexts.NoDataForSelectedPeriod] { E.Log(Line); });
             continue;
         }
         if (Result.Bars.size() > FJob.MaxBars) {
-            RefuseFile(QString(cQDInvalidDataFormat) +
-                       PlatformTexts::FillS(cUAFTooManyBars, {File, QString::number(Result.Bars.size()),
-                                                              QString::number(FJob.MaxBars)}));
+            RefuseFile(FTexts.InvalidDataFormat +
+                       PlatformTexts::FillS(FTexts.TooManyBars, {File, QString::number(Result.Bars.size()),
+                                                                 QString::number(FJob.MaxBars)}));
             continue;
         }
         // Each file's start is its own: the later of the window's start and the file's last bar.
@@ -376,11 +391,10 @@ void TLoadArchiveFromFileThread::Execute() {
         ++FilesSent;
         LinesSent += Result.BarLines;
     }
-    Post([E = FEvents, Line = PlatformTexts::FillS(
-                           cUAFFilesSummary, {QString::number(FilesSent), QString::number(FilesRefused),
-                                              QString::number(LinesSent), QString::number(LinesRefused)})] {
-        E.Log(Line);
-    });
+    Post([E = FEvents, Line = PlatformTexts::FillS(FTexts.FilesSummary,
+                                                   {QString::number(FilesSent), QString::number(FilesRefused),
+                                                    QString::number(LinesSent),
+                                                    QString::number(LinesRefused)})] { E.Log(Line); });
     Post([E = FEvents] { E.Finished(false); });
     RunChecks(true);
 }

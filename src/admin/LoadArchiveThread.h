@@ -9,6 +9,8 @@
 // worker has finished sending, every expected answer came and every file sent was read again,
 // never earlier.
 
+#include "admin/ArchiveFile.h"
+
 #include "ClientLayer/all_codes_Unit.h"
 #include "model/Unit_QueryTypes.h"
 #include "platform/FileRead.h"
@@ -94,6 +96,16 @@ struct TArchiveImportJob {
     std::function<bool(const QString& Symbol, int Minutes, TDateTime BarTime)> IsTradeTime;
 };
 
+// The texts the worker tells with. A language change rewrites the captions on the main thread while
+// the worker runs: the worker is given copies, taken on the main thread when it starts.
+struct TArchiveImportTexts {
+    QString FileNotFound, FileStillWritten, FileNotRead, FileLine, UnsupportedFormat, InvalidDataFormat,
+        NoDataForSelectedPeriod, TooManyBars, FilesSummary;
+    ArchiveFile::TLineReasons Lines;
+    // The captions in force. Main thread.
+    static TArchiveImportTexts Current();
+};
+
 // One request 1114 as the worker made it: one file, whole.
 struct TArchiveFileRequest {
     // The file's name in the folder: two files may hold one symbol and timeframe (EURUSD60.csv and
@@ -129,7 +141,8 @@ struct TArchiveImportEvents {
 
 class TLoadArchiveFromFileThread {
 public:
-    // Starts at once; the calls go to Context (dropped once it is gone).
+    // Main thread. Starts at once, with the texts in force; the calls go to Context (dropped once it
+    // is gone).
     TLoadArchiveFromFileThread(QObject* Context, TArchiveImportJob Job, TArchiveImportEvents Events);
     // Abandons and joins.
     ~TLoadArchiveFromFileThread();
@@ -181,6 +194,7 @@ private:
 
     QObject* FContext;
     const TArchiveImportJob FJob;
+    const TArchiveImportTexts FTexts;
     const TArchiveImportEvents FEvents;
     mutable std::mutex FLock;
     std::condition_variable FWake;

@@ -300,10 +300,8 @@ void TOperationsForm::GridHead() {
 void TOperationsForm::ChangeLanguage() {
     const int Period = CmbBxperiod->currentIndex();
     TOptionsSection* Profile = FMain.ProFile();
-    if (Profile) {
-        SaveGridLayouts(this, *Profile, FMain.UseOnlyOptions);
-        SaveSettingHistoryPositionGrid(*Profile);
-    }
+    if (Profile)
+        SaveLayouts(*Profile);
     InitLang();
     HideTradeCommission();
     // The layouts find their columns by ID, whatever the language of the headings.
@@ -909,48 +907,44 @@ void TOperationsForm::LoadSettingsGeneralReportGrid(const TOptionsSection* Profi
     const TOptionsSection* Cols = Grid ? Grid->FindOptionsSection(QStringLiteral("Cols")) : nullptr;
     if (!Cols)
         return;
+    // The profile lists the columns the manager kept, in their order: those taken out are not
+    // there, those added are. A column the list does not offer now (the bonus without bonuses) is
+    // left out.
+    QList<int> IDs;
+    for (int I = 0; I < Cols->ChildCount(); ++I) {
+        bool Ok = false;
+        const int ID = Cols->Child(I)->Caption().toInt(&Ok);
+        if (Ok)
+            IDs << ID;
+    }
     TStringGrid* G = GeneralReportGrd;
-    G->SplitAllCells();
-    auto EntryOf = [Cols](int ID) {
-        return dynamic_cast<const TOptionsSection*>(Cols->FindOptionsSection(QString::number(ID)));
-    };
-    auto Width = [](const TOptionsSection* Entry) {
-        const TOption* O = Entry ? Entry->FindOption(QStringLiteral("ColWidth")) : nullptr;
-        return O ? O->Value().toInt() : 0;
-    };
-    if (Cols->ChildCount() > G->AllColCount()) {
-        // A column brought back by the column menu: put it where the profile keeps it.
-        for (int I = 0; I < Cols->ChildCount(); ++I) {
-            bool Ok = false;
-            const int ID = Cols->Child(I)->Name().toInt(&Ok);
-            const QString Caption = Ok ? GetColumnCaption(ID) : QString();
-            if (Caption.isEmpty() || (ID == 208 && !FMain.UseBonuses))
-                continue;
-            int Col = -1;
-            for (int C = 0; C < G->AllColCount(); ++C)
-                if (G->Objects(C, 0).toInt() == ID)
-                    Col = C;
-            if (Col < 0) {
-                const int At = std::min(I, G->AllColCount());
-                G->InsertCols(At, 1);
-                G->SetCells(At, 0, Caption);
-                G->SetObjects(At, 0, ID);
-                G->SetAlignments(At, 0, Qt::AlignRight | Qt::AlignVCenter);
-            } else if (const int W = Width(EntryOf(ID)); W > 0) {
-                G->SetColWidths(G->DisplColIndex(Col), W);
-            }
-        }
-        return;
+    ArrangeListedColumns(G, FGeneralReportColumnHeaders, IDs);
+    for (int C = 0; C < G->AllColCount(); ++C) {
+        const TOptionsSection* Entry = Cols->FindOptionsSection(QString::number(G->Objects(C, 0).toInt()));
+        const TOption* Width = Entry ? Entry->FindOption(QStringLiteral("ColWidth")) : nullptr;
+        if (const int W = Width ? Width->Value().toInt() : 0; W > 0)
+            G->SetColWidths(G->DisplColIndex(C), W);
     }
-    for (int C = G->AllColCount() - 2; C >= 0; --C) {
-        const int ID = G->Objects(C, 0).toInt();
-        if (const TOptionsSection* Entry = EntryOf(ID)) {
-            if (const int W = Width(Entry); W > 0)
-                G->SetColWidths(G->DisplColIndex(C), W);
-        } else {
-            G->RemoveCols(C, 1);
-        }
+}
+
+void TOperationsForm::SaveLayouts(TOptionsSection& Profile) {
+    SaveGridLayouts(this, Profile, FMain.UseOnlyOptions);
+    // The layouts keep the entry of a column a grid lacks now (an option column, until the server
+    // offers it): a column of the general report's list that the grid lacks was taken out by the
+    // manager, and its entry would bring it back.
+    TOptionsSection* Grid = Profile.FindOptionsSection(QStringLiteral("GeneralReportGrd"));
+    TOptionsSection* Cols = Grid ? Grid->FindOptionsSection(QStringLiteral("Cols")) : nullptr;
+    const QList<int> Listed = ListedColumnIDs(FGeneralReportColumnHeaders);
+    for (int I = Cols ? Cols->ChildCount() - 1 : -1; I >= 0; --I) {
+        bool Ok = false;
+        const int ID = Cols->Child(I)->Caption().toInt(&Ok);
+        bool InGrid = false;
+        for (int C = 0; C < GeneralReportGrd->AllColCount() && !InGrid; ++C)
+            InGrid = GeneralReportGrd->Objects(C, 0).toInt() == ID;
+        if (Ok && Listed.contains(ID) && !InGrid)
+            delete Cols->Child(I);
     }
+    SaveSettingHistoryPositionGrid(Profile);
 }
 
 void TOperationsForm::KeepInProfile() {
@@ -960,8 +954,7 @@ void TOperationsForm::KeepInProfile() {
     if (TOptionsSection* Profile = FMain.ProFile()) {
         if (TOptionsSection* Old = Profile->FindOptionsSection(ClassName()))
             delete Old;
-        SaveGridLayouts(this, *Profile, FMain.UseOnlyOptions);
-        SaveSettingHistoryPositionGrid(*Profile);
+        SaveLayouts(*Profile);
         SaveSettings(Profile->AddOptionsSection(ClassName()));
     }
     if (OperationsForm == this)

@@ -178,6 +178,8 @@ private:
     void AddOptionDealRow(const TOptionDeal& Deal, bool& Written);
     void AddDepositRow(const Structure::TDeposit& Deposit, bool& Written);
     void LoadSettingsGeneralReportGrid(const TOptionsSection* Profile);
+    // The grids' layouts and the trade settings into the profile.
+    void SaveLayouts(TOptionsSection& Profile);
     void HideTradeCommission();
     Structure::TTrader* Trader() const;
     // The account is gone: the window closes with a notice instead of waiting for ever.

@@ -60,7 +60,6 @@ struct TRiskDeskTotals {
     bool WinsUnconverted = false, LossesUnconverted = false;
     // The deposit symbols whose missing price left those amounts out: their first quote fills them in.
     QSet<QString> RatesMissing;
-    bool Unconverted() const { return WinsUnconverted || LossesUnconverted; }
 };
 
 // The amount in the deposit money of a group: divided by the symbol's bid for mode 0, multiplied by

@@ -68,10 +68,6 @@ QString Text(TPlatformText Id, std::initializer_list<QString> Args) {
     return FillS(Text(Id), Args);
 }
 
-QString EnglishText(TPlatformText Id) {
-    return Known(Id) ? QString::fromUtf8(cEnglish[Id]) : QString();
-}
-
 void SetText(TPlatformText Id, const QString& Value) {
     if (!Known(Id))
         return;

@@ -38,8 +38,6 @@ enum TPlatformText {
 
 QString Text(TPlatformText Id);
 QString Text(TPlatformText Id, std::initializer_list<QString> Args);
-// The English default, whatever was handed in.
-QString EnglishText(TPlatformText Id);
 void SetText(TPlatformText Id, const QString& Value);
 
 // Each "%s" of Text in turn replaced by the next of Args; the rest left as they are.

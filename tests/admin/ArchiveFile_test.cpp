@@ -104,6 +104,7 @@ TFileRequest Request(int Minutes, int Shift = 0) {
     R.TimeDifference = Shift;
     R.RangeStart = At(2024, 3, 4, 0, 0);
     R.RangeEnd = At(2024, 3, 5, 0, 0);
+    R.Reasons = TLineReasons::Current();
     return R;
 }
 

@@ -7,6 +7,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
+#include "ClientLayer/TranslateLang.h"
 #include "NetworkLayer/EventPump.h"
 #include "e2e/Session_fixture.h"
 #include "platform/StableFile.h"
@@ -152,6 +153,72 @@ TEST_F(ArchiveImportThreads, TheImportEndsOnceAfterTheLastAnswerOfTheLastFile) {
         }
         EXPECT_EQ(H1, 20);
     }
+}
+
+// A language change on the main thread while the worker reads: the worker tells every file and its
+// summary in the words in force when it started, and reads none of the captions the change
+// rewrites (the thread tree shows any such read as a race).
+TEST_F(ArchiveImportThreads, ALanguageChangeWhileTheWorkerRunsLeavesItsWordsAlone) {
+    QTemporaryDir Program;
+    QDir(Program.path()).mkpath(QStringLiteral("Languages"));
+    {
+        QByteArray Bytes("\xEF\xBB\xBF");
+        for (const auto& [Key, Text] :
+             {std::pair("cQDInvalidDataFormat", "Ungültiges Datenformat."),
+              std::pair("cUAFFileLine", " %s, Zeile %s: %s"), std::pair("cUAFNotABar", "kein Balken"),
+              std::pair("cQDFileNotFound", "Datei fehlt"),
+              std::pair("cUAFFilesSummary", "Dateien gesendet: %s, abgelehnt: %s. Zeilen: %s, %s.")})
+            Bytes += QByteArray(Key) + "=\r\n=" + QByteArray(Text) + "\r\n";
+        Write(QDir(Program.path()).filePath(QStringLiteral("Languages/de.ulng")), Bytes);
+    }
+    SetProgramFolder(Program.path());
+    struct TEnglishAgain {
+        ~TEnglishAgain() {
+            LoadLanguage(QStringLiteral("default"));
+            SetProgramFolder(QString());
+        }
+    } EnglishAgain;
+    LoadLanguage(QStringLiteral("default"));
+    const QString English = cQDInvalidDataFormat;
+    // Every file of the fixture's folder refused at its first line.
+    for (const QString& Name : QDir(Dir.path()).entryList({QStringLiteral("*.csv"), QStringLiteral("*.CSV")}))
+        Write(Dir.filePath(Name), "garbage\n");
+    Job.SettleMs = 5;
+    Job.StableMs = 20;
+
+    QObject Context;
+    bool Done = false;
+    QStringList Told;
+    TArchiveImportEvents Events;
+    Events.ProgressMaximum = [](int) {};
+    Events.ProgressGrow = [](int) {};
+    Events.Log = [&](const QString& Line) { Told << Line; };
+    Events.LogMessage = [&](const QString&, int, const QString& Text) { Told << Text; };
+    Events.AskMissingFiles = [&](const QStringList&) { ADD_FAILURE() << "no file is missing"; };
+    Events.Send = [&](const TArchiveFileRequest&) { ADD_FAILURE() << "no file goes"; };
+    Events.Finished = [&](bool) { Done = true; };
+    int Changes = 0;
+    {
+        TLoadArchiveFromFileThread Worker(&Context, Job, Events);
+        QElapsedTimer Clock;
+        Clock.start();
+        // The language goes back and forth for as long as the worker runs.
+        while (!Done && Clock.elapsed() < 20000) {
+            LoadLanguage(++Changes % 2 ? QStringLiteral("de") : QStringLiteral("default"));
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    }
+    ASSERT_TRUE(Done);
+    EXPECT_GT(Changes, 2);
+    const QStringList Files = Told.filter(QStringLiteral(".csv"), Qt::CaseInsensitive);
+    EXPECT_EQ(Files.size(), 40) << Told.join('\n').toStdString();
+    for (const QString& Line : Files) {
+        EXPECT_TRUE(Line.contains(English)) << Line.toStdString();
+        EXPECT_TRUE(Line.contains(QStringLiteral("line 1: not a bar"))) << Line.toStdString();
+    }
+    ASSERT_FALSE(Told.isEmpty());
+    EXPECT_TRUE(Told.last().startsWith(QStringLiteral("Files sent: 0, refused: 40.")))
+        << Told.last().toStdString();
 }
 
 // One import of a folder, each request answered at once: the requests the worker made (one per

@@ -44,6 +44,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace Structure;
@@ -527,59 +528,6 @@ TEST_F(OperationsReport, AColumnHiddenFromTheMenuStaysHiddenInEveryGridAfterAReo
     }
 }
 
-// However the manager closes the window (its Close, Esc, the frame's cross), the column he took out
-// of the trade grid is in the profile and stays out when the report opens again.
-TEST_F(OperationsReport, TheColumnChoiceIsKeptHoweverTheWindowIsClosed) {
-    struct TWay {
-        const char* Name;
-        std::function<void(TOperationsForm*)> Close;
-    };
-    const TWay Ways[] = {
-        {"Close", [](TOperationsForm* F) { ClickThroughWindow(F->CancelBtn); }},
-        {"Esc", [](TOperationsForm* F) { KeyThroughWindow(F->HistoryOperationGrd, Qt::Key_Escape); }},
-        {"the frame's cross",
-         [](TOperationsForm* F) {
-             auto* Cross = F->findChild<QAbstractButton*>(QStringLiteral("WindowCloseButton"));
-             ASSERT_TRUE(Cross);
-             ClickThroughWindow(Cross);
-         }},
-    };
-    const QString Column = cWCTTradePositionsFormSwap;
-    const auto Hidden = [&](TStringGrid* G) {
-        const int Col = GetColumnIndexByCaption(G, Column);
-        return Col >= 0 && G->IsHiddenColumn(Col);
-    };
-    for (const TWay& Way : Ways) {
-        SCOPED_TRACE(Way.Name);
-        // Each way starts from a profile that shows the column.
-        delete Profile.FindOptionsSection(QStringLiteral("SetingsHistoryPosition"));
-        delete Profile.FindOptionsSection(QStringLiteral("HistoryOperationGrd"));
-        TOperationsForm* Form = Open(TOperationsForm::tTrade);
-        Form->activateWindow();
-        QApplication::setActiveWindow(Form);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
-        TStringGrid* Grid = Form->HistoryOperationGrd;
-        ASSERT_FALSE(Hidden(Grid));
-        auto* Columns = Grid->PopupMenu ? Grid->PopupMenu->findChild<QMenu*>(QStringLiteral("ColumnsMenu")) : nullptr;
-        ASSERT_TRUE(Columns);
-        Q_EMIT Columns->aboutToShow();
-        for (QAction* A : Columns->actions())
-            if (A->text() == Column)
-                A->trigger();
-        ASSERT_TRUE(Hidden(Grid));
-        const QPointer<TOperationsForm> Alive = Form;
-        Way.Close(Form);
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ASSERT_FALSE(Alive) << "the window stays";
-        EXPECT_TRUE(OperationsForm.isNull());
-
-        TOperationsForm* Again = Open(TOperationsForm::tTrade);
-        EXPECT_TRUE(Hidden(Again->HistoryOperationGrd)) << "the column came back";
-        Again->close();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
 TEST_F(OperationsReport, GeneralReportColumnsTakenOutComeBackAtTheirPlaceWithTheirRows) {
     TOperationsForm* Form = Open();
     TStringGrid* G = Form->GeneralReportGrd;
@@ -644,9 +592,12 @@ public:
         CurrLang = QStringLiteral("de");
         LoadLanguage(CurrLang);
     }
-    ~TLanguageSwitch() {
+    static void English() {
         CurrLang = QStringLiteral("en");
         LoadLanguage(QStringLiteral("default"));
+    }
+    ~TLanguageSwitch() {
+        English();
         SetProgramFolder(QString());
     }
 
@@ -713,6 +664,117 @@ TEST_F(OperationsReport, ALanguageChangeRetitlesTheWindowAndKeepsItsColumnsPerio
     EXPECT_EQ(Form->StartDate, From);
     EXPECT_EQ(Form->EndDate, To);
     EXPECT_EQ(Trade->RowCount(), 3); // trade 102 and the totals
+}
+
+// The manager's column choice (columns taken out of the general report and one added; columns
+// hidden in the trade operations and one shown) comes back whichever way the window closed, with or
+// without a language change while it was open, over a profile that held every column before.
+TEST_F(OperationsReport, TheColumnChoiceIsKeptHoweverTheWindowIsClosedAndAfterALanguageChange) {
+    struct TWay {
+        const char* Name;
+        std::function<void(TOperationsForm*)> Close;
+    };
+    const TWay Ways[] = {
+        {"Close", [](TOperationsForm* F) { ClickThroughWindow(F->CancelBtn); }},
+        {"Esc", [](TOperationsForm* F) { KeyThroughWindow(F->HistoryOperationGrd, Qt::Key_Escape); }},
+        {"the frame's cross",
+         [](TOperationsForm* F) {
+             auto* Cross = F->findChild<QAbstractButton*>(QStringLiteral("WindowCloseButton"));
+             ASSERT_TRUE(Cross);
+             ClickThroughWindow(Cross);
+         }},
+    };
+    TLanguageSwitch German({{"cWCTTradePositionsFormSwap", "Tausch"},
+                            {"cWCTTradePositionsFormCommission", "Provision"},
+                            {"cWCTOperationOperationType", "Typ"},
+                            {"cWCTBalance", "Saldo"}});
+    // Swap, Take Profit, Type, Balance and Sum/Margin go; Commission, out by default, comes in.
+    const QList<int> Out = {35, 71, 16, 188, 287};
+    const int Commission = 34, Profit = 37;
+    const auto HeadIDs = [](TStringGrid* G) {
+        QList<int> IDs;
+        for (int C = 0; C < G->AllColCount(); ++C)
+            IDs << G->Objects(C, 0).toInt();
+        return IDs;
+    };
+    const auto HiddenIDs = [](TStringGrid* G) {
+        QList<int> IDs;
+        for (int C = 0; C < G->AllColCount(); ++C)
+            if (G->IsHiddenColumn(C))
+                IDs << G->Objects(C, 0).toInt();
+        std::sort(IDs.begin(), IDs.end());
+        return IDs;
+    };
+    // Ticks or unticks the column in the grid's column menu, as the manager does.
+    const auto Choose = [](TStringGrid* G, int ID) {
+        auto* Columns =
+            G->PopupMenu ? G->PopupMenu->findChild<QMenu*>(QStringLiteral("ColumnsMenu")) : nullptr;
+        ASSERT_TRUE(Columns);
+        Q_EMIT Columns->aboutToShow();
+        QAction* Item = nullptr;
+        for (QAction* A : Columns->actions())
+            if (A->text() == GetColumnCaption(ID))
+                Item = A;
+        ASSERT_TRUE(Item) << GetColumnCaption(ID).toStdString();
+        Item->trigger();
+    };
+    const auto Closed = [](TOperationsForm* Form, const TWay& Way) {
+        const QPointer<TOperationsForm> Alive = Form;
+        Form->activateWindow();
+        QApplication::setActiveWindow(Form);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+        Way.Close(Form);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(Alive) << "the window stays";
+        EXPECT_TRUE(OperationsForm.isNull());
+    };
+    for (const bool LanguageChange : {false, true})
+        for (const TWay& Way : Ways) {
+            SCOPED_TRACE(std::string(Way.Name) + (LanguageChange ? ", language changed" : ""));
+            TLanguageSwitch::English();
+            for (const char* Section :
+                 {"TOperationsForm", "SetingsHistoryPosition", "GeneralReportGrd", "HistoryOperationGrd"})
+                delete Profile.FindOptionsSection(QLatin1String(Section));
+            // The window was open before: the profile holds every column.
+            Open()->close();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+            TOperationsForm* Form = Open(TOperationsForm::tTrade);
+            QList<int> General = HeadIDs(Form->GeneralReportGrd);
+            QList<int> Hidden = HiddenIDs(Form->HistoryOperationGrd);
+            ASSERT_TRUE(Hidden.contains(Commission));
+            for (int ID : Out) {
+                ASSERT_TRUE(General.contains(ID)) << ID;
+                General.removeAll(ID);
+                Hidden << ID;
+            }
+            General.insert(General.indexOf(Profit), Commission);
+            Hidden.removeAll(Commission);
+            std::sort(Hidden.begin(), Hidden.end());
+            for (int ID : Out + QList<int>{Commission}) {
+                Choose(Form->GeneralReportGrd, ID);
+                Choose(Form->HistoryOperationGrd, ID);
+            }
+            ASSERT_EQ(HeadIDs(Form->GeneralReportGrd), General);
+            ASSERT_EQ(HiddenIDs(Form->HistoryOperationGrd), Hidden);
+            if (LanguageChange) {
+                German.Load();
+                Form->ChangeLanguage();
+                EXPECT_GE(GetColumnIndexByCaption(Form->GeneralReportGrd, QStringLiteral("Provision")), 0);
+                EXPECT_EQ(HeadIDs(Form->GeneralReportGrd), General);
+                EXPECT_EQ(HiddenIDs(Form->HistoryOperationGrd), Hidden);
+            }
+            Closed(Form, Way);
+
+            TOperationsForm* Again = Open(TOperationsForm::tTrade);
+            EXPECT_EQ(HeadIDs(Again->GeneralReportGrd), General);
+            EXPECT_EQ(HiddenIDs(Again->HistoryOperationGrd), Hidden);
+            // The column added is written like the others.
+            Again->SetActiveTab(TOperationsForm::tGeneral);
+            EXPECT_EQ(Cell(Again->GeneralReportGrd, GetColumnCaption(Commission), 1), QStringLiteral("0.00"));
+            Again->close();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
 }
 
 TEST_F(OperationsReport, ScrollingSidewaysMergesTheTotalsRowAgainFromTheFirstColumnInView) {

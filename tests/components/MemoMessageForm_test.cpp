@@ -13,6 +13,13 @@
 
 using MemoMessageTest = ControlsTest;
 
+namespace {
+// The window's caption and label, as the console hands them in.
+TMemoMessageForm::TTexts Texts(const QString& Label) {
+    return [Label] { return std::pair(QStringLiteral("Restore"), Label); };
+}
+} // namespace
+
 TEST_F(MemoMessageTest, WidthFollowsTheLabelAndButtonSetsTheHeight) {
     QWidget Main;
     Main.resize(600, 400);
@@ -30,9 +37,8 @@ TEST_F(MemoMessageTest, WidthFollowsTheLabelAndButtonSetsTheHeight) {
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
-        QPointer<TMemoMessageForm> Form =
-            new TMemoMessageForm(&Main, QStringLiteral("Restore"), C.Label,
-                                 QStringLiteral("1001\r\n1002\r\n1003"), C.Button, false, 3000);
+        QPointer<TMemoMessageForm> Form = new TMemoMessageForm(
+            &Main, Texts(C.Label), QStringLiteral("1001\r\n1002\r\n1003"), C.Button, false, 3000);
         Form->show();
         const int Expected = std::max(Form->LabelMessageCaption()->width() + 2 * 8 + 8, 280);
         EXPECT_EQ(Form->width(), Expected);
@@ -54,9 +60,8 @@ TEST_F(MemoMessageTest, WidthFollowsTheLabelAndButtonSetsTheHeight) {
 
 TEST_F(MemoMessageTest, AppendsLinesShowsMarkupAsTextAndCloseFreesIt) {
     QWidget Main;
-    QPointer<TMemoMessageForm> Form =
-        new TMemoMessageForm(&Main, QStringLiteral("Restore"), QStringLiteral("Accounts:"),
-                             QStringLiteral("<b>1001</b>"), true, false, 3000);
+    QPointer<TMemoMessageForm> Form = new TMemoMessageForm(&Main, Texts(QStringLiteral("Accounts:")),
+                                                           QStringLiteral("<b>1001</b>"), true, false, 3000);
     Form->show();
     Form->AppendText(QStringLiteral("1002"));
     EXPECT_EQ(Form->RichEditText()->toPlainText(), QStringLiteral("<b>1001</b>\n1002"));
@@ -67,9 +72,8 @@ TEST_F(MemoMessageTest, AppendsLinesShowsMarkupAsTextAndCloseFreesIt) {
 
 TEST_F(MemoMessageTest, AutoHideClosesAfterItsDelay) {
     TManualClock Clock;
-    QPointer<TMemoMessageForm> Form =
-        new TMemoMessageForm(nullptr, QStringLiteral("Restore"), QStringLiteral("Accounts:"),
-                             QStringLiteral("1001"), false, true, 3000);
+    QPointer<TMemoMessageForm> Form = new TMemoMessageForm(nullptr, Texts(QStringLiteral("Accounts:")),
+                                                           QStringLiteral("1001"), false, true, 3000);
     Form->show();
     Clock.Advance(2999);
     EXPECT_TRUE(Form->isVisible());

@@ -594,7 +594,8 @@ TEST_F(RiskDeskFill, AFigureLackingAPriceShowsNoneUntilItsDepositSymbolIsQuoted)
         EXPECT_EQ(Complete.value(cRDLosses).toStdString(), C.Losses.toStdString());
         EXPECT_EQ(Complete.value(cWCTTradePositionsFormProfitByPosition),
                   Lacking.value(cWCTTradePositionsFormProfitByPosition));
-        EXPECT_FALSE(T.Unconverted());
+        EXPECT_FALSE(T.WinsUnconverted);
+        EXPECT_FALSE(T.LossesUnconverted);
         EXPECT_TRUE(T.RatesMissing.isEmpty());
         EXPECT_EQ(Grid.Cells(0, Grid.RowCount() - 1), Text);
     }

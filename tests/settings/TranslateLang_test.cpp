@@ -2,7 +2,6 @@
 #include "ClientLayer/TranslateLang.h"
 #include "platform/CodePage.h"
 #include "platform/FileRead.h"
-#include "platform/PlatformTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -142,12 +141,10 @@ TEST_F(LanguageFiles, LaterKeyOfASharedVariableDecides) {
     EXPECT_EQ(cOS_ClosedByPendingOrder, "Closed by pending order");
 }
 
-// The platform's texts are captions too: each starts as the platform's own English text, and a file
-// read in the chosen language gives its reason in that language until English is back.
+// The platform's texts are captions too: a file read in the chosen language gives its reason in that
+// language until English is back.
 TEST_F(LanguageFiles, ThePlatformsTextsFollowTheLanguage) {
-    using namespace PlatformTexts;
-    for (int I = 0; I < ptCount; ++I)
-        EXPECT_EQ(Text(TPlatformText(I)), EnglishText(TPlatformText(I))) << I;
+    EXPECT_EQ(FileRead::ReadNow(Dir.path(), 100, 1000).Error, QStringLiteral("it is a folder, not a file"));
     Write("Languages", "de", "cPLTIsNotAFile=\n=es ist %s, keine Datei\ncPLTAFolder=\n=ein Ordner\n");
     LoadLanguage(QStringLiteral("de"));
     EXPECT_EQ(FileRead::ReadNow(Dir.path(), 100, 1000).Error,

@@ -142,15 +142,21 @@ TEST_F(SystemMessageTest, AClickAnywhereClosesANoticeWithoutButtons) {
     for (auto& F : Forms)
         EXPECT_TRUE(F.isNull());
 
-    // Without a click and without AutoHide it stays.
-    TManualClock Clock;
-    QPointer<TSystemMessageForm> Stays =
-        new TSystemMessageForm(&Owner, QStringLiteral("Stays"), false, QImage(), false, 1000, false, false);
-    Clock.Advance(60000);
-    Pump();
-    ASSERT_FALSE(Stays.isNull());
-    EXPECT_TRUE(Stays->isVisible());
-    Stays->close();
+    // Without a click and without a time of its own it still goes: one that stayed would stand over
+    // the console and every later notice below it.
+    for (const auto& [AutoHide, Delay] : {std::pair(false, 1000), std::pair(true, 0), std::pair(false, 0)}) {
+        SCOPED_TRACE(Delay);
+        TManualClock Clock;
+        QPointer<TSystemMessageForm> Unclicked = new TSystemMessageForm(
+            &Owner, QStringLiteral("Position 7 not found"), false, QImage(), AutoHide, Delay, false, false);
+        Clock.Advance(TSystemMessageForm::cLongestNoticeMs - 1);
+        Pump();
+        ASSERT_FALSE(Unclicked.isNull());
+        EXPECT_TRUE(Unclicked->isVisible());
+        Clock.Advance(1);
+        Pump();
+        EXPECT_TRUE(Unclicked.isNull());
+    }
 }
 
 TEST_F(SystemMessageTest, ButtonsKeepTheirRoomAndTheWindowFitsThem) {

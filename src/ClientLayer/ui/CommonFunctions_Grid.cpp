@@ -145,6 +145,23 @@ Qt::Alignment AlignmentFromOrdinal(QChar Ordinal) {
     }
 }
 
+// The column id of a list entry; 0 when it names none.
+int ListedID(const QString& Entry) {
+    const QString Value = ListValue(Entry);
+    return Value.section(QLatin1Char(';'), 0, 0).toInt();
+}
+
+// Heads column At as the list entry gives it: caption, column id and alignment.
+void HeadListedColumn(TStringGrid* Grid, const QString& Entry, int At) {
+    Grid->SetCells(At, 0, ListName(Entry));
+    const QString Value = ListValue(Entry);
+    const int Semicolon = Value.indexOf(QLatin1Char(';'));
+    const QChar Alignment =
+        Semicolon >= 0 && Semicolon + 1 < Value.size() ? Value[Semicolon + 1] : QChar('0');
+    int Index = At;
+    AddGridColumn(Grid, ListedID(Entry), AlignmentFromOrdinal(Alignment), false, false, Index);
+}
+
 } // namespace
 
 QString MenuItemCaption(const QAction* Item) {
@@ -235,14 +252,7 @@ void ToggleListedColumn(TStringGrid* Grid, const QStringList& ColumnList, QActio
                 }
             }
             Grid->MoveColumn(Last, Target);
-            Grid->SetCells(Target, 0, Caption);
-            const QString Value = ListValue(ColumnList[I]);
-            const int Semicolon = Value.indexOf(QLatin1Char(';'));
-            const int ColumnID = (Semicolon < 0 ? Value : Value.left(Semicolon)).toInt();
-            const QChar Alignment =
-                Semicolon >= 0 && Semicolon + 1 < Value.size() ? Value[Semicolon + 1] : QChar('0');
-            int Index = Target;
-            AddGridColumn(Grid, ColumnID, AlignmentFromOrdinal(Alignment), false, false, Index);
+            HeadListedColumn(Grid, ColumnList[I], Target);
             --Grid->Tag;
         }
     } else if (Grid->AllColCount() > 1) {
@@ -253,6 +263,42 @@ void ToggleListedColumn(TStringGrid* Grid, const QStringList& ColumnList, QActio
             }
     }
     AutoSizeGridColumns(Grid, GridType);
+}
+
+QList<int> ListedColumnIDs(const QStringList& ColumnList) {
+    QList<int> IDs;
+    for (const QString& Entry : ColumnList)
+        IDs << ListedID(Entry);
+    return IDs;
+}
+
+void ArrangeListedColumns(TStringGrid* Grid, const QStringList& ColumnList, const QList<int>& IDs) {
+    if (!Grid)
+        return;
+    const QList<int> Listed = ListedColumnIDs(ColumnList);
+    QList<int> Wanted;
+    for (int ID : IDs)
+        if (ID != 0 && Listed.contains(ID) && !Wanted.contains(ID))
+            Wanted << ID;
+    if (Wanted.isEmpty())
+        return;
+    Grid->SplitAllCells();
+    for (int At = 0; At < Wanted.size(); ++At) {
+        int Col = -1;
+        for (int C = At; C < Grid->AllColCount() && Col < 0; ++C)
+            if (Grid->Objects(C, 0).toInt() == Wanted[At])
+                Col = C;
+        if (Col < 0) {
+            Grid->SetAllColCount(Grid->AllColCount() + 1);
+            Col = Grid->AllColCount() - 1;
+            Grid->MoveColumn(Col, At);
+            HeadListedColumn(Grid, ColumnList[Listed.indexOf(Wanted[At])], At);
+        } else {
+            Grid->MoveColumn(Col, At);
+        }
+    }
+    if (Grid->AllColCount() > Wanted.size())
+        Grid->RemoveCols(int(Wanted.size()), Grid->AllColCount() - int(Wanted.size()));
 }
 
 namespace {

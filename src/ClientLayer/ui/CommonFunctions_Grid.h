@@ -56,6 +56,12 @@ void BuildColumnsMenu(TStringGrid* Grid, QMenu* Item, TGridType GridType);
 void CheckColumnsMenuByList(TStringGrid* Grid, const QStringList& ColumnList, QMenu* Item);
 void CheckColumnsMenu(TStringGrid* Grid, QMenu* Item);
 void ToggleListedColumn(TStringGrid* Grid, const QStringList& ColumnList, QAction* Item, TGridType GridType);
+// The column ids of a column list ("caption=id;alignment" entries), in the list's order.
+QList<int> ListedColumnIDs(const QStringList& ColumnList);
+// Gives Grid exactly the columns IDs names, in that order: a column it holds moves there, one it
+// lacks is made from its ColumnList entry, the others go. An id the list lacks is skipped; none
+// left, and the grid stays as it is.
+void ArrangeListedColumns(TStringGrid* Grid, const QStringList& ColumnList, const QList<int>& IDs);
 void ToggleColumnVisibility(TStringGrid* Grid, QAction* Item, TGridType GridType);
 void AutoSizeGridColumns(TStringGrid* Grid, TGridType GridType);
 // Keeps the automatic widths of the grid fitting whenever its view changes width (a tab shown, the

@@ -25,12 +25,6 @@ constexpr int LabelTop = 14;
 constexpr int BodyLeft = 12, BodyTop = 40, BodyRightGap = 12, BodyBottomGap = HeightWithButton - 40 - 172;
 } // namespace
 
-TMemoMessageForm::TMemoMessageForm(QWidget* Owner, const QString& Caption, const QString& LabelText,
-                                   const QString& MessageText, bool ShowButton, bool AutoHide, int HideDelay)
-    : TMemoMessageForm(
-          Owner, [Caption, LabelText] { return std::pair(Caption, LabelText); }, MessageText, ShowButton,
-          AutoHide, HideDelay) {}
-
 TMemoMessageForm::TMemoMessageForm(QWidget* Owner, TTexts Texts, const QString& MessageText, bool ShowButton,
                                    bool AutoHide, int HideDelay)
     : QDialog(Owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint),
@@ -81,10 +75,6 @@ void TMemoMessageForm::InitLang() {
     if (!FTexts)
         return;
     const auto [Caption, LabelText] = FTexts();
-    InitLang(Caption, LabelText);
-}
-
-void TMemoMessageForm::InitLang(const QString& Caption, const QString& LabelText) {
     setWindowTitle(Caption);
     FLabelMessageCaption->setText(LabelText);
     FLabelMessageCaption->adjustSize();

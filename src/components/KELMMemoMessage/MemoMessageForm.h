@@ -23,13 +23,9 @@ public:
     // ShowButton: the bottom bar with the Close button; AutoHide: close after HideDelay ms.
     TMemoMessageForm(QWidget* Owner, TTexts Texts, const QString& MessageText, bool ShowButton, bool AutoHide,
                      int HideDelay);
-    // Texts that stay as given whatever the language.
-    TMemoMessageForm(QWidget* Owner, const QString& Caption, const QString& LabelText,
-                     const QString& MessageText, bool ShowButton, bool AutoHide, int HideDelay);
 
     // The captions again, in the language in force (a language change).
     void InitLang();
-    void InitLang(const QString& Caption, const QString& LabelText);
     // Adds Text on a new line of the body.
     void AppendText(const QString& Text);
 

@@ -227,6 +227,10 @@ TSystemMessageForm::TSystemMessageForm(QWidget* AOwner, const QString& MessageTe
         setAttribute(Qt::WA_DeleteOnClose);
         // The manager goes on typing where he was: a cell's editor would close on losing the focus.
         setAttribute(Qt::WA_ShowWithoutActivating);
+        if (!btnshow && (!AutoHide || HideDelay <= 0)) {
+            AutoHide = true;
+            HideDelay = cLongestNoticeMs;
+        }
     }
     FTimer1 = new TTimer(this);
     FTimer1->SetInterval(HideDelay);

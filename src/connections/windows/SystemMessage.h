@@ -27,13 +27,18 @@ public:
     static constexpr int mrOk = 1;
     static constexpr int mrNo = 7;
     static constexpr int mrCancel = 2;
+    // The time of a modeless notice without buttons that was given none: one that never closes
+    // itself stays over the console unseen behind other windows, and every later notice stands
+    // below it.
+    static constexpr int cLongestNoticeMs = 5000;
 
     // The question: modal, both buttons with the given texts. The caller frees the window.
     TSystemMessageForm(QWidget* AOwner, const QString& MessageText, const QString& TextOK,
                        const QString& TextCancel);
     // The notice. btnshow: the "Yes" and "No" bar ("Update now" and "Close" with crit); Picture:
     // replaces the default picture when not null; AutoHide: close after HideDelay ms; ShowModal:
-    // modal (the owner frees it), else modeless (it frees itself when closed).
+    // modal (the owner frees it), else modeless (it frees itself when closed). A modeless notice
+    // without buttons always closes itself: without a time of its own, after cLongestNoticeMs.
     TSystemMessageForm(QWidget* AOwner, const QString& MessageText, bool btnshow, const QImage& Picture,
                        bool AutoHide, int HideDelay, bool ShowModal, bool crit);
 

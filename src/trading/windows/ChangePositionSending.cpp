@@ -40,6 +40,10 @@ namespace {
 
 using NewOrderChecks::cMaxLots;
 
+// As long as the close window's notice of the same: a notice that stays on gets in the way of the
+// next ones.
+constexpr int cPositionNotFoundMs = 3000;
+
 QString Coloured(double Value, const QString& Currency, int PixelSize) {
     return QStringLiteral("<span style=\"font-size:%1px;color:%2\">%3</span>")
         .arg(PixelSize)
@@ -163,8 +167,8 @@ void TNewChangePositionForm::ChangePositionBtnClick() {
     StopLossValue = Stops->StopLossPrice();
     const TPosition* P = Position();
     if (!P) {
-        FMain.ShowNotice(NewOrderChecks::FormatS(cMCPPositionNotFound, {QString::number(FPositionID)}), 0,
-                         false);
+        FMain.ShowNotice(NewOrderChecks::FormatS(cMCPPositionNotFound, {QString::number(FPositionID)}),
+                         cPositionNotFoundMs, false);
         close();
         return;
     }
@@ -253,5 +257,6 @@ void TNewChangePositionForm::CloseFormPositionClosed() {
     FMain.LockedWindows().UnlockAll();
     FExecuting = false;
     close();
-    FMain.ShowNotice(NewOrderChecks::FormatS(cMCPPositionNotFound, {QString::number(FPositionID)}), 0, false);
+    FMain.ShowNotice(NewOrderChecks::FormatS(cMCPPositionNotFound, {QString::number(FPositionID)}),
+                     cPositionNotFoundMs, false);
 }
