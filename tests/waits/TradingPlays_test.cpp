@@ -181,14 +181,6 @@ protected:
     void RunRow(const TPlayRow& Row);
 };
 
-// The word that the server's answer was lost, from the caption table.
-QString AnswerLost() {
-    for (std::size_t I = 0; I < CaptionKeyCount(); ++I)
-        if (QLatin1String(CaptionKeys()[I].Key) == QLatin1String("cRWAnswerLost"))
-            return *CaptionKeys()[I].Variable;
-    return QString();
-}
-
 // A window's end: the failures it must not tell.
 const QString& Failed(int I) {
     static const QString Texts[] = {cTradeOutcomeUnknown, cNoAnswerFromServer, cLinkLostDuringWait};
@@ -560,12 +552,12 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
     auto Matches = [&](const QString& Own) {
         if (ReadTimeoutMs == 0 || Own.isEmpty())
             return Shown == Own;
-        return Shown.contains(Own) && !AnswerLost().isEmpty() && Shown.contains(AnswerLost());
+        return Shown.contains(Own) && Shown.contains(cRWAnswerLost);
     };
     EXPECT_TRUE(std::any_of(Expected.begin(), Expected.end(), Matches))
         << "told \"" << Shown.toStdString() << "\", not \""
         << Expected.join(QStringLiteral("\" or \"")).toStdString() << "\""
-        << (ReadTimeoutMs > 0 ? " with \"" + AnswerLost().toStdString() + "\"" : std::string()) << "\n"
+        << (ReadTimeoutMs > 0 ? " with \"" + cRWAnswerLost.toStdString() + "\"" : std::string()) << "\n"
         << Dump.toStdString();
     for (int I = 0; I < 3; ++I) {
         EXPECT_EQ(Noticed(Failed(I), From), 0) << Dump.toStdString();
