@@ -55,6 +55,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -547,12 +548,13 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
     EXPECT_EQ(Sent() - Before, 1) << "requests sent";
     const QStringList Expected = Row.Notice(*this, Object);
     const QString Shown = Told(From).join(QLatin1Char('|'));
-    // Told after its result was lost: its own outcome and the word that the answer was lost (a
+    // Told after its result was lost: its own outcome, with the word that the answer was lost when
+    // the window still waited for it (one that closed on its own listing first told it already; a
     // window that ends without a notice ends so still).
     auto Matches = [&](const QString& Own) {
-        if (ReadTimeoutMs == 0 || Own.isEmpty())
-            return Shown == Own;
-        return Shown.contains(Own) && Shown.contains(cRWAnswerLost);
+        if (Shown == Own)
+            return true;
+        return ReadTimeoutMs > 0 && !Own.isEmpty() && Shown.contains(Own) && Shown.contains(cRWAnswerLost);
     };
     EXPECT_TRUE(std::any_of(Expected.begin(), Expected.end(), Matches))
         << "told \"" << Shown.toStdString() << "\", not \""
@@ -574,8 +576,14 @@ void TradingPlaysTest::RunPlay() {
     for (const bool Money : {false, true}) {
         MoneyGroup = Money;
         ASSERT_TRUE(Session());
+        bool Fresh = true;
         for (const TPlayRow& Row : Rows)
             if (Row.Money == Money) {
+                // A result the link stopped reading ends the link (the console reconnects): each
+                // row then starts on a session of its own.
+                if (ReadTimeoutMs > 0 && !std::exchange(Fresh, false)) {
+                    ASSERT_TRUE(Session());
+                }
                 RunRow(Row);
                 ASSERT_FALSE(HasFatalFailure());
             }
