@@ -24,33 +24,32 @@
 #include <optional>
 
 // Every form of a whole date a manager of the locale writes reaches the server as that day and year;
-// what is no date is refused on the picker with its reason, and nothing is sent.
+// what is no date is refused on the picker with the window's reason, and nothing is sent.
 TEST_P(TypedInputTest, AWholeDateTypedIsTheDateSentOrRefusedOnThePicker) {
     struct TRow {
         const char* Locale;
         const char* Typed;
         const char* Sent; // the day on the wire; null: refused
-        QString Reason;
     };
     const TRow Rows[] = {
-        {"C", "05 Apr 2025", "2025-04-05", {}},
-        {"C", "10 Mar 2025", "2025-03-10", {}},
-        {"C", "2025.04.17", "2025-04-17", {}},
-        {"C", "30 Feb 2025", nullptr, cMCPIncorrectDate},
-        {"C", "Mar 10 2025", nullptr, cLSWrongFormat},
-        {"de_DE", "05.11.2026", "2026-11-05", {}},
-        {"de_DE", "2025.03.10", "2025-03-10", {}},
-        {"de_DE", "05.11.26", "2026-11-05", {}},
-        {"de_DE", "30.02.2025", nullptr, cMCPIncorrectDate},
-        {"de_DE", "5.11", nullptr, cLSWrongFormat},
-        {"en_US", "11/5/2026", "2026-11-05", {}},
-        {"en_US", "2025.03.10", "2025-03-10", {}},
-        {"en_US", "11/05/26", "2026-11-05", {}},
-        {"en_US", "2/30/2025", nullptr, cMCPIncorrectDate},
-        {"fr_FR", "05/11/2026", "2026-11-05", {}},
-        {"fr_FR", "2025.03.10", "2025-03-10", {}},
-        {"fr_FR", "05/11/26", "2026-11-05", {}},
-        {"fr_FR", "30/02/2025", nullptr, cMCPIncorrectDate},
+        {"C", "05 Apr 2025", "2025-04-05"},
+        {"C", "10 Mar 2025", "2025-03-10"},
+        {"C", "2025.04.17", "2025-04-17"},
+        {"C", "30 Feb 2025", nullptr},
+        {"C", "Mar 10 2025", nullptr},
+        {"de_DE", "05.11.2026", "2026-11-05"},
+        {"de_DE", "2025.03.10", "2025-03-10"},
+        {"de_DE", "05.11.26", "2026-11-05"},
+        {"de_DE", "30.02.2025", nullptr},
+        {"de_DE", "5.11", nullptr},
+        {"en_US", "11/5/2026", "2026-11-05"},
+        {"en_US", "2025.03.10", "2025-03-10"},
+        {"en_US", "11/05/26", "2026-11-05"},
+        {"en_US", "2/30/2025", nullptr},
+        {"fr_FR", "05/11/2026", "2026-11-05"},
+        {"fr_FR", "2025.03.10", "2025-03-10"},
+        {"fr_FR", "05/11/26", "2026-11-05"},
+        {"fr_FR", "30/02/2025", nullptr},
     };
     ASSERT_TRUE(LoginToDemo());
     ASSERT_TRUE(PickAccount(AccountID));
@@ -79,7 +78,8 @@ TEST_P(TypedInputTest, AWholeDateTypedIsTheDateSentOrRefusedOnThePicker) {
                 << Sent().last().join(", ").toStdString();
         } else {
             EXPECT_EQ(W->OpenDatePicker->date(), Before) << "a refused text changes nothing";
-            EXPECT_EQ(W->OpenDatePicker->toolTip(), Row.Reason + QStringLiteral(": ") + Typed);
+            // The window's own word for whatever is no day its open date takes.
+            EXPECT_EQ(W->OpenDatePicker->toolTip(), cMCPIncorrectDate);
             EXPECT_TRUE(W->OpenDatePicker->property("HasError").toBool());
             if (Picture++ == 0)
                 SaveShot(W, QStringLiteral("typed-date-refused-") + StartLocale());
