@@ -293,7 +293,7 @@ TEST_F(ChangePositionTest, AVanishedPositionClosesTheWindowAndNothingOpensWithou
     Settle();
     EXPECT_TRUE(NewChangePositionForm.isNull());
     EXPECT_TRUE(
-        Main.Called(QStringLiteral("Notice 0: ") + QStringLiteral("Position %1 not found").arg(cPosition)));
+        Main.Called(QStringLiteral("Notice 3000: ") + QStringLiteral("Position %1 not found").arg(cPosition)));
     EXPECT_TRUE(Codes().isEmpty());
     (void)W;
 }

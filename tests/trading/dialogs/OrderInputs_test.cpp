@@ -77,9 +77,10 @@ TEST_F(OrderInputsTest, DeleteBeforeTheSeparatorTakesTheFirstDecimalAndNothingIs
     EXPECT_TRUE(Combo->currentText().isEmpty());
 }
 
-// Backspace right after the separator of a volume in lots takes the last whole digit, never the
-// separator: "1.00" never becomes a hundredfold "100". Elsewhere it takes what it always takes.
-TEST_F(OrderInputsTest, BackspaceAfterTheSeparatorOfALotVolumeKeepsIt) {
+// Backspace in a volume in lots takes the character before the caret, as in any text field: the
+// caret never jumps the separator to take a digit the manager did not point at, and what is left
+// is read as it stands.
+TEST_F(OrderInputsTest, BackspaceInALotVolumeTakesTheCharacterBeforeTheCaret) {
     struct TCase {
         const char* Locale;
         const char* Text;
@@ -87,10 +88,10 @@ TEST_F(OrderInputsTest, BackspaceAfterTheSeparatorOfALotVolumeKeepsIt) {
         const char* Kept;
     };
     const TCase Cases[] = {
-        {"C", "1.00", 2, ".00"},
-        {"C", "12.50", 3, "1.50"},
+        {"C", "1.00", 2, "100"},
+        {"C", "12.50", 3, "1250"},
         {"C", "12.50", 5, "12.5"},
-        {"de_DE", "1,00", 2, ",00"},
+        {"de_DE", "1,00", 2, "100"},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Text);
