@@ -292,8 +292,8 @@ TEST_F(ChangePositionTest, AVanishedPositionClosesTheWindowAndNothingOpensWithou
     Main.Push(16, Header(cAccount) + PositionRecord(cPosition + 5, 1, 1.195, 0, 0, 0, 0, OpenDate));
     Settle();
     EXPECT_TRUE(NewChangePositionForm.isNull());
-    EXPECT_TRUE(
-        Main.Called(QStringLiteral("Notice 3000: ") + QStringLiteral("Position %1 not found").arg(cPosition)));
+    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 3000: ") +
+                            QStringLiteral("Position %1 not found").arg(cPosition)));
     EXPECT_TRUE(Codes().isEmpty());
     (void)W;
 }
