@@ -7,6 +7,7 @@
 #include "main/parts/MainRefresh.h"
 #include "main/pages/AccountPages.h"
 #include "mainaccounts/MainAccounts_fixture.h"
+#include "WindowClicks.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
@@ -404,7 +405,7 @@ TEST_P(AccountTicksTest, AGroupOperationActsOnTheTicksOfThePageInViewOnly) {
     ASSERT_EQ(Ticked.keys(), QList<int>{FirstPage[0]});
 
     // The next page: the tick of the page left is gone.
-    QTest::mouseClick(Bar->NextButton(), Qt::LeftButton);
+    ClickThroughWindow(Bar->NextButton());
     ASSERT_TRUE(PageShown([&] { return !GridIDs(Grid).isEmpty() && !GridIDs(Grid).contains(FirstPage[0]); }));
     EXPECT_EQ(Bar->CurrentPage(), 2);
     EXPECT_TRUE(Ticked.isEmpty());
@@ -443,7 +444,7 @@ TEST_P(AccountTicksTest, AGroupOperationActsOnTheTicksOfThePageInViewOnly) {
     EXPECT_TRUE(Ticked.isEmpty());
     EXPECT_TRUE(Label->isHidden());
     // Back on the first page its account is not ticked.
-    QTest::mouseClick(Bar->PrevButton(), Qt::LeftButton);
+    ClickThroughWindow(Bar->PrevButton());
     ASSERT_TRUE(PageShown([&] { return GridIDs(Grid) == FirstPage; }));
     EXPECT_FALSE(Grid->GetCheckBoxState(0, 1));
     EXPECT_TRUE(Ticked.isEmpty());

@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 using namespace Structure;
@@ -474,7 +476,10 @@ TEST_F(NewOrderTest, TellsItsOwnListedOutcomeWhenItsAnswerIsLost) {
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         Host.Events.clear();
-        TRequestWait::SetDefaultTimeoutMs(200);
+        // A short bound only where the case lets it pass: elsewhere a slow machine would end the
+        // wait by it before the case's own step.
+        const bool Bound = std::strchr(C.Steps, 'B') != nullptr;
+        TRequestWait::SetDefaultTimeoutMs(Bound ? 200 : 60000);
         TNewOrderForm* F = Open(7);
         F->VolumeOrder->SetText("0.50");
         Pump();
@@ -482,7 +487,10 @@ TEST_F(NewOrderTest, TellsItsOwnListedOutcomeWhenItsAnswerIsLost) {
         Click(F->OpenOrderBtn);
         ASSERT_EQ(Host.Requests.Pushed.size(), Sent + 1);
         for (const char* Step = C.Steps; *Step; ++Step) {
-            ASSERT_TRUE(Form) << *Step;
+            // The bound may have passed already when its step comes: that is the step.
+            if (*Step != 'B') {
+                ASSERT_TRUE(Form) << *Step;
+            }
             if (*Step == 'L') {
                 TPosition* Own = Model.AddPosition(T, ++ID, Symbol, 105, 0.5, 10);
                 Own->OpenPrice = 1.10017;

@@ -322,7 +322,7 @@ std::vector<TPlayRow> PlayRows() {
             if (!W)
                 return nullptr;
             if (Part) {
-                QTest::mouseClick(W->PartCloseRb, Qt::LeftButton);
+                ClickThroughWindow(W->PartCloseRb);
                 W->VolumeOrder->setEditText(QLocale().toString(0.5, 'f', 2));
             }
             if (AtPrice) {
