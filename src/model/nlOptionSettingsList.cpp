@@ -2,8 +2,11 @@
 
 #include "ClientLayer/CommonFunctions.h"
 #include "ClientLayer/SharedGlobal.h"
+#include "model/ModelClock.h"
+#include "model/Unit_QueryTypes_Options.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -138,6 +141,26 @@ TOptionSettings TOptionsSettingsList::GetOptionSettingsFromUsed(const TOptionSet
     return Result;
 }
 
+bool TOptionsSettingsList::CopyByID(std::int64_t OptionSettingsID, TOptionSettings& OptionSettings) {
+    TGuard Own(FAccessCS);
+    try {
+        // Copied aside first, so that a copy that fails leaves the argument whole.
+        const std::optional<TOptionSettings> Found =
+            FirstWhere([&](const TOptionSettings& S) { return S.ID == OptionSettingsID; });
+        if (Found) {
+            TOptionSettings Copy = *Found;
+            // The rows are the copy's own, not shared with the list's record.
+            Copy.OptionSettingsParams.detach();
+            OptionSettings = std::move(Copy);
+        }
+        return true;
+    } catch (const std::exception& E) {
+        LogMessage(QStringLiteral("Error in TOptionsSettingsList.CopyByID: ") + QString::fromUtf8(E.what()),
+                   QStringLiteral("Error"), 1);
+        return false;
+    }
+}
+
 bool TOptionsSettingsList::IsContains(std::int64_t OptionSettingsID) {
     bool Found = false;
     Scan([&](const TOptionSettings& S, int) { return Found = S.ID == OptionSettingsID; });
@@ -269,6 +292,41 @@ TOptionSettings TOptionsSettingsList::ChangeLastSelectedParamID(std::int64_t Opt
                                                                 std::int32_t Value) {
     return ChangeFirst(OptionSettingsID, "TOptionsSettingsList.ChangeLastSelectedParamID",
                        [&](TOptionSettings& S) { S.LastSelectedParamID = Value; });
+}
+
+bool TOptionsSettingsList::FillOptionPosition(std::int32_t OptionSettingID,
+                                              std::int32_t OptionSettingParamsID,
+                                              TOptionPosition& OptionPosition) {
+    TGuard Own(FAccessCS);
+    std::optional<TOptionSettings> Setting;
+    std::optional<TOptionSettingParams> Row;
+    Scan([&](const TOptionSettings& S, int) {
+        if (S.ID != std::int64_t(OptionSettingID))
+            return false;
+        Setting = S;
+        for (const TOptionSettingParams& P : S.OptionSettingsParams)
+            if (P.ID == OptionSettingParamsID) {
+                Row = P;
+                break;
+            }
+        return true;
+    });
+    if (!Setting || !Row)
+        return false;
+    OptionPosition.OptionType = Setting->OptionType;
+    OptionPosition.SettingName = Setting->Name;
+    OptionPosition.SymbolName = Setting->SymbolName;
+    OptionPosition.StopLine = Row->StopLine;
+    OptionPosition.PayoutPercentage = Row->PayoutPercentage;
+    OptionPosition.EarlyClosing = Row->EarlyClosing;
+    OptionPosition.Interval = Row->Interval;
+    OptionPosition.Period = Row->Period;
+    OptionPosition.OpenDate = Structure::ModelNow();
+    OptionPosition.ExpiryDate =
+        OptionPosition.OpenDate + double(Row->Period) * 1000.0 / double(DateTimeUnit::cMSecsPerDay);
+    OptionPosition.IsEarlyClosing = false;
+    OptionPosition.ExpiryPrice = -1;
+    return true;
 }
 
 namespace nlOptionSettingsList {

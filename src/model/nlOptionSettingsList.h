@@ -15,6 +15,8 @@
 #include <mutex>
 #include <optional>
 
+struct TOptionPosition;
+
 // One period row of an option setting.
 struct TOptionSettingParams {
     std::int32_t ID = 0;
@@ -69,6 +71,10 @@ public:
     // The used record with the ID of AOptionSettings and its type; "not found" (type untouched) when none.
     TOptionSettings GetOptionSettingsFromUsed(const TOptionSettings& AOptionSettings,
                                               TOptionType& OptionType);
+    // Copies every field of the record with that ID into OptionSettings, the period rows into an
+    // array of its own; an unknown ID leaves OptionSettings as it was. False only when the copy failed
+    // (logged; OptionSettings is then untouched too).
+    bool CopyByID(std::int64_t OptionSettingsID, TOptionSettings& OptionSettings);
 
     bool IsContains(std::int64_t OptionSettingsID);
     bool IsContains(const QString& Name, TOptionType OptionType);
@@ -95,6 +101,13 @@ public:
     // a record with ID -1 and nothing else.
     TOptionSettings ChangeShowOptionSetting(std::int64_t OptionSettingsID, bool Value);
     TOptionSettings ChangeLastSelectedParamID(std::int64_t OptionSettingsID, std::int32_t Value);
+    // Prepares a new option position from the setting and its period row with those IDs: type,
+    // setting name and symbol from the setting; stop line, payout, early closing, interval and period
+    // from the row; opened now (the model clock), expiring Period seconds later, not closed early,
+    // expiry price -1. ID, account, direction, price and sum stay the caller's. False, and the
+    // position untouched, without the setting or the row.
+    bool FillOptionPosition(std::int32_t OptionSettingID, std::int32_t OptionSettingParamsID,
+                            TOptionPosition& OptionPosition);
 
     // This class's own lock, held across several calls.
     void Lock() { FAccessCS.lock(); }

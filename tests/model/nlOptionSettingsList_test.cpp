@@ -1,5 +1,7 @@
 #include "model/nlOptionSettingsList.h"
 
+#include "model/ModelClock.h"
+#include "model/Unit_QueryTypes_Options.h"
 #include "model_fixture.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +73,102 @@ TEST_F(TOptionSettingsTest, LookupsReturnCopiesOrTheNotFoundRecord) {
     TOptionSettings Copy = List.ByID(10);
     Copy.OptionSettingsParams[0].Period = 1;
     EXPECT_EQ(List.ByID(10).OptionSettingsParams[0].Period, 60);
+}
+
+TEST_F(TOptionSettingsTest, CopyByIDCopiesTheWholeRecordOrLeavesItsArgument) {
+    const TOptionSettings Before = Setting(77, QStringLiteral("kept"), QStringLiteral("USDJPY"), otRange,
+                                           true, true, {{771, 5, 0, 0, 0, 0}});
+    List.ChangeLastSelectedParamID(12, 121);
+    struct TCase {
+        const char* What;
+        std::int64_t ID;
+        TOptionSettings Expected;
+    };
+    const TCase Cases[] = {
+        {"every field and row", 12, List.ByID(12)},
+        {"a record without rows", 13, List.ByID(13)},
+        {"unknown ID", 99, Before},
+        {"ID -1", -1, Before},
+    };
+    for (const TCase& C : Cases) {
+        TOptionSettings Copy = Before;
+        EXPECT_TRUE(List.CopyByID(C.ID, Copy)) << C.What;
+        EXPECT_EQ(Copy, C.Expected) << C.What;
+    }
+
+    // The rows copied are the copy's own.
+    TOptionSettings Copy;
+    ASSERT_TRUE(List.CopyByID(10, Copy));
+    Copy.OptionSettingsParams[0].Period = 1;
+    Copy.OptionSettingsParams.removeLast();
+    EXPECT_EQ(List.ByID(10).OptionSettingsParams.size(), 2);
+    EXPECT_EQ(List.ByID(10).OptionSettingsParams[0].Period, 60);
+}
+
+TEST_F(TOptionSettingsTest, FillOptionPositionTakesTheSettingAndItsRowOrLeavesThePosition) {
+    constexpr TDateTime Now = 45000.25;
+    Structure::SetModelClock([] { return Now; });
+    // What the caller fills, and fields of an earlier position the new one must not keep.
+    TOptionPosition Before;
+    Before.ID = 5;
+    Before.TraderID = 1001;
+    Before.Direction = odBottom;
+    Before.OpenPrice = 1.5;
+    Before.InvestmentSum = 250;
+    Before.OptionType = otRange;
+    Before.SettingName = QStringLiteral("old");
+    Before.SymbolName = QStringLiteral("OLD");
+    Before.StopLine = Before.PayoutPercentage = Before.EarlyClosing = Before.Interval = Before.Period = 9;
+    Before.OpenDate = Before.ExpiryDate = 1;
+    Before.IsEarlyClosing = true;
+    Before.ExpiryPrice = 2;
+    Before.OptionEqualityPrices = true;
+    auto Text = [](const TOptionPosition& P) {
+        return QStringLiteral("%1 %2 %3 %4 %5 %6 %7|%8 %9 %10 %11 %12 %13|%14 %15 %16 %17")
+            .arg(P.ID)
+            .arg(P.TraderID)
+            .arg(int(P.Direction))
+            .arg(P.OpenPrice)
+            .arg(P.InvestmentSum)
+            .arg(int(P.OptionEqualityPrices))
+            .arg(int(P.OptionType))
+            .arg(P.SettingName + QLatin1Char('/') + P.SymbolName)
+            .arg(P.StopLine)
+            .arg(P.PayoutPercentage)
+            .arg(P.EarlyClosing)
+            .arg(P.Interval)
+            .arg(P.Period)
+            .arg(P.OpenDate, 0, 'f', 6)
+            .arg((P.ExpiryDate - P.OpenDate) * 86400, 0, 'f', 3)
+            .arg(int(P.IsEarlyClosing))
+            .arg(P.ExpiryPrice);
+    };
+    const QString Caller = QStringLiteral("5 1001 5 1.5 250 1 ");
+    struct TCase {
+        const char* What;
+        std::int32_t SettingID, RowID;
+        bool Filled;
+        QString Expected;
+    };
+    const TCase Cases[] = {
+        // A period of 60 seconds expires one minute after the opening.
+        {"row of 60 s", 10, 101, true,
+         Caller + QStringLiteral("0|beta/EURUSD 10 80 5 0 60|45000.250000 60.000 0 -1")},
+        {"row with an interval", 12, 121, true,
+         Caller + QStringLiteral("2|gamma/GBPUSD 60 150 0 50 3600|45000.250000 3600.000 0 -1")},
+        // Row 102 of setting 12, not the row of the same ID in setting 10.
+        {"row ID shared with another setting", 12, 102, true,
+         Caller + QStringLiteral("2|gamma/GBPUSD 0 0 0 0 60|45000.250000 60.000 0 -1")},
+        {"unknown setting", 99, 101, false, Text(Before)},
+        {"row of another setting", 10, 111, false, Text(Before)},
+        {"setting without rows", 13, 101, false, Text(Before)},
+    };
+    for (const TCase& C : Cases) {
+        TOptionPosition Position = Before;
+        EXPECT_EQ(List.FillOptionPosition(C.SettingID, C.RowID, Position), C.Filled) << C.What;
+        EXPECT_EQ(Text(Position).toStdString(), C.Expected.toStdString()) << C.What;
+    }
+    Structure::SetModelClock(nullptr);
 }
 
 TEST_F(TOptionSettingsTest, UsedSettingsAndTheirTypes) {

@@ -71,6 +71,12 @@ TOptionsSettingsList::TOptionSettingsArray SettingsOfType(TOptionType Type) {
                 : TOptionsSettingsList::TOptionSettingsArray();
 }
 
+// The window's own copy of the chosen setting, as the list holds it.
+void CopySetting(std::int64_t ID, TOptionSettings& Setting) {
+    if (const auto List = Settings())
+        List->CopyByID(ID, Setting);
+}
+
 bool IsTypeOffered(TOptionType Type) {
     const auto List = Settings();
     return List && List->IsUsedByOptionTypeExists(Type) && !SettingsOfType(Type).isEmpty();
@@ -341,7 +347,7 @@ void TBuyOptionFrm::FillOptionNames() {
     if (Chosen >= 0) {
         if (Names[Chosen].ID != FOptionSettings.ID)
             FOptionSettingsParamsID = -1; // another setting: its own first period
-        FOptionSettings = Names[Chosen];
+        CopySetting(Names[Chosen].ID, FOptionSettings);
     } else {
         FOptionSettings = TOptionSettings::NotFound();
     }
@@ -378,7 +384,7 @@ void TBuyOptionFrm::OptionNameCmbChange() {
     if (Index >= 0 && Index < Names.size()) {
         if (Names[Index].ID != FOptionSettings.ID)
             FOptionSettingsParamsID = -1;
-        FOptionSettings = Names[Index];
+        CopySetting(Names[Index].ID, FOptionSettings);
     }
     RefreshSettingDependants();
 }
@@ -471,20 +477,15 @@ void TBuyOptionFrm::BuyOption(bool High) {
     if (Locked.IsLocked(ClassName()) || !IsDirectionAllowed())
         return;
     const Structure::TSymbol* S = Symbol();
-    const TOptionSettingParams Row = PeriodRow();
+    // The setting and its period row make the position; the window adds only what is its own.
     TOptionPosition Position;
+    const auto List = Settings();
+    if (!List || !List->FillOptionPosition(int(FOptionSettings.ID), FOptionSettingsParamsID, Position))
+        return;
     Position.TraderID = FTraderID;
-    Position.OptionType = FOptionType;
-    Position.SettingName = FOptionSettings.Name;
-    Position.SymbolName = FOptionSettings.SymbolName;
     // The bid itself, not the text the label shows.
     Position.OpenPrice = S->Bid();
     Position.InvestmentSum = Sum();
-    Position.StopLine = Row.StopLine;
-    Position.PayoutPercentage = Row.PayoutPercentage;
-    Position.EarlyClosing = Row.EarlyClosing;
-    Position.Interval = Row.Interval;
-    Position.Period = Row.Period;
     Position.Direction = High ? cHighDirection[FOptionType] : cLowDirection[FOptionType];
     Locked.Lock(ClassName());
     TServerRequests* Server = FHost->Server();
