@@ -1,8 +1,10 @@
 // What the demo peer plays on its switches, as the console's link receives it: records last first,
 // the requester's messages ahead of a trading request's result or behind it, a late result (also
 // one past the link's read time-out while the listing came at once), the positions before a close's
-// result, quotes and the server time on clocks of their own, no time message at login; and a close
-// at the manager's own price. The default run is checked beside them.
+// result, the link lost before a trading request's result or before its listing, a listing of
+// positions that lacks another party's position pushed ahead of it, quotes and the server time on
+// clocks of their own, no time message at login; and a close at the manager's own price. The
+// default run is checked beside them.
 
 #include "DemoPeer_fixture.h"
 
