@@ -17,7 +17,11 @@
 // runs the quote times that far ahead of the trade clock (negative: behind); --time-clock SECONDS runs the
 // server time (11) that far ahead of the trade clock (negative: behind); --no-time-message sends no server
 // time at login. --listing first with --answer-late past the console's read time-out (20 s) plays a
-// result that comes too late while the listing came at once.
+// result that comes too late while the listing came at once. --drop-before-result drops the requester's
+// link once a trading request was carried out, before its result; --drop-before-listing --listing-gap
+// after its result, instead of its listing (and a close's result 78); --stale-listing SYMBOL,TYPE,VOLUME
+// answers a listing of positions (2014) as it stood before another party's position of that symbol, type (105
+// buy, 104 sell) and volume, opened on the account and pushed first.
 
 #include "model/Quote.h"
 #include "platform/NumericLocale.h"
@@ -27,6 +31,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <csignal>
 #include <cstdio>
@@ -47,7 +52,8 @@ int Usage(const char* Program) {
         "       [--refuse CODE=RESULT[xTIMES]]... [--drop CODE]... [--mute CODE]... [--quote-proxy]\n"
         "       [--reverse-records] [--listing first|last] [--listing-gap MS] [--answer-late MS]\n"
         "       [--positions-before-close] [--quote-clock SECONDS] [--time-clock SECONDS]\n"
-        "       [--no-time-message]]\n",
+        "       [--no-time-message] [--drop-before-result] [--drop-before-listing]\n"
+        "       [--stale-listing SYMBOL,TYPE,VOLUME]]\n",
         Program);
     return 2;
 }
@@ -72,6 +78,21 @@ bool Seconds(const char* Text, int& Value) {
     if (*Text == '\0' || *end != '\0' || v < -864000 || v > 864000)
         return false;
     Value = int(v);
+    return true;
+}
+
+// SYMBOL,TYPE,VOLUME of the stale listing: a buy (105) or sell (104) of a volume above 0 and at most
+// 1000 lots.
+bool StaleListing(const char* Text, TDemoPlay::TStaleListing& Value) {
+    const QStringList parts = QString::fromLocal8Bit(Text).split(QLatin1Char(','));
+    if (parts.size() != 3 || parts[0].trimmed().isEmpty())
+        return false;
+    bool typeRead = false, volumeRead = false;
+    const int type = parts[1].toInt(&typeRead);
+    const double volume = parts[2].toDouble(&volumeRead);
+    if (!typeRead || (type != 104 && type != 105) || !volumeRead || !(volume > 0) || volume > 1000)
+        return false;
+    Value = {true, parts[0].trimmed(), type, volume};
     return true;
 }
 
@@ -157,6 +178,14 @@ int main(int argc, char** argv) {
             played = true;
         } else if (std::strcmp(argv[i], "--no-time-message") == 0) {
             play.NoTimeMessage = played = true;
+        } else if (std::strcmp(argv[i], "--drop-before-result") == 0) {
+            play.DropBeforeResult = played = true;
+        } else if (std::strcmp(argv[i], "--drop-before-listing") == 0) {
+            play.DropBeforeListing = played = true;
+        } else if (std::strcmp(argv[i], "--stale-listing") == 0 && hasValue) {
+            if (!StaleListing(argv[++i], play.StaleListing))
+                return Usage(argv[0]);
+            played = true;
         } else
             return Usage(argv[0]);
     }
@@ -190,6 +219,10 @@ int main(int argc, char** argv) {
                 demoPeer->DropRequests(code);
             for (int code : mutes)
                 demoPeer->MuteRequests(code);
+            if (play.StaleListing.On && !demoPeer->WithData([&](TDemoDataSet& D) {
+                    return D.FindSymbol(play.StaleListing.Symbol) != nullptr;
+                }))
+                return Usage(argv[0]);
             demoPeer->SetPlay(play);
             if (quoteProxy) {
                 proxy = std::make_unique<TQuoteProxyStub>();

@@ -28,8 +28,10 @@
 // its group changed; group 0 leaves it unchanged); order requests give 18; group, symbol, holiday,
 // option-setting, feed and range edits push the changed record or list.
 // What it plays beyond that (record order, the requester's messages against the result, a late
-// result, the clocks of the quotes and of the server time, the time message left out) is switched
-// by TDemoPlay; Arrange, QuoteOut and ServerTimeOut apply it.
+// result, a link lost before a trading request's result or before its listing, a listing of
+// positions answered as it stood before another party's position pushed first, the clocks of the
+// quotes and of the server time, the time message left out) is switched by TDemoPlay; Arrange,
+// Handle, QuoteOut and ServerTimeOut apply it.
 // Every request is first held against the request table (DemoRequestRules.h): one that breaks it
 // is refused with the result the table gives (161 for a value missing, left over, of the wrong kind
 // or outside its set, or the protocol's own byte for a price, volume, password, group, step or
@@ -378,6 +380,23 @@ TDemoMessage TDemoPeer::ServerTimeOut() const {
 
 void TDemoPeer::Arrange(TPeerReply& Reply, const TDemoPlay& Play) {
     Reply.ResultDelayMs = std::max(Reply.ResultDelayMs, Play.AnswerLateMs);
+    // Only a request carried out loses its link: a refusal goes as usual.
+    if (Reply.Result == cSuccess && Reply.SendResult) {
+        if (Play.DropBeforeResult) {
+            Reply.SendResult = false;
+            Reply.BeforeResult.clear();
+            Reply.Answers.clear();
+            Reply.Pushes.clear();
+            Reply.PushDelayMs = 0;
+            Reply.CloseLink = true;
+            return;
+        }
+        if (Play.DropBeforeListing) {
+            // The gap lets the client take the result before it sees the link go.
+            Reply.CloseLink = true;
+            Reply.PushDelayMs = std::max(Reply.PushDelayMs, Play.ListingGapMs);
+        }
+    }
     if (Reply.Pushes.isEmpty())
         return;
     if (Play.Listing == TDemoPlay::lsFirst) {
@@ -495,10 +514,24 @@ TPeerReply TDemoPeer::Handle(TPeerSession& Session, const TBaseMessage& Request)
     c.Reply.ResultDelayMs = delayMs;
     if (TradingRequest(Request.MessageCode))
         Arrange(c.Reply, FPlay);
+    if (c.Reply.CloseLink)
+        state.Dropped = true;
+    // The stale listing: another party's position, pushed before the answer taken without it.
+    TOutbox twin;
+    if (Request.MessageCode == 2014 && result == cSuccess && FPlay.StaleListing.On) {
+        TDemoAccount* a = c.Account(I(Request, 0));
+        const TDemoSymbol* s = FData.FindSymbol(FPlay.StaleListing.Symbol);
+        if (a && s) {
+            FStaleListingTwins.push_back(
+                OpenElsewhere(*a, *s, FPlay.StaleListing.Type, FPlay.StaleListing.Volume, false, twin));
+            c.Reply.ResultDelayMs = std::max(c.Reply.ResultDelayMs, FPlay.ListingGapMs);
+        }
+    }
     guard.unlock();
     Log(Request, result);
     for (auto& [session, frame] : c.Outbox)
         session->Push(frame);
+    PushOutbox(twin);
     if (c.LoadRequested)
         if (TPeerSessionPtr self = Shared(&Session))
             StartLoad(self, c.LoadManager, c.LoadLocal, c.LoadReference);

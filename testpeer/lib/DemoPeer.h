@@ -65,6 +65,26 @@ struct TDemoPlay {
     int TimeClockOffsetS = 0;
     // No time message (11) at login; asked for (2064), the time is still answered.
     bool NoTimeMessage = false;
+    // The requester's link drops once a trading request was carried out, where its result would go:
+    // no result byte, none of its own messages. The change stays, and every other session that sees
+    // the account gets its messages.
+    bool DropBeforeResult = false;
+    // The requester's link drops ListingGapMs after a trading request's result (and answer), in
+    // place of the messages that would follow it (the listing 16, 18 or 112, a close's result 78).
+    // What the play sends before the result (Listing first) has gone already. DropBeforeResult,
+    // when also on, comes first.
+    bool DropBeforeListing = false;
+    // A listing of positions (2014) is taken as the account stands, then another party opens a
+    // position of Symbol, Type (105 buy, 104 sell) and Volume on the account, pushed (16, then 18)
+    // to every session that sees it, the requester's too; the answer, the listing taken before,
+    // goes ListingGapMs after that push. A listing of orders (2015) is answered as usual.
+    struct TStaleListing {
+        bool On = false;
+        QString Symbol;
+        int Type = 105;
+        double Volume = 0;
+    };
+    TStaleListing StaleListing;
 };
 
 class TDemoPeer {
@@ -153,6 +173,8 @@ public:
     // such account or symbol). Any thread.
     int OpenPositionElsewhere(int AccountID, const QString& Symbol, int Type, double Volume,
                               bool ForCopyTrading = false);
+    // The IDs of the positions StaleListing opened, oldest first. Any thread.
+    std::vector<int> StaleListingTwins();
     // Settles the option positions whose expiry has come by the peer's clock, at the symbol's bid
     // (DemoPeer_Orders.cpp): each becomes a closed option deal, and every session that sees the
     // account gets its option positions (message 112, with its sums) and its option deals (113).
@@ -222,6 +244,10 @@ private:
     void QueueForGroup(int GroupID, const TDemoMessage& First, const TDemoMessage& Second, TOutbox& Out);
     // Pushes what was queued (FLock not held); a session that cannot take it counts as dropped.
     void PushOutbox(const TOutbox& Out);
+    // A position opened on the account by another party, queued with the account's positions and
+    // orders for every session that sees it; its ID (FLock held).
+    int OpenElsewhere(TDemoAccount& Account, const TDemoSymbol& Symbol, int Type, double Volume,
+                      bool ForCopyTrading, TOutbox& Out);
 
     TKelmTestServer FServer;
     std::mutex FLock; // the data set and the session states
@@ -230,6 +256,7 @@ private:
     std::map<TPeerSession*, TSessionState> FStates;
     std::map<int, TRequestRule> FRules;
     TDemoPlay FPlay;
+    std::vector<int> FStaleListingTwins;
     std::mt19937 FQuoteRandom;
     int FQuoteIntervalMs = 250;
     std::function<void(const QList<TKELMQuote>&)> FQuoteSink;

@@ -77,6 +77,23 @@ void TDemoPeer::FillCrossedOrders() {
     PushOutbox(out);
 }
 
+int TDemoPeer::OpenElsewhere(TDemoAccount& Account, const TDemoSymbol& Symbol, int Type, double Volume,
+                             bool ForCopyTrading, TOutbox& Out) {
+    TDemoPosition p;
+    p.Symbol = Symbol.Name;
+    p.Type = Type;
+    p.Volume = Volume;
+    p.OpenPrice = Type == 105 ? Symbol.Ask : Symbol.Bid;
+    p.OpenDate = NowAsDateTime();
+    p.OpenContractSize = Symbol.ContractSize;
+    p.Commission = -Symbol.Commission * Volume;
+    const int id = FData.AddPosition(Account, p).ID;
+    const TDemoMessage positions = FData.AccountPositions(Account, ForCopyTrading ? id : -1);
+    const TDemoMessage orders = FData.AccountOrders(Account);
+    QueueForGroup(Account.GroupID, positions, orders, Out);
+    return id;
+}
+
 int TDemoPeer::OpenPositionElsewhere(int AccountID, const QString& Symbol, int Type, double Volume,
                                      bool ForCopyTrading) {
     TOutbox out;
@@ -87,21 +104,15 @@ int TDemoPeer::OpenPositionElsewhere(int AccountID, const QString& Symbol, int T
         const TDemoSymbol* s = FData.FindSymbol(Symbol);
         if (!a || !s)
             return -1;
-        TDemoPosition p;
-        p.Symbol = Symbol;
-        p.Type = Type;
-        p.Volume = Volume;
-        p.OpenPrice = Type == 105 ? s->Ask : s->Bid;
-        p.OpenDate = NowAsDateTime();
-        p.OpenContractSize = s->ContractSize;
-        p.Commission = -s->Commission * Volume;
-        id = FData.AddPosition(*a, p).ID;
-        const TDemoMessage positions = FData.AccountPositions(*a, ForCopyTrading ? id : -1);
-        const TDemoMessage orders = FData.AccountOrders(*a);
-        QueueForGroup(a->GroupID, positions, orders, out);
+        id = OpenElsewhere(*a, *s, Type, Volume, ForCopyTrading, out);
     }
     PushOutbox(out);
     return id;
+}
+
+std::vector<int> TDemoPeer::StaleListingTwins() {
+    std::lock_guard<std::mutex> guard(FLock);
+    return FStaleListingTwins;
 }
 
 namespace {

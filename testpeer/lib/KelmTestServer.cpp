@@ -528,10 +528,14 @@ void TKelmTestServer::ServeQuery(const TPeerSessionPtr& Session) {
             Session->SendOnQuery(Session->ResultFrame(code, reply.Result));
         for (const QByteArray& frame : reply.Answers)
             Session->SendOnQuery(frame);
-        if (!reply.PushesFirst) {
+        if (!reply.PushesFirst || reply.CloseLink)
             Pause(reply.PushDelayMs);
-            push();
+        if (reply.CloseLink) {
+            Session->Close();
+            return;
         }
+        if (!reply.PushesFirst)
+            push();
     }
 }
 

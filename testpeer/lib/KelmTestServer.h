@@ -38,6 +38,10 @@ struct TPeerReply {
     int ResultDelayMs = 0;
     int PushDelayMs = 0;
     bool PushesFirst = false;
+    // The session's link drops PushDelayMs after the result and its answers (without SendResult:
+    // after where the result would go), in place of the pushes that would follow them: a server or
+    // network that goes away.
+    bool CloseLink = false;
 };
 
 // The RSA key pair of the handshake: a 128-bit modulus.

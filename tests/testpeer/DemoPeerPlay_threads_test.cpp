@@ -1,13 +1,17 @@
 // What the demo peer plays on its switches, as the console's link receives it: records last first,
 // the requester's messages ahead of a trading request's result or behind it, a late result (also
 // one past the link's read time-out while the listing came at once), the positions before a close's
-// result, quotes and the server time on clocks of their own, no time message at login; and a close
-// at the manager's own price. The default run is checked beside them.
+// result, the link lost before a trading request's result or before its listing, a listing of
+// positions that lacks another party's position pushed ahead of it, quotes and the server time on
+// clocks of their own, no time message at login; and a close at the manager's own price. The
+// default run is checked beside them.
 
 #include "DemoPeer_fixture.h"
 
+#include "NetworkLayer/Unit_CallbackedMessage.h"
 #include "NetworkLayer/Unit_RequestExchange.h"
 #include "NetworkLayer/unit_Messaging.h"
+#include "model/Quote.h"
 #include "model/Unit_QueryTypes.h"
 #include "model/Unit_QueryTypes_Options.h"
 
@@ -16,15 +20,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-// The request a case sends, and the listing of the account that follows it.
-enum TAction { acOpen, acClose, acPending, acOption };
+// The request a case sends, and the listing of the account that follows it (or that it asks for).
+enum TAction { acOpen, acClose, acPending, acOption, acListPositions, acListOrders };
 
 struct TListingLayout {
     int Code;
@@ -35,6 +42,7 @@ struct TListingLayout {
 TListingLayout LayoutOf(TAction Action) {
     switch (Action) {
     case acPending:
+    case acListOrders:
         return {18, 2, 11};
     case acOption:
         return {112, 4, 14};
@@ -48,10 +56,56 @@ struct TSeen {
     TRequestResult Result = rrErrorOnServer;
     steady_clock::time_point Sent, Answered;
     qsizetype ListingsAtAnswer = 0; // listings received when the result was handed over
+    std::optional<uint8_t> Wire;    // the result byte the link read (no connection: none came)
+    qsizetype ListingsAtWire = 0;   // listings received when it read it
     std::optional<TRecordedMessage> Listing;
+    std::optional<TRecordedMessage> Answer;             // a listing asked for
     qsizetype ListingIndex = -1, CloseResultIndex = -1; // their places among all messages
     QList<int> ListedIDs;
     QList<int> HeldIDs; // the account's records in the peer's own order, after the request
+};
+
+// Another session of the super manager: what the peer pushes to the other sessions that see an
+// account.
+class TOtherSession {
+public:
+    explicit TOtherSession(int Port)
+        : FLink(std::make_unique<TServerInterAction>(QStringLiteral("127.0.0.1"), Port, true, true, true)) {
+        FLink->InitEventHandlers([](TReceiver*) {}, [](TReceiver*) {}, [](TReceiver*, const TKELMQuote&) {},
+                                 [this](TReceiver*, TBaseMessage* M) {
+                                     std::lock_guard<std::mutex> Guard(FLock);
+                                     FMessages.append(Record(*M));
+                                 },
+                                 [](TReceiver*, const TJournalFileData&) {});
+        FLink->Connect(5000);
+    }
+    ~TOtherSession() { FLink->Disconnect(); }
+
+    TRequestResult Login() {
+        auto Got = std::make_shared<std::optional<TRequestResult>>();
+        FLink->Authorize(TDemoDataSet::cSuperManager, QStringLiteral("demo"),
+                         [Got](TBaseMessage*, TBaseMessage*, TRequestResult R) { *Got = R; });
+        PumpUntil([&] { return Got->has_value(); });
+        return Got->value_or(rrNoConnection);
+    }
+    qsizetype Count() {
+        std::lock_guard<std::mutex> Guard(FLock);
+        return FMessages.size();
+    }
+    // The account's listings of that code among the messages after the first Skip.
+    QList<TRecordedMessage> Listings(int Code, int Account, qsizetype Skip) {
+        std::lock_guard<std::mutex> Guard(FLock);
+        QList<TRecordedMessage> Found;
+        for (qsizetype I = Skip; I < FMessages.size(); ++I)
+            if (FMessages[I].Code == Code && FMessages[I].Values.value(0).toInt() == Account)
+                Found.append(FMessages[I]);
+        return Found;
+    }
+
+private:
+    std::mutex FLock;
+    QList<TRecordedMessage> FMessages;
+    std::unique_ptr<TServerInterAction> FLink; // goes first: its threads hand over into the list
 };
 
 class DemoPeerPlay : public DemoPeerTest {
@@ -95,10 +149,10 @@ protected:
         return Peer->WithData([&](TDemoDataSet& D) {
             const TDemoAccount& A = *D.FindAccount(Account);
             QList<int> IDs;
-            if (Action == acPending)
+            if (LayoutOf(Action).Code == 18)
                 for (const TDemoOrder& O : A.Orders)
                     IDs << O.ID;
-            else if (Action == acOption)
+            else if (LayoutOf(Action).Code == 112)
                 for (const TDemoOptionPosition& O : A.OptionPositions)
                     IDs << O.ID;
             else
@@ -159,35 +213,83 @@ protected:
             Link->OpenOptionPosition(O, Row, Setting, H);
             break;
         }
+        case acListPositions:
+            Link->GetClientAssets(Account, H);
+            break;
+        case acListOrders:
+            Link->GetClientLimitOrders(Account, H);
+            break;
         }
     }
 
-    // Sends one request of the action and waits for its result and the account's listing after it.
-    TSeen Trade(TAction Action, double ManagerPrice = -1) {
+    // Sends one request of the action and waits for its result and, when Listed, the account's
+    // listing after it (with a close's result). When the link Drops, it waits for the drop and the
+    // result byte the link read (or its failing read) instead: a lost link may hand over no answer.
+    TSeen Trade(TAction Action, double ManagerPrice = -1, bool Listed = true, bool Drops = false) {
         const TListingLayout Layout = LayoutOf(Action);
         const qsizetype Mark = MessageCount();
-        auto Listings = [&] {
+        auto Listings = [this, Mark, Code = Layout.Code, Account = Account] {
             qsizetype N = 0;
-            for (const TRecordedMessage& M : MessagesOf(Layout.Code, Mark))
+            for (const TRecordedMessage& M : MessagesOf(Code, Mark))
                 N += M.Values.value(0).toInt() == Account ? 1 : 0;
             return N;
         };
+        // Filled by the link's request thread and its handler, which may come after this returns.
+        struct TOutcome {
+            std::mutex Lock;
+            std::optional<uint8_t> Wire;
+            qsizetype ListingsAtWire = 0;
+            bool Answered = false;
+            TRequestResult Result = rrErrorOnServer;
+            steady_clock::time_point At;
+            qsizetype ListingsAtAnswer = 0;
+            std::optional<TRecordedMessage> Answer;
+        };
+        auto Out = std::make_shared<TOutcome>();
+        Link->Exchange().OnExchangeEnded = [Out, Listings](uint8_t Result) {
+            const qsizetype N = Listings();
+            std::lock_guard<std::mutex> Guard(Out->Lock);
+            if (!Out->Wire) {
+                Out->Wire = Result;
+                Out->ListingsAtWire = N;
+            }
+        };
+        const int DropsBefore = Disconnects.load();
         TSeen Seen;
-        bool Answered = false;
         Seen.Sent = steady_clock::now();
         Send(
             Action,
-            [&](TBaseMessage*, TBaseMessage*, TRequestResult Result) {
-                Seen.Answered = steady_clock::now();
-                Seen.Result = Result;
-                Seen.ListingsAtAnswer = Listings();
-                Answered = true;
+            [Out, Listings](TBaseMessage*, TBaseMessage* Answer, TRequestResult Result) {
+                const qsizetype N = Listings();
+                std::lock_guard<std::mutex> Guard(Out->Lock);
+                Out->At = steady_clock::now();
+                Out->Result = Result;
+                if (Answer)
+                    Out->Answer = Record(*Answer);
+                Out->ListingsAtAnswer = N;
+                Out->Answered = true;
             },
             ManagerPrice);
-        EXPECT_TRUE(PumpUntil([&] { return Answered && Listings() > 0; }))
-            << "no result or no listing " << Layout.Code;
+        EXPECT_TRUE(PumpUntil([&] {
+            bool Ended = false;
+            {
+                std::lock_guard<std::mutex> Guard(Out->Lock);
+                Ended = Out->Wire && (Drops || Out->Answered);
+            }
+            return Ended && (!Drops || Disconnects.load() > DropsBefore) && (!Listed || Listings() > 0);
+        })) << "no result, no listing "
+            << Layout.Code << " or no drop";
         // A close's result and listing come together: both are in once the later one is.
-        PumpUntil([&] { return Action != acClose || !MessagesOf(78, Mark).isEmpty(); });
+        PumpUntil([&] { return !Listed || Action != acClose || !MessagesOf(78, Mark).isEmpty(); });
+        {
+            std::lock_guard<std::mutex> Guard(Out->Lock);
+            Seen.Result = Out->Result;
+            Seen.Answered = Out->At;
+            Seen.ListingsAtAnswer = Out->ListingsAtAnswer;
+            Seen.Answer = Out->Answer;
+            Seen.Wire = Out->Wire;
+            Seen.ListingsAtWire = Out->ListingsAtWire;
+        }
         const QList<TRecordedMessage> All = Messages();
         for (qsizetype I = Mark; I < All.size(); ++I) {
             if (All[I].Code == Layout.Code && All[I].Values.value(0).toInt() == Account && !Seen.Listing) {
@@ -198,11 +300,16 @@ protected:
                 Seen.CloseResultIndex = I;
         }
         if (Seen.Listing)
-            for (qsizetype K = Layout.Header; K + Layout.Record <= Seen.Listing->Values.size();
-                 K += Layout.Record)
-                Seen.ListedIDs << Seen.Listing->Values[K].toInt();
+            Seen.ListedIDs = ListedIDs(*Seen.Listing, Layout);
         Seen.HeldIDs = Held(Action);
         return Seen;
+    }
+
+    static QList<int> ListedIDs(const TRecordedMessage& Listing, const TListingLayout& Layout) {
+        QList<int> IDs;
+        for (qsizetype K = Layout.Header; K + Layout.Record <= Listing.Values.size(); K += Layout.Record)
+            IDs << Listing.Values[K].toInt();
+        return IDs;
     }
 };
 
@@ -289,6 +396,138 @@ TEST_F(DemoPeerPlay, EachSwitchShowsOnTheWire) {
                 ASSERT_GE(Seen.CloseResultIndex, 0);
                 // One socket carries both: their order is the peer's.
                 EXPECT_EQ(Seen.ListingIndex < Seen.CloseResultIndex, C.Play.PositionsBeforeCloseResult);
+            }
+        }
+}
+
+// The link lost once a trading request was carried out, before its result or right after it, and a
+// listing of positions answered as it stood before another party's position that was pushed first.
+// What the requester gets (the result or none, its listing and a close's result or none), its link
+// dropped, and the change carried out all the same and pushed to the account's other session; the
+// stale listing's position listed by message 16 ahead of the answer that lacks it, and a listing of
+// orders answered as usual, with no position made for it.
+TEST_F(DemoPeerPlay, ALostLinkAndAStaleListingShowOnTheWire) {
+    TOtherSession Other(Peer->Port());
+    ASSERT_EQ(Other.Login(), rrSuccess);
+    struct TCase {
+        const char* Name;
+        TDemoPlay Play;
+        std::vector<TAction> Actions;
+        TRequestResult Result; // the result byte on the wire (no connection: none)
+        bool Dropped;          // the requester's link drops
+        bool Listed;           // the requester gets its listing (and a close's result), ahead of the answer
+    };
+    auto With = [](auto Set) {
+        TDemoPlay P;
+        Set(P);
+        return P;
+    };
+    auto Stale = [&](const char* Symbol, int Type, double Volume) {
+        return With([&](TDemoPlay& P) {
+            P.StaleListing = {true, QString::fromLatin1(Symbol), Type, Volume};
+        });
+    };
+    const std::vector<TAction> Trades = {acOpen, acClose, acPending, acOption};
+    const TCase Cases[] = {
+        {"drop-before-result", With([](TDemoPlay& P) { P.DropBeforeResult = true; }), Trades, rrNoConnection,
+         true, false},
+        // Listed first or not: nothing of the request reaches the requester.
+        {"drop-before-result, listing first", With([](TDemoPlay& P) {
+             P.DropBeforeResult = true;
+             P.Listing = TDemoPlay::lsFirst;
+         }),
+         Trades, rrNoConnection, true, false},
+        {"drop-before-listing", With([](TDemoPlay& P) { P.DropBeforeListing = true; }), Trades, rrSuccess,
+         true, false},
+        // The listing went before the result; the link drops after the result.
+        {"drop-before-listing, listing first", With([](TDemoPlay& P) {
+             P.DropBeforeListing = true;
+             P.Listing = TDemoPlay::lsFirst;
+         }),
+         Trades, rrSuccess, true, true},
+        {"stale-listing, a buy", Stale("AUDUSD", 105, 0.1), {acListPositions}, rrSuccess, false, true},
+        {"stale-listing, a sell", Stale("EURUSD", 104, 0.3), {acListPositions}, rrSuccess, false, true},
+        {"stale-listing, orders", Stale("AUDUSD", 105, 0.1), {acListOrders}, rrSuccess, false, false},
+    };
+    for (const TCase& C : Cases)
+        for (const TAction Action : C.Actions) {
+            const TListingLayout Layout = LayoutOf(Action);
+            SCOPED_TRACE(std::string(C.Name) + " " + std::to_string(Layout.Code) +
+                         (Action == acClose ? " close" : ""));
+            Peer->SetPlay(C.Play);
+            const QList<int> Before = Held(Action);
+            const QList<int> PositionsBefore = Held(acOpen);
+            const std::size_t TwinsBefore = Peer->StaleListingTwins().size();
+            const int DropsBefore = Disconnects.load();
+            const qsizetype Mark = MessageCount();
+            const qsizetype OtherMark = Other.Count();
+            const TSeen Seen = Trade(Action, -1, C.Listed, C.Dropped);
+            ASSERT_TRUE(Seen.Wire.has_value());
+            EXPECT_EQ(*Seen.Wire, WireOf(C.Result));
+            EXPECT_EQ(Disconnects.load() > DropsBefore, C.Dropped);
+            // Once the link dropped nothing more can come: what the requester got is whole.
+            qsizetype OwnListings = 0;
+            for (const TRecordedMessage& M : MessagesOf(Layout.Code, Mark))
+                OwnListings += M.Values.value(0).toInt() == Account ? 1 : 0;
+            EXPECT_EQ(OwnListings, C.Listed ? 1 : 0);
+            if (Action == acClose) {
+                EXPECT_EQ(MessagesOf(78, Mark).size(), C.Listed ? 1 : 0);
+            }
+            if (C.Listed) {
+                EXPECT_EQ(Seen.ListingsAtWire, 1) << "the result came before the listing";
+            }
+
+            // The account's other session is told whatever became of the requester's link.
+            auto OtherGot = [&](const QList<int>& IDs) {
+                return PumpUntil([&] {
+                    for (const TRecordedMessage& M : Other.Listings(Layout.Code, Account, OtherMark))
+                        if (ListedIDs(M, Layout) == IDs)
+                            return true;
+                    return false;
+                });
+            };
+            if (Action == acListPositions) {
+                const std::vector<int> Twins = Peer->StaleListingTwins();
+                ASSERT_EQ(Twins.size(), TwinsBefore + 1);
+                const int Twin = Twins.back();
+                EXPECT_FALSE(PositionsBefore.contains(Twin));
+                ASSERT_TRUE(Seen.Answer.has_value());
+                EXPECT_EQ(Seen.Answer->Code, 16);
+                EXPECT_EQ(ListedIDs(*Seen.Answer, Layout), PositionsBefore)
+                    << "the answer is the listing as it stood";
+                EXPECT_EQ(Seen.ListedIDs, Seen.HeldIDs);
+                EXPECT_TRUE(Seen.ListedIDs.contains(Twin))
+                    << "the pushed listing lacks the other party's position";
+                const TDemoPosition TwinHeld = Peer->WithData([&](TDemoDataSet& D) {
+                    for (const TDemoPosition& P : D.FindAccount(Account)->Positions)
+                        if (P.ID == Twin)
+                            return P;
+                    return TDemoPosition{};
+                });
+                EXPECT_EQ(TwinHeld.Symbol, C.Play.StaleListing.Symbol);
+                EXPECT_EQ(TwinHeld.Type, C.Play.StaleListing.Type);
+                EXPECT_DOUBLE_EQ(TwinHeld.Volume, C.Play.StaleListing.Volume);
+                EXPECT_TRUE(OtherGot(Seen.HeldIDs));
+            } else if (Action == acListOrders) {
+                EXPECT_EQ(Peer->StaleListingTwins().size(), TwinsBefore);
+                EXPECT_EQ(Held(acOpen), PositionsBefore);
+                ASSERT_TRUE(Seen.Answer.has_value());
+                EXPECT_EQ(Seen.Answer->Code, 18);
+                EXPECT_EQ(ListedIDs(*Seen.Answer, Layout), Before);
+            } else {
+                // Carried out all the same.
+                if (Action == acClose) {
+                    EXPECT_FALSE(Seen.HeldIDs.contains(PositionsBefore.value(0)));
+                } else {
+                    EXPECT_EQ(Seen.HeldIDs.size(), Before.size() + 1);
+                }
+                EXPECT_TRUE(OtherGot(Seen.HeldIDs)) << "the other session was not told";
+            }
+            if (C.Dropped) {
+                Link->Disconnect();
+                Link.reset();
+                Connect(Peer->Port());
+                LoginAndLoad();
             }
         }
 }

@@ -6,14 +6,20 @@
 // report of the tool's own making (the queue's threaded tests pass under the sanitizer).
 
 #include "DemoPeer_fixture.h"
-#include "TestPaths.h"
 #include "NetworkLayer/ServerRequests_fixture.h"
+#include "NetworkLayer/Unit_CallbackedMessage.h"
+#include "NetworkLayer/Unit_RequestExchange.h"
 #include "NetworkLayer/unit_Messaging.h"
+#include "TestPaths.h"
+#include "model/Unit_QueryTypes.h"
 
 #include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -73,12 +79,17 @@ TEST_F(DemoPeerTest, TheServerProgramTakesTheSameRulesFromItsCommandLine) {
 
 // Each switch of what the peer plays starts the program, alone and all together, and logs in: the
 // server's time, at login and asked for, runs on the clock the switches give, and comes at login
-// unless left out; a value out of its range is refused with the usage text.
+// unless left out; a market order loses its link before its result or after it, and a listing of
+// positions comes after a position pushed first that it lacks, as the switches say; a value out of
+// its range is refused with the usage text.
 TEST_F(DemoPeerTest, TheServerProgramStartsWithEachPlaySwitch) {
+    enum TDrop { drNone, drBeforeResult, drBeforeListing };
     struct TCase {
         QStringList Play;
         int TimeOffsetS = 0;
         bool TimeAtLogin = true;
+        bool StaleListing = false; // a listing of positions lacks a position pushed before it
+        TDrop Drop = drNone;       // a market order's link
     };
     const QList<TCase> Switches = {
         {{QStringLiteral("--reverse-records")}},
@@ -97,10 +108,26 @@ TEST_F(DemoPeerTest, TheServerProgramStartsWithEachPlaySwitch) {
         {{QStringLiteral("--reverse-records"), QStringLiteral("--listing"), QStringLiteral("first"),
           QStringLiteral("--answer-late"), QStringLiteral("100"), QStringLiteral("--positions-before-close"),
           QStringLiteral("--quote-clock"), QStringLiteral("5"), QStringLiteral("--time-clock"),
-          QStringLiteral("-60"), QStringLiteral("--no-time-message")},
+          QStringLiteral("-60"), QStringLiteral("--no-time-message"), QStringLiteral("--drop-before-result"),
+          QStringLiteral("--drop-before-listing"), QStringLiteral("--stale-listing"),
+          QStringLiteral("EURUSD,104,2")},
          -60,
-         false},
+         false,
+         true,
+         drBeforeResult},
+        {{QStringLiteral("--drop-before-result")}, 0, true, false, drBeforeResult},
+        {{QStringLiteral("--drop-before-listing")}, 0, true, false, drBeforeListing},
+        {{QStringLiteral("--stale-listing"), QStringLiteral("AUDUSD,105,0.1")}, 0, true, true},
     };
+    // The program's data set is the one its options make.
+    TDemoOptions Options;
+    Options.Accounts = 20;
+    const TDemoDataSet Data(Options);
+    int Account = 0;
+    for (const TDemoAccount& A : Data.Accounts)
+        if (A.GroupID == 1 && A.TradePermission && Account == 0)
+            Account = A.ID;
+    ASSERT_GT(Account, 0);
     const QStringList Base = {QStringLiteral("--demo"), QStringLiteral("--port"),
                               QStringLiteral("0"),      QStringLiteral("--seconds"),
                               QStringLiteral("60"),     QStringLiteral("--accounts"),
@@ -141,19 +168,59 @@ TEST_F(DemoPeerTest, TheServerProgramStartsWithEachPlaySwitch) {
             EXPECT_NEAR((Time.Answer->Values.value(0).toDouble() - NowAsDateTime()) * 86400, C.TimeOffsetS,
                         2);
         }
+        if (C.StaleListing) {
+            const qsizetype Before = MessageCount();
+            const TRecordedAnswer Listed =
+                Call([&](TServerInterAction& L, TRequestAnswerHandler H) { L.GetClientAssets(Account, H); });
+            ASSERT_EQ(Listed.Result, rrSuccess);
+            ASSERT_TRUE(Listed.Answer.has_value());
+            // The account's positions pushed before the answer: one record (15 values) more.
+            bool Pushed = false;
+            for (const TRecordedMessage& M : MessagesOf(16, Before))
+                Pushed |= M.Values.value(0).toInt() == Account &&
+                          M.Values.size() == Listed.Answer->Values.size() + 15;
+            EXPECT_TRUE(Pushed) << "no position pushed before the answer";
+        }
+        if (C.Drop != drNone) {
+            // The result byte the link read, or its failing read: a lost link may hand over no answer.
+            auto Wire = std::make_shared<std::atomic<int>>(-1);
+            Link->Exchange().OnExchangeEnded = [Wire](uint8_t Result) {
+                int None = -1;
+                Wire->compare_exchange_strong(None, Result);
+            };
+            const int Drops = Disconnects.load();
+            Unit_QueryTypes::TOpenPositionParams P;
+            P.TraderID = Account;
+            P.SymbolName = QStringLiteral("EURUSD");
+            P.Volume = 0.1;
+            P.OperationType = 105;
+            Link->OpenPosition(P, [](TBaseMessage*, TBaseMessage*, TRequestResult) {});
+            EXPECT_TRUE(PumpUntil([&] { return Wire->load() >= 0 && Disconnects.load() > Drops; }))
+                << "the link stayed";
+            EXPECT_EQ(Wire->load(), WireOf(C.Drop == drBeforeResult ? rrNoConnection : rrSuccess));
+        }
         Link->Disconnect();
         Link.reset();
         Server.terminate();
         EXPECT_TRUE(Server.waitForFinished(10000));
     }
-    for (const QStringList& Bad : {QStringList{QStringLiteral("--listing"), QStringLiteral("sideways")},
-                                   QStringList{QStringLiteral("--listing-gap"), QStringLiteral("-1")},
-                                   QStringList{QStringLiteral("--answer-late"), QStringLiteral("soon")},
-                                   QStringList{QStringLiteral("--quote-clock"), QStringLiteral("1h")},
-                                   QStringList{QStringLiteral("--quote-clock")},
-                                   QStringList{QStringLiteral("--time-clock"), QStringLiteral("3m")},
-                                   QStringList{QStringLiteral("--time-clock"), QStringLiteral("864001")},
-                                   QStringList{QStringLiteral("--no-time-message"), QStringLiteral("1")}}) {
+    for (const QStringList& Bad :
+         {QStringList{QStringLiteral("--listing"), QStringLiteral("sideways")},
+          QStringList{QStringLiteral("--listing-gap"), QStringLiteral("-1")},
+          QStringList{QStringLiteral("--answer-late"), QStringLiteral("soon")},
+          QStringList{QStringLiteral("--quote-clock"), QStringLiteral("1h")},
+          QStringList{QStringLiteral("--quote-clock")},
+          QStringList{QStringLiteral("--time-clock"), QStringLiteral("3m")},
+          QStringList{QStringLiteral("--time-clock"), QStringLiteral("864001")},
+          QStringList{QStringLiteral("--no-time-message"), QStringLiteral("1")},
+          QStringList{QStringLiteral("--drop-before-result"), QStringLiteral("1")},
+          QStringList{QStringLiteral("--stale-listing")},
+          QStringList{QStringLiteral("--stale-listing"), QStringLiteral("AUDUSD,105")},
+          QStringList{QStringLiteral("--stale-listing"), QStringLiteral("AUDUSD,106,0.1")},
+          QStringList{QStringLiteral("--stale-listing"), QStringLiteral("AUDUSD,105,0")},
+          QStringList{QStringLiteral("--stale-listing"), QStringLiteral("AUDUSD,105,1e9")},
+          QStringList{QStringLiteral("--stale-listing"), QStringLiteral("NOSUCH,105,0.1")},
+          QStringList{QStringLiteral("--stale-listing"), QStringLiteral(",105,0.1")}}) {
         QProcess Refused;
         Refused.start(TestPaths::BinaryDir() + QStringLiteral("/kelm-test-server"),
                       QStringList{QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0")} +
