@@ -29,6 +29,7 @@
 #include "grids/mrServerPagination.h"
 #include "platform/grid/StringGrid.h"
 #include "services/AutoUpdateClient.h"
+#include "trading/windows/TradingDialogHooks.h"
 #include "windows/RequestWait.h"
 
 #include <QAction>
@@ -65,6 +66,7 @@ void TMainForm::MakeLinkState() {
         // Every window waiting on the link that went is given back at once, its outcome unknown;
         // nothing is sent again.
         TRequestWait::LinkLost();
+        TradingDialogHooks::TradeLinkLost();
         if (Session().AutoTradingEnabled)
             FAutoTrading->StopAutoTrading();
         LastQuotesCount = 0;

@@ -273,7 +273,7 @@ int TRequestWait::LinkLost() {
         const bool WasAccepted = Wait->FAccepted;
         Wait->Cancel();
         Wait->FLastResult = rrNoConnection;
-        Wait->ReleasedUnanswered(cLinkLostDuringWait, WasAccepted);
+        Wait->ReleasedUnanswered(cLinkLostDuringWait, WasAccepted, true);
         ++Ended;
     }
     return Ended;
@@ -364,12 +364,16 @@ void TRequestWait::Released(const QString& Reason, bool TimedOut, bool WasAccept
         OnReleased(FLastReason, TimedOut, WasAccepted);
 }
 
-bool TRequestWait::NeverSent() const {
-    return FProgress && FProgress->load() == rpDropped;
+bool TRequestWait::NeverSent(bool LinkGone) const {
+    if (!FProgress)
+        return false;
+    const int Progress = FProgress->load();
+    // Still in the queue when the link went: that queue is never sent on (a new link has its own).
+    return Progress == rpDropped || (LinkGone && Progress == rpQueued);
 }
 
-void TRequestWait::ReleasedUnanswered(const QString& Reason, bool WasAccepted) {
-    if (!NeverSent()) {
+void TRequestWait::ReleasedUnanswered(const QString& Reason, bool WasAccepted, bool LinkGone) {
+    if (!NeverSent(LinkGone)) {
         Released(Reason, true, WasAccepted);
         return;
     }

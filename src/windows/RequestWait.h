@@ -57,6 +57,7 @@
 // SwallowClicks: a window that closes from its button calls it, so that the rest of that click
 // sequence (its later presses, double click and releases) reaches nothing under the window.
 
+#include "ClientLayer/Captions.h"
 #include "NetworkLayer/Unit_CallbackedMessage.h"
 
 #include <QList>
@@ -69,14 +70,6 @@
 class QTimer;
 class QWidget;
 
-// The reason a window shows after a wait that got no answer in time.
-inline const QString cNoAnswerFromServer = QStringLiteral("No answer from the server");
-// What a trading window adds when its request's outcome is unknown after the bound.
-inline const QString cTradeOutcomeUnknown =
-    QStringLiteral("The outcome of the request is unknown: check the positions before sending again.");
-
-// The reason a window shows after the link went while it waited (or gave up reading its result).
-inline const QString cLinkLostDuringWait = QStringLiteral("The connection to the server was lost");
 // The one notice of a wait that ended on the link: that the link went, and that the outcome of what
 // the window asked (Asked, "the deposit"; none: "the request") is unknown.
 QString LinkLostWaitNotice(const QString& Asked = QString());
@@ -181,8 +174,9 @@ private:
     void Released(const QString& Reason, bool TimedOut, bool WasAccepted);
     // The wait ended without its answer (the bound or the link): told as not sent when the link
     // freed the request unsent, else with Reason and the outcome unknown.
-    void ReleasedUnanswered(const QString& Reason, bool WasAccepted);
-    bool NeverSent() const;
+    void ReleasedUnanswered(const QString& Reason, bool WasAccepted, bool LinkGone = false);
+    // LinkGone: the link went, so a request still queued will never go out.
+    bool NeverSent(bool LinkGone) const;
     void TimedOut();
     void StartTimer();
     void HoldCloseControls(bool Hold);

@@ -6,9 +6,13 @@
 // result or behind it, a late result, a close's positions before its result, quote times ahead of
 // or behind the trade clock, the server's time ahead of it or behind it or never sent, a result
 // that comes after the link gave up reading while the listing came at once), under local and under
-// server paging. Each row checks that the window closed within a few seconds, that the notices it
-// showed are exactly its own, told at the price the peer applied (and, when the result never came
-// in time, with the word that the server's answer was lost), and that it sent one request.
+// server paging; and plays that drop the link after the peer carried the request out, before its
+// result or after it and before its listing, or that answer the account's listing (asked for under
+// server paging before a new order goes) as it stood before another party's position, pushed
+// first. Each row checks that the window closed within a few seconds (after the reconnect and its
+// reload where the link dropped), that the notices it showed are exactly its own, told at the price
+// the peer applied (and, when the result never came in time, with the word that the server's answer
+// was lost), and that it sent one request, pressed again where it was live after its first notice.
 //
 // One session of the demo peer serves every row of a play; each row makes the position or order it
 // acts on, so the rows do not depend on one another. The rows of a group that trades in money get a
@@ -73,6 +77,10 @@ struct TRowObject {
 struct TPlayRow {
     const char* Name;
     int Code;
+    // What another party opens for the account when the peer answers its listing stale: the
+    // symbol the window trades, this side and volume (a twin of the window's own order).
+    int TwinType = 105;
+    double TwinVolume = 0.1;
     // The account's group trades in money.
     bool Money = false;
     // Makes what the window acts on (none for a window that opens something new) and shows the
@@ -175,8 +183,21 @@ public:
     // The rows against the play set in Play.
     void RunPlay();
     // Above 0: the link reads a trading request's result this long only (the play's result comes
-    // later), and every notice the windows end with says that the server's answer was lost.
+    // later).
     int ReadTimeoutMs = 0;
+    // The play ends the link while the window waits: the window tells its outcome after the
+    // reconnect's reload, its notice that the link went first.
+    bool LinkDrops() const { return ReadTimeoutMs > 0 || Play.DropBeforeResult || Play.DropBeforeListing; }
+    // Whether the window's last notice says that the server's answer was lost: it must (the result
+    // never came), must not (it came), or may (the listing may have come before the result).
+    enum TLostWord { lwMay, lwMust, lwMustNot };
+    TLostWord LostWord() const {
+        if (Play.DropBeforeListing)
+            return lwMustNot;
+        if (Play.DropBeforeResult || (ReadTimeoutMs > 0 && Play.Listing != TDemoPlay::lsFirst))
+            return lwMust;
+        return ReadTimeoutMs > 0 ? lwMay : lwMustNot;
+    }
 
 protected:
     void RunRow(const TPlayRow& Row);
@@ -201,6 +222,8 @@ std::vector<TPlayRow> PlayRows() {
         R.Name = Name;
         R.Code = Kind == NewOrderChecks::otPendingOrder ? 1067 : 1066;
         R.Money = Money;
+        R.TwinType = Side == otBuy ? 105 : 104;
+        R.TwinVolume = Money ? 0.1 : QString::fromLatin1(Volume).toDouble();
         R.Open = [=](T& F, TRowObject& O) -> QWidget* {
             F.Main->Controls->ActionByName(QStringLiteral("ANewMarketOrder"))->trigger();
             TNewOrderForm* W = NewOrder::Instance();
@@ -303,6 +326,9 @@ std::vector<TPlayRow> PlayRows() {
                     return false;
                 })) << "the console does not list the option bought";
             }
+            // Told only when the window learnt of it after its wait ended.
+            if (F.LinkDrops())
+                return {QString(), cBOOptionBought};
             return {QString()};
         };
         Rows.push_back(R);
@@ -350,8 +376,13 @@ std::vector<TPlayRow> PlayRows() {
             if (AtPrice) {
                 EXPECT_DOUBLE_EQ(Deal->ClosePrice, O.Typed) << "not at the manager's price";
             }
-            return {NewOrderChecks::FormatS(Part ? cMCPartClosePositionMessage : cMCFullClosePositionMessage,
-                                            {FormatFixed(Deal->ClosePrice, F.Symbol(O.Symbol).Digits)})};
+            const QString AtPrice = NewOrderChecks::FormatS(
+                Part ? cMCPartClosePositionMessage : cMCFullClosePositionMessage,
+                {FormatFixed(Deal->ClosePrice, F.Symbol(O.Symbol).Digits)});
+            // Its close result lost with the link: told from the account's positions, without a price.
+            if (F.LinkDrops())
+                return {AtPrice, Part ? cMCPartClosePositionDone : cMCFullClosePositionDone};
+            return {AtPrice};
         };
         Rows.push_back(R);
     };
@@ -517,6 +548,14 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
     TRowObject Object;
     QPointer<QWidget> W = Row.Open(*this, Object);
     ASSERT_TRUE(W) << "did not open ready to send";
+    if (Play.StaleListing.On) {
+        // The twin of the window's own order, opened by another party as the listing is asked for.
+        TDemoPlay Twin = Play;
+        Twin.StaleListing.Symbol = Object.Symbol.isEmpty() ? QStringLiteral("EURUSD") : Object.Symbol;
+        Twin.StaleListing.Type = Row.TwinType;
+        Twin.StaleListing.Volume = Row.TwinVolume;
+        Peer->SetPlay(Twin);
+    }
     FreshQuotes();
     Snapshot(Object);
     const int Before = Sent();
@@ -537,31 +576,54 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
         TRequestExchange::SetQueryReadTimeoutMs(0);
     }
     // A few seconds past what the peer holds back.
-    const int Bound =
-        6000 + Play.AnswerLateMs + (Play.Listing == TDemoPlay::lsAtOnce ? 0 : Play.ListingGapMs);
-    const bool Closed = PumpUntil([&] { return !Row.IsOpen(); }, std::chrono::milliseconds(Bound));
+    const auto Bound = std::chrono::milliseconds(
+        6000 + Play.AnswerLateMs + (Play.Listing == TDemoPlay::lsAtOnce ? 0 : Play.ListingGapMs));
+    auto WentOffline = [&] { return Trace.indexOf(QStringLiteral("Offline"), From) >= 0; };
+    if (LinkDrops() && PumpUntil([&] { return !Row.IsOpen() || WentOffline(); }, Bound) && Row.IsOpen()) {
+        // The link went with the window's outcome untold: it is told after the new login's reload.
+        EXPECT_TRUE(NewLogin()) << "no new login after " << Clock.elapsed() << " ms";
+    }
+    const bool Closed = PumpUntil([&] { return !Row.IsOpen(); }, Bound);
     const QString Dump = Trace.mid(From).join(QLatin1Char('\n'));
     EXPECT_TRUE(Closed) << "still open after " << Clock.elapsed() << " ms\n" << Dump.toStdString();
+    if (!Closed && W && Button->isEnabled()) {
+        // Live again after its notice: a press must not send what may already be carried out.
+        TClickSequence Again(Button->mapToGlobal(Button->rect().center()));
+        Again.Click(0, Button);
+        PumpUntil([&] { return !Row.IsOpen(); }, std::chrono::milliseconds(3000));
+    }
     // Nothing is sent again by itself, and the listing that may follow the close is in. (The next
     // row's quotes, asked for before it sends, come after a result the link gave up on.)
     Pump(Play.Listing == TDemoPlay::lsLast ? Play.ListingGapMs + 300 : 300);
     EXPECT_EQ(Sent() - Before, 1) << "requests sent";
+    if (Play.StaleListing.On) {
+        // The other party's positions are not the window's.
+        for (const int Twin : Peer->StaleListingTwins())
+            Object.Positions.insert(Twin);
+    }
     const QStringList Expected = Row.Notice(*this, Object);
-    const QString Shown = Told(From).join(QLatin1Char('|'));
-    // Told after its result was lost: its own outcome, with the word that the answer was lost when
-    // the window still waited for it (one that closed on its own listing first told it already; a
-    // window that ends without a notice ends so still).
+    const QStringList Notices = Told(From);
+    const QString Shown = Notices.join(QLatin1Char('|'));
+    // Where the link went, the window told that first; its last notice is its outcome.
+    const QString Last = Notices.isEmpty() ? QString() : Notices.last();
     auto Matches = [&](const QString& Own) {
         if (Shown == Own)
-            return true;
-        return ReadTimeoutMs > 0 && !Own.isEmpty() && Shown.contains(Own) && Shown.contains(cRWAnswerLost);
+            return LostWord() != lwMust || Own.isEmpty();
+        if (!LinkDrops() || Own.isEmpty() || !Last.startsWith(Own))
+            return false;
+        // A window that closed on its own listing before the link went told its outcome already.
+        const bool Lost = Last.contains(cRWAnswerLost);
+        return LostWord() == lwMay || Lost == (LostWord() == lwMust);
     };
     EXPECT_TRUE(std::any_of(Expected.begin(), Expected.end(), Matches))
         << "told \"" << Shown.toStdString() << "\", not \""
         << Expected.join(QStringLiteral("\" or \"")).toStdString() << "\""
-        << (ReadTimeoutMs > 0 ? " with \"" + cRWAnswerLost.toStdString() + "\"" : std::string()) << "\n"
+        << (LostWord() == lwMust ? " with \"" + cRWAnswerLost.toStdString() + "\"" : std::string()) << "\n"
         << Dump.toStdString();
     for (int I = 0; I < 3; ++I) {
+        // Where the link went the window tells that first (and then its outcome).
+        if (I == 2 && LinkDrops())
+            continue;
         EXPECT_EQ(Noticed(Failed(I), From), 0) << Dump.toStdString();
     }
     if (!Closed && W) {
@@ -579,9 +641,9 @@ void TradingPlaysTest::RunPlay() {
         bool Fresh = true;
         for (const TPlayRow& Row : Rows)
             if (Row.Money == Money) {
-                // A result the link stopped reading ends the link (the console reconnects): each
-                // row then starts on a session of its own.
-                if (ReadTimeoutMs > 0 && !std::exchange(Fresh, false)) {
+                // A play that ends the link (the console reconnects): each row then starts on a
+                // session of its own.
+                if (LinkDrops() && !std::exchange(Fresh, false)) {
                     ASSERT_TRUE(Session());
                 }
                 RunRow(Row);
@@ -630,12 +692,24 @@ KELM_PLAY(QuotesAnHourBehind, P.QuoteClockOffsetS = -3600)
 KELM_PLAY(ServerTimeThreeMinutesAhead, P.TimeClockOffsetS = 180)
 KELM_PLAY(ServerTimeThreeMinutesBehind, P.TimeClockOffsetS = -180)
 KELM_PLAY(NoServerTime, P.NoTimeMessage = true)
+KELM_PLAY(LinkDropsBeforeTheResult, P.DropBeforeResult = true)
+KELM_PLAY(LinkDropsAfterTheResultBeforeTheListing, P.DropBeforeListing = true)
+// The symbol, side and volume of the other party's position are set per row.
+KELM_PLAY(ListingOlderThanAPushedPosition, P.StaleListing.On = true)
 
 // The listing at once, the result after the link stopped reading: shorter than the link's own 20 s,
 // so that the play runs in the time of the others.
 TEST_P(TradingPlays, AnswerPastTheReadTimeOut) {
     ReadTimeoutMs = 3000;
     Play.Listing = TDemoPlay::lsFirst;
+    Play.AnswerLateMs = ReadTimeoutMs + 1500;
+    RunPlay();
+}
+
+// The result and the listing both after the link stopped reading: the window learns its outcome from
+// the reload after the reconnect.
+TEST_P(TradingPlays, AnswerAndListingPastTheReadTimeOut) {
+    ReadTimeoutMs = 3000;
     Play.AnswerLateMs = ReadTimeoutMs + 1500;
     RunPlay();
 }

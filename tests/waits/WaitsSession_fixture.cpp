@@ -1,6 +1,7 @@
 #include "WaitsSession_fixture.h"
 
 #include "connections/windows/SystemMessage.h"
+#include "main/parts/MainConnection.h"
 #include "model/nlSymbolGroups.h"
 
 #include <QApplication>
@@ -36,6 +37,18 @@ bool WaitsSessionTest::Session() {
     });
     Poll->start(20);
     return true;
+}
+
+bool WaitsSessionTest::NewLogin() {
+    if (!PumpUntil([&] { return !Main->Session().IsOnlineServerStatus(); }) || !ConnectToPeer(Peer->Port()))
+        return false;
+    Main->LinkState->OnReconnect();
+    return PumpUntil(
+        [&] {
+            return Main->Session().IsOnlineServerStatus() && Main->Session().IsPaginationLoaded &&
+                   !Main->Session().IsGetAllDataForManager;
+        },
+        std::chrono::seconds(20));
 }
 
 int WaitsSessionTest::Requests(int Code, qsizetype From) {

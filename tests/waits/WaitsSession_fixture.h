@@ -35,6 +35,9 @@ protected:
     // A fresh session: a new peer (with its request log), a new main window logged in, the
     // fixture's account chosen.
     bool Session();
+    // Once the link went: a new login to the same peer, its load whole (the console's own reconnect
+    // waits longer).
+    bool NewLogin();
     // The requests of Code the peer received (from its log line From on).
     int Requests(int Code, qsizetype From = 0);
     QList<QByteArray> PeerLog();

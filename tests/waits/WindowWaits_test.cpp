@@ -65,6 +65,7 @@
 #include "platform/grid/StringGrid.h"
 #include "trading/rules/NewOrderChecks.h"
 #include "trading/windowparts/ChangeStops.h"
+#include "trading/windowparts/TradeOutcome.h"
 #include "trading/windows/ChangePendingOrder.h"
 #include "trading/windows/ChangePosition.h"
 #include "trading/windows/ClosePosition.h"
@@ -190,6 +191,10 @@ struct TWaitRow {
     // A late success carried out takes away what the window is about (the account it deletes): the
     // window, editable again, is closed after the case and the next case starts in a new session.
     bool GoneOnLateSuccess = false;
+    // A trading window that takes its outcome from its account's lists once its wait ended without
+    // it: after a success whose listing does not come it is held (told as carried out), after a
+    // lost link it waits for the reload and then tells what the lists hold.
+    bool ListsOutcome = false;
     // What the window given back shows once the new login after a lost link has loaded (none:
     // what was typed is all).
     std::function<void(WindowWaitsTest&, QWidget*)> AfterNewLogin;
@@ -413,19 +418,6 @@ public:
 
     // After the link went: the window links again and logs in as its reconnection does (the test's
     // window has no connection thread of its own), and the new login's load ends.
-    bool NewLogin() {
-        if (!PumpUntil([&] { return !Main->Session().IsOnlineServerStatus(); }) ||
-            !ConnectToPeer(Peer->Port()))
-            return false;
-        Main->LinkState->OnReconnect();
-        return PumpUntil(
-            [&] {
-                return Main->Session().IsOnlineServerStatus() && Main->Session().IsPaginationLoaded &&
-                       !Main->Session().IsGetAllDataForManager;
-            },
-            std::chrono::seconds(20));
-    }
-
     static std::set<std::string>& RowsWithTests() {
         static std::set<std::string> Names;
         return Names;
@@ -551,6 +543,7 @@ std::vector<TWaitRow> WindowRows() {
         R.IsOpen = std::move(IsOpen);
         R.ForeignCode = 1066;
         R.DoubleServed = true;
+        R.ListsOutcome = true;
         return R;
     };
     auto NewOrderWindow = [](T& F, bool Pending) -> QWidget* {
@@ -659,8 +652,9 @@ std::vector<TWaitRow> WindowRows() {
             return F.WaitEnabled(W->RecoverBtn) ? W : nullptr;
         },
         [](QWidget* W) -> QWidget* { return static_cast<TRecoverPositionsForm*>(W)->RecoverBtn; },
-        [] { return !RecoverPositionsForm.isNull() && RecoverPositionsForm->isVisible(); })
-        .EndsOnAcceptance = true;
+        [] { return !RecoverPositionsForm.isNull() && RecoverPositionsForm->isVisible(); });
+    Rows.back().EndsOnAcceptance = true;
+    Rows.back().ListsOutcome = false;
 
     // The administration windows: editors with their own modal loop, refused with the result check's
     // notice; their verdict is the server's result byte.
@@ -1187,9 +1181,14 @@ bool WindowWaitsTest::RunCase(const TWaitRow& Row, QWidget* Window, TCase Case) 
             SavePicture(W, Shot + QStringLiteral("-while-waiting"));
     }
 
-    // Within the bound: closed with its notice, or editable again with the reason.
+    // Within the bound: closed with its notice, or editable again with the reason (or held, its
+    // success told, until its listing comes).
+    auto Held = [&] {
+        const TTradeOutcome* Outcome = W ? W->findChild<TTradeOutcome*>() : nullptr;
+        return IsOpen() && Outcome && Outcome->IsHeld();
+    };
     const bool Ended =
-        PumpUntil([&] { return Closed() || Editable(); }, std::chrono::milliseconds(cBoundMs + 8000));
+        PumpUntil([&] { return Closed() || Editable() || Held(); }, std::chrono::milliseconds(cBoundMs + 8000));
     EXPECT_TRUE(Ended) << "still waiting after " << Clock.elapsed() << " ms";
     EXPECT_LT(Clock.elapsed(), cBoundMs + 8000);
     EXPECT_EQ(Requests(Row.Code) - Foreigners - Before, 1) << "the window sent more than once";
@@ -1220,6 +1219,21 @@ bool WindowWaitsTest::RunCase(const TWaitRow& Row, QWidget* Window, TCase Case) 
         if (Row.EndsOnAcceptance) {
             EXPECT_TRUE(Closed());
             break;
+        }
+        if (Row.ListsOutcome && !Row.LateVerdict) {
+            // The success came, its listing did not: never told as "no answer", and not live to send
+            // again; the manager's close still closes it, sending nothing.
+            EXPECT_TRUE(Held()) << "a window whose request was carried out is live again\n" << Dump();
+            EXPECT_FALSE(Button->isEnabled());
+            EXPECT_EQ(Noticed(cRWCarriedOut, From), 1) << Dump();
+            EXPECT_EQ(Noticed(cNoAnswerFromServer, From), 0) << Dump();
+            EXPECT_GE(Clock.elapsed(), cBoundMs * 9 / 10);
+            SavePicture(W, Shot + QStringLiteral("-held"));
+            W->close();
+            EXPECT_TRUE(PumpUntil([&] { return !IsOpen(); })) << "a held window does not close";
+            Pump(200);
+            EXPECT_EQ(Requests(Row.Code) - Foreigners - Before, 1);
+            return false;
         }
         EXPECT_TRUE(Editable()) << "an unanswered window closed";
         if (Row.Family == fmTrading) {
@@ -1420,11 +1434,17 @@ bool WindowWaitsTest::RunEndingCase(const TWaitRow& Row, QWidget* Window, TCase 
         EXPECT_TRUE(PumpUntil([&] { return Noticed(Prefix, From) == 1; })) << Dump();
         Pump(300);
         const TRequestWait* Wait = W && W != Main.get() ? TRequestWait::Of(W) : nullptr;
-        auto OnlyTheOutcome = [&](const char* When) {
+        // A trading window tells that it looks for its outcome once the link is back, and after the
+        // reload that the account's lists do not hold it (the peer carried nothing out).
+        auto OnlyTheOutcome = [&](const char* When, bool AfterLogin = false) {
             const QStringList Notices = Told(From);
             if (Wait) {
+                QStringList Expected{Row.ListsOutcome ? TTradeOutcome::LinkLostNotice(Wait->Asked(), false)
+                                                      : LinkLostWaitNotice(Wait->Asked())};
+                if (AfterLogin && Row.ListsOutcome)
+                    Expected << TTradeOutcome::NotHeldNotice(Wait->Asked());
                 EXPECT_EQ(Notices.join(QLatin1Char('\n')).toStdString(),
-                          LinkLostWaitNotice(Wait->Asked()).toStdString())
+                          Expected.join(QLatin1Char('\n')).toStdString())
                     << When << "\n"
                     << Dump();
             } else {
@@ -1444,8 +1464,13 @@ bool WindowWaitsTest::RunEndingCase(const TWaitRow& Row, QWidget* Window, TCase 
         LoginLogLine = PeerLog().size() - 1;
         EXPECT_TRUE(NewLogin()) << "no new login\n" << Dump();
         Pump(1500);
+        if (Row.ListsOutcome && Wait) {
+            const QString NotHeld = TTradeOutcome::NotHeldNotice(Wait->Asked());
+            EXPECT_TRUE(PumpUntil([&] { return Noticed(NotHeld, From) == 1; })) << Dump();
+            EXPECT_TRUE(PumpUntil([&] { return Button->isEnabled(); })) << "not live again after the reload";
+        }
         EXPECT_TRUE(IsOpen()) << "the window given back was closed\n" << Dump();
-        OnlyTheOutcome("after the new login");
+        OnlyTheOutcome("after the new login", true);
         if (Row.AfterNewLogin && IsOpen() && W) {
             Row.AfterNewLogin(*this, W);
             SavePicture(W.data(), Shot + QStringLiteral("-after-login"));

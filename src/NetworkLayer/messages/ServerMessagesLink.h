@@ -165,6 +165,12 @@ public:
     virtual void DeleteOrderShowSMFormOrderPositionAndClose(int PositionID) = 0;
     virtual void BuyOptionSetTerminalOffline(bool Value) = 0;
     virtual void BuyOptionUpdateSymbolsCmb() = 0;
+    // The account's positions, pending orders or option positions were listed (messages 16, 18, 112
+    // and the listing answers; -1: records of any accounts, as the loads list them): a trading window
+    // looks for its own outcome in them.
+    virtual void TradeListsChanged(int TraderID) { (void)TraderID; }
+    // The load after a login is whole: the lists after a reconnect are in.
+    virtual void TradeListsReloaded() {}
 
     // --- Administration dialogs ---
     virtual void NewAccountUpdateTrader() = 0;

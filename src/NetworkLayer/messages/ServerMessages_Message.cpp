@@ -225,6 +225,7 @@ void TServerMessages::EndInitialLoad() {
     if (TServerRequests* Server = FMain.Server()) {
         Server->GetLastQuotes(AnswerHandler(), mptHigh, 1, true);
     }
+    FMain.Dialogs().TradeListsReloaded();
 }
 
 // --- Server information (message 28 and the answer to 2012) ---

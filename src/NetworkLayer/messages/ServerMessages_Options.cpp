@@ -263,6 +263,7 @@ void TServerMessages::ProcessTraderOptionPositions(TBaseMessage& Mess) {
     if (Positions.Length() > 0 || Trader->OptionPositions.IsMade()) {
         Trader->EditOptionPositions().Replace(Positions);
     }
+    FMain.Dialogs().TradeListsChanged(Trader->ID());
 }
 
 void TServerMessages::ProcessOptionsSettings(TBaseMessage& Mess) {
@@ -360,4 +361,5 @@ void TServerMessages::ProcessAllOptionPositions(TBaseMessage& Mess) {
                       Trader->EditOptionPositions().IsOptionPositionAdded(
                           ReadOptionPosition(Mess, P + 1, TraderID));
                   });
+    FMain.Dialogs().TradeListsChanged(-1);
 }

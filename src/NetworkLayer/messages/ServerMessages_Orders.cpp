@@ -63,6 +63,7 @@ void TServerMessages::MesPendingOrders(TBaseMessage& Mess) {
                                     AnswerHandler(), mptHigh, 3);
         }
     }
+    Dialogs.TradeListsChanged(-1);
 }
 
 void TServerMessages::MesPendingOrder(TBaseMessage& Mess) {
@@ -127,4 +128,5 @@ void TServerMessages::MesPendingOrder(TBaseMessage& Mess) {
     if (ServerPaging) {
         DropStalePageItems(*T, TPageItem::pkPendingOrder);
     }
+    Dialogs.TradeListsChanged(T->ID());
 }

@@ -260,6 +260,7 @@ void TServerMessages::MesTraderTradePositions(TBaseMessage& Mess) {
     if (ServerPaging) {
         DropStalePageItems(*T, TPageItem::pkPosition);
     }
+    Dialogs.TradeListsChanged(TraderID);
 }
 
 namespace {
@@ -331,6 +332,7 @@ void TServerMessages::MesAllTraderTradePositions(TBaseMessage& Mess) {
             LastJoined = true;
         }
     });
+    FMain.Dialogs().TradeListsChanged(-1);
 }
 
 // --- Server pages of positions ---

@@ -173,6 +173,14 @@ void TMainDialogs::BuyOptionUpdateSymbolsCmb() {
     TradingDialogHooks::BuyOptionUpdateSymbolsCmb();
 }
 
+void TMainDialogs::TradeListsChanged(int TraderID) {
+    TradingDialogHooks::TradeListsChanged(TraderID);
+}
+
+void TMainDialogs::TradeListsReloaded() {
+    TradingDialogHooks::TradeListsReloaded();
+}
+
 // --- The group, manager and option settings editors ---
 
 bool TMainDialogs::IsNewGroupFormShowing(int GroupID) {

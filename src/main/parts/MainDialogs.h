@@ -48,6 +48,8 @@ public:
     void DeleteOrderShowSMFormOrderPositionAndClose(int PositionID) override;
     void BuyOptionSetTerminalOffline(bool Value) override;
     void BuyOptionUpdateSymbolsCmb() override;
+    void TradeListsChanged(int TraderID) override;
+    void TradeListsReloaded() override;
     void NewAccountUpdateTrader() override;
     int NewAccountGroupID() override;
     bool IsNewGroupFormShowing(int GroupID) override;

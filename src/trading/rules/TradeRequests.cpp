@@ -144,7 +144,8 @@ bool IsPendingPriceOutsideStopLevel(const TSymbol& Symbol, std::uint8_t Side, st
 
 bool OpenMarketPosition(ITradeHost& Host, int TraderID, const QString& SymbolName, std::uint8_t Side,
                         double Equity, double Volume, double TakeProfit, double StopLoss, int TakeProfitByPips,
-                        int StopLossByPips, bool IsClosingOrder, bool IsAutotrading, double Price) {
+                        int StopLossByPips, bool IsClosingOrder, bool IsAutotrading, double Price,
+                        double ShownPrice) {
     TTrader* Account = FindTrader(Host, TraderID);
     const TAutoTradingReport Report(Host, TraderID, IsAutotrading);
     auto Refuse = [&](const QString& Notice, int Ms, TRequestResult Result) {
@@ -211,7 +212,10 @@ bool OpenMarketPosition(ITradeHost& Host, int TraderID, const QString& SymbolNam
         Params.Price = Price;
         Params.MaxDeviation = cManagerPriceDeviation;
     } else {
-        Params.Price = Side == cSideSell ? Symbol->Bid() : Symbol->Ask();
+        // The price the manager saw, when the window kept it; the server checks it against the market.
+        Params.Price = ShownPrice > 0 && std::isfinite(ShownPrice) ? ShownPrice
+                       : Side == cSideSell                         ? Symbol->Bid()
+                                                                   : Symbol->Ask();
         Params.MaxDeviation = GetMaxDeviation(Host, Symbol);
     }
 

@@ -7,14 +7,40 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
+
+namespace {
+
+std::vector<TAccountListing*>& AllListings() {
+    static std::vector<TAccountListing*> Listings;
+    return Listings;
+}
+
+} // namespace
 
 TAccountListing::TAccountListing(QObject* Parent) : QObject(Parent), FTimer(new QTimer(this)) {
+    AllListings().push_back(this);
     FTimer->setSingleShot(true);
     connect(FTimer, &QTimer::timeout, this, [this] {
         if (IsAsking())
             End(false);
     });
+}
+
+TAccountListing::~TAccountListing() {
+    std::erase(AllListings(), this);
+}
+
+void TAccountListing::LinkLost() {
+    std::vector<QPointer<TAccountListing>> Asking;
+    for (TAccountListing* Listing : AllListings())
+        if (Listing->IsAsking())
+            Asking.emplace_back(Listing);
+    for (const QPointer<TAccountListing>& Listing : Asking)
+        if (Listing && Listing->IsAsking())
+            Listing->End(false);
 }
 
 bool TAccountListing::Ask(ITradeHost& Host, int TraderID, std::function<void(bool Listed)> Done) {
@@ -29,7 +55,7 @@ bool TAccountListing::Ask(ITradeHost& Host, int TraderID, std::function<void(boo
     FToken = ++FLastToken;
     FPending = 2;
     FDone = std::move(Done);
-    // A link that goes frees both requests unanswered: the bound ends the wait then.
+    // The bound, in case an answer never comes while the link stands.
     FTimer->start(TRequestWait::DefaultTimeoutMs());
     const TRequestAnswerHandler Inner = Host.AnswerHandler();
     auto Handler = [Self = QPointer<TAccountListing>(this), Token = FToken,

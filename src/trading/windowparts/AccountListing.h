@@ -17,6 +17,7 @@ class TAccountListing : public QObject {
     Q_OBJECT
 public:
     explicit TAccountListing(QObject* Parent);
+    ~TAccountListing() override;
 
     // Asks for the listing of TraderID through Host (its answers go to the host's own handler
     // first, which puts them into the model) and calls Done once: true when both answers are in,
@@ -27,6 +28,9 @@ public:
     bool IsAsking() const { return FToken != 0; }
     // Whatever is still to come is not waited for: Done is not called.
     void Cancel();
+    // The link went: every listing asked for ends now, not listed (its requests were freed or
+    // their answers will not come).
+    static void LinkLost();
 
 private:
     void Answered(quint64 Token, bool Loaded);

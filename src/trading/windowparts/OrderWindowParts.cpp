@@ -236,8 +236,10 @@ void TOwnOrderMatch::Take(const Structure::TTrader* Trader, const Structure::TSy
     SymbolName = Symbol ? Symbol->SymbolName() : QString();
     Side = OrderSide;
     Volume = Lots;
-    PositionsBefore.clear();
-    OrdersBefore.clear();
+    Observe(Trader);
+}
+
+void TOwnOrderMatch::Observe(const Structure::TTrader* Trader) {
     if (!Trader)
         return;
     for (int I = 0; Trader->Positions && I < Trader->Positions->Count(); ++I)

@@ -113,10 +113,16 @@ struct TOwnOrderMatch {
     QString SymbolName;
     std::uint8_t Side = 0; // cSideBuy or cSideSell
     double Volume = 0;     // lots; 0 (an amount of money): not compared
+    // Every ID the window has seen its account hold before it sent: only ever grows while the
+    // window is open, so an ID a later listing leaves out (a listing answer older than a change
+    // pushed before it) is still not the window's own.
     QSet<int> PositionsBefore, OrdersBefore;
 
+    // What the request asks for; the account's IDs held now join those seen before.
     void Take(const Structure::TTrader* Trader, const Structure::TSymbol* Symbol, std::uint8_t OrderSide,
               double Lots);
+    // The account's IDs held now join those seen before (while the window has not sent).
+    void Observe(const Structure::TTrader* Trader);
     // A market order's position, or (FromOrder) the position the request's own new order filled into.
     bool IsOwnPosition(const Structure::TPosition& P, bool FromOrder) const;
     bool IsOwnOrder(const Structure::TPendingOrder& O) const;

@@ -9,6 +9,7 @@
 #include "model/KelmFunctions_Model.h"
 #include "model/Structure.h"
 #include "trading/rules/NewOrderChecks.h"
+#include "trading/windowparts/TradeOutcome.h"
 #include "trading/windowparts/OrderInputs.h"
 #include "trading/windowparts/OrderWindowParts.h"
 #include "trading/rules/TradeFunction.h"
@@ -61,8 +62,17 @@ TChangePendingOrderForm::TChangePendingOrderForm(QWidget* AOwner, IMainForm& Mai
         [this] {
             return QList<QWidget*>{BtnClose, CancelFormBtn};
         },
-        [this](const QString& Reason, bool TimedOut) { RequestReleased(Reason, TimedOut); });
+        [this](const QString& Reason, bool TimedOut) { RequestReleased(Reason, TimedOut); },
+        [this] { FOutcome->Answered(); });
     FWait->SetAsked(cRWAskedOrder);
+    FOutcome = new TTradeOutcome(this, *FHost, FTraderID);
+    FOutcome->Find = [this](bool Whole) { return ListedOutcome(Whole); };
+    FOutcome->Close = [this](const QString& Notice) { CloseAndMessage(Notice); };
+    FOutcome->Hold = [this](bool Held, const QString& Status) {
+        ChangeOrderBtn->SetText(Held ? Status : cMCPModify);
+        ChangeOrderBtn->update();
+        UpdateChangeOrderButton();
+    };
     const TPendingOrder* O = PendingOrder();
     if (O) {
         FKind = O->OrderKind();
@@ -296,7 +306,7 @@ void TChangePendingOrderForm::UpdateChangeOrderButton() {
         return;
     const TPendingOrder* O = PendingOrder();
     bool Enabled = false;
-    if (O && !IsLocked() && !IsExecuting() && !FIsWaitingForClose) {
+    if (O && !IsLocked() && !IsExecuting() && !FIsWaitingForClose && !FOutcome->IsHeld()) {
         const bool VolumeDiffers =
             !IsSameValue(VolumeOrder->FloatValue(), FIsTradingInMoney ? O->Amount : O->Volume);
         const bool PriceDiffers = !IsSameValue(PriceOrder->FloatValue(), O->OpenPrice);
@@ -363,6 +373,9 @@ void TChangePendingOrderForm::ChangeOrderBtnClick() {
         FMain.ShowNotice(cMCPNoConnectToServer, 3000, false);
         return;
     }
+    // An earlier change's outcome listed now closes the window; one still to come holds it.
+    if (!FOutcome->MaySend())
+        return;
     const TPendingOrder* O = PendingOrder();
     // Without its number the change would place a new order.
     if (!O || FPendingOrderID < 0 || FTraderID < 0)
@@ -382,7 +395,22 @@ void TChangePendingOrderForm::ChangeOrderBtnClick() {
         FWait->Cancel();
         if (FLocked)
             UnLockForm();
+        return;
     }
+    FOutcome->Sent();
+}
+
+QString TChangePendingOrderForm::ListedOutcome(bool Whole) const {
+    if (const TPendingOrder* O = PendingOrder())
+        return CarriesSent(*O) ? cMPFOrderChangedSuccessfully : QString();
+    if (!Whole)
+        return QString();
+    // Gone: filled (its position names it) or deleted.
+    if (const TTrader* T = Trader())
+        for (int I = 0; T->Positions && I < T->Positions->Count(); ++I)
+            if (const TPosition* P = T->Positions->Pattern(I); P->OrderID == FPendingOrderID)
+                return FormatS(cMPFOrderPosition, {QString::number(P->ID()), QString::number(FPendingOrderID)});
+    return FormatS(cMPFOrderDeleted, {QString::number(FPendingOrderID)});
 }
 
 void TChangePendingOrderForm::RequestReleased(const QString& Reason, bool TimedOut) {
@@ -391,6 +419,11 @@ void TChangePendingOrderForm::RequestReleased(const QString& Reason, bool TimedO
         Main->LockedWindows().Unlock(ClassName());
     if (FLocked || IsExecuting())
         UnLockForm();
+    if (!TimedOut)
+        FOutcome->Forget();
+    // No word of it: the account's orders tell the outcome, now or once the link is back.
+    else if (FOutcome->WaitEnded(Reason, false))
+        return;
     TellWaitEnded(FMain, {ChangeOrderBtn}, Reason, TimedOut);
 }
 
@@ -468,6 +501,7 @@ void TChangePendingOrderForm::RefreshOnLostPendingOrderReference() {
 
 void TChangePendingOrderForm::CloseAndMessage(const QString& MessageText) {
     FIsWaitingForClose = false;
+    FOutcome->Forget();
     FLocked = false;
     FWait->Finish();
     TRequestWait::SwallowClicks();

@@ -28,6 +28,7 @@ class TChangeStops;
 class TKELMButton;
 class TKELMCombobox;
 class TKELMSpinEdit;
+class TTradeOutcome;
 
 class TChangePendingOrderForm : public TChangeWindow<TNewOrderWindow> {
     Q_OBJECT
@@ -95,6 +96,10 @@ private:
     bool FLostReference = false;
     bool FLocked = false;
     double FSentVolume = 0, FSentPrice = 0, FSentTakeProfit = 0, FSentStopLoss = 0;
+    // Its outcome looked for once its wait ended without it.
+    TTradeOutcome* FOutcome = nullptr;
+    // The change's outcome in the account's lists as they stand: its notice, or empty.
+    QString ListedOutcome(bool Whole) const;
 };
 
 // The one window; none when it is closed.

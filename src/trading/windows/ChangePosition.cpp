@@ -13,6 +13,7 @@
 #include "model/KelmFunctions_Model.h"
 #include "model/Structure.h"
 #include "trading/rules/NewOrderChecks.h"
+#include "trading/windowparts/TradeOutcome.h"
 #include "trading/windowparts/OrderInputs.h"
 #include "trading/windowparts/OrderWindowParts.h"
 #include "trading/rules/TradeFunction.h"
@@ -71,14 +72,34 @@ TNewChangePositionForm::TNewChangePositionForm(QWidget* AOwner, IMainForm& Main,
     : TChangeWindow(Main, std::move(Host), TraderID, QSize(cWidth, cHeight), AOwner),
       FPositionID(PositionID) {
     setObjectName(QStringLiteral("NewChangePositionForm"));
-    FWait = AddOrderWait(this, [this] { return QList<QWidget*>{CloseBtn, CancelBtn}; },
-                         [this](const QString& Reason, bool TimedOut) {
-                             // Refused, or no word of it in time: back to editing with the reason;
-                             // nothing is sent again.
-                             MainBtnChangeActive();
-                             TellWaitEnded(FMain, {ChangePositionBtn}, Reason, TimedOut);
-                         });
+    FWait = AddOrderWait(
+        this, [this] { return QList<QWidget*>{CloseBtn, CancelBtn}; },
+        [this](const QString& Reason, bool TimedOut) {
+            // Refused, or no word of it in time: back to editing with the reason; nothing is sent
+            // again. Without a word, the account's positions tell the outcome, now or once the link
+            // is back.
+            MainBtnChangeActive();
+            if (!TimedOut)
+                FOutcome->Forget();
+            else if (FOutcome->WaitEnded(Reason, false))
+                return;
+            TellWaitEnded(FMain, {ChangePositionBtn}, Reason, TimedOut);
+        },
+        [this] { FOutcome->Answered(); });
     FWait->SetAsked(cRWAskedPosition);
+    FOutcome = new TTradeOutcome(this, *FHost, FTraderID);
+    FOutcome->Find = [this](bool Whole) { return ListedOutcome(Whole); };
+    FOutcome->Close = [this](const QString& Notice) {
+        FExecuting = false;
+        FWait->Finish();
+        TRequestWait::SwallowClicks();
+        close();
+        FMain.ShowNotice(Notice, 3000, false);
+    };
+    FOutcome->Hold = [this](bool Held, const QString& Status) {
+        SetMainButtonText(Held ? Status : cMCPModify);
+        UpdateButton();
+    };
     if (const TPosition* P = Position())
         SetItemSymbol(P->SymbolName(), P->PositionType == TradeFunction::cSideBuy);
     CreateControls();
@@ -507,7 +528,7 @@ void TNewChangePositionForm::UpdateButton() {
         return;
     const bool Modified = IsModified();
     // A request under way keeps the button off until its answer or the positions message.
-    ChangePositionBtn->setEnabled(Modified && !FExecuting);
+    ChangePositionBtn->setEnabled(Modified && !FExecuting && !(FOutcome && FOutcome->IsHeld()));
 }
 
 void TNewChangePositionForm::closeEvent(QCloseEvent* Event) {

@@ -32,6 +32,7 @@ class TKELMButton;
 class TKELMCombobox;
 class TKELMRadioButton;
 class TKELMSpinEdit;
+class TTradeOutcome;
 
 class TNewChangePositionForm : public TChangeWindow<TQuotesDependingWindow> {
     Q_OBJECT
@@ -133,6 +134,12 @@ private:
     // What the last request carried, compared with the position the server lists afterwards.
     double TakeProfitValue = 0, StopLossValue = 0;
     double FSentVolume = 0, FSentOpenPrice = 0, FSentSwap = 0, FSentCommission = 0;
+    // Its outcome looked for once its wait ended without it.
+    TTradeOutcome* FOutcome = nullptr;
+    // The position carries what the last request sent.
+    bool CarriesSent(const Structure::TPosition& P) const;
+    // The change's outcome in the account's positions as they stand: its notice, or empty.
+    QString ListedOutcome(bool Whole) const;
 };
 
 // The one window; none when it is closed.

@@ -18,6 +18,7 @@
 #include "trading/rules/TradeFunction.h"
 #include "trading/rules/TradeHost.h"
 #include "trading/rules/TradeMoney.h"
+#include "trading/windowparts/TradeOutcome.h"
 #include "trading/windowparts/ChangeStops.h"
 #include "trading/windowparts/OrderWindowParts.h"
 #include "windows/RequestWait.h"
@@ -163,6 +164,9 @@ void TNewChangePositionForm::ChangePositionBtnClick() {
     // What is being typed in the date and time is read first: a refused text sends nothing.
     if (!FDates.Commit() || FExecuting || !ChangePositionBtn->isEnabled())
         return;
+    // An earlier change's outcome listed now closes the window; one still to come holds it.
+    if (!FOutcome->MaySend())
+        return;
     TakeProfitValue = Stops->TakeProfitPrice();
     StopLossValue = Stops->StopLossPrice();
     const TPosition* P = Position();
@@ -216,9 +220,26 @@ void TNewChangePositionForm::ChangePositionBtnClick() {
     SetMainButtonText(cMOFExecution);
     ChangePositionBtn->setEnabled(false);
     // One try: a refused change sent again could be carried out after the window was told "no".
+    FOutcome->Sent();
     Server->Broker_ChangePosition(FPositionID, FTraderID, TakeProfitValue, StopLossValue,
                                   FWait->Await(1125, FHost->AnswerHandler()), mptHigh, 1, Volume, OpenPrice,
                                   OpenDate, FSentCommission, FSentSwap, MarginCheck->Checked());
+}
+
+bool TNewChangePositionForm::CarriesSent(const TPosition& P) const {
+    // The server lists the position again for many reasons: only one carrying what was sent is
+    // this change done.
+    const double Point = 0.5 / std::pow(10.0, FDigits);
+    return std::fabs(P.TP - TakeProfitValue) < Point && std::fabs(P.SL - StopLossValue) < Point &&
+           std::fabs(P.OpenPrice - FSentOpenPrice) < Point &&
+           (FIsTradingInMoney || IsSameValue(P.Volume, FSentVolume)) && std::fabs(P.Swap - FSentSwap) < 0.005 &&
+           std::fabs(P.Commission - FSentCommission) < 0.005;
+}
+
+QString TNewChangePositionForm::ListedOutcome(bool Whole) const {
+    if (const TPosition* P = Position())
+        return CarriesSent(*P) ? cMCPPositionChangedSuccsess : QString();
+    return Whole ? NewOrderChecks::FormatS(cMCPPositionNotFound, {QString::number(FPositionID)}) : QString();
 }
 
 void TNewChangePositionForm::MainBtnChangeActive() {
@@ -233,17 +254,7 @@ void TNewChangePositionForm::CheckNeedToCloseFormAndShowMessage() {
     if (!FExecuting)
         return;
     const TPosition* P = Position();
-    if (!P)
-        return;
-    // The server lists the position again for many reasons: only one carrying what was sent is
-    // this change done.
-    const double Point = 0.5 / std::pow(10.0, FDigits);
-    const bool Carries =
-        std::fabs(P->TP - TakeProfitValue) < Point && std::fabs(P->SL - StopLossValue) < Point &&
-        std::fabs(P->OpenPrice - FSentOpenPrice) < Point &&
-        (FIsTradingInMoney || IsSameValue(P->Volume, FSentVolume)) &&
-        std::fabs(P->Swap - FSentSwap) < 0.005 && std::fabs(P->Commission - FSentCommission) < 0.005;
-    if (!Carries)
+    if (!P || !CarriesSent(*P))
         return;
     FExecuting = false;
     FWait->Finish();
@@ -254,6 +265,9 @@ void TNewChangePositionForm::CheckNeedToCloseFormAndShowMessage() {
 }
 
 void TNewChangePositionForm::CloseFormPositionClosed() {
+    // After its wait ended the change looks for its outcome in the account's listing.
+    if (FOutcome->IsWatching())
+        return;
     FMain.LockedWindows().UnlockAll();
     FExecuting = false;
     close();

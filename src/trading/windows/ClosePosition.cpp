@@ -7,6 +7,7 @@
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "model/Structure.h"
 #include "trading/rules/NewOrderChecks.h"
+#include "trading/windowparts/TradeOutcome.h"
 #include "trading/windowparts/OrderWindowParts.h"
 #include "trading/rules/TradeFunction.h"
 #include "trading/rules/TradeHost.h"
@@ -119,8 +120,24 @@ TClosePositionFrm::TClosePositionFrm(QWidget* AOwner, IMainForm& Main, std::uniq
     FWait = AddOrderWait(
         this, [this] { return QList<QWidget*>{BtnClose, CancelFormBtn}; },
         [this](const QString& Reason, bool TimedOut) { RequestReleased(Reason, TimedOut); },
-        [this] { FAnswered = true; });
+        [this] {
+            FAnswered = true;
+            FOutcome->Answered();
+        });
     FWait->SetAsked(cRWAskedPosition);
+    FOutcome = new TTradeOutcome(this, *FHost, FTraderID);
+    FOutcome->Find = [this](bool Whole) { return ListedOutcome(Whole); };
+    FOutcome->Close = [this](const QString& Notice) {
+        FWait->Finish();
+        FMain.LockedWindows().Unlock(ClassName());
+        TRequestWait::SwallowClicks();
+        FMain.ShowNotice(Notice, cNoticeMs, false);
+        close();
+    };
+    FOutcome->Hold = [this](bool Held, const QString& Status) {
+        SetStatus(Held ? Status : cClPFClose);
+        UpdateCloseButton();
+    };
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TClosePositionFrm{background:white;}"
                                  "QWidget#FormCaptionPnl{background:#E9EDF2;}"
@@ -414,6 +431,9 @@ void TClosePositionFrm::ClosePositionBtnClick() {
         FMain.ShowNotice(cMCPNoConnectToServer, cNoticeMs, false);
         return;
     }
+    // An earlier close's outcome listed now closes the window; one still to come holds it.
+    if (!FOutcome->MaySend())
+        return;
     const TTrader* T = Trader();
     const TPosition* P = Position();
     if (!T || !T->Group.get() || !P) {
@@ -460,11 +480,30 @@ void TClosePositionFrm::ClosePositionBtnClick() {
     SetStatus(cMOFExecution.toUpper());
     FAnswered = false;
     FPositionGone = false;
+    FSentPart = PartCloseRb->isChecked();
+    FHeldAtSend = FIsTradingInMoney ? P->Margin : Held;
     TWaitingTradeHost Own(*FHost, *FWait, 1039);
     if (!TradeRequests::SendClosePosition(Own, FTraderID, FPositionID, false, Volume, Price, ClassName())) {
         FWait->Cancel();
         Locked.Unlock(ClassName());
+        return;
     }
+    FOutcome->Sent();
+}
+
+QString TClosePositionFrm::ListedOutcome(bool Whole) const {
+    const TPosition* P = FMain.Data ? FMain.Data->PositionByID(FPositionID) : nullptr;
+    if (!P) {
+        // Gone from a whole listing: closed. Its close result (with the price) never came.
+        if (!Whole)
+            return QString();
+        return FSentPart ? NewOrderChecks::FormatS(cMCPPositionNotFound, {PositionText(FPositionID)})
+                         : cMCFullClosePositionDone;
+    }
+    const double Now = FIsTradingInMoney ? P->Margin : std::fabs(P->Volume);
+    if (FSentPart && Now < FHeldAtSend && !TradeFunction::IsSameValue(Now, FHeldAtSend))
+        return cMCPartClosePositionDone;
+    return QString();
 }
 
 void TClosePositionFrm::RequestReleased(const QString& Reason, bool TimedOut) {
@@ -472,12 +511,11 @@ void TClosePositionFrm::RequestReleased(const QString& Reason, bool TimedOut) {
     FMain.LockedWindows().Unlock(ClassName());
     if (FLocked)
         UnLockForm();
-    // Gone, and neither this close's success nor its result came: someone else's doing. A lost link
-    // leaves the outcome unknown.
-    if (FPositionGone && !FAnswered && !(TimedOut && Reason == cLinkLostDuringWait)) {
-        ShowMessageAndClose(-1, false);
+    if (!TimedOut)
+        FOutcome->Forget();
+    // No word of it: the account's positions tell the outcome, now or once the link is back.
+    else if (FOutcome->WaitEnded(Reason, FAnswered))
         return;
-    }
     TellWaitEnded(FMain, {ClosePositionBtn}, Reason, TimedOut);
     // The position is gone: there is nothing left to close.
     if (FPositionGone)
@@ -486,6 +524,9 @@ void TClosePositionFrm::RequestReleased(const QString& Reason, bool TimedOut) {
 
 void TClosePositionFrm::ShowMessageAndClose(double ClosePrice, bool IsClosePosition) {
     const bool Held = FMain.Data && FMain.Data->PositionByID(FPositionID);
+    // After its wait ended the close looks for its outcome in the account's listing.
+    if (!IsClosePosition && FOutcome->IsWatching())
+        return;
     if (!IsClosePosition && !Held && FWait->IsWaiting()) {
         // The listing may come before this close's result: the result tells the price, and only
         // without one (or this close's success) by the bound is the position someone else's.
@@ -502,6 +543,7 @@ void TClosePositionFrm::ShowMessageAndClose(double ClosePrice, bool IsClosePosit
                                        {PositionText(FPositionID)});
     }
     // Only this window's wait ends: other windows keep theirs.
+    FOutcome->Forget();
     FWait->Finish();
     FMain.LockedWindows().Unlock(ClassName());
     TRequestWait::SwallowClicks();

@@ -37,6 +37,8 @@ QString FormatMoney(double Value, const QString& Currency, const QLocale& Locale
 
 } // namespace ClosePosition
 
+class TTradeOutcome;
+
 class TClosePositionFrm : public TQuotesDependingWindow {
     Q_OBJECT
 public:
@@ -143,6 +145,13 @@ private:
     // The request's success came; the account's listing has dropped the position while it waited.
     bool FAnswered = false;
     bool FPositionGone = false;
+    // What the close asked: a part of the position (and the position's volume when it went).
+    bool FSentPart = false;
+    double FHeldAtSend = 0;
+    // Its outcome looked for once its wait ended without it.
+    TTradeOutcome* FOutcome = nullptr;
+    // The close's outcome in the account's positions as they stand: its notice, or empty.
+    QString ListedOutcome(bool Whole) const;
     int FTraderID = -1;
     int FPositionID = -1;
     QString FSymbolName;

@@ -10,6 +10,7 @@
 #include "trading/rules/TradeFunction.h"
 #include "trading/windowparts/OrderInputs.h"
 #include "trading/windowparts/OrderWindowParts.h"
+#include "trading/windowparts/TradeOutcome.h"
 #include "trading/windows/DialogTexts.h"
 
 #include <QCheckBox>
@@ -119,7 +120,7 @@ bool TClosePositionFrm::CheckPrice() {
 }
 
 void TClosePositionFrm::UpdateCloseButton() {
-    if (FLocked) {
+    if (FLocked || (FOutcome && FOutcome->IsHeld())) {
         ClosePositionBtn->setEnabled(false);
         return;
     }

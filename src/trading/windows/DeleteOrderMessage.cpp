@@ -7,6 +7,7 @@
 #include "model/Structure.h"
 #include "trading/rules/NewOrderChecks.h"
 #include "trading/rules/TradeHost.h"
+#include "trading/windowparts/TradeOutcome.h"
 #include "trading/windowparts/OrderWait.h"
 #include "trading/windowparts/OrderWindowParts.h"
 #include "trading/windows/DialogTexts.h"
@@ -59,6 +60,13 @@ TDeleteOrderMessageForm::TDeleteOrderMessageForm(QWidget* AOwner, IMainForm& Mai
         [this](const QString& Reason, bool TimedOut) { RequestReleased(Reason, TimedOut); },
         [this] { RequestAccepted(); });
     FWait->SetAsked(cRWAskedOrder);
+    FOutcome = new TTradeOutcome(this, *FHost, FTraderID);
+    FOutcome->Find = [this](bool Whole) { return ListedOutcome(Whole); };
+    FOutcome->Close = [this](const QString& Notice) { Finish(Notice, cDeletedMs); };
+    FOutcome->Hold = [this](bool Held, const QString& Status) {
+        DeleteOrderBtn->setText(Held ? Status : cMFdelete);
+        DeleteOrderBtn->setEnabled(!Held);
+    };
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TDeleteOrderMessageForm{background:white;}"
                                  "QWidget#HeaderPnl{background:#E9EDF2;}"
@@ -148,6 +156,9 @@ void TDeleteOrderMessageForm::DeleteOrderBtnClick() {
         FMain.ShowNotice(cMCPNoConnectToServer, cNoConnectionMs, false);
         return;
     }
+    // An earlier deletion's outcome listed now closes the window; one still to come holds it.
+    if (!FOutcome->MaySend())
+        return;
     Locked.Lock(ClassName());
     const TTrader* T = FMain.Data ? FMain.Data->MainFilter()->GetTraderByID(FTraderID) : nullptr;
     if (!T || !T->PendingOrders->ByID(FOrderID) || FOrderID < 0) {
@@ -163,27 +174,41 @@ void TDeleteOrderMessageForm::DeleteOrderBtnClick() {
     FWaiting = true;
     FAnswered = false;
     FOrderGone = false;
+    FOutcome->Sent();
     Server->DeleteDelayedOrder(T->ID(), FOrderID, FWait->Await(2009, FHost->AnswerHandler()), mptHigh, 1);
+}
+
+QString TDeleteOrderMessageForm::ListedOutcome(bool Whole) const {
+    const TTrader* T = FMain.Data ? FMain.Data->MainFilter()->GetTraderByID(FTraderID) : nullptr;
+    if (!Whole || (T && T->PendingOrders->ByID(FOrderID)))
+        return QString();
+    // A fill also takes the order away: its position names the order.
+    if (const int PositionID = FilledPositionID(); PositionID >= 0)
+        return NewOrderChecks::FormatS(cMPFOrderPosition, {QString::number(PositionID), QString::number(FOrderID)});
+    return cFixOrderDeleted;
 }
 
 void TDeleteOrderMessageForm::RequestAccepted() {
     FAnswered = true;
+    FOutcome->Answered();
     if (FOrderGone)
         Finish(cFixOrderDeleted, cDeletedMs);
 }
 
 void TDeleteOrderMessageForm::RequestReleased(const QString& Reason, bool TimedOut) {
     // Refused, or no word of it in time: back to the question with the reason; nothing is sent again.
-    // The order gone from its account's listing while the answer was lost: the deletion is told as
-    // seen, with that word.
-    if (TimedOut && FOrderGone && !FAnswered && !FFinished) {
-        Finish(WithAnswerLost(cFixOrderDeleted), cDeletedMs);
-        return;
-    }
+    // Without a word, the account's orders tell the outcome (the order gone while the answer was
+    // lost is told as seen, with that word), now or once the link is back.
+    if (TimedOut)
+        FOrderGone = false;
+    else
+        FOutcome->Forget();
     FMain.LockedWindows().Unlock(ClassName());
     if (FLocked)
         UnLockForm();
     if (FFinished)
+        return;
+    if (TimedOut && FOutcome->WaitEnded(Reason, FAnswered))
         return;
     TellWaitEnded(FMain, {DeleteOrderBtn}, Reason, TimedOut);
 }
@@ -193,6 +218,7 @@ void TDeleteOrderMessageForm::Finish(const QString& Text, int HideDelayMs) {
         return;
     FFinished = true;
     FWaiting = false;
+    FOutcome->Forget();
     FWait->Finish();
     TRequestWait::SwallowClicks();
     FMain.LockedWindows().Unlock(ClassName());
@@ -206,6 +232,9 @@ void TDeleteOrderMessageForm::NeedToCloseFormAndShowMessage() {
         ShowSMFormOrderPositionAndClose(PositionID);
         return;
     }
+    // After its wait ended the deletion looks for its outcome in the account's listing.
+    if (FOutcome->IsWatching())
+        return;
     // Before the answer the order may still turn out filled (its position comes next).
     if (FWaiting && !FAnswered) {
         FOrderGone = true;
@@ -215,6 +244,9 @@ void TDeleteOrderMessageForm::NeedToCloseFormAndShowMessage() {
 }
 
 void TDeleteOrderMessageForm::ShowSMFormOrderPositionAndClose(int PositionID) {
+    // After its wait ended the deletion looks for its outcome in the account's listing.
+    if (FOutcome->IsWatching())
+        return;
     Finish(
         NewOrderChecks::FormatS(cMPFOrderPosition, {QString::number(PositionID), QString::number(FOrderID)}),
         cFilledMs);

@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <memory>
 
+class TTradeOutcome;
+
 class TDeleteOrderMessageForm : public TServerMessageDependingWindow {
     Q_OBJECT
 public:
@@ -82,6 +84,10 @@ private:
     // The account's orders lost the order before the answer said why.
     bool FOrderGone = false;
     bool FFinished = false;
+    // Its outcome looked for once its wait ended without it.
+    TTradeOutcome* FOutcome = nullptr;
+    // The deletion's outcome in the account's lists as they stand: its notice, or empty.
+    QString ListedOutcome(bool Whole) const;
 };
 
 // The current confirmation; a guarded pointer, none once it is gone.

@@ -4,6 +4,7 @@
 
 #include "trading/windows/NewOrder.h"
 #include "trading/windowparts/AccountListing.h"
+#include "trading/windowparts/TradeOutcome.h"
 #include "trading/windowparts/ChangeStops.h"
 
 #include "ClientLayer/Captions.h"
@@ -81,6 +82,22 @@ TNewOrderForm::TNewOrderForm(QWidget* AOwner, const TOrderParameters& OrderParam
     FListing = new TAccountListing(this);
     FUpdating = true;
     FTraderID = OrderParameters.TraderID;
+    FOutcome = new TTradeOutcome(this, FHost, FTraderID);
+    FOutcome->Find = [this](bool) { return ListedOutcome(); };
+    FOutcome->Close = [this](const QString& Notice) { CloseAndNotify(Notice); };
+    FOutcome->Hold = [this](bool Held, const QString& Status) {
+        if (Held)
+            SetStatus(Status.toUpper());
+        else
+            UpdateOpenButton();
+        ValidateOrder();
+    };
+    // What the account holds before the window sends is never its own.
+    FOwn.Observe(Trader());
+    FOutcome->Observe = [this] {
+        if (FRequest == rsNone || FRequest == rsListing)
+            FOwn.Observe(Trader());
+    };
     RefreshTrader();
     if (const TTrader* T = Trader()) {
         FIsTradingInMoney = ::IsTradingInMoney(T);

@@ -46,6 +46,7 @@ using StopsCalculator::TRestrictionsType;
 enum TOperationTradeType : std::uint8_t { otSell, otBuy };
 
 class TAccountListing;
+class TTradeOutcome;
 class TChangeStops;
 class TSideTab;
 
@@ -177,6 +178,8 @@ private:
     void RememberKnownOrders(double Lots);
     void RequestAccepted();
     void RequestReleased(const QString& Reason, bool TimedOut);
+    // The window's own outcome in the account's lists as they stand (its notice), none: empty.
+    QString ListedOutcome() const;
     void CloseAndNotify(QString Text);
     bool IsLocked() const;
     // The volume and symbol of a request that went out, kept for the next window.
@@ -210,6 +213,12 @@ private:
     TAccountListing* FListing = nullptr;
     // What the request asked for: the new position or order that is the window's own.
     TOwnOrderMatch FOwn;
+    // The kind of order the request was (the window's own choice may change after it).
+    TNewOrderType FSentOrderType = NewOrderChecks::otPosition;
+    // The price shown when the manager pressed: a market order goes at it.
+    double FPressedPrice = -1;
+    // Its outcome looked for once its wait ended without it.
+    TTradeOutcome* FOutcome = nullptr;
     // Its own position or order listed, and the answer: the window closes on the later of the two.
     TListedBeforeAnswer FListed{[this](QString Notice) { CloseAndNotify(std::move(Notice)); }};
 };

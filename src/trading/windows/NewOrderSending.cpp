@@ -20,6 +20,7 @@
 #include "trading/rules/TradeRequests.h"
 #include "trading/windowparts/AccountListing.h"
 #include "trading/windowparts/OrderWait.h"
+#include "trading/windowparts/TradeOutcome.h"
 #include "windows/RequestWait.h"
 
 #include <QLocale>
@@ -54,6 +55,9 @@ bool TNewOrderForm::IsLocked() const {
 void TNewOrderForm::OpenOrderBtnClick() {
     if (FRequest != rsNone || !OpenOrderBtn->isEnabled() || IsLocked())
         return;
+    // An earlier request's outcome listed now closes the window; one still to come holds it.
+    if (!FOutcome->MaySend())
+        return;
     if (IMainWindow* Main = MainWindow())
         Main->LockedWindows().Lock(ClassName());
     auto Unlock = [this] { ReleaseClass(); };
@@ -68,6 +72,10 @@ void TNewOrderForm::OpenOrderBtnClick() {
         Unlock();
         return;
     }
+    // A market order goes at the price the manager saw when pressing, whatever the wait for the
+    // listing lets the market do meanwhile: the server's own check then decides.
+    const TSymbol* Shown = Symbol();
+    FPressedPrice = Shown && FOrderType == otPosition ? (Side() == TradeFunction::cSideSell ? Shown->Bid() : Shown->Ask()) : -1;
     // Its own new position is told from the account's older ones by their IDs: all of them must
     // be held when it sends.
     FRequest = rsListing;
@@ -94,6 +102,11 @@ void TNewOrderForm::OpenOrderBtnClick() {
 }
 
 void TNewOrderForm::SendWhenListed() {
+    // The listing may have brought the outcome of an earlier request of the window.
+    if (!FOutcome->MaySend()) {
+        ReleaseClass();
+        return;
+    }
     if (FOrderType == otPendingOrder)
         SendPendingOrderRequest();
     else
@@ -113,6 +126,7 @@ void TNewOrderForm::ReleaseClass() {
 
 void TNewOrderForm::RememberKnownOrders(double Lots) {
     FListed.Clear();
+    FSentOrderType = FOrderType;
     // An amount of money gives no volume to compare.
     FOwn.Take(Trader(), Symbol(), Side(), FIsTradingInMoney ? 0 : Lots);
 }
@@ -147,7 +161,7 @@ void TNewOrderForm::SendMarketOrder() {
     if (SendWaited(1066, [&](ITradeHost& Own) {
             return TradeRequests::OpenMarketPosition(Own, FTraderID, FSymbolName, Side(),
                                                      T->Positions->Equity(), Volume, TakeProfit, StopLoss, 0,
-                                                     0, false, false, Price);
+                                                     0, false, false, Price, FPressedPrice);
         }))
         RememberSentVolume(VolumeText);
 }
@@ -195,8 +209,10 @@ bool TNewOrderForm::SendWaited(int RequestCode, const std::function<bool(ITradeH
     FRequest = rsSent;
     SetStatus(cMOFExecution.toUpper());
     OpenOrderBtn->setEnabled(false);
-    if (Send(Own))
+    if (Send(Own)) {
+        FOutcome->Sent();
         return true;
+    }
     FWait->Cancel();
     FRequest = rsNone;
     UpdateOpenButton();
@@ -225,6 +241,7 @@ void TNewOrderForm::RequestAccepted() {
         return;
     FRequest = rsSucceeded;
     SetStatus(cMOFExecution.toUpper());
+    FOutcome->Answered();
     FListed.Answered();
 }
 
@@ -232,11 +249,15 @@ void TNewOrderForm::RequestReleased(const QString& Reason, bool TimedOut) {
     // Refused, or no word of it in time: the window returns to editing and says why; nothing is
     // sent again until the manager presses the button. An answer lost after its own position was
     // listed tells that position.
+    const bool Accepted = FRequest == rsSucceeded;
     FRequest = rsNone;
-    if (!TimedOut)
+    if (!TimedOut) {
         FListed.Clear();
-    else if (FListed.AnswerLost())
+        FOutcome->Forget();
+    } else if (FListed.AnswerLost()) {
         return;
+    }
+    FListed.Clear();
     IMainWindow* Main = MainWindow();
     if (Main && Main->LockedWindows().IsLocked(ClassName()))
         Main->LockedWindows().Unlock(ClassName());
@@ -245,42 +266,43 @@ void TNewOrderForm::RequestReleased(const QString& Reason, bool TimedOut) {
     else
         UpdateOpenButton();
     ValidateOrder();
+    // Its outcome may still be listed: the window looks for it, and holds itself while it may come.
+    if (TimedOut && FOutcome->WaitEnded(Reason, Accepted))
+        return;
     TellWaitEnded(FHost, {OpenOrderBtn}, Reason, TimedOut);
 }
 
 void TNewOrderForm::CheckNeedToCloseFormAndShowMessage(int OrderType, const QString& /*LastSymbolName*/,
                                                        double /*LastOpenPrice*/) {
-    // After a lost answer the window still looks for its own outcome: it tells it, and never sends
-    // the same order again once it is listed.
-    const bool Lost = (FRequest == rsNone || FRequest == rsListing) && FListed.IsAnswerLost();
-    if ((FRequest != rsSent && FRequest != rsSucceeded) && !Lost)
+    // Once the wait ended, the outcome part looks for it in every listing.
+    if (FRequest != rsSent && FRequest != rsSucceeded)
         return;
-    QString Notice;
-    if (OrderType == 0) {
-        // The account's positions were just listed. The last one listed may be any other of the
-        // account's (the server names no position after a manager's own order), so the window
-        // looks for the one its request opened: of its symbol and side, not held when the request
-        // went out, not a fill of an older order (a pending order that fills at once comes back as
-        // the account's new position). Its price is the one told.
-        const Structure::TPosition* Own = FOwn.OwnPosition(Trader(), FOrderType == otPendingOrder);
-        if (!Own)
-            return;
-        Notice = FormatS(cMOFPositionOpenedByPrice, {FormatGeneral(Own->OpenPrice)});
-    } else if (OrderType == 1) {
-        // As for positions: its own new order, wherever the listing puts it.
-        if (FOrderType != otPendingOrder || !FOwn.HasOwnOrder(Trader()))
-            return;
-        Notice = cMOFOrderPlacedSuccessfully;
-    } else {
+    if (OrderType != 0 && OrderType != 1)
         return;
-    }
-    FListed.Listed(Notice, FRequest == rsSucceeded);
+    const QString Notice = ListedOutcome();
+    if (!Notice.isEmpty())
+        FListed.Listed(Notice, FRequest == rsSucceeded);
+}
+
+QString TNewOrderForm::ListedOutcome() const {
+    // The last position listed may be any other of the account's (the server names no position
+    // after a manager's own order), so the window looks for the one its request opened: of its
+    // symbol and side, not held before the request went out, not a fill of an older order (a
+    // pending order that fills at once comes back as the account's new position). Its price is
+    // the one told.
+    const bool Pending = FSentOrderType == otPendingOrder;
+    if (Pending && FOwn.HasOwnOrder(Trader()))
+        return cMOFOrderPlacedSuccessfully;
+    if (const Structure::TPosition* Own = FOwn.OwnPosition(Trader(), Pending))
+        return FormatS(cMOFPositionOpenedByPrice, {FormatGeneral(Own->OpenPrice)});
+    return QString();
 }
 
 void TNewOrderForm::CloseAndNotify(QString Text) {
     FRequest = rsNone;
     FListed.Clear();
     FListing->Cancel();
+    FOutcome->Forget();
     FWait->Finish();
     // The rest of the click that closed the window reaches nothing under it.
     TRequestWait::SwallowClicks();

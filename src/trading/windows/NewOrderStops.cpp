@@ -21,6 +21,7 @@
 #include "trading/rules/TradeHost.h"
 #include "trading/rules/TradeMoney.h"
 #include "trading/windowparts/ChangeStops.h"
+#include "trading/windowparts/TradeOutcome.h"
 #include "trading/windowparts/OrderWindowParts.h"
 
 #include <QAction>
@@ -121,7 +122,7 @@ void TNewOrderForm::ValidateOrder() {
     }
     const bool Passed = Stops->CheckStop(false) && Stops->CheckStop(true) && CheckVolume() && CheckPrice();
     // A request of this window is under way: nothing more is sent until it is refused.
-    OpenOrderBtn->setEnabled(Passed && FRequest == rsNone && !FLocked);
+    OpenOrderBtn->setEnabled(Passed && FRequest == rsNone && !FLocked && !(FOutcome && FOutcome->IsHeld()));
     if (OpenOrderBtn->isEnabled())
         UpdateOpenButton();
 }

@@ -1,4 +1,5 @@
 #include "trading/windows/NewPendingOrder.h"
+#include "trading/windowparts/TradeOutcome.h"
 #include "trading/windowparts/AccountListing.h"
 
 #include "ClientLayer/Captions.h"
@@ -115,7 +116,10 @@ TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std
     setObjectName(QStringLiteral("NewPendingOrderForm"));
     FWait = AddOrderWait(
         this, {}, [this](const QString& Reason, bool TimedOut) { RequestReleased(Reason, TimedOut); },
-        [this] { FListed.Answered(); });
+        [this] {
+            FOutcome->Answered();
+            FListed.Answered();
+        });
     FWait->SetAsked(cRWAskedOrder);
     FListing = new TAccountListing(this);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -283,6 +287,19 @@ TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std
 
     TypeTab->setCurrentIndex(0);
     FClientID = OrderParameters.TraderID;
+    FOutcome = new TTradeOutcome(this, *FHost, FClientID);
+    FOutcome->Find = [this](bool) { return ListedOutcome(); };
+    FOutcome->Close = [this](const QString& Notice) { CloseWithNotice(Notice); };
+    FOutcome->Hold = [this](bool Held, const QString& Status) {
+        SetButton->setText(Held ? Status : cNPFPut);
+        CheckTrade();
+    };
+    // What the account holds before the window sends is never its own.
+    FOwn.Observe(Trader());
+    FOutcome->Observe = [this] {
+        if (!FWaiting)
+            FOwn.Observe(Trader());
+    };
     InitLang();
     FNeedRecalcPrice = true;
     UpdateSymbolsCmb(OrderParameters.Symbol ? OrderParameters.Symbol->SymbolName() : QString());
@@ -334,7 +351,8 @@ double TNewPendingOrderForm::DefaultOpenPrice() const {
 
 void TNewPendingOrderForm::InitLang() {
     setWindowTitle(cMFNewPendingOrder + QStringLiteral(" - ") + QString::number(FClientID));
-    SetButton->setText(cNPFPut);
+    if (!FOutcome || !FOutcome->IsHeld())
+        SetButton->setText(cNPFPut);
     ConfinesLbl->setText(cNMOFconfines + QLatin1Char(':'));
     TakeProfitLbl->setText(cWCTTradePositionsFormTP + QLatin1Char(':'));
     StopLossLbl->setText(cWCTTradePositionsFormSL + QLatin1Char(':'));

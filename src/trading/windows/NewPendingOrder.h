@@ -22,6 +22,7 @@
 #include <memory>
 
 class TAccountListing;
+class TTradeOutcome;
 
 class TNewPendingOrderForm : public TNewOrderWindow {
     Q_OBJECT
@@ -49,6 +50,8 @@ public:
     void SetButtonClick();
     // Whether "Place" may be pressed; sets its enabled state.
     bool CheckTrade();
+    // The window's own order (or its fill) in the account's lists as they stand: its notice, or empty.
+    QString ListedOutcome() const;
 
     // The default open price of the active tab.
     double DefaultOpenPrice() const;
@@ -145,6 +148,8 @@ private:
     bool FWaiting = false;
     // The account's own listing, asked for before the request goes.
     TAccountListing* FListing = nullptr;
+    // Its outcome looked for once its wait ended without it.
+    TTradeOutcome* FOutcome = nullptr;
     // The volume refused when placing, shown on its field until the volume changes.
     QString FPlacingVolumeHint;
 };

@@ -21,6 +21,7 @@
 #include "trading/rules/TradeFunction.h"
 #include "trading/rules/TradeHost.h"
 #include "trading/rules/TradeRequests.h"
+#include "trading/windowparts/TradeOutcome.h"
 #include "trading/windowparts/AccountListing.h"
 #include "trading/windowparts/OrderWait.h"
 #include "trading/windowparts/OrderWindowParts.h"
@@ -166,7 +167,7 @@ void TNewPendingOrderForm::StopRefusals(QString& TakeProfitHint, QString& StopLo
 }
 
 bool TNewPendingOrderForm::CheckTrade() {
-    if (FLocked || FMain.LockedWindows().IsLocked(ClassName())) {
+    if (FLocked || FMain.LockedWindows().IsLocked(ClassName()) || (FOutcome && FOutcome->IsHeld())) {
         SetButton->setEnabled(false);
         return false;
     }
@@ -199,6 +200,9 @@ void TNewPendingOrderForm::SetButtonClick() {
     ILockedWindows& Locked = FMain.LockedWindows();
     // One request at a time, and only with inputs the check passes.
     if (FLocked || Locked.IsLocked(ClassName()) || !CheckTrade())
+        return;
+    // An earlier request's outcome listed now closes the window.
+    if (!FOutcome->MaySend())
         return;
     const bool InMoney = TradeFunction::IsTraderTradingInMoney(Trader());
     // The remembered volume is in lots: an amount is not one.
@@ -253,6 +257,11 @@ void TNewPendingOrderForm::SetButtonClick() {
 }
 
 void TNewPendingOrderForm::SendListed(const TPendingSend& Send) {
+    // The listing may have brought the outcome of an earlier request of the window.
+    if (!FOutcome->MaySend()) {
+        FMain.LockedWindows().Unlock(ClassName());
+        return;
+    }
     // What the request asks for: the order that appears later and matches it is this request's
     // (an order that fills at once comes back as a new position of the account).
     FOwn.Take(Trader(), Symbol(), FOrderOperation, Send.InMoney ? 0 : Send.Volume);
@@ -262,6 +271,8 @@ void TNewPendingOrderForm::SendListed(const TPendingSend& Send) {
                                                       FOrderOperation, Send.Price, Send.TakeProfit > 0,
                                                       Send.StopLoss > 0, Send.TakeProfit, Send.StopLoss, -1);
     FWaiting = Sent;
+    if (Sent)
+        FOutcome->Sent();
     if (!Sent) {
         FWait->Cancel();
         FMain.LockedWindows().Unlock(ClassName());
@@ -272,14 +283,29 @@ void TNewPendingOrderForm::RequestReleased(const QString& Reason, bool TimedOut)
     // Refused, or no word of it in time: back to editing with the reason; nothing is sent again.
     // An answer lost after its own order was listed tells that order.
     FWaiting = false;
-    if (!TimedOut)
+    if (!TimedOut) {
         FListed.Clear();
-    else if (FListed.AnswerLost())
+        FOutcome->Forget();
+    } else if (FListed.AnswerLost()) {
         return;
+    }
+    FListed.Clear();
     FMain.LockedWindows().Unlock(ClassName());
     if (FLocked)
         UnLockForm();
+    // Its outcome may still be listed: the window looks for it, and holds itself while it may come.
+    if (TimedOut && FOutcome->WaitEnded(Reason, false))
+        return;
     TellWaitEnded(FMain, {SetButton}, Reason, TimedOut);
+}
+
+QString TNewPendingOrderForm::ListedOutcome() const {
+    if (IsOwnOrderPlaced())
+        return cMOFOrderPlacedSuccessfully;
+    // The order filled at once: its account's new position is the answer.
+    if (const Structure::TPosition* P = OwnFilledPosition())
+        return NewOrderChecks::FormatS(cMOFPositionOpenedByPrice, {FormatGeneral(P->OpenPrice)});
+    return QString();
 }
 
 const Structure::TPosition* TNewPendingOrderForm::OwnFilledPosition() const {
@@ -293,8 +319,8 @@ bool TNewPendingOrderForm::IsOwnOrderPlaced() const {
 void TNewPendingOrderForm::RefreshOnMessage(int messCode) {
     // The pending orders of the window's own account, with the new order among them, end the wait;
     // after a lost answer they tell the window's own outcome.
-    const bool Lost = !FWaiting && FListed.IsAnswerLost();
-    if (!Lost && (!FWaiting || !FMain.LockedWindows().IsLocked(ClassName())))
+    // Once the wait ended, the outcome part looks for it in every listing.
+    if (!FWaiting || !FMain.LockedWindows().IsLocked(ClassName()))
         return;
     QString Notice;
     if ((messCode == 18 || messCode == 32) && IsOwnOrderPlaced()) {
@@ -312,6 +338,7 @@ void TNewPendingOrderForm::CloseWithNotice(const QString& Notice) {
     FWaiting = false;
     FListed.Clear();
     FListing->Cancel();
+    FOutcome->Forget();
     FWait->Finish();
     TRequestWait::SwallowClicks();
     FMain.LockedWindows().CloseForm(ClassName());

@@ -1,5 +1,7 @@
 #include "trading/windows/TradingDialogHooks.h"
 
+#include "trading/windowparts/AccountListing.h"
+#include "trading/windowparts/TradeOutcome.h"
 #include "trading/windows/ChangePendingOrder.h"
 #include "trading/windows/ChangePosition.h"
 #include "trading/windows/ClosePosition.h"
@@ -146,6 +148,20 @@ void BuyOptionSetTerminalOffline(bool Value) {
 void BuyOptionUpdateSymbolsCmb() {
     if (BuyOptionFrm)
         BuyOptionFrm->UpdateSymbolsCmb();
+}
+
+void TradeListsChanged(int TraderID) {
+    TTradeOutcome::ListsChanged(TraderID);
+}
+
+void TradeListsReloaded() {
+    TTradeOutcome::Reloaded();
+}
+
+void TradeLinkLost() {
+    // The windows' own listings are cancelled first: they wait for the reload, not for a refusal.
+    TTradeOutcome::LinkLost();
+    TAccountListing::LinkLost();
 }
 
 } // namespace TradingDialogHooks

@@ -39,4 +39,10 @@ void DeleteOrderShowSMFormOrderPositionAndClose(int PositionID);
 void BuyOptionSetTerminalOffline(bool Value);
 void BuyOptionUpdateSymbolsCmb();
 
+// --- Every trading window that looks for its outcome after its wait ended without it ---
+void TradeListsChanged(int TraderID);
+void TradeListsReloaded();
+// After the waits the link ended: the listings asked for end, and the windows wait for the reload.
+void TradeLinkLost();
+
 } // namespace TradingDialogHooks

@@ -3,6 +3,7 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmFunctions.h"
 #include "ClientLayer/MoneyFormat.h"
+#include "trading/windowparts/TradeOutcome.h"
 #include "trading/windowparts/OrderWindowParts.h"
 #include "NetworkLayer/Unit_Server.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
@@ -93,8 +94,50 @@ TBuyOptionFrm::TBuyOptionFrm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<I
     setObjectName(QStringLiteral("BuyOptionFrm"));
     FWait = AddOrderWait(
         this, {}, [this](const QString& Reason, bool TimedOut) { RequestReleased(Reason, TimedOut); },
-        [this] { ShowQueryStatus(cWCMQueryReceived); });
+        [this] {
+            FOutcome->Answered();
+            ShowQueryStatus(cWCMQueryReceived);
+        });
     FWait->SetAsked(cRWAskedOption);
+    FOutcome = new TTradeOutcome(this, *FHost, FTraderID);
+    FOutcome->Find = [this](bool) {
+        // A new option position of the account is the purchase's own.
+        const Structure::TTrader* T = Trader();
+        if (!T || !T->OptionPositions.IsMade())
+            return QString();
+        const auto Listed = T->OptionPositions->Clone();
+        for (int I = 0; I < Listed->Length(); ++I)
+            if (!FOptionsBefore.contains(Listed->GetItem(I)->ID))
+                return QString(cBOOptionBought);
+        return QString();
+    };
+    FOutcome->Close = [this](const QString& Notice) {
+        FWait->Finish();
+        TRequestWait::SwallowClicks();
+        FMain.LockedWindows().CloseForm(ClassName());
+        if (isVisible())
+            close();
+        FMain.ShowNotice(Notice, cNoConnectionMs, false);
+    };
+    FOutcome->Hold = [this](bool Held, const QString& Status) {
+        if (Held) {
+            ShowQueryStatus(Status);
+        } else {
+            FStatusShown = false;
+            ShowPriceLabels();
+        }
+        RefreshDirectionButtons();
+    };
+    FOutcome->Observe = [this] {
+        if (!FWait->IsWaiting())
+            ObserveOptions();
+    };
+    // Under server paging the account's option positions come after its positions and orders.
+    FOutcome->Ready = [this] {
+        const Structure::TTrader* T = Trader();
+        return T && T->OptionPositions.IsMade();
+    };
+    ObserveOptions();
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TBuyOptionFrm{background:white;}"));
     setFixedSize(cClientWidth, cClientHeight);
@@ -476,6 +519,9 @@ void TBuyOptionFrm::BuyOption(bool High) {
     // Once, and only with everything valid: the account, the setting, its period row and the sum.
     if (Locked.IsLocked(ClassName()) || !IsDirectionAllowed())
         return;
+    // An earlier purchase's outcome listed now closes the window; one still to come holds it.
+    if (!FOutcome->MaySend())
+        return;
     const Structure::TSymbol* S = Symbol();
     // The setting and its period row make the position; the window adds only what is its own.
     TOptionPosition Position;
@@ -491,6 +537,8 @@ void TBuyOptionFrm::BuyOption(bool High) {
     TServerRequests* Server = FHost->Server();
     if (Server && FHost->IsServerConnected()) {
         ShowQueryStatus(cWCMQuerySent);
+        ObserveOptions();
+        FOutcome->Sent();
         Server->OpenOptionPosition(Position, FOptionSettingsParamsID, int(FOptionSettings.ID),
                                    FWait->Await(2060, FHost->AnswerHandler()), mptHigh, 1);
     } else {
@@ -505,7 +553,21 @@ void TBuyOptionFrm::RequestReleased(const QString& Reason, bool TimedOut) {
     FMain.LockedWindows().Unlock(ClassName());
     if (FIsOptionOpening)
         UnLockForm();
+    if (!TimedOut)
+        FOutcome->Forget();
+    // No word of it: the account's option positions tell the outcome, now or once the link is back.
+    else if (FOutcome->WaitEnded(Reason, false))
+        return;
     TellWaitEnded(FMain, {HighBtn, LowBtn}, Reason, TimedOut);
+}
+
+void TBuyOptionFrm::ObserveOptions() {
+    const Structure::TTrader* T = Trader();
+    if (!T || !T->OptionPositions.IsMade())
+        return;
+    const auto Listed = T->OptionPositions->Clone();
+    for (int I = 0; I < Listed->Length(); ++I)
+        FOptionsBefore.insert(Listed->GetItem(I)->ID);
 }
 
 void TBuyOptionFrm::closeEvent(QCloseEvent* Event) {

@@ -16,6 +16,7 @@
 #include "windows/WindowClasses.h"
 
 #include <QPointer>
+#include <QSet>
 
 #include <memory>
 
@@ -28,6 +29,8 @@ struct TBuyOptionParams {
     TOptionType OptionType = otExpress;
     int InvestmentSum = 0;
 };
+
+class TTradeOutcome;
 
 class TBuyOptionFrm : public TQuotesDependingWindow {
     Q_OBJECT
@@ -118,6 +121,11 @@ private:
     std::unique_ptr<ITradeHost> FHost;
     // The wait for the purchase request's own verdict.
     TRequestWait* FWait = nullptr;
+    // Its outcome looked for once its wait ended without it, and the account's option positions
+    // seen before it sent (none of them is its own).
+    TTradeOutcome* FOutcome = nullptr;
+    QSet<int> FOptionsBefore;
+    void ObserveOptions();
     TOptionSettings FOptionSettings;
     TOptionType FOptionType = otExpress;
     QString FSymbolName; // of the chosen setting; empty without a valid one

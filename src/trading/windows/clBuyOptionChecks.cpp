@@ -1,5 +1,6 @@
 // The buy option window's periods, payout and prices, and the checks behind its direction buttons.
 
+#include "trading/windowparts/TradeOutcome.h"
 #include "trading/windows/clBuyOption.h"
 
 #include "ClientLayer/Captions.h"
@@ -135,7 +136,7 @@ bool TBuyOptionFrm::IsDirectionAllowed() const {
 }
 
 void TBuyOptionFrm::RefreshDirectionButtons() {
-    const bool Enabled = IsDirectionAllowed();
+    const bool Enabled = IsDirectionAllowed() && !(FOutcome && FOutcome->IsHeld());
     LowBtn->setEnabled(Enabled);
     HighBtn->setEnabled(Enabled);
 }

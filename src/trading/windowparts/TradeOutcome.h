@@ -1,0 +1,97 @@
+#pragma once
+
+// What a trading window does once its wait ended without telling its outcome: the link went, the
+// bound passed, or the server carried the request out and its listing did not come in time. The
+// outcome may still be listed: the window looks for it in every change of its account's lists
+// (pushed, answered, reloaded after a reconnect) and is not live to send again while it may come.
+//
+// - The link went: the window is held (not live) until the reload after the reconnect is whole
+//   (under server paging, until the account's own listing that follows it is in); then it closes
+//   with its outcome, or says that the account's lists do not hold it and is live again.
+// - The server's success came, but no listing within the bound: the window says that the request
+//   was carried out and its listing has not come, and stays held until the listing comes.
+// - No answer within the bound while the link stands: the window is live again, but a listing of
+//   its outcome still closes it, and it looks at the account's lists before it sends again.
+// The manager's Cancel closes a held window at any time; nothing is sent by this part.
+// Main thread only.
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class ITradeHost;
+class QWidget;
+class TAccountListing;
+
+class TTradeOutcome : public QObject {
+    Q_OBJECT
+public:
+    TTradeOutcome(QWidget* Window, ITradeHost& Host, int TraderID);
+    ~TTradeOutcome() override;
+
+    // The window's own outcome in its account's lists as they stand: its notice, or empty when the
+    // lists do not show it. Whole: the lists are the account's whole (no reload under way), so that
+    // a position or order gone from them is gone at the server.
+    std::function<QString(bool Whole)> Find;
+    // The window closes with Notice.
+    std::function<void(const QString& Notice)> Close;
+    // Held: the window is not live and shows Status on its main button; false: live again.
+    std::function<void(bool Held, const QString& Status)> Hold;
+    // The account's lists changed while the window has not sent: what they hold is not its own.
+    std::function<void()> Observe;
+    // Whether the account's lists that hold the outcome are in after a reload (none: they are once
+    // the reload, or the account's own listing, is): a list that comes later is waited for, within
+    // the wait bound, before the window says they do not hold its outcome.
+    std::function<bool()> Ready;
+
+    // The window sends a request (its wait starts); Answered: its success came.
+    void Sent();
+    void Answered() { FAnswered = true; }
+    // The window's wait ended without its outcome (the bound or the link; WasAccepted: the success
+    // had come). True when this part took the window over (it closed or holds it with its notice);
+    // false: the window goes back to editing as after any unknown outcome.
+    bool WaitEnded(const QString& Reason, bool WasAccepted);
+    // Before the window sends again: false when its earlier request's outcome is listed now (the
+    // window closed on it) or still to come (the window is held).
+    bool MaySend();
+    // Whether the window looks for an earlier request's outcome (it has sent, and its wait ended
+    // without one), and whether that keeps it from sending.
+    bool IsWatching() const { return FState != osNone; }
+    bool IsHeld() const { return FState == osAwaitLink || FState == osAwaitListing; }
+    // A refusal, or the window closes: nothing is looked for any more.
+    void Forget();
+
+    // Called by the dispatchers' hooks: the account's lists were listed whole (16, 18, 112 and the
+    // listing answers); the link went; the reload after a login is whole.
+    static void ListsChanged(int TraderID);
+    static void LinkLost();
+    static void Reloaded();
+
+    // What a window tells when the link went while it waited for Asked ("the order"): that the
+    // link went and that its outcome is told once the link is back (Answered: that the server
+    // carried it out). What it tells after the reload when its outcome is not there.
+    static QString LinkLostNotice(const QString& Asked, bool Answered);
+    static QString NotHeldNotice(const QString& Asked);
+
+private:
+    enum TState { osNone, osWatching, osAwaitListing, osAwaitLink };
+
+    // Looks for the outcome; closes the window when found.
+    bool Check();
+    void AfterReload();
+    void Conclude();
+    void ConcludeNow();
+    void SetState(TState State, const QString& Status = QString());
+
+    QWidget* FWindow;
+    ITradeHost& FHost;
+    int FTraderID;
+    TAccountListing* FListing;
+    TState FState = osNone;
+    bool FAnswered = false;
+    // The account's lists hold all there is: false from a lost link until the reload is whole.
+    bool FWhole = true;
+    // After the reload, waiting for the lists Ready names.
+    bool FConcluding = false;
+};
