@@ -376,9 +376,9 @@ std::vector<TPlayRow> PlayRows() {
             if (AtPrice) {
                 EXPECT_DOUBLE_EQ(Deal->ClosePrice, O.Typed) << "not at the manager's price";
             }
-            const QString AtPrice = NewOrderChecks::FormatS(
-                Part ? cMCPartClosePositionMessage : cMCFullClosePositionMessage,
-                {FormatFixed(Deal->ClosePrice, F.Symbol(O.Symbol).Digits)});
+            const QString AtPrice =
+                NewOrderChecks::FormatS(Part ? cMCPartClosePositionMessage : cMCFullClosePositionMessage,
+                                        {FormatFixed(Deal->ClosePrice, F.Symbol(O.Symbol).Digits)});
             // Its close result lost with the link: told from the account's positions, without a price.
             if (F.LinkDrops())
                 return {AtPrice, Part ? cMCPartClosePositionDone : cMCFullClosePositionDone};

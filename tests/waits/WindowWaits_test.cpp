@@ -1187,8 +1187,8 @@ bool WindowWaitsTest::RunCase(const TWaitRow& Row, QWidget* Window, TCase Case) 
         const TTradeOutcome* Outcome = W ? W->findChild<TTradeOutcome*>() : nullptr;
         return IsOpen() && Outcome && Outcome->IsHeld();
     };
-    const bool Ended =
-        PumpUntil([&] { return Closed() || Editable() || Held(); }, std::chrono::milliseconds(cBoundMs + 8000));
+    const bool Ended = PumpUntil([&] { return Closed() || Editable() || Held(); },
+                                 std::chrono::milliseconds(cBoundMs + 8000));
     EXPECT_TRUE(Ended) << "still waiting after " << Clock.elapsed() << " ms";
     EXPECT_LT(Clock.elapsed(), cBoundMs + 8000);
     EXPECT_EQ(Requests(Row.Code) - Foreigners - Before, 1) << "the window sent more than once";

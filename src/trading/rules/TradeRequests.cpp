@@ -143,9 +143,9 @@ bool IsPendingPriceOutsideStopLevel(const TSymbol& Symbol, std::uint8_t Side, st
 }
 
 bool OpenMarketPosition(ITradeHost& Host, int TraderID, const QString& SymbolName, std::uint8_t Side,
-                        double Equity, double Volume, double TakeProfit, double StopLoss, int TakeProfitByPips,
-                        int StopLossByPips, bool IsClosingOrder, bool IsAutotrading, double Price,
-                        double ShownPrice) {
+                        double Equity, double Volume, double TakeProfit, double StopLoss,
+                        int TakeProfitByPips, int StopLossByPips, bool IsClosingOrder, bool IsAutotrading,
+                        double Price, double ShownPrice) {
     TTrader* Account = FindTrader(Host, TraderID);
     const TAutoTradingReport Report(Host, TraderID, IsAutotrading);
     auto Refuse = [&](const QString& Notice, int Ms, TRequestResult Result) {

@@ -28,9 +28,9 @@ inline constexpr int cManagerPriceDeviation = 2147483647;
 // Ask for a buy), or at ShownPrice when above 0 (the market price the manager saw when pressing),
 // within the symbol's deviation. True when the request was queued.
 bool OpenMarketPosition(ITradeHost& Host, int TraderID, const QString& SymbolName, std::uint8_t Side,
-                        double Equity, double Volume, double TakeProfit, double StopLoss, int TakeProfitByPips,
-                        int StopLossByPips, bool IsClosingOrder, bool IsAutotrading, double Price = -1,
-                        double ShownPrice = -1);
+                        double Equity, double Volume, double TakeProfit, double StopLoss,
+                        int TakeProfitByPips, int StopLossByPips, bool IsClosingOrder, bool IsAutotrading,
+                        double Price = -1, double ShownPrice = -1);
 
 // Queues OpenPendingOrder (1067), or ChangePendingOrder (2008) of the account's order OrderNumber
 // when it is 0 or more. The stop-limit kinds keep the stop-level rule of their stop kinds. True when

@@ -9,15 +9,15 @@
 #include "model/KelmFunctions_Model.h"
 #include "model/Structure.h"
 #include "trading/rules/NewOrderChecks.h"
-#include "trading/windowparts/TradeOutcome.h"
-#include "trading/windowparts/OrderInputs.h"
-#include "trading/windowparts/OrderWindowParts.h"
 #include "trading/rules/TradeFunction.h"
 #include "trading/rules/TradeHost.h"
 #include "trading/rules/TradeMoney.h"
 #include "trading/rules/TradeRequests.h"
 #include "trading/windowparts/ChangeStops.h"
+#include "trading/windowparts/OrderInputs.h"
 #include "trading/windowparts/OrderWait.h"
+#include "trading/windowparts/OrderWindowParts.h"
+#include "trading/windowparts/TradeOutcome.h"
 #include "windows/RequestWait.h"
 
 #include <QLabel>
@@ -409,7 +409,8 @@ QString TChangePendingOrderForm::ListedOutcome(bool Whole) const {
     if (const TTrader* T = Trader())
         for (int I = 0; T->Positions && I < T->Positions->Count(); ++I)
             if (const TPosition* P = T->Positions->Pattern(I); P->OrderID == FPendingOrderID)
-                return FormatS(cMPFOrderPosition, {QString::number(P->ID()), QString::number(FPendingOrderID)});
+                return FormatS(cMPFOrderPosition,
+                               {QString::number(P->ID()), QString::number(FPendingOrderID)});
     return FormatS(cMPFOrderDeleted, {QString::number(FPendingOrderID)});
 }
 

@@ -13,14 +13,14 @@
 #include "model/KelmFunctions_Model.h"
 #include "model/Structure.h"
 #include "trading/rules/NewOrderChecks.h"
-#include "trading/windowparts/TradeOutcome.h"
-#include "trading/windowparts/OrderInputs.h"
-#include "trading/windowparts/OrderWindowParts.h"
 #include "trading/rules/TradeFunction.h"
 #include "trading/rules/TradeHost.h"
 #include "trading/rules/TradeMoney.h"
 #include "trading/windowparts/ChangeStops.h"
+#include "trading/windowparts/OrderInputs.h"
 #include "trading/windowparts/OrderWait.h"
+#include "trading/windowparts/OrderWindowParts.h"
+#include "trading/windowparts/TradeOutcome.h"
 #include "windows/RequestWait.h"
 
 #include <QDateEdit>
@@ -73,7 +73,10 @@ TNewChangePositionForm::TNewChangePositionForm(QWidget* AOwner, IMainForm& Main,
       FPositionID(PositionID) {
     setObjectName(QStringLiteral("NewChangePositionForm"));
     FWait = AddOrderWait(
-        this, [this] { return QList<QWidget*>{CloseBtn, CancelBtn}; },
+        this,
+        [this] {
+            return QList<QWidget*>{CloseBtn, CancelBtn};
+        },
         [this](const QString& Reason, bool TimedOut) {
             // Refused, or no word of it in time: back to editing with the reason; nothing is sent
             // again. Without a word, the account's positions tell the outcome, now or once the link

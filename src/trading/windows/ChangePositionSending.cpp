@@ -18,9 +18,9 @@
 #include "trading/rules/TradeFunction.h"
 #include "trading/rules/TradeHost.h"
 #include "trading/rules/TradeMoney.h"
-#include "trading/windowparts/TradeOutcome.h"
 #include "trading/windowparts/ChangeStops.h"
 #include "trading/windowparts/OrderWindowParts.h"
+#include "trading/windowparts/TradeOutcome.h"
 #include "windows/RequestWait.h"
 
 #include <QDateEdit>
@@ -232,8 +232,8 @@ bool TNewChangePositionForm::CarriesSent(const TPosition& P) const {
     const double Point = 0.5 / std::pow(10.0, FDigits);
     return std::fabs(P.TP - TakeProfitValue) < Point && std::fabs(P.SL - StopLossValue) < Point &&
            std::fabs(P.OpenPrice - FSentOpenPrice) < Point &&
-           (FIsTradingInMoney || IsSameValue(P.Volume, FSentVolume)) && std::fabs(P.Swap - FSentSwap) < 0.005 &&
-           std::fabs(P.Commission - FSentCommission) < 0.005;
+           (FIsTradingInMoney || IsSameValue(P.Volume, FSentVolume)) &&
+           std::fabs(P.Swap - FSentSwap) < 0.005 && std::fabs(P.Commission - FSentCommission) < 0.005;
 }
 
 QString TNewChangePositionForm::ListedOutcome(bool Whole) const {

@@ -1,20 +1,20 @@
 #include "trading/windows/ClosePosition.h"
 
-#include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CommonFunctions.h"
 #include "ClientLayer/LogUnit.h"
+#include "ClientLayer/MoneyFormat.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "model/Structure.h"
 #include "trading/rules/NewOrderChecks.h"
-#include "trading/windowparts/TradeOutcome.h"
-#include "trading/windowparts/OrderWindowParts.h"
 #include "trading/rules/TradeFunction.h"
 #include "trading/rules/TradeHost.h"
 #include "trading/rules/TradeRequests.h"
-#include "trading/windows/DialogTexts.h"
 #include "trading/windowparts/OrderInputs.h"
 #include "trading/windowparts/OrderWait.h"
+#include "trading/windowparts/OrderWindowParts.h"
+#include "trading/windowparts/TradeOutcome.h"
+#include "trading/windows/DialogTexts.h"
 #include "windows/MainButtonEnter.h"
 #include "windows/RequestWait.h"
 
@@ -118,7 +118,10 @@ TClosePositionFrm::TClosePositionFrm(QWidget* AOwner, IMainForm& Main, std::uniq
       FPositionID(PositionID) {
     setObjectName(QStringLiteral("ClosePositionFrm"));
     FWait = AddOrderWait(
-        this, [this] { return QList<QWidget*>{BtnClose, CancelFormBtn}; },
+        this,
+        [this] {
+            return QList<QWidget*>{BtnClose, CancelFormBtn};
+        },
         [this](const QString& Reason, bool TimedOut) { RequestReleased(Reason, TimedOut); },
         [this] {
             FAnswered = true;

@@ -7,9 +7,9 @@
 #include "model/Structure.h"
 #include "trading/rules/NewOrderChecks.h"
 #include "trading/rules/TradeHost.h"
-#include "trading/windowparts/TradeOutcome.h"
 #include "trading/windowparts/OrderWait.h"
 #include "trading/windowparts/OrderWindowParts.h"
+#include "trading/windowparts/TradeOutcome.h"
 #include "trading/windows/DialogTexts.h"
 #include "windows/MainButtonEnter.h"
 #include "windows/RequestWait.h"
@@ -184,7 +184,8 @@ QString TDeleteOrderMessageForm::ListedOutcome(bool Whole) const {
         return QString();
     // A fill also takes the order away: its position names the order.
     if (const int PositionID = FilledPositionID(); PositionID >= 0)
-        return NewOrderChecks::FormatS(cMPFOrderPosition, {QString::number(PositionID), QString::number(FOrderID)});
+        return NewOrderChecks::FormatS(cMPFOrderPosition,
+                                       {QString::number(PositionID), QString::number(FOrderID)});
     return cFixOrderDeleted;
 }
 

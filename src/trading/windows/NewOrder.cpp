@@ -4,8 +4,8 @@
 
 #include "trading/windows/NewOrder.h"
 #include "trading/windowparts/AccountListing.h"
-#include "trading/windowparts/TradeOutcome.h"
 #include "trading/windowparts/ChangeStops.h"
+#include "trading/windowparts/TradeOutcome.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CommonFunctions.h"

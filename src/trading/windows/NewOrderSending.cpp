@@ -75,7 +75,9 @@ void TNewOrderForm::OpenOrderBtnClick() {
     // A market order goes at the price the manager saw when pressing, whatever the wait for the
     // listing lets the market do meanwhile: the server's own check then decides.
     const TSymbol* Shown = Symbol();
-    FPressedPrice = Shown && FOrderType == otPosition ? (Side() == TradeFunction::cSideSell ? Shown->Bid() : Shown->Ask()) : -1;
+    FPressedPrice = Shown && FOrderType == otPosition
+                        ? (Side() == TradeFunction::cSideSell ? Shown->Bid() : Shown->Ask())
+                        : -1;
     // Its own new position is told from the account's older ones by their IDs: all of them must
     // be held when it sends.
     FRequest = rsListing;

@@ -21,8 +21,8 @@
 #include "trading/rules/TradeHost.h"
 #include "trading/rules/TradeMoney.h"
 #include "trading/windowparts/ChangeStops.h"
-#include "trading/windowparts/TradeOutcome.h"
 #include "trading/windowparts/OrderWindowParts.h"
+#include "trading/windowparts/TradeOutcome.h"
 
 #include <QAction>
 #include <QLabel>

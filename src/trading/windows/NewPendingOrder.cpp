@@ -1,6 +1,6 @@
 #include "trading/windows/NewPendingOrder.h"
-#include "trading/windowparts/TradeOutcome.h"
 #include "trading/windowparts/AccountListing.h"
+#include "trading/windowparts/TradeOutcome.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CommonFunctions.h"

@@ -21,10 +21,10 @@
 #include "trading/rules/TradeFunction.h"
 #include "trading/rules/TradeHost.h"
 #include "trading/rules/TradeRequests.h"
-#include "trading/windowparts/TradeOutcome.h"
 #include "trading/windowparts/AccountListing.h"
 #include "trading/windowparts/OrderWait.h"
 #include "trading/windowparts/OrderWindowParts.h"
+#include "trading/windowparts/TradeOutcome.h"
 #include "windows/DropDownComboBox.h"
 #include "windows/RequestWait.h"
 

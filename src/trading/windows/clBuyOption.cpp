@@ -3,8 +3,6 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmFunctions.h"
 #include "ClientLayer/MoneyFormat.h"
-#include "trading/windowparts/TradeOutcome.h"
-#include "trading/windowparts/OrderWindowParts.h"
 #include "NetworkLayer/Unit_Server.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
@@ -15,6 +13,8 @@
 #include "trading/rules/TradeHost.h"
 #include "trading/windowparts/OrderInputs.h"
 #include "trading/windowparts/OrderWait.h"
+#include "trading/windowparts/OrderWindowParts.h"
+#include "trading/windowparts/TradeOutcome.h"
 #include "windows/MainButtonEnter.h"
 #include "windows/RequestWait.h"
 
