@@ -524,14 +524,28 @@ QString LocaleLongTimeFormat(const QLocale& Locale) {
     return Pattern.trimmed();
 }
 
-QString ShortDateLongTimeText(TDateTime Value, const QLocale& Locale) {
+namespace {
+
+QString DateTimeText(TDateTime Value, const QLocale& Locale, bool DateAloneAtMidnight) {
     const QDate Date = DateTimeUnit::DateOfDateTime(Value);
     if (!Date.isValid())
         return QString();
-    const QTime Time = QTime::fromMSecsSinceStartOfDay(
-        int(std::max<qint64>(DateTimeUnit::MSecsOfDay(Value), 0) % DateTimeUnit::cMSecsPerDay));
-    return Locale.toString(Date, QLocale::ShortFormat) + QLatin1Char(' ') +
-           Locale.toString(Time, LocaleLongTimeFormat(Locale));
+    const int MSecs = int(std::max<qint64>(DateTimeUnit::MSecsOfDay(Value), 0) % DateTimeUnit::cMSecsPerDay);
+    const QString Day = Locale.toString(Date, QLocale::ShortFormat);
+    if (DateAloneAtMidnight && MSecs == 0)
+        return Day;
+    return Day + QLatin1Char(' ') +
+           Locale.toString(QTime::fromMSecsSinceStartOfDay(MSecs), LocaleLongTimeFormat(Locale));
+}
+
+} // namespace
+
+QString ShortDateLongTimeText(TDateTime Value, const QLocale& Locale) {
+    return DateTimeText(Value, Locale, false);
+}
+
+QString GeneralDateTimeText(TDateTime Value, const QLocale& Locale) {
+    return DateTimeText(Value, Locale, true);
 }
 
 // --- order-type texts -------------------------------------------------------------------------------

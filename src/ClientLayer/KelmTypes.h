@@ -378,8 +378,11 @@ TShortFormatSettings GetShortFormatSettings(bool ShowSeconds, const QLocale& Loc
 // The locale's long time pattern without the time zone Qt puts into it ("h:mm:ss AP").
 QString LocaleLongTimeFormat(const QLocale& Locale = QLocale());
 // Value in the locale's short date and long time, as the server's clock gives it ("2/26/25 4:38:51 AM");
-// empty when it names no valid day.
+// empty when it names no valid day. Every text in the locale's short date and long time is written
+// by this routine or the one below: none carries the desktop's zone.
 QString ShortDateLongTimeText(TDateTime Value, const QLocale& Locale = QLocale());
+// The same in the general form: the date alone when the time is midnight ("2/26/25").
+QString GeneralDateTimeText(TDateTime Value, const QLocale& Locale = QLocale());
 
 // --- order-type texts -------------------------------------------------------------------------------
 

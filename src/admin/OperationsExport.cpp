@@ -3,7 +3,7 @@
 #include "admin/Operations.h"
 
 #include "ClientLayer/Captions.h"
-#include "ClientLayer/DateTimeUnit.h"
+#include "ClientLayer/KelmTypes.h"
 #include "ClientLayer/ui/CommonFunctions_Periods.h"
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
@@ -14,7 +14,6 @@
 #include "platform/grid/StringGrid.h"
 
 #include <QComboBox>
-#include <QLocale>
 #include <QPointer>
 #include <QTabBar>
 
@@ -31,14 +30,6 @@ int TabOfGrid(const TOperationsForm& Form, const TStringGrid* Grid) {
 
 QString TabCaption(const TOperationsForm& Form, int Tab) {
     return Form.ReportTab ? Form.ReportTab->tabText(Tab) : QString();
-}
-
-// The server's date and time in the user's formats.
-QString ServerDateTimeText(TDateTime Value) {
-    const QLocale Locale;
-    const QTime Time = QTime::fromMSecsSinceStartOfDay(int(DateTimeUnit::MSecsOfDay(Value)));
-    return Locale.toString(DateTimeUnit::DateOfDateTime(Value), QLocale::ShortFormat) + QLatin1Char(' ') +
-           Time.toString(QStringLiteral("HH:mm:ss"));
 }
 
 QString AccountLine(const TOperationsForm& Form, const IMainForm& Main) {
@@ -89,7 +80,8 @@ QByteArray AccountReportHtml(const TOperationsForm& Form, const IMainForm& Main,
     Page.Title = AccountLine(Form, Main) + Caption;
     Page.Heading = Caption;
     Page.Account = AccountLine(Form, Main);
-    Page.Right = ServerDateTimeText(Main.RealServerTime);
+    // The server's date and time in the user's short date and long time.
+    Page.Right = ShortDateLongTimeText(Main.RealServerTime);
     Page.Table = HtmlTableLines(Table);
     return HtmlDocument(Page);
 }

@@ -127,7 +127,7 @@ TAdminSymbolColumnIndexes TAdminSymbolColumnIndexes::Find(TStringGrid* Grid) {
 TQuoteTimeFormatSettings GetQuoteTimeFormatSettings() {
     const QLocale Locale;
     const QChar Date = PatternSeparator(Locale.dateFormat(QLocale::ShortFormat), QLatin1Char('.'));
-    const QChar Time = PatternSeparator(Locale.timeFormat(QLocale::LongFormat), QLatin1Char(':'));
+    const QChar Time = PatternSeparator(LocaleLongTimeFormat(Locale), QLatin1Char(':'));
     TQuoteTimeFormatSettings F;
     F.DateFormat = QStringLiteral("dd.MM.yyyy").replace(QLatin1Char('.'), Date);
     F.TimeFormat = QStringLiteral("HH:mm:ss").replace(QLatin1Char(':'), Time);

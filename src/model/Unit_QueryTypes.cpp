@@ -1,12 +1,9 @@
 #include "model/Unit_QueryTypes.h"
 
+#include "ClientLayer/KelmTypes.h"
 #include "ClientLayer/LogUnit.h"
 #include "model/nlSymbolGroups.h"
 #include "model/nlSymbolsList.h"
-
-#include <QDate>
-#include <QDateTime>
-#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -14,14 +11,7 @@
 namespace Unit_QueryTypes {
 
 QString DateTimeToStr(TDateTime Value) {
-    const QDate Date = DateTimeUnit::DateOfDateTime(Value);
-    const qint64 Ms = std::max<qint64>(DateTimeUnit::MSecsOfDay(Value), 0) % DateTimeUnit::cMSecsPerDay;
-    const QLocale Locale;
-    QString Text = Locale.toString(Date, QLocale::ShortFormat);
-    if (Ms != 0)
-        Text += QLatin1Char(' ') +
-                Locale.toString(QTime::fromMSecsSinceStartOfDay(static_cast<int>(Ms)), QLocale::LongFormat);
-    return Text;
+    return GeneralDateTimeText(Value);
 }
 
 namespace {

@@ -690,6 +690,38 @@ double TDemoDataSet::MarginOf(const TDemoPosition& P, const TDemoAccount& Accoun
     return Round(Value * Rate * s->Percentage / 100.0, 2);
 }
 
+TDemoDataSet::TCloseProfit TDemoDataSet::CloseProfit(const QString& Symbol, int Type, double Volume,
+                                                     double OpenPrice, double ClosePrice,
+                                                     const TDemoAccount& Account, int ContractSize) const {
+    TCloseProfit R;
+    const TDemoSymbol* s = FindSymbol(Symbol);
+    const TDemoGroup* g = FindGroup(Account.GroupID);
+    if (!s || !g)
+        return R;
+    // A currency's dollar pair, with the dollar first (location 0) or last (1), and its price on the
+    // closing side.
+    const auto pair = [&](const QString& Currency, double& Price) {
+        const auto side = [&](const TDemoSymbol& c) { return Type == 105 ? c.Bid : c.Ask; };
+        if (Currency == QStringLiteral("USD"))
+            return 1;
+        if (const TDemoSymbol* c = FindSymbol(QStringLiteral("USD") + Currency)) {
+            Price = side(*c);
+            return 0;
+        }
+        if (const TDemoSymbol* c = FindSymbol(Currency + QStringLiteral("USD")))
+            Price = side(*c);
+        return 1;
+    };
+    const int quoteAt = pair(s->QuoteCurrency, R.QuotePrice);
+    const int depositAt = pair(g->DepositCurrency, R.DepositPrice);
+    // Quote currency to dollars, then dollars to the deposit currency; a price of 0 converts nothing.
+    const double toDollars = quoteAt == 1 ? R.QuotePrice : R.QuotePrice != 0 ? 1 / R.QuotePrice : 0;
+    const double fromDollars = depositAt == 0 ? R.DepositPrice : R.DepositPrice != 0 ? 1 / R.DepositPrice : 0;
+    const double units = Volume * (ContractSize > 0 ? ContractSize : s->ContractSize);
+    R.Profit = Round((ClosePrice - OpenPrice) * (Type == 105 ? 1 : -1) * units * toDollars * fromDollars, 2);
+    return R;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Messages
 

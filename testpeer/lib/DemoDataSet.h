@@ -314,6 +314,17 @@ public:
     // CFD's contract value at its price, each converted from the margin currency and taken at the
     // symbol's percentage.
     double MarginOf(const TDemoPosition& P, const TDemoAccount& Account) const;
+    // What closing Volume lots of a position of Type (105 buy, 104 sell) opened at OpenPrice books at
+    // ClosePrice, in the deposit currency of the account's group: the price difference times the
+    // contract (ContractSize, 0: the symbol's), turned from the symbol's quote currency into the
+    // deposit currency at the prices the closing side takes of their dollar pairs (a buy closes at
+    // the bids, a sell at the asks), with the two prices it took (1 for the dollar itself, and for a
+    // currency no symbol pairs with the dollar).
+    struct TCloseProfit {
+        double Profit = 0, QuotePrice = 1, DepositPrice = 1;
+    };
+    TCloseProfit CloseProfit(const QString& Symbol, int Type, double Volume, double OpenPrice,
+                             double ClosePrice, const TDemoAccount& Account, int ContractSize = 0) const;
     // The price of one unit of Currency in US dollars on a side (105 buy: Ask, else Bid), through
     // the symbol that pairs it with the dollar; 0 when there is none.
     double DollarRate(const QString& Currency, int Side) const;

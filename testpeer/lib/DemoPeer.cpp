@@ -98,11 +98,13 @@ TValueBlock Values() {
 
 // What a position would book if closed now at the market (a buy at the bid, a sell at the ask), as
 // a close books its deal's profit: the total profit of a page of positions sums it.
-double OpenProfit(const TDemoSymbol* S, int Type, double Volume, double OpenPrice) {
+double OpenProfit(const TDemoDataSet& Data, const TDemoAccount& Account, const QString& Symbol, int Type,
+                  double Volume, double OpenPrice, int ContractSize = 0) {
+    const TDemoSymbol* S = Data.FindSymbol(Symbol);
     if (!S)
         return 0;
     const double close = Type == 105 ? S->Bid : S->Ask;
-    return Round((close - OpenPrice) * (Type == 105 ? 1 : -1) * Volume * S->ContractSize, 2);
+    return Data.CloseProfit(Symbol, Type, Volume, OpenPrice, close, Account, ContractSize).Profit;
 }
 
 // The account filters of a page of accounts (1150), read from the request: the group has been
@@ -623,9 +625,12 @@ uint8_t TDemoPeer::Trading(TContext& C) {
             deal.ClosePrice = price;
             deal.ClosedPositionID = it->ID;
             deal.OperationType = it->Type == 105 ? QStringLiteral("Buy") : QStringLiteral("Sell");
-            deal.Profit = Round((price - it->OpenPrice) * (it->Type == 105 ? 1 : -1) * closeVolume *
-                                    (s ? s->ContractSize : 1),
-                                2);
+            // In the account's currency, at the conversion prices of the close, which the deal keeps.
+            const TDemoDataSet::TCloseProfit booked = C.Data.CloseProfit(
+                it->Symbol, it->Type, closeVolume, it->OpenPrice, price, *a, it->OpenContractSize);
+            deal.Profit = booked.Profit;
+            deal.QuoteClosePrice = booked.QuotePrice;
+            deal.DepositClosePrice = booked.DepositPrice;
             deal.Swap = it->Swap;
             a->SumHistory += deal.Profit;
             deal.Balance = a->Balance();
@@ -2295,7 +2300,7 @@ uint8_t TDemoPeer::Paging(TContext& C) {
             for (const TDemoPosition& p : a->Positions) {
                 items.emplace_back(a, &p);
                 volume += p.Volume;
-                profit += OpenProfit(data.FindSymbol(p.Symbol), p.Type, p.Volume, p.OpenPrice);
+                profit += OpenProfit(data, *a, p.Symbol, p.Type, p.Volume, p.OpenPrice, p.OpenContractSize);
             }
         }
         TValueBlock v;
@@ -2336,7 +2341,7 @@ uint8_t TDemoPeer::Paging(TContext& C) {
             for (const TDemoCoverage& c : a->Coverage) {
                 items.emplace_back(a, &c);
                 volume += c.Volume;
-                profit += OpenProfit(data.FindSymbol(c.Symbol), c.Side == QStringLiteral("Buy") ? 105 : 104,
+                profit += OpenProfit(data, *a, c.Symbol, c.Side == QStringLiteral("Buy") ? 105 : 104,
                                      c.Volume, c.OpenPrice);
             }
         TValueBlock v;

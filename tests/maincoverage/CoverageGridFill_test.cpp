@@ -1,13 +1,17 @@
 // The row writers of the coverage grids over a small model: the strategy words, the covered test
-// under each paging, the profit as money or points, and pending orders without profit.
+// under each paging, the profit as money or points, and pending orders without profit; and the
+// console's date-and-time texts in the locale's short date and long time.
 
 #include "main/Main_fixture.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CommonFunctions.h"
+#include "NetworkLayer/messages/MessageValues.h"
 #include "grids/CoverageGridFill.h"
 #include "grids/GridIndexes.h"
+#include "main/pages/RiskDeskPage.h"
 #include "model/Structure.h"
+#include "model/Unit_QueryTypes.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QDateTime>
@@ -214,10 +218,11 @@ TEST(CoverageRow, EachRowShowsItsOwnOpenDate) {
     EXPECT_EQ(DateText(0), QStringLiteral("30.12.1899 00:00"));
 }
 
-// The coverage positions grid writes the open date in the desktop's own short date and long time,
-// not in the other grids' fixed form, and as the server's clock gives it: no time zone, wherever
-// the locale puts it, and the time kept at midnight.
-TEST(CoverageRow, ACoveragePositionsDateIsTheLocalesShortDateAndLongTimeWithoutAZone) {
+// Every text of a date and time the console writes in the desktop's own short date and long time
+// is as the server's clock gives it: no time zone, wherever the locale puts it. The coverage
+// positions grid keeps the time at midnight; the texts in the general form (the risk desk's chosen
+// period, an archive bar, a message value read as text) leave it out there.
+TEST(DateTimeTexts, EveryShortDateAndLongTimeTextIsTheLocalesWithoutAZone) {
     TCoverageModel M;
     auto* Cover = new TCoveragePosition(900);
     Cover->Client = M.Account;
@@ -230,16 +235,60 @@ TEST(CoverageRow, ACoveragePositionsDateIsTheLocalesShortDateAndLongTimeWithoutA
     I.NumberIndex = 0;
     I.CoverageNumberIndex = 1;
     I.DateIndex = 2;
+    struct TSource {
+        const char* Name;
+        bool General; // the date alone at midnight
+        std::function<QString(TDateTime)> Text;
+        // The whole text the source writes around a date and time written Shown.
+        std::function<QString(const QString& Shown)> Around;
+    };
+    const auto Alone = [](const QString& Shown) { return Shown; };
+    const TSource Sources[] = {
+        {"coverage positions grid", false,
+         [&](TDateTime Value) {
+             Cover->OpenDate = Value;
+             QVector<TGridCell> Cells(3);
+             EXPECT_TRUE(FormatHedgePositionLine(Cover, I, {&M.Data}, 1, Cells));
+             EXPECT_EQ(Cells[I.CoverageNumberIndex].Text, QStringLiteral("5501"));
+             return Cells[I.DateIndex].Text;
+         },
+         Alone},
+        {"risk desk period", true,
+         [](TDateTime Value) {
+             return TRiskDeskPage::AccountsRangeText({Value, Value, 4});
+         },
+         [](const QString& Shown) {
+             return cCPSFrom + QStringLiteral(": ") + Shown + QLatin1Char(' ') + cCPSTo +
+                    QStringLiteral(": ") + Shown;
+         }},
+        {"archive bar", true,
+         [](TDateTime Value) {
+             Unit_QueryTypes::TArchiveQuote Bar;
+             Bar.DateTime = Value;
+             return Bar.ToString();
+         },
+         [](const QString& Shown) {
+             return QStringLiteral("[Open = , Close = , High = , Low = , Volume = , DateTime = ") + Shown +
+                    QLatin1Char(']');
+         }},
+        {"message value", true, [](TDateTime Value) { return MessageValues::ToText(DateTimeVariant(Value)); },
+         Alone},
+    };
     const TDateTime Morning = DateTimeUnit::ToDateTime(QDateTime(QDate(2025, 2, 26), QTime(4, 38, 51)));
     const TDateTime Midnight = DateTimeUnit::ToDateTime(QDateTime(QDate(2025, 2, 26), QTime(0, 0)));
     struct TCase {
         QLocale Locale;
         TDateTime Date;
         const char* Text;
+        const char* General = nullptr; // none: as Text
     } Cases[] = {
+        {QLocale::c(), Morning, "26 Feb 2025 04:38:51"},
+        {QLocale::c(), Midnight, "26 Feb 2025 00:00:00", "26 Feb 2025"},
         {QLocale(QLocale::English, QLocale::UnitedStates), Morning, "2/26/25 4:38:51 AM"},
-        {QLocale(QLocale::English, QLocale::UnitedStates), Midnight, "2/26/25 12:00:00 AM"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), Midnight, "2/26/25 12:00:00 AM", "2/26/25"},
         {QLocale(QLocale::German, QLocale::Germany), Morning, "26.02.25 04:38:51"},
+        {QLocale(QLocale::German, QLocale::Germany), Midnight, "26.02.25 00:00:00", "26.02.25"},
+        {QLocale(QLocale::French, QLocale::France), Morning, "26/02/2025 04:38:51"},
         {QLocale(QLocale::Chinese, QLocale::China), Morning, "2025/2/26 04:38:51"}, // the zone stands first
         {QLocale(QLocale::Persian, QLocale::Iran), Morning,
          "\u06F2\u06F0\u06F2\u06F5/\u06F2/\u06F2\u06F6 "
@@ -247,15 +296,13 @@ TEST(CoverageRow, ACoveragePositionsDateIsTheLocalesShortDateAndLongTimeWithoutA
     };
     const QLocale Saved;
     const auto Restore = qScopeGuard([&] { QLocale::setDefault(Saved); });
-    for (const TCase& C : Cases) {
-        SCOPED_TRACE(C.Locale.name().toStdString());
-        QLocale::setDefault(C.Locale);
-        Cover->OpenDate = C.Date;
-        QVector<TGridCell> Cells(3);
-        ASSERT_TRUE(FormatHedgePositionLine(Cover, I, {&M.Data}, 1, Cells));
-        EXPECT_EQ(Cells[I.DateIndex].Text, QString::fromUtf8(C.Text));
-        EXPECT_EQ(Cells[I.CoverageNumberIndex].Text, QStringLiteral("5501"));
-    }
+    for (const TCase& C : Cases)
+        for (const TSource& S : Sources) {
+            SCOPED_TRACE(C.Locale.name().toStdString() + ", " + S.Name);
+            QLocale::setDefault(C.Locale);
+            const QString Shown = QString::fromUtf8(S.General && C.General ? C.General : C.Text);
+            EXPECT_EQ(S.Text(C.Date), S.Around(Shown));
+        }
 }
 
 // The page keeps what its totals read of the items' objects from one quote batch to the next;

@@ -206,7 +206,9 @@ TEST_F(DemoPeerPagingTest, ThePositionsPageTotalsTheProfitAndVolumeOfEveryMatchi
             // No order left to fill into a position while the request travels.
             A.Positions.clear();
             A.Orders.clear();
-            if (const TDemoGroup* G = D.FindGroup(A.GroupID); !Lots && G && !G->TradingInMoney)
+            // An account in dollars: the spread of a euro pair is its profit as it stands.
+            if (const TDemoGroup* G = D.FindGroup(A.GroupID);
+                !Lots && G && !G->TradingInMoney && G->DepositCurrency == QStringLiteral("USD"))
                 Lots = &A;
         }
         const TDemoSymbol& S = *D.FindSymbol(QStringLiteral("EURUSD"));

@@ -51,12 +51,12 @@ void DemoPeerTest::TearDown() {
     Peer.reset();
 }
 
-void DemoPeerTest::Start(int Accounts) {
+void DemoPeerTest::Start(int Accounts, int QuoteIntervalMs) {
     TDemoOptions options;
     options.Accounts = Accounts;
     options.Seed = 7;
     Peer = std::make_unique<TDemoPeer>(options);
-    Peer->SetQuoteInterval(50);
+    Peer->SetQuoteInterval(QuoteIntervalMs);
     Connect(Peer->Start());
 }
 

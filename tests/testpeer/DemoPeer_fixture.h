@@ -37,8 +37,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts the peer with Accounts accounts and connects (no login yet).
-    void Start(int Accounts = 300);
+    // Starts the peer with Accounts accounts, its quotes moving every QuoteIntervalMs, and connects
+    // (no login yet).
+    void Start(int Accounts = 300, int QuoteIntervalMs = 50);
     // Connects the link to a peer on that port of 127.0.0.1.
     void Connect(int Port);
     // Sends a request through the link and waits for its outcome.

@@ -4,6 +4,8 @@
 
 #include "DemoPeer_fixture.h"
 
+#include "ClientLayer/all_codes_Unit.h"
+
 #include "NetworkLayer/ServerRequests_fixture.h"
 #include "NetworkLayer/unit_Messaging.h"
 #include "model/Quote.h"
@@ -176,6 +178,89 @@ TEST_F(DemoPeerTest, AMarketOrderOpensAPositionAndPushesTheAccountsPositions) {
         EXPECT_EQ((after.Values.size() - 9) / 15, heldIDs.size());
         EXPECT_LT(after.Values[8].toInt(), 0);
         EXPECT_EQ(Peer->WithData([&](TDemoDataSet& D) { return D.AccountOfPosition(positionID); }), nullptr);
+    }
+}
+
+// A close books its profit in the account's currency as the console counts it before the close
+// (its own profit routine, at the closing side's prices of the dollar pairs of the quote and the
+// deposit currency: a buy's at the bids, a sell's at the asks), and the deal keeps those prices; in
+// full and in part, whatever currency the symbol is quoted in. The quotes stand still meanwhile.
+TEST_F(DemoPeerTest, ACloseBooksItsProfitInTheAccountsCurrencyAsTheConsoleCountsIt) {
+    Start(300, 3600 * 1000);
+    LoginAndLoad();
+    struct TCase {
+        const char* Deposit;
+        const char* Symbol;
+        int Type;
+        double Held, Closed; // lots
+    } Cases[] = {
+        {"USD", "USDJPY", 104, 4.4, 4.4}, // the deposit currency first, quoted in yen
+        {"USD", "EURJPY", 105, 1.6, 1.6}, // a cross quoted in yen
+        {"USD", "EURJPY", 104, 1.6, 0.5}, // in part
+        {"USD", "EURUSD", 104, 1.0, 1.0}, // quoted in the deposit currency
+        {"EUR", "EURGBP", 105, 2.0, 2.0}, // the deposit currency first, quoted in pounds
+        {"EUR", "EURUSD", 104, 2.0, 0.7}, // quoted in dollars, in part
+        {"EUR", "USDJPY", 105, 1.0, 1.0}, // neither currency the deposit's
+        {"EUR", "DE40", 105, 3.0, 3.0},   // quoted in the deposit currency
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(std::string(C.Symbol) + (C.Type == 105 ? " buy" : " sell") + " on an account in " +
+                     C.Deposit);
+        const QString Symbol = QString::fromLatin1(C.Symbol);
+        // A position 1 % away from the market, on an account of that currency trading in lots.
+        int Account = 0, PositionID = 0;
+        double SumBefore = 0;
+        Peer->WithData([&](TDemoDataSet& D) {
+            for (TDemoAccount& A : D.Accounts) {
+                const TDemoGroup* G = D.FindGroup(A.GroupID);
+                if (!G || G->TradingInMoney || G->DepositCurrency != QLatin1String(C.Deposit))
+                    continue;
+                A.Positions.clear();
+                A.Orders.clear();
+                const TDemoSymbol& S = *D.FindSymbol(Symbol);
+                TDemoPosition P;
+                P.Symbol = Symbol;
+                P.Type = C.Type;
+                P.Volume = C.Held;
+                P.OpenPrice = (C.Type == 105 ? S.Ask : S.Bid) * (C.Type == 105 ? 0.99 : 1.01);
+                P.OpenContractSize = S.ContractSize;
+                Account = A.ID;
+                PositionID = D.AddPosition(A, P).ID;
+                SumBefore = A.SumHistory;
+                return;
+            }
+        });
+        ASSERT_GT(Account, 0);
+        const TRecordedAnswer Closed = Call([&](TServerInterAction& L, TRequestAnswerHandler H) {
+            L.ClosePosition(Account, PositionID, C.Closed, Symbol, quint8(C.Type), 0, 0, 0, 0, H);
+        });
+        ASSERT_EQ(Closed.Result, rrSuccess);
+        Peer->WithData([&](TDemoDataSet& D) {
+            const TDemoAccount& A = *D.FindAccount(Account);
+            ASSERT_FALSE(A.Deals.empty());
+            const TDemoDeal& Deal = A.Deals.back();
+            ASSERT_EQ(Deal.ClosedPositionID, PositionID);
+            EXPECT_DOUBLE_EQ(Deal.Volume, C.Closed);
+            // The console's conversion prices: those of the dollar pairs the symbol list and the
+            // group's currency name, on the closing side.
+            const QSet<QString> Names = D.SymbolNames();
+            const auto PriceOf = [&](const QString& Currency) {
+                const TDemoSymbol* Pair = D.FindSymbol(TDemoDataSet::ConversionSymbol(Currency, Names));
+                return !Pair ? 1.0 : C.Type == 105 ? Pair->Bid : Pair->Ask;
+            };
+            const TDemoSymbol& S = *D.FindSymbol(Symbol);
+            const QString Deposit = QString::fromLatin1(C.Deposit);
+            const double QuotePrice = PriceOf(S.QuoteCurrency), DepositPrice = PriceOf(Deposit);
+            const double Expected = CalcProfit(
+                Symbol, TDemoDataSet::ConversionLocation(S.QuoteCurrency, Names),
+                TDemoDataSet::ConversionLocation(Deposit, Names), S.ContractSize, 0, Deal.ClosePrice,
+                Deal.OpenPrice, C.Closed, TTradeOperationCode(C.Type), DepositPrice, QuotePrice);
+            EXPECT_NEAR(Deal.Profit, Expected, 0.005 + 1e-9);
+            EXPECT_GT(std::fabs(Deal.Profit), 1) << "a close with nothing to convert";
+            EXPECT_DOUBLE_EQ(Deal.QuoteClosePrice, QuotePrice);
+            EXPECT_DOUBLE_EQ(Deal.DepositClosePrice, DepositPrice);
+            EXPECT_NEAR(A.SumHistory - SumBefore, Deal.Profit, 1e-9) << "the account's deals";
+        });
     }
 }
 

@@ -83,7 +83,18 @@ struct TDateWindow {
     std::vector<TDateField> Fields;
     // The window gives its date field's refusals its own texts, as they stand.
     bool OwnTexts = false;
+    // The clock whose day ends the window's dates, as the window reads it (none: no such end).
+    std::function<double(IMainForm&)> ServerClock;
 };
+
+// The server's time message carried on by the local clock, and the latest quote's or server
+// message's time.
+double TimeMessageClock(IMainForm& Main) {
+    return Main.ServerTimeNow();
+}
+double QuoteClock(IMainForm& Main) {
+    return Main.ServerTime;
+}
 
 // What a date field of Win says of Text refused for Reason: the window's own text, or the reason
 // and the text refused (the reason alone for an emptied field).
@@ -440,6 +451,7 @@ std::vector<TDateWindow> TypedDatesTest::Windows() {
         W.Shown = ShownOf(ModifyDepositForm);
         const auto Operation = Date([](QWidget* X) { return As<TModifyDepositForm>(X)->OperationDateDtp; });
         W.Fields = {{"operation", Operation, {}, true, 4}};
+        W.ServerClock = TimeMessageClock;
     }
     {
         TDateWindow& W = List.emplace_back();
@@ -461,6 +473,7 @@ std::vector<TDateWindow> TypedDatesTest::Windows() {
         const auto Open = Date([](QWidget* X) { return As<TChangeOperationForm>(X)->OpenDateDtp; });
         const auto Close = Date([](QWidget* X) { return As<TChangeOperationForm>(X)->ClosingDateDtp; });
         W.Fields = {{"open", Open, Close, true, 3}, {"close", Close, Open, false, 4}};
+        W.ServerClock = TimeMessageClock;
     }
     {
         TDateWindow& W = List.emplace_back();
@@ -516,6 +529,7 @@ std::vector<TDateWindow> TypedDatesTest::Windows() {
         const auto Open = Date([](QWidget* X) { return As<TNewChangePositionForm>(X)->OpenDatePicker; });
         W.Fields = {{"open", Open, {}, true, 6}};
         W.OwnTexts = true;
+        W.ServerClock = QuoteClock;
     }
     return List;
 }
@@ -587,9 +601,6 @@ TEST_P(TypedDatesTest, EscGivesTheLastDateBackWhateverTheRefusalAndClosesTheWind
     ASSERT_TRUE(LogIn());
     const QDate Server = DateTimeUnit::DateOfDateTime(Main->Session().ServerTime);
     const QString NoDay = NoSuchDay();
-    // The windows whose dates end by the server's day.
-    const QStringList EndByServer{QStringLiteral("deposit"), QStringLiteral("closed-trade"),
-                                  QStringLiteral("change-position")};
     enum TRefusal { rNoDate, rNoSuchDay, rAfterLatest, rBeforeEarliest };
     const char* const Names[] = {"no date", "no such day", "after the latest", "before the earliest"};
     for (const TDateWindow& Win : Windows())
@@ -599,7 +610,7 @@ TEST_P(TypedDatesTest, EscGivesTheLastDateBackWhateverTheRefusalAndClosesTheWind
                 for (const bool Elsewhere : {false, true}) {
                     if (Elsewhere && (&F != &Win.Fields.front() || Refusal != rNoSuchDay))
                         continue;
-                    if (Refusal == rAfterLatest && !EndByServer.contains(QLatin1String(Win.Name)))
+                    if (Refusal == rAfterLatest && !Win.ServerClock)
                         continue;
                     bool Skipped = false;
                     const bool Shown = WithWindow(Win, [&](QWidget* W) {
@@ -708,7 +719,7 @@ TEST_P(TypedDatesTest, ADayAfterTheServersIsRefusedNamingIt) {
         const TDateField& F = Win.Fields.front();
         ASSERT_TRUE(WithWindow(Win, [&](QWidget* W) {
             const QString Format = F.Picker(W)->displayFormat();
-            const QDate Server = DateTimeUnit::DateOfDateTime(Main->Session().ServerTime);
+            const QDate Server = DateTimeUnit::DateOfDateTime(Win.ServerClock(Main->Session()));
             QString Reason = cMCPAvailableDates;
             Reason.replace(QStringLiteral("%s"), QLocale().toString(QDateTime(Server, QTime(0, 0)), Format));
             const QByteArray Locale = StartLocale().toLatin1();
@@ -773,15 +784,12 @@ TEST_P(TypedDatesTest, ARefusedDateHoldsBackWhatIsSentFromItAndNothingElse) {
 // the other editors with the reason and the text refused, an emptied field with the reason alone.
 TEST_P(TypedDatesTest, EveryDateFieldSaysWhyItRefusesInItsWindowsWords) {
     ASSERT_TRUE(LogIn());
-    const QDate Server = DateTimeUnit::DateOfDateTime(Main->Session().ServerTimeNow());
-    const QStringList EndByServer{QStringLiteral("deposit"), QStringLiteral("closed-trade"),
-                                  QStringLiteral("change-position")};
     enum TKind { kEmptied, kNoDate, kBeforeEarliest, kAfterLatest };
     const char* const Names[] = {"emptied", "no date", "before the earliest", "after the latest"};
     for (const TDateWindow& Win : Windows())
         for (const TDateField& F : Win.Fields)
             for (const TKind Kind : {kEmptied, kNoDate, kBeforeEarliest, kAfterLatest}) {
-                if (Kind == kAfterLatest && !EndByServer.contains(QLatin1String(Win.Name)))
+                if (Kind == kAfterLatest && !Win.ServerClock)
                     continue;
                 bool Skipped = false;
                 const bool Shown = WithWindow(Win, [&](QWidget* W) {
@@ -792,6 +800,9 @@ TEST_P(TypedDatesTest, EveryDateFieldSaysWhyItRefusesInItsWindowsWords) {
                         return;
                     }
                     const QString Time = HasTime(Field) ? QStringLiteral(" 10:00") : QString();
+                    const QDate Server = Win.ServerClock
+                                             ? DateTimeUnit::DateOfDateTime(Win.ServerClock(Main->Session()))
+                                             : QDate();
                     const QString Latest = OwnSpelling(Field, QDateTime(Server, QTime(0, 0)));
                     QString Text, Expected;
                     switch (Kind) {
@@ -833,27 +844,30 @@ TEST_P(TypedDatesTest, EveryDateFieldSaysWhyItRefusesInItsWindowsWords) {
             }
 }
 
-// The editors whose dates end by the server's day read it off one clock, the server's time message
-// carried on by the local clock: with the server a day ahead of the desktop or a day behind it,
-// each of them takes the server's day and refuses the day after it, naming the server's day.
-TEST_P(TypedDatesTest, EveryEditorEndsByTheServersDayOnOneClock) {
+// The editors whose dates end by the server's day each read it off one clock of their own: the
+// deposit and closed-trade editors the server's time message carried on by the local clock, the
+// position change window the latest quote's or server message's time. With the two clocks a day
+// apart (the time message a day ahead of the quotes, then a day behind them), each field takes its
+// clock's day and refuses the day after it, naming its clock's day; the position change window's
+// checks take what its picker takes, and the press sends it.
+TEST_P(TypedDatesTest, EveryEditorEndsByTheServersDayOnItsOwnClock) {
     ASSERT_TRUE(LogIn());
     for (const int Ahead : {1, -1}) {
         const double Told = Structure::ModelNow() + Ahead;
         TBaseMessage Time(11, {DateTimeVariant(Told)});
         Main->ServerMess->messServerTime(Time);
         // A quote stamped by the desktop's clock moves the console's ServerTime as the quote batch
-        // does (the peer here sends no more quotes): the server's day is still the one its time
-        // message told.
+        // does: the time message's day is still the one it told.
         Main->Session().ServerTime = Structure::ModelNow();
-        ASSERT_NE(Main->Session().ServerTime, Told);
-        const QDate Server = DateTimeUnit::DateOfDateTime(Main->Session().ServerTimeNow());
-        ASSERT_NE(Server, DateTimeUnit::DateOfDateTime(Structure::ModelNow()));
-        for (const char* Name : {"deposit", "closed-trade", "change-position"}) {
-            const TDateWindow& Win = Window(Name);
+        ASSERT_NE(DateTimeUnit::DateOfDateTime(TimeMessageClock(Main->Session())),
+                  DateTimeUnit::DateOfDateTime(QuoteClock(Main->Session())));
+        for (const TDateWindow& Win : Windows()) {
+            if (!Win.ServerClock)
+                continue;
             const TDateField& F = Win.Fields.front();
-            SCOPED_TRACE(std::string(Name) +
-                         (Ahead > 0 ? ", the server a day ahead" : ", the server a day behind"));
+            const QDate Server = DateTimeUnit::DateOfDateTime(Win.ServerClock(Main->Session()));
+            SCOPED_TRACE(std::string(Win.Name) +
+                         (Ahead > 0 ? ", the time message a day ahead" : ", the time message a day behind"));
             ASSERT_TRUE(WithWindow(
                 Win,
                 [&](QWidget* W) {
@@ -874,8 +888,23 @@ TEST_P(TypedDatesTest, EveryEditorEndsByTheServersDayOnOneClock) {
                     Type(Server);
                     EXPECT_FALSE(TDateFieldHold::Refused(Field)) << Hints(W);
                     EXPECT_EQ(Field->date(), Server);
+                    if (QLatin1String(Win.Name) != QLatin1String("change-position"))
+                        return;
+                    // Its own check of the date takes the day too (it says nothing on the field), and
+                    // at the day's first second the press sends it.
+                    auto* Change = As<TNewChangePositionForm>(W);
+                    EXPECT_EQ(Field->toolTip(), QString()) << Hints(W);
+                    Change->OpenTimeSpinEdit->setTime(QTime(0, 0));
+                    QWidget* Button = Win.Button(W);
+                    ASSERT_TRUE(PumpUntil([&] { return Button->isEnabled(); })) << Hints(W);
+                    const int Before = int(Sent(Win.Code).size());
+                    ClickThroughWindow(Button);
+                    ASSERT_TRUE(PumpUntil([&] { return Sent(Win.Code).size() == Before + 1; }))
+                        << "nothing sent: " << Hints(W);
+                    EXPECT_TRUE(Sent(Win.Code).last().value(F.At).startsWith(OnTheWire(Server, false)))
+                        << Sent(Win.Code).last().join(", ").toStdString();
                 }))
-                << Name << " did not open";
+                << Win.Name << " did not open";
         }
     }
 }

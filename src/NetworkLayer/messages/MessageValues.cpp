@@ -1,10 +1,9 @@
 #include "NetworkLayer/messages/MessageValues.h"
 
-#include "ClientLayer/DateTimeUnit.h"
+#include "ClientLayer/KelmTypes.h"
 #include "ClientLayer/LogUnit.h"
 #include "ClientLayer/all_codes_Unit.h"
 
-#include <QDateTime>
 #include <QLocale>
 
 #include <cmath>
@@ -160,19 +159,9 @@ QString ToText(const QVariant& Value) {
         return QString::number(Value.toLongLong());
     default:
         if (IsDateTime(Value)) {
-            const double Days = Value.value<TVarDateTime>().Value;
-            const QDate Date = DateTimeUnit::DateOfDateTime(Days);
-            if (!Date.isValid()) {
+            const QString Text = GeneralDateTimeText(Value.value<TVarDateTime>().Value);
+            if (Text.isEmpty()) {
                 Fail(Value, "String");
-            }
-            const qint64 MSecs = DateTimeUnit::MSecsOfDay(Days);
-            const QLocale Locale;
-            QString Text = Locale.toString(Date, QLocale::ShortFormat);
-            if (MSecs > 0) {
-                Text +=
-                    QLatin1Char(' ') +
-                    Locale.toString(QTime::fromMSecsSinceStartOfDay(int(MSecs % DateTimeUnit::cMSecsPerDay)),
-                                    QLocale::LongFormat);
             }
             return Text;
         }

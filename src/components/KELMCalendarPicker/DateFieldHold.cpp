@@ -70,11 +70,23 @@ void TDateFieldHold::SetLatest(QDateTimeEdit* Field, const QDateTime& Latest) {
     WithPicker(Field, [&](auto& Picker) { Picker.SetLatest(Latest); });
 }
 
+QDate TDateFieldHold::ServerDay(double ServerNow) {
+    return ServerNow > 0 ? DateTimeUnit::DateOfDateTime(ServerNow) : QDate();
+}
+
 void TDateFieldHold::SetLatestServerDay(std::initializer_list<QDateTimeEdit*> Fields, double ServerNow) {
-    const QDateTime Day =
-        ServerNow > 0 ? QDateTime(DateTimeUnit::DateOfDateTime(ServerNow), QTime(0, 0)) : QDateTime();
+    const QDate Day = ServerDay(ServerNow);
     for (QDateTimeEdit* Field : Fields)
-        SetLatest(Field, Day);
+        SetLatest(Field, Day.isValid() ? QDateTime(Day, QTime(0, 0)) : QDateTime());
+}
+
+void TDateFieldHold::FollowServerDay(QDateTimeEdit* Field, std::function<double()> ServerClock) {
+    WithPicker(Field, [&](auto& Picker) {
+        Picker.SetLatestClock([ServerClock] {
+            const QDate Day = ServerDay(ServerClock());
+            return Day.isValid() ? QDateTime(Day, QTime(0, 0)) : QDateTime();
+        });
+    });
 }
 
 void TDateFieldHold::SetRefusalTexts(QDateTimeEdit* Field, const DateTimeInput::TRefusalTexts& Texts) {

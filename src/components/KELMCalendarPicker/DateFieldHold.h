@@ -12,6 +12,7 @@
 #include <functional>
 #include <initializer_list>
 
+class QDate;
 class QDateTime;
 class QDateTimeEdit;
 namespace DateTimeInput {
@@ -40,6 +41,11 @@ public:
     // The editors of what the server dates end by the server's day: the day of ServerNow (the
     // server's clock, IMainForm::ServerTimeNow) on each field; no bound while it is 0 (not known).
     static void SetLatestServerDay(std::initializer_list<QDateTimeEdit*> Fields, double ServerNow);
+    // The same read off ServerClock (the window's own reading of the server's time) whenever the
+    // field reads a date, so that the field and the window's checks of that clock agree.
+    static void FollowServerDay(QDateTimeEdit* Field, std::function<double()> ServerClock);
+    // The server's day of a reading of its clock; none while it is 0 (not known).
+    static QDate ServerDay(double ServerNow);
     // The texts the window's own rules give Field's refusals, used as they stand (see
     // DateTimeInput::TRefusalTexts).
     static void SetRefusalTexts(QDateTimeEdit* Field, const DateTimeInput::TRefusalTexts& Texts);

@@ -769,8 +769,9 @@ void TTypedText::Reread() {
 
 QDateTime TTypedText::Latest() const {
     QDateTime Latest = FEdit->maximumDateTime();
-    if (FLatest.isValid() && FLatest < Latest)
-        Latest = FLatest;
+    const QDateTime Window = FLatest ? FLatest() : QDateTime();
+    if (Window.isValid() && Window < Latest)
+        Latest = Window;
     return Latest;
 }
 

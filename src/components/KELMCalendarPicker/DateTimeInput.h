@@ -122,7 +122,11 @@ public:
     bool InMenu() const { return FInMenu; }
     // The latest value the window takes: a later one is refused naming it (none: the picker's
     // maximum alone).
-    void SetLatest(const QDateTime& Latest) { FLatest = Latest; }
+    void SetLatest(const QDateTime& Latest) {
+        FLatest = [Latest] { return Latest; };
+    }
+    // The same read off the window's clock whenever the field reads a date.
+    void SetLatestClock(std::function<QDateTime()> Latest) { FLatest = std::move(Latest); }
     void SetRefusalTexts(const TRefusalTexts& Texts) { FTexts = Texts; }
     // Reads what was typed: the value, or the refusal shown on the field.
     void Commit();
@@ -161,7 +165,7 @@ private:
     QString FRefusedText;
     QDateTime FKept;   // the value the refused text left as it was
     QDateTime FBefore; // the value when the typing began
-    QDateTime FLatest;
+    std::function<QDateTime()> FLatest;
     TRefusalTexts FTexts;
     bool FInMenu = false;
     // The field's own look and hint, put back when the error goes.
@@ -191,6 +195,9 @@ public:
     // The latest value the window takes (its server's day, say): a later one typed is refused on
     // the field, naming it. An invalid one: the picker's maximum alone.
     void SetLatest(const QDateTime& Latest) { FTyped.SetLatest(Latest); }
+    // The same read off the window's clock whenever the field reads a date: the latest moves on
+    // with it, and the field never refuses what the window's own checks take.
+    void SetLatestClock(std::function<QDateTime()> Latest) { FTyped.SetLatestClock(std::move(Latest)); }
     // The window's own texts for the field's refusals.
     void SetRefusalTexts(const DateTimeInput::TRefusalTexts& Texts) { FTyped.SetRefusalTexts(Texts); }
 

@@ -1,5 +1,7 @@
 #include "components/KELMSpinEdit/KELMSpinRules.h"
 
+#include "ClientLayer/KelmTypes.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -13,7 +15,7 @@ TSpinLocale TSpinLocale::FromSystem() {
     TSpinLocale R;
     R.Decimal = L.decimalPoint().at(0);
     R.Thousands = L.groupSeparator().isEmpty() ? QChar(0xA0) : L.groupSeparator().at(0);
-    const QString TimeFormat = L.timeFormat(QLocale::LongFormat);
+    const QString TimeFormat = LocaleLongTimeFormat(L);
     for (QChar C : TimeFormat)
         if (!C.isLetter() && !C.isSpace()) {
             R.Time = C;

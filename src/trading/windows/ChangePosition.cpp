@@ -106,7 +106,8 @@ TNewChangePositionForm::TNewChangePositionForm(QWidget* AOwner, IMainForm& Main,
     if (const TPosition* P = Position())
         SetItemSymbol(P->SymbolName(), P->PositionType == TradeFunction::cSideBuy);
     CreateControls();
-    KeepLatestDay();
+    // The server's day is the picker's latest: a later day typed is refused on the picker itself.
+    TDateFieldHold::FollowServerDay(OpenDatePicker, [Session = &Main] { return OpenDateClock(*Session); });
     FUpdating = true;
     InitLang();
     if (const TPosition* P = Position())
@@ -451,12 +452,12 @@ bool TNewChangePositionForm::CheckOpenPrice() {
     return Hint.isEmpty();
 }
 
-void TNewChangePositionForm::KeepLatestDay() {
-    TDateFieldHold::SetLatestServerDay({OpenDatePicker}, FMain.ServerTimeNow());
+double TNewChangePositionForm::OpenDateClock(const IMainForm& Main) {
+    return Main.ServerTime;
 }
 
 bool TNewChangePositionForm::CheckDate() {
-    const QDate Server = DateTimeUnit::DateOfDateTime(FMain.ServerTime);
+    const QDate Server = TDateFieldHold::ServerDay(OpenDateClock(FMain));
     const QDate Date = OpenDatePicker->date();
     FDateHint.clear();
     // A typed date the picker refused is told on the picker itself; nothing goes out meanwhile.
@@ -472,7 +473,8 @@ bool TNewChangePositionForm::CheckDate() {
 }
 
 bool TNewChangePositionForm::CheckTime() {
-    const QDateTime Server = FromDateTime(FMain.ServerTime);
+    const double Clock = OpenDateClock(FMain);
+    const QDateTime Server = Clock > 0 ? FromDateTime(Clock) : QDateTime();
     FTimeHint.clear();
     if (TDateFieldHold::Refused(OpenTimeSpinEdit))
         return false;

@@ -107,8 +107,9 @@ private:
     bool CheckVolume();
     bool CheckOpenPrice();
     bool CheckDate();
-    // The server's day is the picker's latest: a later day typed is refused on the picker itself.
-    void KeepLatestDay();
+    // The one clock of the open date: the picker's latest day, the field checks and the send check
+    // all read the latest quote's or server message's time (0 while none came: no bound).
+    static double OpenDateClock(const IMainForm& Main);
     bool CheckTime();
     bool CheckSwap();
     bool CheckCommission();

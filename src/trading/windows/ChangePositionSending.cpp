@@ -132,8 +132,6 @@ void TNewChangePositionForm::ShowCalcVolume() {
 void TNewChangePositionForm::RefreshOnQuote(const QString& SymbolName) {
     if (SymbolName != FSymbolName)
         return;
-    // The server's day moves on while the window is open.
-    KeepLatestDay();
     const TSymbol* S = Symbol();
     const TPosition* P = Position();
     if (!S || !P)
@@ -177,10 +175,11 @@ void TNewChangePositionForm::ChangePositionBtnClick() {
         return;
     }
     const double OpenDate = EnteredOpenDate();
-    if (OpenDate > FMain.ServerTime && !IsSameValue(OpenDate, FMain.ServerTime)) {
+    const double Clock = OpenDateClock(FMain);
+    if (Clock > 0 && OpenDate > Clock && !IsSameValue(OpenDate, Clock)) {
         FMain.LockedWindows().UnlockAll();
         FMain.ShowNotice(cMFInvalidParameter, 2000, false);
-        if (OpenDatePicker->date() > DateTimeUnit::DateOfDateTime(FMain.ServerTime))
+        if (OpenDatePicker->date() > TDateFieldHold::ServerDay(Clock))
             OpenDatePicker->setFocus();
         else
             OpenTimeSpinEdit->setFocus();
