@@ -43,7 +43,11 @@ public:
     TCallbackedMessage& Last() { return *Pushed.back(); }
 
 protected:
-    void PushRequest(TCallbackedMessage* Request) override { Pushed.emplace_back(Request); }
+    // Recorded as the link's request thread takes it up: it was sent.
+    void PushRequest(TCallbackedMessage* Request) override {
+        Request->MarkTaken();
+        Pushed.emplace_back(Request);
+    }
     TDateTime CurrentDateTime() const override { return Now; }
     void ArchiveGetQuoteArchive(const QString& SymbolName, TPeriodCode Period, TDateTime StartDate,
                                 TDateTime FinishDate, TRequestAnswerHandler OnAnswer,

@@ -34,7 +34,11 @@ public:
     TCallbackedMessage* Find(int Code) const;
 
 protected:
-    void PushRequest(TCallbackedMessage* Request) override { Pushed.emplace_back(Request); }
+    // Recorded as the link's request thread takes it up: it was sent.
+    void PushRequest(TCallbackedMessage* Request) override {
+        Request->MarkTaken();
+        Pushed.emplace_back(Request);
+    }
     void ArchiveGetQuoteArchive(const QString&, TPeriodCode, TDateTime, TDateTime, TRequestAnswerHandler,
                                 TMessagePriorityTypes, int, bool) override {}
     void ArchiveGetQuoteArchiveLast(const QString&, TPeriodCode, int, TRequestAnswerHandler,

@@ -12,6 +12,7 @@
 #include "components/KELMRadioButton/KELMRadioButton.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "connections/UserProfile.h"
+#include "trading/windowparts/TradeOutcome.h"
 #include "trading/windows/NewOrder.h"
 #include "windows/RequestWait.h"
 #include "windows/WindowRegistries.h"
@@ -455,19 +456,20 @@ TEST_F(NewOrderTest, UnderServerPagingSendsNothingWithoutTheAccountsListing) {
 
 // The answer to its order never comes (the link goes, its read runs out, or the bound passes):
 // once its own position is listed, before or after, the window tells that position with a word
-// that the answer was lost, and never sends the same order again; with nothing listed the outcome
-// is unknown.
+// that the answer was lost, and never sends the same order again; with nothing listed after a lost
+// link it is held until the reload, which tells that the account's lists do not hold its outcome.
 TEST_F(NewOrderTest, TellsItsOwnListedOutcomeWhenItsAnswerIsLost) {
     struct TCase {
         const char* Name;
         const char* Steps; // L: its own position listed; X: the link goes; N: the link's verdict on
-                           // its read; B: the bound passes
+                           // its read; B: the bound passes; R: the reload after a new login is whole
         bool Told;
     };
     const TCase Cases[] = {
         {"listed, then the link went", "LX", true},    {"listed, then its read ran out", "LN", true},
         {"listed, then the bound passed", "LB", true}, {"the link went, then listed", "XL", true},
         {"the link went, nothing listed", "X", false},
+        {"the link went, then the reload without it", "XR", false},
     };
     TTrader* T = Model.Data.MainFilter()->GetTraderByID(7);
     const QString Told =
@@ -494,7 +496,12 @@ TEST_F(NewOrderTest, TellsItsOwnListedOutcomeWhenItsAnswerIsLost) {
             if (*Step == 'L') {
                 TPosition* Own = Model.AddPosition(T, ++ID, Symbol, 105, 0.5, 10);
                 Own->OpenPrice = 1.10017;
+                // As the dispatcher tells the window and then every trading window.
                 F->CheckNeedToCloseFormAndShowMessage(0, "EURUSD", Own->OpenPrice);
+                if (Form)
+                    TTradeOutcome::ListsChanged(7);
+            } else if (*Step == 'R') {
+                TTradeOutcome::Reloaded();
             } else if (*Step == 'X') {
                 TRequestWait::LinkLost();
             } else if (*Step == 'N') {
@@ -513,9 +520,13 @@ TEST_F(NewOrderTest, TellsItsOwnListedOutcomeWhenItsAnswerIsLost) {
             continue;
         }
         ASSERT_TRUE(Form);
-        EXPECT_EQ(Host.Events.filter("Notice"),
-                  QStringList{"Notice 15000 " + LinkLostWaitNotice(cRWAskedOrder)});
-        EXPECT_TRUE(F->OpenOrderBtn->isEnabled());
+        QStringList Notices{"Notice 15000 " + TTradeOutcome::LinkLostNotice(cRWAskedOrder, false)};
+        const bool Reloaded = std::strchr(C.Steps, 'R') != nullptr;
+        if (Reloaded)
+            Notices << "Notice 15000 " + TTradeOutcome::NotHeldNotice(cRWAskedOrder);
+        EXPECT_EQ(Host.Events.filter("Notice"), Notices);
+        // Not live until the reload told what the account's lists hold.
+        EXPECT_EQ(F->OpenOrderBtn->isEnabled(), Reloaded);
         delete Form.data();
         Pump();
     }

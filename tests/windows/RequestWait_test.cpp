@@ -142,9 +142,10 @@ TEST_F(RequestWaitTest, EveryWaitEndsWithinItsBound) {
     }
 }
 
-// A request the link freed from its queue before sending it (it waited behind another when the
-// link went) was never sent: its window is told so, and may send again; one the link took up, or
-// still holds, has an unknown outcome.
+// A request the link freed from its queue before sending it, or still held in the queue of a link
+// that went (a new link has a queue of its own), was never sent: its window is told so, and may
+// send again; one the link took up has an unknown outcome, and so has one still queued when the
+// bound passes while the link stands (it may still go).
 TEST_F(RequestWaitTest, ARequestTheLinkNeverSentIsToldAsNotSent) {
     enum TFate { fTaken, fHeld, fDropped };
     enum TEnd { eLinkLost, eBound };
@@ -158,7 +159,8 @@ TEST_F(RequestWaitTest, ARequestTheLinkNeverSentIsToldAsNotSent) {
     const QString NotSent = cRWRequestNotSent + " refused";
     const Case Cases[] = {
         {"sent, then the link went", fTaken, eLinkLost, "unknown"},
-        {"still queued when the link went", fHeld, eLinkLost, "unknown"},
+        {"still queued when the link went", fHeld, eLinkLost, "not sent"},
+        {"still queued when the bound passed", fHeld, eBound, "no answer"},
         {"freed from the queue when the link went", fDropped, eLinkLost, "not sent"},
         {"sent, no answer by the bound", fTaken, eBound, "no answer"},
         {"freed from the queue, then the bound", fDropped, eBound, "not sent"},

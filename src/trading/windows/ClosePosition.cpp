@@ -514,11 +514,17 @@ void TClosePositionFrm::RequestReleased(const QString& Reason, bool TimedOut) {
     FMain.LockedWindows().Unlock(ClassName());
     if (FLocked)
         UnLockForm();
-    if (!TimedOut)
+    if (!TimedOut) {
         FOutcome->Forget();
-    // No word of it: the account's positions tell the outcome, now or once the link is back.
-    else if (FOutcome->WaitEnded(Reason, FAnswered))
+        // Refused, and the position gone meanwhile: someone else's doing.
+        if (FPositionGone) {
+            ShowMessageAndClose(-1, false);
+            return;
+        }
+    } else if (FOutcome->WaitEnded(Reason, FAnswered)) {
+        // No word of it: the account's positions tell the outcome, now or once the link is back.
         return;
+    }
     TellWaitEnded(FMain, {ClosePositionBtn}, Reason, TimedOut);
     // The position is gone: there is nothing left to close.
     if (FPositionGone)

@@ -7,6 +7,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "NetworkLayer/messages/MessageValues.h"
+#include "trading/windowparts/OrderWindowParts.h"
 #include "trading/windows/ClosePosition.h"
 #include "trading/windows/DialogTexts.h"
 #include "windows/RequestWait.h"
@@ -526,9 +527,10 @@ TEST_F(ClosePositionTest, ASuccessfulCloseTellsItsPriceWhicheverNewsComesFirst) 
 }
 
 // Its position listed gone while the close waits, and no close result for it: told not found when
-// the close is refused, or by the bound without an answer; after the close's success the position
-// went by this close, so the bound tells the outcome unknown instead. Either way the window goes.
-TEST_F(ClosePositionTest, APositionGoneWithoutItsCloseResultIsNotFoundOnlyWithoutItsSuccess) {
+// the close is refused; by the bound the position went by this close, told as closed (without a
+// price, and with the word that the answer was lost where its success never came). Either way the
+// window goes.
+TEST_F(ClosePositionTest, APositionGoneWithoutItsCloseResultIsNotFoundOnlyWhenRefused) {
     const QString NotFound = QStringLiteral("Notice 3000: ") + cMCPPositionNotFound;
     struct TCase {
         const char* Name;
@@ -538,7 +540,7 @@ TEST_F(ClosePositionTest, APositionGoneWithoutItsCloseResultIsNotFoundOnlyWithou
     };
     const TCase Cases[] = {
         {"refused", true, rrOperationForbidden, true},
-        {"no answer by the bound", false, rrSuccess, true},
+        {"no answer by the bound", false, rrSuccess, false},
         {"succeeded, no result by the bound", true, rrSuccess, false},
     };
     int ID = 90;
@@ -561,9 +563,11 @@ TEST_F(ClosePositionTest, APositionGoneWithoutItsCloseResultIsNotFoundOnlyWithou
         EXPECT_TRUE(SettleUntil([&] { return ClosePositionFrm.isNull(); }, 10000));
         EXPECT_EQ(Main.Called(Gone), C.NotFound) << Main.Calls.join(QLatin1Char('|')).toStdString();
         if (!C.NotFound) {
-            EXPECT_TRUE(Main.Called(QStringLiteral("Notice 15000: ") +
-                                    TradeWaitNotice(cNoAnswerFromServer, true)))
+            const QString Closed = C.Answered ? QString(cMCFullClosePositionDone)
+                                              : WithAnswerLost(cMCFullClosePositionDone);
+            EXPECT_TRUE(Main.Called(QStringLiteral("Notice 3000: ") + Closed))
                 << Main.Calls.join(QLatin1Char('|')).toStdString();
+            EXPECT_FALSE(Main.Called(QStringLiteral("Notice 15000: ") + TradeWaitNotice(cNoAnswerFromServer, true)));
         }
         EXPECT_FALSE(Main.Registry.IsLocked(WindowClass::TClosePositionFrm));
     }

@@ -141,6 +141,14 @@ void TDialogMain::BuyOptionUpdateSymbolsCmb() {
     TradingDialogHooks::BuyOptionUpdateSymbolsCmb();
 }
 
+void TDialogMain::TradeListsChanged(int TraderID) {
+    TradingDialogHooks::TradeListsChanged(TraderID);
+}
+
+void TDialogMain::TradeListsReloaded() {
+    TradingDialogHooks::TradeListsReloaded();
+}
+
 void TDialogMain::Answer(const TCallbackedMessage& Request, TRequestResult Result) {
     // Through the handler the request was sent with, as the link delivers it: the window that sent
     // it hears its own answer there.

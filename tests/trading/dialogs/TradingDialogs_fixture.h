@@ -56,6 +56,8 @@ public:
     void ChangePositionCloseFormPositionClosed() override;
     void BuyOptionSetTerminalOffline(bool Value) override;
     void BuyOptionUpdateSymbolsCmb() override;
+    void TradeListsChanged(int TraderID) override;
+    void TradeListsReloaded() override;
     int ClosePositionID() override;
     void ClosePositionShowMessageAndClose(double ClosePrice, bool IsClosePosition) override;
     int DeleteOrderID() override;
