@@ -466,8 +466,10 @@ TEST_F(NewOrderTest, TellsItsOwnListedOutcomeWhenItsAnswerIsLost) {
         bool Told;
     };
     const TCase Cases[] = {
-        {"listed, then the link went", "LX", true},    {"listed, then its read ran out", "LN", true},
-        {"listed, then the bound passed", "LB", true}, {"the link went, then listed", "XL", true},
+        {"listed, then the link went", "LX", true},
+        {"listed, then its read ran out", "LN", true},
+        {"listed, then the bound passed", "LB", true},
+        {"the link went, then listed", "XL", true},
         {"the link went, nothing listed", "X", false},
         {"the link went, then the reload without it", "XR", false},
     };

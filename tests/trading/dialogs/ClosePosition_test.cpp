@@ -563,11 +563,12 @@ TEST_F(ClosePositionTest, APositionGoneWithoutItsCloseResultIsNotFoundOnlyWhenRe
         EXPECT_TRUE(SettleUntil([&] { return ClosePositionFrm.isNull(); }, 10000));
         EXPECT_EQ(Main.Called(Gone), C.NotFound) << Main.Calls.join(QLatin1Char('|')).toStdString();
         if (!C.NotFound) {
-            const QString Closed = C.Answered ? QString(cMCFullClosePositionDone)
-                                              : WithAnswerLost(cMCFullClosePositionDone);
+            const QString Closed =
+                C.Answered ? QString(cMCFullClosePositionDone) : WithAnswerLost(cMCFullClosePositionDone);
             EXPECT_TRUE(Main.Called(QStringLiteral("Notice 3000: ") + Closed))
                 << Main.Calls.join(QLatin1Char('|')).toStdString();
-            EXPECT_FALSE(Main.Called(QStringLiteral("Notice 15000: ") + TradeWaitNotice(cNoAnswerFromServer, true)));
+            EXPECT_FALSE(
+                Main.Called(QStringLiteral("Notice 15000: ") + TradeWaitNotice(cNoAnswerFromServer, true)));
         }
         EXPECT_FALSE(Main.Registry.IsLocked(WindowClass::TClosePositionFrm));
     }
