@@ -108,6 +108,7 @@ TChangeOperationForm::TChangeOperationForm(QWidget* AOwner, IMainForm& Main, con
     VolumeEdt->setContextMenuPolicy(Qt::NoContextMenu);
     MarginEdt = MakeFloatEdit(this, 0, cMaxMargin, 2);
     MarginEdt->SetFloatIncrement(0.1);
+    MarginEdt->SetTypedAmount(2);
     OpenDateDtp = MakeDateEdit(this);
     OpenTimeDtp = MakeTimeEdit(this);
     ClosingDateDtp = MakeDateEdit(this);
@@ -130,10 +131,12 @@ TChangeOperationForm::TChangeOperationForm(QWidget* AOwner, IMainForm& Main, con
     ProfitFSE = MakeFloatEdit(this, -cMaxMoney, cMaxMoney, 2);
     ProfitFSE->SetFloatIncrement(0.01);
     BonusFSE = MakeFloatEdit(this, -cMaxMoney, cMaxMoney, 2);
-    // Commission, profit and bonus are money: typed as it comes and read to the cent, or refused with
-    // the reason (a key filter would drop a separator it does not know and send a hundred times more).
+    // Margin, swap, commission, profit and bonus are money: typed as it comes and read to the field's
+    // decimals, or refused with the reason (a key filter would drop a separator it does not know and
+    // send a hundred times more).
     for (TKELMSpinEdit* E : {CommissionEdt, ProfitFSE, BonusFSE})
         E->SetTypedAmount(2);
+    SwapEdt->SetTypedAmount(5);
     TypeOfClosureCmb = new QComboBox(this);
     RecommendedProfitEdt = new QLineEdit(this);
     RecommendedProfitEdt->setReadOnly(true);
@@ -274,13 +277,9 @@ void TChangeOperationForm::InstallKeyHandling() {
                                               SystemClipboard());
     });
     // An amount of money takes the keys every money field takes; the price keys would drop a separator.
-    std::vector<TKELMSpinEdit*> Guarded{QuoteClosePriceFse, DepositClosePriceFse};
-    std::vector<TKELMSpinEdit*> Prices{OpenPriceFse, ClosePriceFse, QuoteClosePriceFse, DepositClosePriceFse,
-                                       TakeProfitFse, StopLossFse};
-    if (!MarginEdt->IsTypedAmount()) {
-        Guarded.push_back(MarginEdt);
-        Prices.push_back(MarginEdt);
-    }
+    const std::vector<TKELMSpinEdit*> Guarded{QuoteClosePriceFse, DepositClosePriceFse};
+    const std::vector<TKELMSpinEdit*> Prices{OpenPriceFse,         ClosePriceFse, QuoteClosePriceFse,
+                                             DepositClosePriceFse, TakeProfitFse, StopLossFse};
     for (TKELMSpinEdit* E : Guarded)
         InstallPriceEditPasteGuard(E);
     for (TKELMSpinEdit* E : Prices) {
@@ -508,15 +507,26 @@ void TChangeOperationForm::ChangeBtnClick() {
         Refuse(BonusFSE, BonusLbl);
         return;
     }
-    // An amount left as read goes out as read, cents and all; only a typed one must read cleanly.
-    for (const auto& [Field, Label] : {std::pair{MarginEdt, MarginLbl}, {CommissionEdt, CommissionLbl},
-                                       {ProfitFSE, ProfitLbl}, {BonusFSE, BonusLbl}})
-        if (const QString Refusal = IsAsRead(Field) ? QString() : Field->TypedAmountRefusal();
-            !Refusal.isEmpty() && Field->isVisible()) {
+    // An amount left as read goes out as read, cents and all; only a typed one must read cleanly,
+    // within its field's range.
+    const std::pair<TKELMSpinEdit*, QLabel*> Amounts[] = {{MarginEdt, MarginLbl},
+                                                          {CommissionEdt, CommissionLbl},
+                                                          {ProfitFSE, ProfitLbl},
+                                                          {BonusFSE, BonusLbl},
+                                                          {SwapEdt, SwapLbl}};
+    for (const auto& [Field, Label] : Amounts) {
+        if (IsAsRead(Field) || !Field->isVisible())
+            continue;
+        if (const QString Refusal = Field->TypedAmountRefusal(); !Refusal.isEmpty()) {
             FMain.ShowNotice(Label->text() + QLatin1Char(' ') + Refusal, cFieldNoticeMs, false);
             Field->setFocus();
             return;
         }
+        if (!Field->Rules().IsFloatInRange(Field->FloatValue())) {
+            Refuse(Field, Label);
+            return;
+        }
+    }
     // A trade recorded with no margin keeps it.
     if (Empty(MarginEdt) || (MarginEdt->FloatValue() <= 0 && !IsAsRead(MarginEdt))) {
         Refuse(MarginEdt, MarginLbl);

@@ -35,8 +35,6 @@ constexpr int cNoticeMs = 3000;
 constexpr double cMaxPrice = 9999999.9999999;
 constexpr int cMinSum = 0, cMaxSum = 10000;
 constexpr double cMaxPayout = 999999999999.99;
-// What the sum's keys let through; the field's own range is narrower.
-constexpr double cMaxSumKeys = 999999999999;
 
 } // namespace
 
@@ -106,8 +104,9 @@ TModifyOptionDealFrm::TModifyOptionDealFrm(QWidget* AOwner, IMainForm& Main, int
     AddRow(SumLbl, SumSEdt, "SumSEdt");
     PayoutEdt = MakeFloatEdit(this, 0, cMaxPayout, 2);
     PayoutEdt->SetFloatIncrement(0.01);
-    // Money: typed as it comes and read to the cent, or refused with the reason.
+    // Money: typed as it comes and read to the cent (the sum whole), or refused with the reason.
     PayoutEdt->SetTypedAmount(2);
+    SumSEdt->SetTypedAmount(0);
     AddRow(PayoutLbl, PayoutEdt, "PayoutEdt");
     IsEarlyClosingChb = new QCheckBox(this);
     IsEarlyClosingChb->setObjectName(QStringLiteral("IsEarlyClosingChb"));
@@ -147,10 +146,6 @@ void TModifyOptionDealFrm::InstallKeyHandling() {
         if (Text != E->Text())
             PutSpinText(E, Text, int(Text.size()));
     };
-    InstallSpinCharFilter(SumSEdt, [](TNumericEditState& Edit, QChar& Key) {
-        FilterNumericKey(&Edit, Key, cMaxSumKeys, -1, SystemClipboard());
-    });
-    InstallKeyWatch(SumSEdt->EditText(), nullptr, [this, AfterKey] { AfterKey(SumSEdt, nullptr); });
     for (TKELMSpinEdit* E : {OpenPriceSEdt, ClosePriceSEdt, TopBorderPriceSEdt, BottomBorderPriceSEdt}) {
         InstallSpinCharFilter(E, [](TNumericEditState& Edit, QChar& Key) {
             FilterNumericKey(&Edit, Key, cMaxPrice, -1, SystemClipboard());
@@ -297,9 +292,9 @@ TOptionDeal TModifyOptionDealFrm::Deal() const {
     D.ClosePrice = ClosePriceSEdt->FloatValue();
     D.OpenDate = CombineDateTime(OpenDateDtp, OpenTimeDtp);
     D.CloseDate = CombineDateTime(ClosingDateDtp, ClosingTimeDtp);
-    // The field takes more digits than the sum may have: the sum is held to its range before it
-    // becomes the request's 32-bit value.
-    D.InvestmentSum = int(std::clamp<qint64>(qint64(std::llround(ReadNumber(SumSEdt->Text()))), cMinSum, cMaxSum));
+    // The save refuses a sum beyond its range; held to it here all the same before it becomes the
+    // request's 32-bit value.
+    D.InvestmentSum = int(std::clamp<qint64>(qint64(std::llround(SumSEdt->FloatValue())), cMinSum, cMaxSum));
     D.Payout = PayoutEdt->FloatValue();
     D.TopBorderPrice = TopBorderPriceSEdt->FloatValue();
     D.BottomBorderPrice = BottomBorderPriceSEdt->FloatValue();
@@ -338,12 +333,18 @@ void TModifyOptionDealFrm::ChangeBtnClick() {
         Refuse(OptionDirectionCmb, OptionDirectionLbl);
         return;
     }
-    if (const QString Refusal = PayoutEdt->TypedAmountRefusal(); !Refusal.isEmpty()) {
-        QString Name = PayoutLbl->text();
-        if (Name.endsWith(QLatin1Char(':')))
-            Name.chop(1);
-        FMain.ShowNotice(Name + QLatin1Char(' ') + Refusal, cNoticeMs, false);
-        PayoutEdt->setFocus();
+    for (const auto& [Field, Label] : {std::pair{SumSEdt, SumLbl}, {PayoutEdt, PayoutLbl}})
+        if (const QString Refusal = Field->TypedAmountRefusal(); !Refusal.isEmpty()) {
+            QString Name = Label->text();
+            if (Name.endsWith(QLatin1Char(':')))
+                Name.chop(1);
+            FMain.ShowNotice(Name + QLatin1Char(' ') + Refusal, cNoticeMs, false);
+            Field->setFocus();
+            return;
+        }
+    // A sum beyond its range is refused, never cut to it.
+    if (SumSEdt->FloatValue() < cMinSum || SumSEdt->FloatValue() > cMaxSum) {
+        Refuse(SumSEdt, SumLbl);
         return;
     }
     const TOptionDeal D = Deal();

@@ -706,6 +706,23 @@ uint8_t TDemoPeer::Trading(TContext& C) {
         TDemoAccount* a = C.Account(I(R, 0));
         if (!a)
             return cForbidden;
+        // A group that trades in money sends an amount, when it places an order and when it changes
+        // one: the order keeps it and the lots whose margin it is, as a market order does. False for
+        // an amount out of range.
+        const TDemoGroup* g = C.Data.FindGroup(a->GroupID);
+        const bool inMoney = g && g->TradingInMoney;
+        const auto TakeAmount = [&](TDemoOrder& o, double amount) {
+            if (amount > 1e7)
+                return false;
+            o.Amount = amount;
+            TDemoPosition lot;
+            lot.Symbol = o.Symbol;
+            lot.Type = o.Kind == 100 || o.Kind == 102 ? 105 : 104;
+            lot.Volume = 1;
+            const double perLot = C.Data.MarginOf(lot, *a);
+            o.Volume = perLot > 0 ? Round(o.Amount / perLot, 2) : 0;
+            return o.Volume >= 0.01;
+        };
         if (C.Code() == 1067) {
             TDemoSymbol* s = C.Data.FindSymbol(S(R, 2));
             if (!s)
@@ -719,22 +736,8 @@ uint8_t TDemoPeer::Trading(TContext& C) {
             o.Symbol = s->Name;
             o.Volume = D(R, 3);
             o.Price = D(R, 4);
-            // A group that trades in money sends an amount: the order keeps it and the lots whose
-            // margin it is, as a market order does.
-            const TDemoGroup* g = C.Data.FindGroup(a->GroupID);
-            if (g && g->TradingInMoney) {
-                if (o.Volume > 1e7)
-                    return 182;
-                o.Amount = o.Volume;
-                TDemoPosition lot;
-                lot.Symbol = s->Name;
-                lot.Type = o.Kind == 100 || o.Kind == 102 ? 105 : 104;
-                lot.Volume = 1;
-                const double perLot = C.Data.MarginOf(lot, *a);
-                o.Volume = perLot > 0 ? Round(o.Amount / perLot, 2) : 0;
-                if (o.Volume < 0.01)
-                    return 182;
-            }
+            if (inMoney && !TakeAmount(o, D(R, 3)))
+                return 182;
             o.TP = D(R, 5);
             o.SL = D(R, 6);
             o.Label = S(R, 7);
@@ -751,12 +754,16 @@ uint8_t TDemoPeer::Trading(TContext& C) {
             } else {
                 if (!C.Data.FindSymbol(S(R, 3)))
                     return 192;
-                it->Kind = I(R, 2);
-                it->Symbol = S(R, 3);
-                it->Volume = D(R, 4);
-                it->Price = D(R, 6);
-                it->TP = D(R, 7);
-                it->SL = D(R, 8);
+                TDemoOrder changed = *it;
+                changed.Kind = I(R, 2);
+                changed.Symbol = S(R, 3);
+                changed.Volume = D(R, 4);
+                changed.Price = D(R, 6);
+                changed.TP = D(R, 7);
+                changed.SL = D(R, 8);
+                if (inMoney && !TakeAmount(changed, D(R, 4)))
+                    return 182;
+                *it = changed;
             }
         }
         C.Notify(a->GroupID, C.Data.AccountOrders(*a));

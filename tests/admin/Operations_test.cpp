@@ -896,7 +896,7 @@ TEST_F(ChangeOperation, WhatTheEditorCannotOfferIsKeptOnSave) {
 
 // The swap is signed: a lone minus, or any text that is not a number, is neither counted in the
 // calculated profit nor sent (it would read as the lowest swap the field allows); the save stops at
-// the swap. A number typed is counted and sent as typed.
+// the swap and says why. A number typed is counted and sent as typed.
 TEST_F(ChangeOperation, ASwapThatDoesNotReadIsNeitherCountedNorSent) {
     const struct {
         const char* Typed;
@@ -918,7 +918,7 @@ TEST_F(ChangeOperation, ASwapThatDoesNotReadIsNeitherCountedNorSent) {
             EXPECT_TRUE(Form->RecommendedProfitEdt->text().isEmpty())
                 << Form->RecommendedProfitEdt->text().toStdString();
             EXPECT_TRUE(Main.Called(QStringLiteral("Notice 1000: ") + cTOSwap + QStringLiteral(": ") +
-                                    cMFInvalidParameter));
+                                    MoneyFormat::ReadTyped(QString::fromLatin1(C.Typed), 5, true).Reason));
             EXPECT_TRUE(Main.Requests.Codes().isEmpty());
         } else {
             bool Number = false;
@@ -1126,10 +1126,10 @@ TEST_F(ChangeOperation, MoneyFieldsKeepTheirRangeAndTheCommissionTypesItsDecimal
         {Form->CommissionEdt, "10000000.00", 9, "5", "10000000.00"},     // at the maximum nothing is typed over
         {Form->CommissionEdt, "1234567.00", 7, "<Del>", "1234567.00"},   // a Delete leaving the range
         {Form->SwapEdt, "12.5", -1, "3", "12.53"},
-        {Form->SwapEdt, "-9999999.5", 1, "9", "-9999999.5"},             // below the minimum
+        {Form->SwapEdt, "-9999999.5", 1, "9", "-99999999.5"},            // kept as typed, refused when saved
         {Form->SwapEdt, "1000000.5", 7, "<Del>", "1000000.5"},           // a Delete leaving the range
-        {Form->ProfitFSE, "12", -1, "-", "12-"},                         // kept as typed, refused when read
-        {Form->ProfitFSE, "12", 0, "-", "-12"},
+        {Form->ProfitFSE, "12", -1, "-", "-12"},                         // the minus turns the sign
+        {Form->ProfitFSE, "-12", 0, "-", "12"},
         {Form->BonusFSE, "1.5", -1, ".", "1.5."},                        // a second separator, refused when read
     };
     for (const auto& C : Cases) {
@@ -1181,7 +1181,7 @@ TEST_F(ChangeOperation, OptionDealFieldsKeepTheirMaximaAndDecimals) {
     } Cases[] = {
         {Form->PayoutEdt, "", "12.345", "", "12.345"},               // kept as typed, refused when read
         {Form->PayoutEdt, "", "-5", "", "5"},                        // no negative payout
-        {Form->SumSEdt, "", "12a.5", "", "125"},
+        {Form->SumSEdt, "", "12a.5", "", "12.5"},                    // the separator kept, refused when read
         {Form->OpenPriceSEdt, "", "1.123456789", "", "1.1234567"},
         {Form->OpenPriceSEdt, "9999999", "9", "", "9999999"},       // above the largest price
         {Form->ClosePriceSEdt, "1.5", "^V", "99999999", "1.5"},     // a paste above it goes back
@@ -1256,7 +1256,7 @@ TEST_F(ChangeOperation, OptionDealEditorChangesAKnownDealAndRefusesAGoneOne) {
     EXPECT_TRUE(Main.Requests.Codes().isEmpty());
 }
 
-TEST_F(ChangeOperation, ANewOptionDealStopsAtTheCloseTimeAndClampsItsSum) {
+TEST_F(ChangeOperation, ANewOptionDealStopsAtTheCloseTimeAndAtASumBeyondItsRange) {
     TModifyOptionDealFrm* Form = ShowModifyOptionDealForm(&Owner, Main, -1, cAccount);
     QApplication::processEvents();
     EXPECT_EQ(Form->windowTitle(), cTOAddOptionDeal);
@@ -1266,12 +1266,18 @@ TEST_F(ChangeOperation, ANewOptionDealStopsAtTheCloseTimeAndClampsItsSum) {
     Form->ChangeBtnClick();
     EXPECT_TRUE(Main.Called(QStringLiteral("Notice 3000: ") + cMFInvalidValue + QLatin1Char(' ') + cTOClosingTime));
     EXPECT_TRUE(Main.Requests.Codes().isEmpty());
-    Form->SumSEdt->SetText(QStringLiteral("99999999999"));
-    EXPECT_EQ(Form->Deal().InvestmentSum, 10000);
     Form->OpenTimeDtp->setTime(QTime(10, 0));
     Form->ClosingTimeDtp->setTime(QTime(11, 0));
+    // A sum the request could not carry is refused, never cut to the largest one.
+    Form->SumSEdt->SetText(QStringLiteral("99999999999"));
+    Form->ChangeBtnClick();
+    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 3000: ") + cMFInvalidValue + QLatin1Char(' ') +
+                            Form->SumLbl->text().chopped(1)));
+    EXPECT_TRUE(Main.Requests.Codes().isEmpty());
+    Form->SumSEdt->SetText(QStringLiteral("10000"));
     Form->ChangeBtnClick();
     EXPECT_EQ(Main.Requests.Codes(), QList<int>{1119});
+    EXPECT_EQ(Form->Deal().InvestmentSum, 10000);
 }
 
 } // namespace

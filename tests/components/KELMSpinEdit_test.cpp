@@ -197,3 +197,54 @@ TEST_F(SpinEditTest, CtrlAThenTypingReplacesTheWholeText) {
         EXPECT_EQ(D.Spin->Text(), QLatin1String(Case.After));
     }
 }
+
+// A money field (a typed amount) keeps what is typed, group separators and all: the minus turns the
+// sign wherever it is typed, Delete takes the character, a digit beyond the whole digits is refused,
+// and a step counts from the amount the text reads, never from the field's lowest value; a text that
+// reads as no amount stays as typed. "~" is the locale's decimal separator, "^" its group separator.
+TEST_F(SpinEditTest, AMoneyFieldKeepsWhatIsTypedAndStepsFromWhatItReads) {
+    struct TCase {
+        const char* Start;
+        int Caret;        // -1: at the end
+        const char* Keys; // "<Up>", "<Del>", else typed
+        const char* After;
+    };
+    const TCase Cases[] = {
+        {"1^000~50", -1, "<Up>", "1000~51"}, {"", -1, "<Up>", "0~01"},
+        {"1~0~0", -1, "<Up>", "1~0~0"},      {"1^000~50", 0, "<Del>", "^000~50"},
+        {"12~50", -1, "-", "-12~50"},        {"-12~50", 2, "-", "12~50"},
+        {"12345678", -1, "9", "12345678"},   {"1^234^567", -1, "8", "1^234^5678"},
+    };
+    const QLocale Locale;
+    const QString Point = Locale.decimalPoint();
+    const QString Group =
+        Locale.groupSeparator().trimmed().isEmpty() ? QStringLiteral(" ") : Locale.groupSeparator();
+    auto Text = [&](const char* Raw) {
+        return QString::fromUtf8(Raw).replace(u'~', Point).replace(u'^', Group);
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Start) + " + " + Case.Keys);
+        SpinDialog D;
+        D.Spin->SetSpinType(kstFloat);
+        D.Spin->SetPrecision(2);
+        D.Spin->SetSigned(true);
+        D.Spin->SetFloatIncrement(0.01);
+        D.Spin->SetMaxDigitLength(8);
+        D.Spin->ValueConstraints().SetMinFloat(-10000000);
+        D.Spin->ValueConstraints().SetMaxFloat(10000000);
+        D.Spin->SetIsCheckMinValue(true);
+        D.Spin->SetIsCheckMaxValue(true);
+        D.Spin->SetTypedAmount(2);
+        D.Spin->SetText(Text(Case.Start));
+        D.Spin->EditText()->setFocus();
+        D.Spin->EditText()->setCursorPosition(Case.Caret < 0 ? int(D.Spin->Text().size()) : Case.Caret);
+        const QString Keys = QString::fromLatin1(Case.Keys);
+        if (Keys == QLatin1String("<Up>"))
+            QTest::keyClick(D.Spin->EditText(), Qt::Key_Up);
+        else if (Keys == QLatin1String("<Del>"))
+            QTest::keyClick(D.Spin->EditText(), Qt::Key_Delete);
+        else
+            D.Type(Keys);
+        EXPECT_EQ(D.Spin->Text(), Text(Case.After));
+    }
+}

@@ -144,7 +144,8 @@ TEST_P(TypedInputTest, ATimeTypedIsTheTimeSentOrRefusedOnThePicker) {
 }
 
 // The swap is signed: a minus typed over a selection or into an empty field starts a negative
-// number; with nothing selected it turns the sign. Ctrl+A then typing replaces the whole text.
+// number; with nothing selected it turns the sign. Ctrl+A then typing replaces the whole text. "~" is
+// the locale's decimal separator.
 TEST_P(TypedInputTest, SignedAmountsAreSentAsTyped) {
     enum TField { fSwap, fCommission };
     enum TStart { sSelectAll, sEmpty, sEnd };
@@ -155,19 +156,20 @@ TEST_P(TypedInputTest, SignedAmountsAreSentAsTyped) {
         double Sent;
     };
     const TRow Rows[] = {
-        {fSwap, sSelectAll, "-1,98", -1.98},
-        {fSwap, sSelectAll, "-2,5", -2.5},
-        {fSwap, sEmpty, "-4,2", -4.2},
-        {fSwap, sSelectAll, "7,25", 7.25},
+        {fSwap, sSelectAll, "-1~98", -1.98},
+        {fSwap, sSelectAll, "-2~5", -2.5},
+        {fSwap, sEmpty, "-4~2", -4.2},
+        {fSwap, sSelectAll, "7~25", 7.25},
         {fSwap, sEnd, "-", -7.25},
         {fSwap, sEnd, "-", 7.25},
-        {fCommission, sSelectAll, "3,75", 3.75},
+        {fCommission, sSelectAll, "3~75", 3.75},
         {fCommission, sEmpty, "12", 12},
     };
     ASSERT_TRUE(LoginToDemo());
     ASSERT_TRUE(PickAccount(AccountID));
     for (const TRow& Row : Rows) {
-        SCOPED_TRACE(std::string(Row.Typed) + " under " + StartLocale().toStdString());
+        const QString Typed = QString::fromLatin1(Row.Typed).replace(u'~', QLocale().decimalPoint());
+        SCOPED_TRACE(Typed.toStdString() + " under " + StartLocale().toStdString());
         TNewChangePositionForm* W = Open();
         ASSERT_NE(W, nullptr);
         TKELMSpinEdit* Field = Row.Field == fSwap ? W->SwapSpinEdit : W->CommissionSpinEdit;
@@ -177,13 +179,13 @@ TEST_P(TypedInputTest, SignedAmountsAreSentAsTyped) {
             TypeOver(Edit, QString());
             KeyThroughWindow(Edit, Qt::Key_Backspace);
             ASSERT_TRUE(Field->Text().isEmpty());
-            TypeThroughWindow(Edit, QString::fromLatin1(Row.Typed));
+            TypeThroughWindow(Edit, Typed);
         } else if (Row.Start == sEnd) {
             TypeOver(Edit, QString(), false);
             KeyThroughWindow(Edit, Qt::Key_End);
-            TypeThroughWindow(Edit, QString::fromLatin1(Row.Typed));
+            TypeThroughWindow(Edit, Typed);
         } else {
-            TypeOver(Edit, QString::fromLatin1(Row.Typed));
+            TypeOver(Edit, Typed);
         }
         ASSERT_TRUE(Send(W, Count)) << Field->Text().toStdString();
         const int At = Row.Field == fSwap ? 8 : 7;

@@ -6,6 +6,7 @@
 #include "WindowClicks.h"
 #include "typedinput/TypedInput_fixture.h"
 
+#include "ClientLayer/Captions.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "components/KELMButton/KELMButton.h"
 #include "components/KELMCombobox/KELMCombobox.h"
@@ -54,6 +55,8 @@ struct TVolumeField {
     std::function<QLineEdit*(QWidget*)> Edit;
     std::function<double(TypedVolumesTest&, QWidget*)> Value;
     std::function<QString(QWidget*)> Said;
+    // The window's main button, off while the field refuses (none: the window has no such button).
+    std::function<QWidget*(QWidget*)> Button;
 };
 
 template <class TWindow> std::function<bool()> ShownOf(const QPointer<TWindow>& Slot) {
@@ -148,6 +151,7 @@ public:
                 return Test.Sent(1067).last().value(3).toDouble();
             };
             F.Said = [](QWidget* W) { return As<TNewPendingOrderForm>(W)->VolumeCmb->toolTip(); };
+            F.Button = [](QWidget* W) -> QWidget* { return As<TNewPendingOrderForm>(W)->SetButton; };
         }
         {
             TVolumeField& F = List.emplace_back();
@@ -239,8 +243,12 @@ TEST_P(TypedVolumesTest, AVolumeTypedIsTheVolumeReadOrRefusedWithItsReason) {
         {"all", "options", "<Ctrl+A>2~07", 2.07, {}},
         {"all", "close-position", "<End><BS*6>1~05", 1.05, {}},
         {"all", "close-position", "<Ctrl+A>2~07", 2.07, {}},
-        {"all", "new-pending-order", "<End><BS*6>1~05", std::nullopt, {}, "1~05"},
-        {"all", "new-pending-order", "<Ctrl+A>2~07", std::nullopt, {}, "2~07"},
+        // A volume between two of the account's steps is refused before Place is pressed.
+        {"all", "new-pending-order", "<End><BS*6>1~05", std::nullopt, cSMSInvalidVolume, "1~05"},
+        {"all", "new-pending-order", "<Ctrl+A>2~07", std::nullopt, cSMSInvalidVolume, "2~07"},
+        {"all", "new-pending-order", "<Ctrl+A>2~7", 2.7, {}},
+        // An emptied volume stays empty and says so.
+        {"all", "new-pending-order", "<Ctrl+A><BS>", std::nullopt, cMOFSpecifyVolume, ""},
         {"all", "new-order", "<End><BS*6>1~5", 1.5, {}},
         {"all", "new-order", "<Ctrl+A>2~7", 2.7, {}},
         {"all", "change-position", "<End><BS*6>1~5", 1.5, {}},
@@ -285,6 +293,10 @@ TEST_P(TypedVolumesTest, AVolumeTypedIsTheVolumeReadOrRefusedWithItsReason) {
                                    EXPECT_TRUE(Edit->text().contains(Keys.mid(Keys.lastIndexOf(u'>') + 1)))
                                        << Edit->text().toStdString();
                                    EXPECT_EQ(F.Said(W), Row.Reason);
+                                   if (F.Button) {
+                                       EXPECT_FALSE(F.Button(W)->isEnabled())
+                                           << "live while the field refuses";
+                                   }
                                } else if (Row.Read) {
                                    EXPECT_NEAR(F.Value(*this, W), *Row.Read, 1e-9)
                                        << Edit->text().toStdString() << " " << F.Said(W).toStdString();

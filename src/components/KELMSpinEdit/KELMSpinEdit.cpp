@@ -1,5 +1,6 @@
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 
+#include "ClientLayer/KelmTypes.h"
 #include "ClientLayer/MoneyFormat.h"
 #include "components/KELMHint/KELMHint.h"
 #include "platform/widgets/AdvGlowImageButton.h"
@@ -13,6 +14,10 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QWheelEvent>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
 
 KELMSpinEdit::TKELMMaskEdit::TKELMMaskEdit(TKELMSpinEdit* SpinEdit)
     : QLineEdit(SpinEdit), FKELMSpinEdit(SpinEdit) {
@@ -67,6 +72,8 @@ void KELMSpinEdit::TKELMMaskEdit::PasteText(const QString& Clip) {
         for (QChar C : Clip)
             if (!MoneyFormat::IsTypedAmountKey(C, FKELMSpinEdit->Rules().Signed))
                 return;
+        if (!WholeDigitsFit(State(), Clip))
+            return;
         insert(Clip);
         return;
     }
@@ -78,15 +85,31 @@ void KELMSpinEdit::TKELMMaskEdit::Cut() {
     if (isReadOnly() || !hasSelectedText())
         return;
     QGuiApplication::clipboard()->setText(selectedText());
-    if (const std::optional<TSpinText> After = FKELMSpinEdit->Rules().Cut(State()))
+    // An amount loses what was cut, as typed: ReadTyped tells what is wrong with the rest.
+    if (FKELMSpinEdit->IsTypedAmount())
+        Apply(FKELMSpinEdit->Rules().Delete(State(), false));
+    else if (const std::optional<TSpinText> After = FKELMSpinEdit->Rules().Cut(State()))
         Apply(*After);
 }
 
 void KELMSpinEdit::TKELMMaskEdit::Clear() {
     if (isReadOnly())
         return;
-    if (const std::optional<TSpinText> After = FKELMSpinEdit->Rules().Clear(State()))
+    if (FKELMSpinEdit->IsTypedAmount())
+        Apply(FKELMSpinEdit->Rules().Delete(State(), false));
+    else if (const std::optional<TSpinText> After = FKELMSpinEdit->Rules().Clear(State()))
         Apply(*After);
+}
+
+bool KELMSpinEdit::TKELMMaskEdit::WholeDigitsFit(const TSpinText& Before, const QString& Typed) const {
+    const int Most = FKELMSpinEdit->Rules().MaxDigitLength;
+    if (Most <= 0)
+        return true;
+    QString After = Before.Text;
+    After.replace(Before.Caret, Before.SelLength, Typed);
+    const qsizetype Point = After.indexOf(FKELMSpinEdit->Rules().Locale.Decimal);
+    const QString Whole = Point < 0 ? After : After.left(Point);
+    return std::count_if(Whole.cbegin(), Whole.cend(), IsDecimalDigit) <= Most;
 }
 
 void KELMSpinEdit::TKELMMaskEdit::keyPressEvent(QKeyEvent* Event) {
@@ -110,7 +133,10 @@ void KELMSpinEdit::TKELMMaskEdit::keyPressEvent(QKeyEvent* Event) {
     } else if (Key == Qt::Key_PageUp || Key == Qt::Key_PageDown) {
         Key = 0;
     } else if (Key == Qt::Key_Delete && S.SpinType() != kstTime) {
-        if (S.Rules().IsDeleteAllowed(Before, false))
+        // The rules judge a Delete only in a text they read: an amount typed with its group
+        // separators loses the character as any text does.
+        if (S.Rules().IsDeleteAllowed(Before, false) ||
+            (S.IsTypedAmount() && !S.Rules().ParseFloat(Before.Text)))
             Apply(S.Rules().Delete(Before, false));
         Key = 0;
     }
@@ -145,7 +171,10 @@ void KELMSpinEdit::TKELMMaskEdit::keyPressEvent(QKeyEvent* Event) {
         // Typed as it comes: ReadTyped tells what is wrong with the text.
         if (Char == QLatin1Char('\r'))
             Event->ignore();
-        else if (Char == QLatin1Char('\b') || MoneyFormat::IsTypedAmountKey(Char, S.Rules().Signed))
+        else if (Char == QLatin1Char('-') && S.Rules().Signed)
+            Apply(S.Rules().TypeSign(Before));
+        else if (Char == QLatin1Char('\b') || (MoneyFormat::IsTypedAmountKey(Char, S.Rules().Signed) &&
+                                               WholeDigitsFit(Before, QString(Char))))
             QLineEdit::keyPressEvent(Event);
         else
             MessageBeep();
@@ -361,8 +390,20 @@ void TKELMSpinEdit::Spin(bool Up) {
         return;
     if (!FMaskEdit->hasFocus())
         FMaskEdit->setFocus();
-    const TSpinText Before = FMaskEdit->State();
-    FMaskEdit->Apply(Rules().Step(Before, Up));
+    TSpinText Before = FMaskEdit->State();
+    // An amount steps from what it reads (an empty one from 0), written plain; a text that reads not
+    // stays as typed.
+    const std::optional<double> Amount =
+        !IsTypedAmount() ? std::nullopt : Text().trimmed().isEmpty() ? 0.0 : ReadFloat();
+    if (Amount) {
+        const QString Plain =
+            FRules.Kind == kstInteger
+                ? FRules.FormatInt(int(std::clamp<long long>(std::llround(*Amount), INT_MIN, INT_MAX)))
+                : FRules.FormatFloat(*Amount);
+        Before = {Plain, int(Plain.size()), 0};
+    }
+    if (!IsTypedAmount() || Amount)
+        FMaskEdit->Apply(Rules().Step(Before, Up));
     if (Up && OnUpClick)
         OnUpClick(this);
     if (!Up && OnDownClick)
@@ -388,16 +429,16 @@ void TKELMSpinEdit::EditEnter() {
 void TKELMSpinEdit::EditExit() {
     if (FIsRememberLastValue && Text().isEmpty())
         SetText(FLastValue);
-    // A minus with no digits yet is no value at all: it is never read as the lowest one.
+    // A minus with no digits yet is no value at all: it is never read as the lowest one. An amount
+    // stays as typed: its field tells what is wrong with it.
     const bool OnlySign = Text() == QLatin1String("-");
-    switch (OnlySign ? kstString : FRules.Kind) {
+    switch (OnlySign || IsTypedAmount() ? kstString : FRules.Kind) {
     case kstInteger:
         if (!Text().isEmpty() || FRules.EmptyValueAsZero)
             SetIntValue(Rules().ClampInt(IntValue()));
         break;
     case kstFloat:
-        // An amount stays as typed: its field tells what is wrong with it.
-        if ((!Text().isEmpty() || FRules.EmptyValueAsZero) && !IsTypedAmount())
+        if (!Text().isEmpty() || FRules.EmptyValueAsZero)
             SetFloatValue(Rules().ClampFloat(FloatValue()));
         break;
     case kstTime:

@@ -39,6 +39,9 @@ protected:
     void dropEvent(QDropEvent* Event) override;
 
 private:
+    // Typed over Before, a money field's whole part keeps within the field's digits.
+    bool WholeDigitsFit(const TSpinText& Before, const QString& Typed) const;
+
     TKELMSpinEdit* FKELMSpinEdit;
 };
 } // namespace KELMSpinEdit
@@ -133,7 +136,8 @@ public:
     bool IsOutOfValidRange() const;
 
     // A money field: keys pass as MoneyFormat::IsTypedAmountKey takes them (a separator is never
-    // dropped) and the value is what MoneyFormat::ReadTyped reads with Decimals decimals.
+    // dropped; a digit only within MaxDigitLength whole digits) and the value is what
+    // MoneyFormat::ReadTyped reads with Decimals decimals.
     void SetTypedAmount(int Decimals) { FTypedAmountDecimals = Decimals; }
     bool IsTypedAmount() const { return FTypedAmountDecimals >= 0; }
     // Why the text is no amount; empty when it is one or is empty.

@@ -522,30 +522,34 @@ TSpinText TKELMSpinRules::TimeClearDigit(const TSpinText& Edit) const {
     return {T, std::max(0, B), 0};
 }
 
+TSpinText TKELMSpinRules::TypeSign(const TSpinText& Edit) const {
+    if (!Signed)
+        return Edit;
+    if (Edit.Text.isEmpty() || (Edit.SelLength > 0 && Edit.Caret == 0)) {
+        // Typed over a leading selection, or into an empty field, the minus starts a negative
+        // number: what follows is typed after it.
+        QString Rest = Edit.Text.mid(Edit.SelLength);
+        if (Rest.startsWith(QLatin1Char('-')))
+            Rest.remove(0, 1);
+        return {QLatin1Char('-') + Rest, 1, 0};
+    }
+    TSpinText After = Edit;
+    if (!Edit.Text.contains(QLatin1Char('-')))
+        After.Text.prepend(QLatin1Char('-')), ++After.Caret;
+    else if (Edit.Text.startsWith(QLatin1Char('-')))
+        After.Text.remove(0, 1), After.Caret = std::max(0, After.Caret - 1);
+    After.SelLength = std::min(Edit.SelLength, int(After.Text.size()) - After.Caret);
+    return After;
+}
+
 TSpinKeyResult TKELMSpinRules::TypeChar(const TSpinText& Edit, QChar Key) const {
     if ((Kind == kstInteger || Kind == kstFloat) && Key == QLatin1Char('-')) {
-        TSpinText After = Edit;
-        if (Signed && (Edit.Text.isEmpty() || (Edit.SelLength > 0 && Edit.Caret == 0))) {
-            // Typed over a leading selection, or into an empty field, the minus starts a negative
-            // number: what follows is typed after it.
-            QString Rest = Edit.Text.mid(Edit.SelLength);
-            if (Rest.startsWith(QLatin1Char('-')))
-                Rest.remove(0, 1);
-            const TSpinText Started{QLatin1Char('-') + Rest, 1, 0};
-            if (!Rest.isEmpty() && IsRangeChecked() && !IsWithinTypedLimits(Started.Text))
-                return {false, true, Edit};
-            return {true, false, Started};
-        }
-        if (Signed) {
-            if (!Edit.Text.contains(QLatin1Char('-')))
-                After.Text.prepend(QLatin1Char('-')), ++After.Caret;
-            else if (Edit.Text.startsWith(QLatin1Char('-')))
-                After.Text.remove(0, 1), After.Caret = std::max(0, After.Caret - 1);
-        }
-        // A sign change that leaves the limits is refused like any other typed value.
-        if (IsRangeChecked() && !IsWithinTypedLimits(After.Text))
+        const TSpinText After = TypeSign(Edit);
+        const bool Started = Signed && (Edit.Text.isEmpty() || (Edit.SelLength > 0 && Edit.Caret == 0));
+        // A sign change that leaves the limits is refused like any other typed value; a lone minus
+        // is a start, not a value.
+        if ((!Started || After.Text.size() > 1) && IsRangeChecked() && !IsWithinTypedLimits(After.Text))
             return {false, true, Edit};
-        After.SelLength = std::min(Edit.SelLength, int(After.Text.size()) - After.Caret);
         return {true, false, After};
     }
     if (Kind == kstTime) {

@@ -90,6 +90,9 @@ public:
     // Step by the digit left of the caret (integer and float).
     QString SmartStep(const TSpinText& Edit, bool Up) const;
 
+    // The minus key of a signed number: typed over a leading selection or into an empty field it
+    // starts a negative number, elsewhere it turns the sign. Unsigned: no change.
+    TSpinText TypeSign(const TSpinText& Edit) const;
     // A typed character, Backspace (\b) included.
     TSpinKeyResult TypeChar(const TSpinText& Edit, QChar Key) const;
     // Backspace (true) or Delete (false).

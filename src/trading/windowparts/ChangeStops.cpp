@@ -326,7 +326,10 @@ double TChangeStops::StopPrice(bool StopLoss) const {
 bool TChangeStops::CheckStop(bool StopLoss) {
     TKELMSpinEdit* Edit = StopLoss ? StopLossEdit : TakeProfitEdit;
     QString Hint;
-    if (Context && Edit->isEnabled()) {
+    // Money that reads not one way only says so first.
+    if (Context && Edit->isEnabled())
+        Hint = Edit->TypedAmountRefusal();
+    if (Hint.isEmpty() && Context && Edit->isEnabled()) {
         TOrderContext O = Context();
         O.Restrictions = FRestrictionsType;
         O.MaxMoney = MaxMoneyOf(FRules);

@@ -1,5 +1,6 @@
 #include "trading/windowparts/OrderInputs.h"
 
+#include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmTypes.h"
 #include "ClientLayer/MoneyFormat.h"
 #include "components/KELMCombobox/KELMCombobox.h"
@@ -84,6 +85,19 @@ TKELMSpinEdit* AddPriceInput(QWidget* Parent, const char* Name, const QRect& At,
     if (!Enabled)
         S->setEnabled(false);
     return S;
+}
+
+QString AmountInputHint(const TKELMSpinEdit* Edit, const QString& Missing) {
+    const QString Text = Edit->Text();
+    if (std::none_of(Text.cbegin(), Text.cend(), IsDecimalDigit))
+        return Missing;
+    if (const QString Refusal = Edit->TypedAmountRefusal(); !Refusal.isEmpty())
+        return Refusal;
+    const TKELMSpinRules& Limits = Edit->Rules();
+    const double Value = Edit->FloatValue();
+    if (Limits.MinFloat != Limits.MaxFloat && (Value < Limits.MinFloat || Value > Limits.MaxFloat))
+        return cMOFInvalidValue;
+    return QString();
 }
 
 double MaxInputPrice(int Digits) {

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QRect>
+#include <QString>
 
 #include <functional>
 
@@ -24,6 +25,11 @@ TKELMSpinEdit* AddPriceInput(QWidget* Parent, const char* Name, const QRect& At,
 // The price input's limits for a symbol of Digits decimals: DigitBudget digits in all, a price
 // below a billion points, one point a step.
 void SetPriceInputFormat(TKELMSpinEdit* Edit, int Digits, int DigitBudget);
+
+// Why a money input (a typed amount, see TKELMSpinEdit::SetTypedAmount) takes not its text: Missing
+// while no digit is typed (an empty text, a lone minus), the typed amount's own reason, or "Invalid
+// value" beyond the input's limits; empty when it reads.
+QString AmountInputHint(const TKELMSpinEdit* Edit, const QString& Missing);
 
 // A volume (or amount of money) input at X, Y on Parent, Width wide: a number typed or picked from
 // its list, with its error mark.

@@ -95,4 +95,6 @@ void SetStopInputFormat(TKELMSpinEdit* Edit, TRestrictionsType Type, int Digits,
     }
     Edit->SetPrecision(Precision);
     Edit->SetMaxDigitLength(DigitBudget - Precision);
+    // Money is read as typed, to the cent, or refused with its reason.
+    Edit->SetTypedAmount(Type == rtProfit ? 2 : -1);
 }

@@ -35,7 +35,7 @@ QWidget* AddConversionPanel(QWidget* Parent, const char* Name, const QRect& Geom
                             QLabel*& Lower, const char* UpperName, const char* LowerName);
 
 // A stop input's rules in mode Type: points and money signed, a price unsigned with the symbol's
-// Digits; DigitBudget digits in all, money within MaxMoney either way. Whether an empty input
-// counts as 0 stays the window's.
+// Digits; DigitBudget digits in all, money within MaxMoney either way and read as a typed amount.
+// Whether an empty input counts as 0 stays the window's.
 void SetStopInputFormat(TKELMSpinEdit* Edit, StopsCalculator::TRestrictionsType Type, int Digits,
                         int DigitBudget, double MaxMoney);

@@ -86,6 +86,8 @@ TChangePendingOrderForm::TChangePendingOrderForm(QWidget* AOwner, IMainForm& Mai
         const TSymbol* S = Symbol();
         const TTrader* T = Trader();
         const TPositionStep Step = T && S ? TradeFunction::GetTradePositionStep(T, S) : ps0_01;
+        // An amount is read as typed; a volume in lots keeps its step's keys.
+        VolumeOrder->SetTypedAmount(FIsTradingInMoney ? 0 : -1);
         if (FIsTradingInMoney) {
             VolumeOrder->SetPrecision(0);
             VolumeOrder->SetMaxDigitLength(8);
@@ -256,6 +258,8 @@ bool TChangePendingOrderForm::CheckVolume() {
     const TSymbol* S = Symbol();
     if (VolumeOrder->ValueConstraints().MinFloat() > cMaxLots && !FIsTradingInMoney)
         Hint = cMOFNotEnoughFreeFunds;
+    else if (const QString Refusal = VolumeOrder->TypedAmountRefusal(); !Refusal.isEmpty())
+        Hint = Refusal;
     else if (VolumeOrder->Text().trimmed().isEmpty() || V == 0 || !std::isfinite(V))
         Hint = FIsTradingInMoney ? cMOFSpecifyAmount : cMOFSpecifyVolume;
     else if (FIsTradingInMoney) {

@@ -229,6 +229,8 @@ void TNewChangePositionForm::CreateControls() {
     CommissionSpinEdit = Spin("CommissionSpinEdit", cMiddle, 210);
     for (TKELMSpinEdit* E : {SwapSpinEdit, CommissionSpinEdit}) {
         E->SetPrecision(2);
+        // Money: read as typed, to the cent, or refused with its reason.
+        E->SetTypedAmount(2);
         E->ValueConstraints().SetMaxFloat(cMaxMoney);
         E->OnChange = [this, E](TKELMSpinEdit*) {
             if (FUpdating)
@@ -341,6 +343,7 @@ void TNewChangePositionForm::FillFromPosition(const TPosition& P) {
     const TPositionStep Step = T && S ? TradeFunction::GetTradePositionStep(T, S) : ps0_01;
     const int Precision = FIsTradingInMoney ? 0 : PositionStepDigits(Step, 2);
     VolumeCmbBox->SetPrecision(Precision);
+    VolumeCmbBox->SetTypedAmount(FIsTradingInMoney ? 0 : -1);
     VolumeCmbBox->SetMaxDigitLength(FIsTradingInMoney ? 8 : 3);
     VolumeCmbBox->ValueConstraints().SetMinFloat(0);
     VolumeCmbBox->ValueConstraints().SetMinValidFloat(FIsTradingInMoney ? 1 : PositionStepToValue(Step));
@@ -410,6 +413,8 @@ void TNewChangePositionForm::FillVolumeList() {
 
 QString TNewChangePositionForm::VolumeHint() const {
     const double V = VolumeCmbBox->FloatValue();
+    if (const QString Refusal = VolumeCmbBox->TypedAmountRefusal(); !Refusal.isEmpty())
+        return Refusal;
     if (VolumeCmbBox->Text().trimmed().isEmpty() || std::fabs(V) <= 1e-12)
         return FIsTradingInMoney ? cMOFSpecifyAmount : cMOFSpecifyVolume;
     if (V > FMaxVolume && !IsSameValue(V, FMaxVolume))
@@ -426,13 +431,11 @@ QString TNewChangePositionForm::OpenPriceHint() const {
 }
 
 QString TNewChangePositionForm::SwapHint() const {
-    bool Ok = false;
-    QLocale().toDouble(SwapSpinEdit->Text().trimmed(), &Ok);
-    return Ok ? QString() : cMCPSpecifySwap;
+    return AmountInputHint(SwapSpinEdit, cMCPSpecifySwap);
 }
 
 QString TNewChangePositionForm::CommissionHint() const {
-    return CommissionSpinEdit->Text().trimmed().isEmpty() ? cMCPSpecifyCommission : QString();
+    return AmountInputHint(CommissionSpinEdit, cMCPSpecifyCommission);
 }
 
 bool TNewChangePositionForm::CountsRead() const {

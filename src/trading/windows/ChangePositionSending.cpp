@@ -186,7 +186,14 @@ void TNewChangePositionForm::ChangePositionBtnClick() {
         return;
     }
     bool Ok = false;
-    const double Volume = QLocale().toDouble(VolumeCmbBox->Text().trimmed(), &Ok);
+    double Volume = 0;
+    if (VolumeCmbBox->IsTypedAmount()) {
+        // An amount as the field reads it: group separators and all.
+        Ok = !VolumeCmbBox->Text().trimmed().isEmpty() && VolumeCmbBox->TypedAmountRefusal().isEmpty();
+        Volume = VolumeCmbBox->FloatValue();
+    } else {
+        Volume = QLocale().toDouble(VolumeCmbBox->Text().trimmed(), &Ok);
+    }
     const TTrader* T = Trader();
     const TPositionStep Step = T && Symbol() ? TradeFunction::GetTradePositionStep(T, Symbol()) : ps0_01;
     const bool VolumeValid =

@@ -114,6 +114,8 @@ private:
     // Why each input keeps "Place" disabled (empty: it passes); a symbol is selected.
     QString PriceRefusal() const;
     QString VolumeRefusal() const;
+    // A volume in lots is a whole number of the account's steps for the symbol.
+    bool IsVolumeOnStep(double Volume) const;
     void StopRefusals(QString& TakeProfitHint, QString& StopLossHint) const;
     // The account's new order has arrived since the request was sent.
     bool IsOwnOrderPlaced() const;
@@ -150,8 +152,6 @@ private:
     TAccountListing* FListing = nullptr;
     // Its outcome looked for once its wait ended without it.
     TTradeOutcome* FOutcome = nullptr;
-    // The volume refused when placing, shown on its field until the volume changes.
-    QString FPlacingVolumeHint;
 };
 
 // The one window; none when it is closed.

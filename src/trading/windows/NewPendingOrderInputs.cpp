@@ -230,15 +230,7 @@ void TNewPendingOrderForm::OpenPriceSEdtChange() {
 }
 
 void TNewPendingOrderForm::VolumeCmbChange() {
-    FPlacingVolumeHint.clear();
-    // An empty amount stays empty: a leading zero could not be typed after. An emptied volume
-    // shows zero, selected, so that what is typed next replaces it whole.
-    if (VolumeCmb->currentText().isEmpty() && !TradeFunction::IsTraderTradingInMoney(Trader())) {
-        FUpdating = true;
-        VolumeCmb->setEditText(QStringLiteral("0") + Separator() + QStringLiteral("00"));
-        VolumeCmb->lineEdit()->selectAll();
-        FUpdating = false;
-    }
+    // An emptied volume stays empty: its field says that a volume is wanted.
     CheckTrade();
 }
 

@@ -109,6 +109,17 @@ QString TNewPendingOrderForm::PriceRefusal() const {
     }
 }
 
+bool TNewPendingOrderForm::IsVolumeOnStep(double Volume) const {
+    const Structure::TTrader* T = Trader();
+    const Structure::TSymbol* S = Symbol();
+    if (!T || !S)
+        return true;
+    // The volume in the account's step, as every trading window takes it.
+    const TPositionStep Step = TradeFunction::GetTradePositionStep(T, S);
+    const double Rounded = TradeFunction::RoundVolumeToStep(Step, false, Volume);
+    return Rounded > 0 && TradeFunction::IsSameValue(Rounded, Volume);
+}
+
 QString TNewPendingOrderForm::VolumeRefusal() const {
     const double Volume = VolumeValue();
     const bool InMoney = TradeFunction::IsTraderTradingInMoney(Trader());
@@ -116,8 +127,10 @@ QString TNewPendingOrderForm::VolumeRefusal() const {
         return Refusal;
     if (!(Volume > 0))
         return InMoney ? cMOFSpecifyAmount : cMOFSpecifyVolume;
-    if (!InMoney || IsAmount(Volume))
-        return FPlacingVolumeHint;
+    if (!InMoney)
+        return IsVolumeOnStep(Volume) ? QString() : QString(cSMSInvalidVolume);
+    if (IsAmount(Volume))
+        return QString();
     if (Volume < 1)
         return NewOrderChecks::FormatS(cMOFMinimumAmount, {QStringLiteral("1")});
     if (Volume > cMaxAmount)
@@ -188,9 +201,7 @@ bool TNewPendingOrderForm::CheckTrade() {
     ShowInputCheck(StopLossByPipsSEdt, Pips ? StopLossHint : QString());
     ShowInputCheck(TakeProfitByPriceSEdt, Pips ? QString() : TakeProfitHint);
     ShowInputCheck(StopLossByPriceSEdt, Pips ? QString() : StopLossHint);
-    // A volume refused at placing does not hold "Place" back: pressing it says why again.
-    const bool VolumeOk = VolumeHint.isEmpty() || VolumeHint == FPlacingVolumeHint;
-    const bool Enabled = HasSymbol && Trader() && PriceHint.isEmpty() && VolumeOk &&
+    const bool Enabled = HasSymbol && Trader() && PriceHint.isEmpty() && VolumeHint.isEmpty() &&
                          TakeProfitHint.isEmpty() && StopLossHint.isEmpty();
     SetButton->setEnabled(Enabled);
     return Enabled;
@@ -222,16 +233,6 @@ void TNewPendingOrderForm::SetButtonClick() {
     const Structure::TSymbol* S = Symbol();
     if (!T || !S)
         return;
-    // The volume in the account's step and money mode, as every trading window takes it.
-    const TPositionStep Step = TradeFunction::GetTradePositionStep(T, S);
-    const double Rounded = TradeFunction::RoundVolumeToStep(Step, false, Volume);
-    if (InMoney ? !IsAmount(Volume) : Rounded <= 0 || !TradeFunction::IsSameValue(Rounded, Volume)) {
-        // The field keeps the reason until the volume changes.
-        FPlacingVolumeHint = cSMSInvalidVolume;
-        ShowInputCheck(VolumeCmb, FPlacingVolumeHint);
-        FMain.ShowNotice(cSMSInvalidVolume, cNoticeMs, false);
-        return;
-    }
     double TakeProfit = 0, StopLoss = 0;
     StopPrices(TakeProfit, StopLoss);
     if (!FHost->Server() || !FHost->IsServerConnected()) {

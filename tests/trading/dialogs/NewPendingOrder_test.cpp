@@ -365,17 +365,19 @@ TEST_F(NewPendingOrderTest, AVolumeOutsideTheAccountsStepIsRefused) {
     TNewPendingOrderForm* W = Open();
     const QString Sep = QLocale().decimalPoint();
     W->VolumeCmb->setEditText(QStringLiteral("0") + Sep + QStringLiteral("15"));
-    W->SetButtonClick();
-    EXPECT_TRUE(Codes().isEmpty());
-    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 3000: ") + cSMSInvalidVolume));
-    EXPECT_FALSE(Main.Registry.IsLocked(WindowClass::TNewPendingOrderForm));
-    // The field says it too, through quotes, until the volume changes.
+    // The field says why as it is typed, through quotes too, and Place stays off: a press sends
+    // nothing.
     W->RefreshOnQuote(QStringLiteral("EURUSD"));
     EXPECT_TRUE(W->VolumeCmb->property("error").toBool());
     EXPECT_EQ(W->VolumeCmb->toolTip(), cSMSInvalidVolume);
+    EXPECT_FALSE(W->SetButton->isEnabled());
     SavePicture(W, QStringLiteral("pending-order-refused-volume-step"));
+    W->SetButtonClick();
+    EXPECT_TRUE(Codes().isEmpty());
+    EXPECT_FALSE(Main.Registry.IsLocked(WindowClass::TNewPendingOrderForm));
     W->VolumeCmb->setEditText(QStringLiteral("0") + Sep + QStringLiteral("20"));
     EXPECT_FALSE(W->VolumeCmb->property("error").toBool());
+    EXPECT_TRUE(W->SetButton->isEnabled());
     W->SetButtonClick();
     EXPECT_EQ(Codes(), QList<int>{1067});
     Close(W);

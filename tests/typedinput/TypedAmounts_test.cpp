@@ -1,0 +1,468 @@
+// An amount of money typed key by key through the window system into every money field of the
+// trading and money windows, under the locale the program started with (the program runs once per
+// locale): the request the demo peer logs carries the amount typed, or nothing is sent and the window
+// says why. A group separator counts as the locale writes it; a separator typed is never dropped, so
+// "1,000.50" never goes out as 1.00 nor as 100050.
+
+#include "WindowClicks.h"
+#include "typedinput/TypedInput_fixture.h"
+
+#include "ClientLayer/DateTimeUnit.h"
+#include "admin/ChangeOperation.h"
+#include "admin/DepositOperations.h"
+#include "admin/ModifyOptionDeal.h"
+#include "components/KELMButton/KELMButton.h"
+#include "components/KELMCombobox/KELMCombobox.h"
+#include "components/KELMRadioButton/KELMRadioButton.h"
+#include "components/KELMSpinEdit/KELMSpinEdit.h"
+#include "connections/windows/SystemMessage.h"
+#include "main/MainForm.h"
+#include "main/pages/PositionsPane.h"
+#include "main/parts/MainControls.h"
+#include "main/parts/MainMenus.h"
+#include "model/Structure.h"
+#include "model/nlSymbolGroups.h"
+#include "trading/rules/StopsCalculator.h"
+#include "trading/windowparts/ChangeStops.h"
+#include "trading/windows/ChangePendingOrder.h"
+#include "trading/windows/ChangePosition.h"
+#include "trading/windows/ClosePosition.h"
+#include "trading/windows/NewOrder.h"
+#include "trading/windows/NewPendingOrder.h"
+#include "trading/windows/clBuyOption.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTimer>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+class TypedAmountsTest;
+
+template <class TWindow> TWindow* As(QWidget* W) {
+    return static_cast<TWindow*>(W);
+}
+
+template <class TWindow> std::function<bool()> ShownOf(const QPointer<TWindow>& Slot) {
+    return [&Slot] { return Slot && Slot->isVisible(); };
+}
+
+// A money field of a window: how the window opens and is made ready to send, the field's edit line,
+// the window's main button, and where the request carries the amount.
+struct TAmountField {
+    const char* Name;
+    // Its rows: "cents" for two decimals, "whole" for whole amounts, else the field's own name.
+    const char* Kind = "cents";
+    // The field is one of an account that trades in money.
+    bool Money = false;
+    int Code = 0;
+    int At = 0; // the amount's place among the logged request's values
+    // The editors tell a refused amount when their button is pressed; the order and money windows
+    // on the field itself, their main button off meanwhile.
+    bool TellsAtPress = false;
+    const char* OwnLoop = nullptr;
+    std::function<QWidget*(TypedAmountsTest&)> Open;
+    std::function<void(TypedAmountsTest&, QWidget*)> Ready = [](TypedAmountsTest&, QWidget*) {};
+    std::function<bool()> Shown;
+    std::function<QLineEdit*(QWidget*)> Edit;
+    std::function<QWidget*(QWidget*)> Button;
+    // What the field says of its text.
+    std::function<QString(QWidget*)> Said;
+    // What goes on the wire for an amount (a stop given as money goes out as its price).
+    std::function<double(QWidget*, double)> OnWire = [](QWidget*, double Amount) { return Amount; };
+    // The window is through with its request: gone, or given back to the manager.
+    std::function<bool(QWidget*)> Settled = [](QWidget*) { return false; };
+};
+
+class TypedAmountsTest : public TypedInputTest {
+public:
+    using PositionsPaneTest::AccountID;
+    using PositionsPaneTest::Main;
+    using PositionsPaneTest::Pane;
+    using TypedInputTest::Open;
+
+    // The account's first position in Symbol.
+    int PositionOf(const char* Symbol) {
+        const Structure::TTrader* T = Main->Session().Data->MainFilter()->GetTraderByID(AccountID);
+        for (int I = 0; T && I < T->Positions->Count(); ++I)
+            if (T->Positions->Pattern(I)->SymbolName() == QLatin1String(Symbol))
+                return T->Positions->Pattern(I)->ID();
+        return -1;
+    }
+    int FirstOrder() {
+        const Structure::TTrader* T = Main->Session().Data->MainFilter()->GetTraderByID(AccountID);
+        return T && T->PendingOrders->Count() > 0 ? T->PendingOrders->Pattern(0)->ID() : -1;
+    }
+    QDate ServerDay() const { return DateTimeUnit::DateOfDateTime(Main->Session().ServerTime); }
+    // The last notice the window showed.
+    QString LastNotice() const {
+        for (qsizetype I = Trace.size() - 1; I >= 0; --I)
+            if (Trace.at(I).startsWith(QLatin1String("Notice: ")))
+                return Trace.at(I).mid(8);
+        return {};
+    }
+
+    static std::vector<TAmountField> Fields();
+    void RunTable(bool Money);
+
+private:
+    void TypeAndSend(const TAmountField& F, const QString& Typed, const std::optional<double>& Value,
+                     const QString& Reason, QWidget* W);
+    int FPictures = 0;
+};
+
+// The change window's take profit ticked and given as money.
+void TakeProfitByMoney(QWidget* W) {
+    TChangeStops* Stops = As<TNewChangePositionForm>(W)->Stops;
+    if (!Stops->TPCheck->Checked())
+        ClickThroughWindow(Stops->TPCheck);
+    Stops->ByProfitMI->trigger();
+}
+
+std::vector<TAmountField> TypedAmountsTest::Fields() {
+    using T = TypedAmountsTest;
+    std::vector<TAmountField> List;
+    // The change position window: the swap, the commission and a take profit given as money.
+    const auto ChangePosition = [&List](const char* Name, const char* Kind, int At) -> TAmountField& {
+        TAmountField& F = List.emplace_back();
+        F.Name = Name;
+        F.Kind = Kind;
+        F.Code = 1125;
+        F.At = At;
+        F.Open = [](T& Test) -> QWidget* { return Test.Open(); };
+        F.Shown = ShownOf(NewChangePositionForm);
+        F.Button = [](QWidget* W) -> QWidget* { return As<TNewChangePositionForm>(W)->ChangePositionBtn; };
+        F.Settled = [](QWidget*) { return NewChangePositionForm.isNull(); };
+        return F;
+    };
+    {
+        TAmountField& F = ChangePosition("swap", "swap", 8);
+        F.Edit = [](QWidget* W) -> QLineEdit* {
+            return As<TNewChangePositionForm>(W)->SwapSpinEdit->EditText();
+        };
+        F.Said = [](QWidget* W) { return As<TNewChangePositionForm>(W)->SwapSpinEdit->Hint(); };
+    }
+    {
+        TAmountField& F = ChangePosition("commission", "cents", 7);
+        F.Edit = [](QWidget* W) -> QLineEdit* {
+            return As<TNewChangePositionForm>(W)->CommissionSpinEdit->EditText();
+        };
+        F.Said = [](QWidget* W) { return As<TNewChangePositionForm>(W)->CommissionSpinEdit->Hint(); };
+    }
+    {
+        TAmountField& F = ChangePosition("take-profit-by-money", "cents", 2);
+        F.Ready = [](T&, QWidget* W) { TakeProfitByMoney(W); };
+        F.Edit = [](QWidget* W) -> QLineEdit* {
+            return As<TNewChangePositionForm>(W)->Stops->TakeProfitEdit->EditText();
+        };
+        F.Said = [](QWidget* W) { return As<TNewChangePositionForm>(W)->Stops->TakeProfitEdit->Hint(); };
+        F.OnWire = [](QWidget* W, double Amount) {
+            const StopsCalculator::TStopsCalculator C = As<TNewChangePositionForm>(W)->Stops->Context().Calc;
+            return StopsCalculator::RoundTo(
+                C.Convert(StopsCalculator::ccProfitToPrice, Amount, StopsCalculator::skTakeProfit), C.Digits);
+        };
+    }
+    {
+        TAmountField& F = List.emplace_back();
+        F.Name = "deposit";
+        F.Code = 1063;
+        F.At = 2;
+        F.Open = [](T& Test) -> QWidget* {
+            Test.Main->Menus->AInoutDeposit->trigger();
+            return DepositOperationsForm.data();
+        };
+        F.Ready = [](T&, QWidget* W) {
+            As<TDepositOperationsForm>(W)->StatusCmb->setCurrentIndex(1);
+            As<TDepositOperationsForm>(W)->CommentMem->setPlainText(QStringLiteral("typed"));
+        };
+        F.Shown = ShownOf(DepositOperationsForm);
+        F.Edit = [](QWidget* W) -> QLineEdit* { return As<TDepositOperationsForm>(W)->SumEdt->EditText(); };
+        F.Button = [](QWidget* W) -> QWidget* { return As<TDepositOperationsForm>(W)->AddBtn; };
+        F.Said = [](QWidget* W) { return As<TDepositOperationsForm>(W)->SumEdt->Hint(); };
+        F.Settled = [](QWidget* W) { return !As<TDepositOperationsForm>(W)->IsLocked(); };
+    }
+    // The closed-trade editor: a new trade of yesterday in EURUSD.
+    const auto ClosedTrade = [&List](const char* Name, const char* Kind, int At) -> TAmountField& {
+        TAmountField& F = List.emplace_back();
+        F.Name = Name;
+        F.Kind = Kind;
+        F.Code = 1118;
+        F.At = At;
+        F.TellsAtPress = true;
+        F.Open = [](T& Test) -> QWidget* {
+            return ShowChangeOperationForm(
+                Test.Main.get(), Test.Main->Session(),
+                NewOperationParams(Test.AccountID, Test.Main->Session().ServerTime));
+        };
+        F.Ready = [](T& Test, QWidget* W) {
+            auto* C = As<TChangeOperationForm>(W);
+            C->SymbolCmb->setCurrentIndex(std::max(0, C->SymbolCmb->findText(QStringLiteral("EURUSD"))));
+            C->VolumeEdt->setText(QStringLiteral("0.1"));
+            C->MarginEdt->SetFloatValue(100);
+            C->OpenDateDtp->setDate(Test.ServerDay().addDays(-1));
+            C->ClosingDateDtp->setDate(Test.ServerDay());
+        };
+        F.Shown = ShownOf(ChangeOperationForm);
+        F.Button = [](QWidget* W) -> QWidget* { return As<TChangeOperationForm>(W)->ChangeBtn; };
+        F.Settled = [](QWidget*) { return !ChangeOperationForm || !ChangeOperationForm->isVisible(); };
+        return F;
+    };
+    ClosedTrade("closed-trade-margin", "cents", 16).Edit = [](QWidget* W) -> QLineEdit* {
+        return As<TChangeOperationForm>(W)->MarginEdt->EditText();
+    };
+    ClosedTrade("closed-trade-swap", "closed-trade-swap", 9).Edit = [](QWidget* W) -> QLineEdit* {
+        return As<TChangeOperationForm>(W)->SwapEdt->EditText();
+    };
+    {
+        TAmountField& F = List.emplace_back();
+        F.Name = "option-deal-sum";
+        F.Kind = "whole";
+        F.Code = 1119;
+        F.At = 9;
+        F.TellsAtPress = true;
+        F.Open = [](T& Test) -> QWidget* {
+            return ShowModifyOptionDealForm(Test.Main.get(), Test.Main->Session(), -1, Test.AccountID);
+        };
+        F.Ready = [](T& Test, QWidget* W) {
+            auto* O = As<TModifyOptionDealFrm>(W);
+            O->OpenPriceSEdt->SetFloatValue(1.1);
+            O->ClosePriceSEdt->SetFloatValue(1.2);
+            O->PayoutEdt->SetFloatValue(150);
+            O->OpenDateDtp->setDate(Test.ServerDay().addDays(-1));
+        };
+        F.Shown = ShownOf(ModifyOptionDealFrm);
+        F.Edit = [](QWidget* W) -> QLineEdit* { return As<TModifyOptionDealFrm>(W)->SumSEdt->EditText(); };
+        F.Button = [](QWidget* W) -> QWidget* { return As<TModifyOptionDealFrm>(W)->ChangeBtn; };
+        F.Settled = [](QWidget*) { return !ModifyOptionDealFrm || !ModifyOptionDealFrm->isVisible(); };
+    }
+    {
+        TAmountField& F = List.emplace_back();
+        F.Name = "buy-option-sum";
+        F.Kind = "whole";
+        F.Code = 2060;
+        F.At = 3;
+        F.Open = [](T& Test) -> QWidget* {
+            // Every symbol trades around the clock: the option's period ends in trading time.
+            const auto Groups = nlSymbolGroups::SymbolGroups();
+            for (int I = 0; Groups && I < Groups->Count(); ++I)
+                Groups->GetItem(I)->ParseTradeMode(QStringLiteral(
+                    "1;0;0;23;59;2;0;0;23;59;3;0;0;23;59;4;0;0;23;59;5;0;0;23;59;6;0;0;23;59;7;0;0;23;59;"));
+            Test.Pane().BuyOptionItem->trigger();
+            return BuyOptionFrm.data();
+        };
+        F.Shown = ShownOf(BuyOptionFrm);
+        F.Edit = [](QWidget* W) { return As<TBuyOptionFrm>(W)->SumCmb->lineEdit(); };
+        F.Button = [](QWidget* W) -> QWidget* { return As<TBuyOptionFrm>(W)->HighBtn; };
+        F.Said = [](QWidget* W) { return As<TBuyOptionFrm>(W)->SumCmb->toolTip(); };
+        F.Settled = [](QWidget*) { return BuyOptionFrm.isNull(); };
+    }
+
+    // An account that trades in money: the amounts of the order windows, whole. The changes come
+    // first, while the account's free margin is as the fixture left it.
+    {
+        TAmountField& F = ChangePosition("change-position-amount", "whole", 4);
+        F.Money = true;
+        F.Edit = [](QWidget* W) { return As<TNewChangePositionForm>(W)->VolumeCmbBox->Edit(); };
+        F.Said = [](QWidget* W) { return As<TNewChangePositionForm>(W)->VolumeCmbBox->Hint(); };
+    }
+    {
+        TAmountField& F = List.emplace_back();
+        F.Name = "change-pending-order-amount";
+        F.Kind = "whole";
+        F.Money = true;
+        F.Code = 2008;
+        F.At = 4;
+        F.Open = [](T& Test) -> QWidget* {
+            Test.Pane().Openers.ChangePositionOrOrder(Test.AccountID, Test.FirstOrder(), true);
+            return ChangePendingOrderForm.data();
+        };
+        F.Shown = ShownOf(ChangePendingOrderForm);
+        F.Edit = [](QWidget* W) { return As<TChangePendingOrderForm>(W)->VolumeOrder->Edit(); };
+        F.Button = [](QWidget* W) -> QWidget* { return As<TChangePendingOrderForm>(W)->ChangeOrderBtn; };
+        F.Said = [](QWidget* W) { return As<TChangePendingOrderForm>(W)->VolumeOrder->Hint(); };
+        F.Settled = [](QWidget*) { return ChangePendingOrderForm.isNull(); };
+    }
+    {
+        TAmountField& F = List.emplace_back();
+        F.Name = "new-order-amount";
+        F.Kind = "whole";
+        F.Money = true;
+        F.Code = 1066;
+        F.At = 3;
+        F.Open = [](T& Test) -> QWidget* {
+            Test.Main->Controls->ActionByName(QStringLiteral("ANewMarketOrder"))->trigger();
+            return NewOrder::Instance();
+        };
+        F.Shown = [] { return NewOrder::Instance() && NewOrder::Instance()->isVisible(); };
+        F.Edit = [](QWidget* W) { return As<TNewOrderForm>(W)->VolumeOrder->Edit(); };
+        F.Button = [](QWidget* W) -> QWidget* { return As<TNewOrderForm>(W)->OpenOrderBtn; };
+        F.Said = [](QWidget* W) { return As<TNewOrderForm>(W)->VolumeOrder->Hint(); };
+        F.Settled = [](QWidget*) { return !NewOrder::Instance(); };
+    }
+    {
+        TAmountField& F = List.emplace_back();
+        F.Name = "new-pending-order-amount";
+        F.Kind = "whole";
+        F.Money = true;
+        F.Code = 1067;
+        F.At = 3;
+        F.Open = [](T& Test) -> QWidget* {
+            Test.Pane().NewPendingOrderItem->trigger();
+            return NewPendingOrderForm.data();
+        };
+        F.Ready = [](T&, QWidget* W) { As<TNewPendingOrderForm>(W)->TypeTab->setCurrentIndex(3); };
+        F.Shown = ShownOf(NewPendingOrderForm);
+        F.Edit = [](QWidget* W) { return As<TNewPendingOrderForm>(W)->VolumeCmb->lineEdit(); };
+        F.Button = [](QWidget* W) -> QWidget* { return As<TNewPendingOrderForm>(W)->SetButton; };
+        F.Said = [](QWidget* W) { return As<TNewPendingOrderForm>(W)->VolumeCmb->toolTip(); };
+        F.Settled = [](QWidget*) { return NewPendingOrderForm.isNull(); };
+    }
+    {
+        // The EURUSD position bought: its amount is above a thousand.
+        TAmountField& F = List.emplace_back();
+        F.Name = "close-position-amount";
+        F.Kind = "whole";
+        F.Money = true;
+        F.Code = 1039;
+        F.At = 2;
+        F.Open = [](T& Test) -> QWidget* {
+            Test.Pane().Openers.CloseOrder(Test.AccountID, Test.PositionOf("EURUSD"), false);
+            return ClosePositionFrm.data();
+        };
+        F.Ready = [](T&, QWidget* W) { ClickThroughWindow(As<TClosePositionFrm>(W)->PartCloseRb); };
+        F.Shown = ShownOf(ClosePositionFrm);
+        F.Edit = [](QWidget* W) { return As<TClosePositionFrm>(W)->VolumeOrder->lineEdit(); };
+        F.Button = [](QWidget* W) -> QWidget* { return As<TClosePositionFrm>(W)->ClosePositionBtn; };
+        F.Said = [](QWidget* W) { return As<TClosePositionFrm>(W)->VolumeOrder->toolTip(); };
+        F.Settled = [](QWidget*) { return ClosePositionFrm.isNull(); };
+    }
+    return List;
+}
+
+void TypedAmountsTest::TypeAndSend(const TAmountField& F, const QString& Typed,
+                                   const std::optional<double>& Value, const QString& Reason, QWidget* W) {
+    QLineEdit* Edit = F.Edit(W);
+    QWidget* Button = F.Button(W);
+    const int Before = int(Sent(F.Code).size());
+    TypeOver(Edit, Typed);
+    Pump();
+    EXPECT_EQ(Edit->text(), Typed) << "every key kept";
+    if (Value) {
+        const double Wire = F.OnWire(W, *Value);
+        ASSERT_TRUE(PumpUntil([&] { return Button->isEnabled(); })) << "not ready to send: " << Hints(W);
+        const QPointer<QWidget> Alive = W;
+        ClickThroughWindow(Button);
+        ASSERT_TRUE(PumpUntil([&] { return Sent(F.Code).size() == Before + 1; }))
+            << "nothing sent: " << (Alive ? Hints(Alive) : std::string()) << " "
+            << LastNotice().toStdString();
+        EXPECT_NEAR(Sent(F.Code).last().value(F.At).toDouble(), Wire, 1e-9)
+            << Sent(F.Code).last().join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(PumpUntil([&] { return !Alive || F.Settled(Alive); }));
+        return;
+    }
+    if (F.TellsAtPress) {
+        // The editor says it when its button is pressed: the field's caption and why.
+        ClickThroughWindow(Button);
+        Pump(150);
+        EXPECT_TRUE(LastNotice().endsWith(QLatin1Char(' ') + Reason)) << LastNotice().toStdString();
+    } else {
+        EXPECT_EQ(F.Said(W), Reason);
+        EXPECT_FALSE(Button->isEnabled()) << "the main button stays off while the field refuses";
+        if (FPictures++ == 0)
+            SaveShot(W, QStringLiteral("typed-amount-refused-") + StartLocale());
+        ClickThroughWindow(Button);
+        Pump(150);
+    }
+    EXPECT_EQ(Sent(F.Code).size(), Before) << "sent what the field refuses";
+}
+
+void TypedAmountsTest::RunTable(bool Money) {
+    // A row's locale is the one the program started with ("all": every locale). "~" is the locale's
+    // decimal separator, "^" its group separator (a plain space where it groups with a blank).
+    struct TRow {
+        const char* Locale;
+        const char* Kind; // the rows of a kind of field, or of one field by name
+        const char* Typed;
+        std::optional<double> Value; // on the wire; none: refused
+        QString Reason = {};
+    };
+    const QString OneSeparator = QStringLiteral("Type one decimal separator only");
+    const TRow Rows[] = {
+        {"all", "cents", "1^000~50", 1000.5},
+        {"all", "cents", "2500~5", 2500.5},
+        {"all", "cents", "1~000~50", std::nullopt, OneSeparator},
+        {"all", "cents", "25~505", std::nullopt, QStringLiteral("At most 2 decimals")},
+        {"all", "whole", "1^000", 1000},
+        {"all", "whole", "12~5", std::nullopt, QStringLiteral("Whole amounts only")},
+        {"all", "whole", "1~0~0", std::nullopt, OneSeparator},
+        // The swap is signed; a separator of another locale says where the cents go, unless the
+        // locale does not group with it.
+        {"all", "swap", "1^000~50", 1000.5},
+        {"all", "swap", "-1^000~5", -1000.5},
+        {"all", "swap", "1~000~50", std::nullopt, OneSeparator},
+        {"C", "swap", "25,50", std::nullopt, QStringLiteral("Type the cents after \".\"")},
+        {"en_US", "swap", "25,50", std::nullopt, QStringLiteral("Type the cents after \".\"")},
+        {"de_DE", "swap", "25.50", std::nullopt, QStringLiteral("Type the cents after \",\"")},
+        {"fr_FR", "swap", "25.50", 25.5},
+        // The closed trade's swap takes five decimals.
+        {"all", "closed-trade-swap", "-1^000~12345", -1000.12345},
+        {"all", "closed-trade-swap", "1~123456", std::nullopt, QStringLiteral("At most 5 decimals")},
+    };
+    MoneyGroup = Money;
+    ASSERT_TRUE(LogIn());
+    // A modal notice (the deposit's success) closes itself by the console's clock, which the test
+    // holds still: it is closed as soon as it shows.
+    auto* Notices = new QTimer(Main.get());
+    QObject::connect(Notices, &QTimer::timeout, [] {
+        if (auto* Notice = qobject_cast<TSystemMessageForm*>(QApplication::activeModalWidget()))
+            Notice->close();
+    });
+    Notices->start(20);
+    const QString Point = QLocale().decimalPoint();
+    const QString Group =
+        QLocale().groupSeparator().trimmed().isEmpty() ? QStringLiteral(" ") : QLocale().groupSeparator();
+    int Checked = 0;
+    for (const TAmountField& F : Fields()) {
+        if (F.Money != Money)
+            continue;
+        for (const TRow& Row : Rows) {
+            if (QLatin1String(Row.Kind) != QLatin1String(F.Kind) ||
+                (QLatin1String(Row.Locale) != QLatin1String("all") &&
+                 StartLocale() != QLatin1String(Row.Locale)))
+                continue;
+            const QString Typed = QString::fromUtf8(Row.Typed).replace(u'~', Point).replace(u'^', Group);
+            SCOPED_TRACE(std::string(F.Name) + " <- " + Typed.toStdString() + " under " +
+                         StartLocale().toStdString());
+            ASSERT_TRUE(WithWindow(*this, F,
+                                   [&](QWidget* W) {
+                                       TypeAndSend(F, Typed, Row.Value, Row.Reason, W);
+                                       ++Checked;
+                                   }))
+                << F.Name << " did not open";
+        }
+    }
+    EXPECT_GT(Checked, 0);
+}
+
+TEST_P(TypedAmountsTest, AnAmountTypedIsTheAmountSentOrRefusedWithItsReason) {
+    RunTable(false);
+}
+
+TEST_P(TypedAmountsTest, AnAmountOfAnAccountTradingInMoneyIsTheAmountSentOrRefusedWithItsReason) {
+    RunTable(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paging, TypedAmountsTest, ::testing::Values(true),
+                         [](const ::testing::TestParamInfo<bool>&) { return std::string("Local"); });
+
+} // namespace
