@@ -293,10 +293,9 @@ QString WithAnswerLost(const QString& Notice) {
 }
 
 void TListedBeforeAnswer::Listed(QString Notice, bool Answered) {
-    if (Answered || FLost) {
-        const bool Lost = std::exchange(FLost, false);
+    if (Answered) {
         FNotice.clear();
-        FClose(Lost ? WithAnswerLost(Notice) : std::move(Notice));
+        FClose(std::move(Notice));
         return;
     }
     FNotice = std::move(Notice);
@@ -311,11 +310,8 @@ void TListedBeforeAnswer::Answered() {
 
 bool TListedBeforeAnswer::AnswerLost() {
     const QString Notice = std::exchange(FNotice, QString());
-    if (Notice.isEmpty()) {
-        FLost = true;
+    if (Notice.isEmpty())
         return false;
-    }
-    FLost = false;
     FClose(WithAnswerLost(Notice));
     return true;
 }

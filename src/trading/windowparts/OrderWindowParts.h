@@ -133,34 +133,26 @@ struct TOwnOrderMatch {
 // The notice an order window closes with once its own position or order is listed and its
 // request's answer has come, whichever of the two comes first: the answer and the listing travel
 // apart, and a listing alone cannot tell the window's own order from a twin placed elsewhere.
-// When the answer never comes (the bound, the link) the listing is all there is: the window tells
-// its own outcome, seen listed before or after, with the word that the answer was lost, and is
-// never live to send the same request again once that outcome is listed.
+// When the answer never comes (the bound, the link) an outcome listed already is told with the word
+// that the answer was lost; one listed later is the window's TTradeOutcome's to find.
 class TListedBeforeAnswer {
 public:
     // Close: ends the window with its notice (it gets its own copy).
     explicit TListedBeforeAnswer(std::function<void(QString Notice)> Close) : FClose(std::move(Close)) {}
 
     // The window's own position or order was listed: closes at once when the answer has come
-    // (Answered) or was lost, else keeps the notice for the answer.
+    // (Answered), else keeps the notice for the answer.
     void Listed(QString Notice, bool Answered);
     // The request's success came: a notice kept for it closes the window now.
     void Answered();
-    // The request's answer will never come: a notice kept closes the window now (true); else a
-    // listing still to come does.
+    // The request's answer will never come: a notice kept closes the window now (true).
     bool AnswerLost();
-    // Whether the answer was lost and the window still looks for its own outcome listed.
-    bool IsAnswerLost() const { return FLost; }
     // A new request, or the wait ended otherwise: nothing is kept.
-    void Clear() {
-        FNotice.clear();
-        FLost = false;
-    }
+    void Clear() { FNotice.clear(); }
 
 private:
     std::function<void(QString)> FClose;
     QString FNotice;
-    bool FLost = false;
 };
 
 // A notice of a window's own outcome, told without its request's answer.

@@ -259,7 +259,6 @@ void TNewOrderForm::RequestReleased(const QString& Reason, bool TimedOut) {
     } else if (FListed.AnswerLost()) {
         return;
     }
-    FListed.Clear();
     IMainWindow* Main = MainWindow();
     if (Main && Main->LockedWindows().IsLocked(ClassName()))
         Main->LockedWindows().Unlock(ClassName());

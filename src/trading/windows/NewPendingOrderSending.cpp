@@ -290,7 +290,6 @@ void TNewPendingOrderForm::RequestReleased(const QString& Reason, bool TimedOut)
     } else if (FListed.AnswerLost()) {
         return;
     }
-    FListed.Clear();
     FMain.LockedWindows().Unlock(ClassName());
     if (FLocked)
         UnLockForm();
