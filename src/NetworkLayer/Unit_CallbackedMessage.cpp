@@ -169,6 +169,11 @@ void ForgetTrackedRequest(const TRequestProgressMark& Mark) {
         GNextProgress.reset();
 }
 
+bool WithdrawTrackedRequest(const TRequestProgressMark& Mark) {
+    int Queued = rpQueued;
+    return Mark && Mark->compare_exchange_strong(Queued, rpWithdrawn);
+}
+
 TCallbackedMessage::TCallbackedMessage(std::unique_ptr<TBaseMessage> RequestMess,
                                        TRequestAnswerHandler OnAnswer, TMessagePriorityTypes APriority,
                                        int RepeatCount, int AnswerCode)
@@ -190,9 +195,11 @@ TCallbackedMessage::~TCallbackedMessage() {
     FRequestMessage.reset();
 }
 
-void TCallbackedMessage::MarkTaken() {
-    if (FProgress)
-        FProgress->store(rpTaken);
+bool TCallbackedMessage::MarkTaken() {
+    if (!FProgress)
+        return true;
+    int Queued = rpQueued;
+    return FProgress->compare_exchange_strong(Queued, rpTaken) || Queued != rpWithdrawn;
 }
 
 void TCallbackedMessage::Deliver(int WireByte) {

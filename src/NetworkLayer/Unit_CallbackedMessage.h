@@ -121,14 +121,17 @@ using TRequestAnswerHandler =
 
 // How far the link got with a request, for whoever waits on it: a request freed from the queue
 // before the request thread took it up (the link went while it waited behind another) was never
-// sent, and its outcome is known.
-enum TRequestProgress : int { rpQueued, rpTaken, rpDropped };
+// sent, and its outcome is known; so was one its waiter withdrew while it was still queued.
+enum TRequestProgress : int { rpQueued, rpTaken, rpDropped, rpWithdrawn };
 using TRequestProgressMark = std::shared_ptr<std::atomic<int>>;
 // The next request made on the calling thread reports its progress to Mark; none: no request
 // made here does. A waiting window sets it just before it queues its request.
 void TrackNextRequest(TRequestProgressMark Mark);
 // Mark is no longer wanted for the next request made on the calling thread (none was queued).
 void ForgetTrackedRequest(const TRequestProgressMark& Mark);
+// The request of Mark is not to go out any more: true when it was still queued (the request thread
+// will drop it unsent), false when it was taken up already (or was never queued).
+bool WithdrawTrackedRequest(const TRequestProgressMark& Mark);
 
 // One pending request: the request message, what it expects back, how often it may be sent, its
 // queue level and its handler. Owns the request and the answer message.
@@ -157,8 +160,9 @@ public:
     // without a value is logged ("FireOnAnswer: " and the text) and still delivered, as a failure.
     // Runs on the caller's thread: the request thread calls it through the main-thread helper.
     void Deliver(int WireByte);
-    // The request thread takes it up to send it (it may reach the server from now on).
-    void MarkTaken();
+    // The request thread takes it up to send it (it may reach the server from now on); false when its
+    // waiter withdrew it first: it is dropped unsent.
+    bool MarkTaken();
 
     TMessagePriorityTypes Priority;
 

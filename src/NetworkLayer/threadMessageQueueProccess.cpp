@@ -72,7 +72,9 @@ void TProccessMessageQueueThread::Execute() {
 }
 
 bool TProccessMessageQueueThread::ProccessMessage(TCallbackedMessage* CbMess) {
-    CbMess->MarkTaken();
+    // Its waiter gave up on it while it was queued and told the manager it was not sent.
+    if (!CbMess->MarkTaken())
+        return true;
     try {
         std::unique_ptr<TBaseMessage> answer;
         int result;

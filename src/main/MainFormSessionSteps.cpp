@@ -33,6 +33,7 @@
 #include "ClientLayer/TranslateLang.h"
 #include "NetworkLayer/Unit_Server.h"
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
+#include "trading/windows/TradingDialogHooks.h"
 #include "connections/Connections.h"
 #include "connections/login/AuthorizationForm.h"
 #include "connections/login/ConnectionThread.h"
@@ -184,6 +185,7 @@ void TMainForm::ADisconnectExecute() {
     if (FeedbackInformationForm)
         FeedbackInformationForm->close();
     LinkState->SignOut();
+    TradingDialogHooks::TradeSignedOut();
     SetOfflineStatus();
     Menus->Authorization->setEnabled(true);
     if (TConnections* Saved = LinkState->Connections())

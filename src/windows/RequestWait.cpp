@@ -338,6 +338,13 @@ TRequestAnswerHandler TRequestWait::Await(int RequestCode, TRequestAnswerHandler
             Self->Released(cLinkLostDuringWait, true, WasAccepted);
             return;
         }
+        if (Result == rrQueryProcessing && Self->FDeferrable) {
+            // In the server's hands: its outcome comes later (a deferred result, or a listing), so
+            // it is no refusal; the window's outcome part holds it meanwhile.
+            Self->FLastResult = Result;
+            Self->Released(cSMTQueryProcessing, true, WasAccepted);
+            return;
+        }
         if (Result != rrSuccess) {
             Self->FLastResult = Result;
             // A result the result check tells with its own notice gives the window no second one.
@@ -369,7 +376,7 @@ bool TRequestWait::NeverSent(bool LinkGone) const {
         return false;
     const int Progress = FProgress->load();
     // Still in the queue when the link went: that queue is never sent on (a new link has its own).
-    return Progress == rpDropped || (LinkGone && Progress == rpQueued);
+    return Progress == rpDropped || Progress == rpWithdrawn || (LinkGone && Progress == rpQueued);
 }
 
 void TRequestWait::ReleasedUnanswered(const QString& Reason, bool WasAccepted, bool LinkGone) {
@@ -388,6 +395,9 @@ void TRequestWait::TimedOut() {
     if (!IsWaiting())
         return;
     const bool WasAccepted = FAccepted;
+    // Still queued behind a long exchange: it must not go out after the window was given back.
+    if (FProgress)
+        WithdrawTrackedRequest(FProgress);
     Cancel();
     ReleasedUnanswered(cNoAnswerFromServer, WasAccepted);
 }

@@ -17,7 +17,8 @@
 //   own "no connection" is no refusal: the outcome is unknown (TimedOut set, the reason
 //   cLinkLostDuringWait, or cNoAnswerFromServer while the link still stands);
 // - no answer (or no confirming message) within the bound ends the wait and calls OnReleased with
-//   cNoAnswerFromServer and TimedOut set. Nothing is ever sent again by the wait.
+//   cNoAnswerFromServer and TimedOut set; a request still queued then is withdrawn (the request
+//   thread drops it) and told as not sent. Nothing is ever sent again by the wait.
 // While a dialog waits, Enter pressed in it reaches nothing (a second Enter of the one that sent).
 // The later presses of the click sequence that sent (a double or triple click: the same button, each
 // press within the double-click interval and distance of the one before, however the window system
@@ -136,6 +137,11 @@ public:
 
     // A wait that a lost link is part of (a server restart it asked for) goes on when the link goes.
     void SetOutlivesLostLink(bool Value) { FOutlivesLostLink = Value; }
+    // "Query processing" (176) to this window's request means the server holds it and tells its
+    // outcome later: the wait ends through OnReleased with cSMTQueryProcessing and TimedOut set (its
+    // outcome is not known yet), LastResult rrQueryProcessing. Otherwise it is a refusal.
+    void SetDeferrable(bool Value) { FDeferrable = Value; }
+    bool IsDeferred() const { return FLastResult == rrQueryProcessing; }
 
     // What the window asks ("the deposit"), set once by the window: its notice names it when the
     // outcome is unknown.
@@ -189,6 +195,7 @@ private:
     int FRequestCode = 0;
     int FTimeoutMs = 0;
     bool FOutlivesLostLink = false;
+    bool FDeferrable = false;
     bool FAccepted = false;
     QString FLastReason;
     QString FAsked;

@@ -12,6 +12,7 @@
 #include "components/KELMRadioButton/KELMRadioButton.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "connections/UserProfile.h"
+#include "trading/windowparts/OrderWindowParts.h"
 #include "trading/windowparts/TradeOutcome.h"
 #include "trading/windows/NewOrder.h"
 #include "windows/RequestWait.h"
@@ -455,7 +456,7 @@ TEST_F(NewOrderTest, UnderServerPagingSendsNothingWithoutTheAccountsListing) {
 }
 
 // The answer to its order never comes (the link goes, its read runs out, or the bound passes):
-// once its own position is listed, before or after, the window tells that position with a word
+// once a position it may have opened is listed, before or after, the window names it with a word
 // that the answer was lost, and never sends the same order again; with nothing listed after a lost
 // link it is held until the reload, which tells that the account's lists do not hold its outcome.
 TEST_F(NewOrderTest, TellsItsOwnListedOutcomeWhenItsAnswerIsLost) {
@@ -474,8 +475,12 @@ TEST_F(NewOrderTest, TellsItsOwnListedOutcomeWhenItsAnswerIsLost) {
         {"the link went, then the reload without it", "XR", false},
     };
     TTrader* T = Model.Data.MainFilter()->GetTraderByID(7);
-    const QString Told =
-        QStringLiteral("Notice 3000 The position has been opened at price 1.10017. ") + cRWAnswerLost;
+    // Without its answer the window cannot tell its own position from another party's twin: it
+    // names the position that may be its outcome and does not say it opened one.
+    auto Told = [&](int ID) {
+        return QStringLiteral("Notice 3000 ") +
+               MayBeOutcome({ListedRecordText(*T->Positions->ByID(ID))}, cRWAskedOrder, false);
+    };
     int ID = 700;
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -517,7 +522,7 @@ TEST_F(NewOrderTest, TellsItsOwnListedOutcomeWhenItsAnswerIsLost) {
         EXPECT_EQ(Host.Requests.Pushed.size(), Sent + 1);
         if (C.Told) {
             EXPECT_FALSE(Form);
-            EXPECT_EQ(Host.Events.filter("Notice").last(), Told);
+            EXPECT_EQ(Host.Events.filter("Notice").last(), Told(ID));
             EXPECT_FALSE(Main.Locked.IsLocked(WindowClassOf<TNewOrderForm>()));
             continue;
         }

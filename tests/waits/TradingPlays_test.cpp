@@ -34,6 +34,7 @@
 #include "model/Unit_QueryTypes_Options.h"
 #include "trading/rules/NewOrderChecks.h"
 #include "trading/windowparts/ChangeStops.h"
+#include "trading/windowparts/OrderWindowParts.h"
 #include "trading/windows/ChangePendingOrder.h"
 #include "trading/windows/ChangePosition.h"
 #include "trading/windows/ClosePosition.h"
@@ -199,6 +200,55 @@ public:
         return ReadTimeoutMs > 0 ? lwMay : lwMustNot;
     }
 
+    // What a window that makes something new tells of the record the peer made (Listed: the
+    // console's description of it): its own notice where its answer came; where the answer was
+    // lost it cannot tell its own record from another party's twin, and names the record that may
+    // be its outcome.
+    QStringList NewRecord(const QString& Own, const QString& Listed, const QString& Asked) const {
+        const QString MayBe = MayBeOutcome({Listed}, Asked, false);
+        switch (LostWord()) {
+        case lwMust:
+            return {MayBe};
+        case lwMay:
+            return {Own, MayBe};
+        default:
+            return {Own};
+        }
+    }
+    QString ListedPosition(int ID) {
+        const Structure::TPosition* P = Account() ? Account()->Positions->ByID(ID) : nullptr;
+        return P ? ListedRecordText(*P) : QStringLiteral("(position %1 not listed)").arg(ID);
+    }
+    QString ListedOrder(int ID) {
+        const Structure::TPendingOrder* O = Account() ? Account()->PendingOrders->ByID(ID) : nullptr;
+        return O ? ListedRecordText(*O) : QStringLiteral("(order %1 not listed)").arg(ID);
+    }
+    QString ListedOption(int ID) {
+        if (Account() && Account()->OptionPositions.IsMade()) {
+            const auto& Listed = *Account()->OptionPositions;
+            for (int I = 0; I < Listed.Length(); ++I)
+                if (Listed.GetItem(I)->ID == ID)
+                    return ListedRecordText(*Listed.GetItem(I));
+        }
+        return QStringLiteral("(option %1 not listed)").arg(ID);
+    }
+    // Where the peer filled another volume than Asked (0: an amount of money, not compared), the
+    // notice tells it.
+    static QString VolumeNote(double Filled, double Asked) {
+        if (Asked <= 0 || std::fabs(Filled - Asked) < 1e-9)
+            return QString();
+        return QStringLiteral(". ") +
+               NewOrderChecks::FormatS(cMOFVolumeFilled, {FormatGeneral(Filled), FormatGeneral(Asked)});
+    }
+    // A pending order the peer placed: what it filled of it at once is told against the whole.
+    static QString PlacedNote(const TDemoAccount& A, const TDemoOrder& Placed) {
+        double Filled = 0;
+        for (const TDemoPosition& P : A.Positions)
+            if (P.OrderID == Placed.ID)
+                Filled += P.Volume;
+        return Filled > 0 ? VolumeNote(Filled, Filled + Placed.Volume) : QString();
+    }
+
 protected:
     void RunRow(const TPlayRow& Row);
 };
@@ -224,6 +274,7 @@ std::vector<TPlayRow> PlayRows() {
         R.Money = Money;
         R.TwinType = Side == otBuy ? 105 : 104;
         R.TwinVolume = Money ? 0.1 : QString::fromLatin1(Volume).toDouble();
+        const double AskedLots = Money ? 0 : R.TwinVolume;
         R.Open = [=](T& F, TRowObject& O) -> QWidget* {
             F.Main->Controls->ActionByName(QStringLiteral("ANewMarketOrder"))->trigger();
             TNewOrderForm* W = NewOrder::Instance();
@@ -246,19 +297,28 @@ std::vector<TPlayRow> PlayRows() {
             const TDemoAccount A = F.Held();
             if (Kind == NewOrderChecks::otPendingOrder) {
                 const TDemoOrder* Placed = T::New(A.Orders, O.Orders);
-                if (Placed) {
-                    EXPECT_DOUBLE_EQ(Placed->Price, O.Typed);
-                }
-                return {cMOFOrderPlacedSuccessfully};
+                if (!Placed)
+                    return {QStringLiteral("(no order placed)")};
+                EXPECT_DOUBLE_EQ(Placed->Price, O.Typed);
+                return F.NewRecord(cMOFOrderPlacedSuccessfully + T::PlacedNote(A, *Placed),
+                                   F.ListedOrder(Placed->ID), cRWAskedOrder);
             }
-            const TDemoPosition* Opened = T::New(A.Positions, O.Positions);
+            const TDemoPosition* Opened = nullptr;
+            for (const TDemoPosition& P : A.Positions)
+                if (!O.Positions.contains(P.ID) && P.OrderID <= 0) {
+                    EXPECT_FALSE(Opened) << "two new positions at the peer";
+                    Opened = &P;
+                }
             if (!Opened)
                 return {QStringLiteral("(no position opened)")};
             EXPECT_EQ(Opened->Type, Side == otBuy ? 105 : 104);
             if (Kind == NewOrderChecks::otPositionByPrice) {
                 EXPECT_DOUBLE_EQ(Opened->OpenPrice, O.Typed) << "not at the manager's price";
             }
-            return {NewOrderChecks::FormatS(cMOFPositionOpenedByPrice, {FormatGeneral(Opened->OpenPrice)})};
+            return F.NewRecord(
+                NewOrderChecks::FormatS(cMOFPositionOpenedByPrice, {FormatGeneral(Opened->OpenPrice)}) +
+                    T::VolumeNote(Opened->Volume, AskedLots),
+                F.ListedPosition(Opened->ID), cRWAskedOrder);
         };
         Rows.push_back(R);
     };
@@ -291,11 +351,13 @@ std::vector<TPlayRow> PlayRows() {
         R.IsOpen = [] { return !NewPendingOrderForm.isNull() && NewPendingOrderForm->isVisible(); };
         R.Notice = [](T& F, const TRowObject& O) -> QStringList {
             const TDemoAccount A = F.Held();
-            if (const TDemoOrder* Placed = T::New(A.Orders, O.Orders)) {
-                EXPECT_EQ(Placed->Symbol, O.Symbol);
-                EXPECT_NEAR(Placed->Price, O.Typed, 1e-9);
-            }
-            return {cMOFOrderPlacedSuccessfully};
+            const TDemoOrder* Placed = T::New(A.Orders, O.Orders);
+            if (!Placed)
+                return {QStringLiteral("(no order placed)")};
+            EXPECT_EQ(Placed->Symbol, O.Symbol);
+            EXPECT_NEAR(Placed->Price, O.Typed, 1e-9);
+            return F.NewRecord(cMOFOrderPlacedSuccessfully + T::PlacedNote(A, *Placed), F.ListedOrder(Placed->ID),
+                               cRWAskedOrder);
         };
         Rows.push_back(R);
     }
@@ -317,19 +379,21 @@ std::vector<TPlayRow> PlayRows() {
         R.Notice = [](T& F, const TRowObject& O) -> QStringList {
             const TDemoAccount A = F.Held();
             const TDemoOptionPosition* Bought = T::New(A.OptionPositions, O.Options);
-            if (Bought) {
-                EXPECT_TRUE(F.PumpUntil([&] {
-                    const auto& Listed = *F.Account()->OptionPositions;
-                    for (int I = 0; I < Listed.Length(); ++I)
-                        if (Listed.GetItem(I)->ID == Bought->ID)
-                            return true;
-                    return false;
-                })) << "the console does not list the option bought";
-            }
-            // Told only when the window learnt of it after its wait ended.
-            if (F.LinkDrops())
-                return {QString(), cBOOptionBought};
-            return {QString()};
+            if (!Bought)
+                return {QStringLiteral("(no option bought)")};
+            EXPECT_TRUE(F.PumpUntil([&] {
+                const auto& Listed = *F.Account()->OptionPositions;
+                for (int I = 0; I < Listed.Length(); ++I)
+                    if (Listed.GetItem(I)->ID == Bought->ID)
+                        return true;
+                return false;
+            })) << "the console does not list the option bought";
+            // Told only when the window learnt of it after its wait ended (else the listing closes
+            // it without a notice of its own).
+            QStringList Told = F.NewRecord(cBOOptionBought, F.ListedOption(Bought->ID), cRWAskedOption);
+            if (F.LostWord() != T::lwMust)
+                Told << QString();
+            return Told;
         };
         Rows.push_back(R);
     }

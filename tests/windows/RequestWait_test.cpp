@@ -160,7 +160,8 @@ TEST_F(RequestWaitTest, ARequestTheLinkNeverSentIsToldAsNotSent) {
     const Case Cases[] = {
         {"sent, then the link went", fTaken, eLinkLost, "unknown"},
         {"still queued when the link went", fHeld, eLinkLost, "not sent"},
-        {"still queued when the bound passed", fHeld, eBound, "no answer"},
+        // Taken back: the request thread drops it, so the manager may send it again.
+        {"still queued when the bound passed", fHeld, eBound, "not sent"},
         {"freed from the queue when the link went", fDropped, eLinkLost, "not sent"},
         {"sent, no answer by the bound", fTaken, eBound, "no answer"},
         {"freed from the queue, then the bound", fDropped, eBound, "not sent"},
@@ -189,7 +190,11 @@ TEST_F(RequestWaitTest, ARequestTheLinkNeverSentIsToldAsNotSent) {
                                      ? Unknown
                                      : cNoAnswerFromServer + " timed out";
         EXPECT_EQ(Released, QStringList{Expected});
-        EXPECT_EQ(Wait->GivenBackByLink(), C.End == eLinkLost || C.Fate == fDropped);
+        EXPECT_EQ(Wait->GivenBackByLink(), C.End == eLinkLost || C.Fate != fTaken);
+        // What the request thread does when it comes to the request at last: one the window was
+        // told was not sent never goes out.
+        if (Request)
+            EXPECT_EQ(Request->MarkTaken(), !(C.Fate == fHeld && C.End == eBound));
         Main.Locked.UnlockAll();
         delete A;
     }

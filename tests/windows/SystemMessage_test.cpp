@@ -452,6 +452,18 @@ TEST_F(SystemMessageTest, EveryWindowsSuccessNoticeCarriesTheSuccessSign) {
         {"close position", Fill(cMCFullClosePositionMessage, {QStringLiteral("1.10450")}), true},
         {"close part of a position", Fill(cMCPartClosePositionMessage, {QStringLiteral("1.10450")}), true},
         {"delete order", cFixOrderDeleted, true},
+        {"close told from the positions after a lost link",
+         cMCFullClosePositionDone + QStringLiteral(". ") + cRWAnswerLost, true},
+        {"part close told after a lost listing", cMCPartClosePositionDone, true},
+        {"option bought after a lost link", cBOOptionBought + QStringLiteral(". ") + cRWAnswerLost, true},
+        {"market order filled at another volume",
+         Fill(cMOFPositionOpenedByPrice, {QStringLiteral("1.2")}) + QStringLiteral(". ") +
+             Fill(cMOFVolumeFilled, {QStringLiteral("0.05"), QStringLiteral("0.1")}),
+         true},
+        {"a listed position that may be another party's",
+         cRWAnswerLost + QLatin1Char(' ') +
+             Fill(cRWMayBeOutcome, {QStringLiteral("position #6001 (EURUSD Buy 0.1 at 1.2)"), cRWAskedOrder}),
+         false},
         {"delete order, filled instead",
          Fill(cMPFOrderPosition, {QStringLiteral("701"), QStringLiteral("900")}), false},
         {"change pending order, deleted by another", Fill(cMPFOrderDeleted, {QStringLiteral("900")}), false},

@@ -171,6 +171,12 @@ public:
     virtual void TradeListsChanged(int TraderID) { (void)TraderID; }
     // The load after a login is whole: the lists after a reconnect are in.
     virtual void TradeListsReloaded() {}
+    // A deferred result (43): the result of a request of RequestCode the server had said was in
+    // progress.
+    virtual void TradeDeferredResult(int RequestCode, TRequestResult Result) {
+        (void)RequestCode;
+        (void)Result;
+    }
 
     // --- Administration dialogs ---
     virtual void NewAccountUpdateTrader() = 0;

@@ -676,7 +676,9 @@ bool TServerMessages::HandleTradingAnswer(const TAnswer& A) {
     case 2060:
         // The purchase window shows its own request's acceptance itself: another purchase's
         // success is not its answer.
-        if (!A.Success() && A.Result != rrMarketIsClosed && A.Result != rrMarginLevel) {
+        // "In progress" is no failure: its outcome comes later, and the window waits for it.
+        if (!A.Success() && A.Result != rrMarketIsClosed && A.Result != rrMarginLevel &&
+            A.Result != rrQueryProcessing) {
             // Not modal: the purchase window waits on this answer, and a modal notice on top of it
             // could leave the console blocked.
             FMain.ShowNotice(cSMTServerError, 2000, false);

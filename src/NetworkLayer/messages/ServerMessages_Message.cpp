@@ -8,6 +8,7 @@
 #include "NetworkLayer/Unit_ServerRequests.h"
 
 #include <climits>
+#include <optional>
 
 using namespace MessageValues;
 
@@ -308,6 +309,7 @@ void TServerMessages::ProcessServerCommand(TBaseMessage& Mess) {
 
 void TServerMessages::ProcessDeferredResult(TBaseMessage& Mess) {
     int WireByte = 0;
+    std::optional<TRequestResult> Result;
     if (DecodeGuard::Run(QStringLiteral("Error in deferred result: "),
                          [&] { WireByte = AsInteger(Mess, 0); })) {
         // A byte without a value arrives as a failure, so the windows waiting for it are unlocked.
@@ -317,9 +319,14 @@ void TServerMessages::ProcessDeferredResult(TBaseMessage& Mess) {
                        0);
         }
         OnServerAnswer(nullptr, nullptr, Delivered.Result);
+        Result = Delivered.Result;
     }
     if (CanRead(Mess, 1, vkInteger)) {
         const int RequestCode = AsInteger(Mess, 1);
+        // The window whose request the server held ("in progress") learns its outcome.
+        if (Result) {
+            FMain.Dialogs().TradeDeferredResult(RequestCode, *Result);
+        }
         // The data-feed grid was disabled while its change was outstanding.
         if (RequestCode == 1053 || RequestCode == 1054 || RequestCode == 1055) {
             FMain.SetControlEnabled(mcDataFeedsGrid, true);

@@ -361,5 +361,14 @@ void TServerMessages::ProcessAllOptionPositions(TBaseMessage& Mess) {
                       Trader->EditOptionPositions().IsOptionPositionAdded(
                           ReadOptionPosition(Mess, P + 1, TraderID));
                   });
+    if (!FMain.LocalPagination) {
+        // The page's accounts are listed whole: one without a record holds no option position,
+        // which a window waiting for its account's option listing must learn now.
+        for (int I = 0; I < Main->Count(); ++I) {
+            if (Structure::TTrader* Trader = Main->Traders(I)) {
+                Trader->EditOptionPositions();
+            }
+        }
+    }
     FMain.Dialogs().TradeListsChanged(-1);
 }

@@ -75,6 +75,8 @@ void TKELMButtonSettings::SetText(const QString& Value) {
         FButton.FitWidthToText(FTextIndent, EmptyButtonWidth);
         FButton.update();
     }
+    if (!FButton.FAutoWidthFromText)
+        FButton.FitFontToWidth();
     if (FButton.FAutoPositionText) {
         FButton.CenterText();
         FButton.update();
@@ -196,6 +198,22 @@ void TKELMButton::FitWidthToText(int Indent, int EmptyWidth) {
         Width = QFontMetrics(Caption().Font()).horizontalAdvance(Text) + 2 * Indent + 2;
     resize(Width, height());
     Caption().SetLeft(Indent);
+}
+
+void TKELMButton::FitFontToWidth() {
+    QFont Font = Caption().Font();
+    if (Font.pointSizeF() <= 0)
+        return;
+    const QString Text = Caption().Text();
+    const int Room = width() - 6;
+    if (FFontPointSize <= 0)
+        FFontPointSize = Font.pointSizeF();
+    Font.setPointSizeF(FFontPointSize);
+    // Smaller in half points down to a floor that still reads.
+    while (Font.pointSizeF() > 6.5 && QFontMetrics(Font).horizontalAdvance(Text) > Room)
+        Font.setPointSizeF(Font.pointSizeF() - 0.5);
+    if (Font != Caption().Font())
+        Caption().SetFont(Font);
 }
 
 void TKELMButton::CenterText() {

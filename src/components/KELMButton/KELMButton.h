@@ -151,6 +151,8 @@ private:
     const TAdvGDIPPicture& LookPicture(const TAdvGDIPPicture& Dynamic) const;
     void ApplyAutoHeight();
     void FitWidthToText(int Indent, int EmptyWidth);
+    // A button of a fixed width shows its whole text: a text wider than it gets a smaller font.
+    void FitFontToWidth();
     void CenterText();
 
     std::unique_ptr<TKELMButtonSettings> FButtonSettings;
@@ -159,4 +161,6 @@ private:
     bool FAutoPositionText = true;
     bool FIsHovered = false;
     bool FIsPressed = false;
+    // The caption's own font size (taken at the first fit), which a long text may have made smaller.
+    qreal FFontPointSize = 0;
 };

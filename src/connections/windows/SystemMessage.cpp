@@ -140,16 +140,15 @@ QImage TSystemMessageForm::SuccessPicture() {
 
 namespace {
 
-// A notice built from Caption: its text with a value of one character or more for each "%s".
+// A notice built from Caption: its text with a value of one character or more for each "%s", and
+// maybe sentences after it (a success told after a lost answer, a volume filled).
 bool IsBuiltFrom(const QString& Text, const QString& Caption) {
-    const QStringList Pieces = Caption.split(QLatin1String("%s"));
-    if (Pieces.size() == 1)
-        return Text == Caption;
     QStringList Escaped;
-    for (const QString& Piece : Pieces)
+    for (const QString& Piece : Caption.split(QLatin1String("%s")))
         Escaped << QRegularExpression::escape(Piece);
-    const QRegularExpression Pattern(QRegularExpression::anchoredPattern(Escaped.join(QLatin1String(".+"))),
-                                     QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression Pattern(
+        QRegularExpression::anchoredPattern(Escaped.join(QLatin1String(".+")) + QLatin1String("(?:\\. .+)?")),
+        QRegularExpression::DotMatchesEverythingOption);
     return Pattern.match(Text).hasMatch();
 }
 
@@ -167,6 +166,9 @@ QStringList TSystemMessageForm::SuccessCaptions() {
             cMCPPositionChangedSuccsess,
             cMCFullClosePositionMessage,
             cMCPartClosePositionMessage,
+            cMCFullClosePositionDone,
+            cMCPartClosePositionDone,
+            cBOOptionBought,
             cFixOrderDeleted};
 }
 

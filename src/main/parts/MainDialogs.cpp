@@ -181,6 +181,10 @@ void TMainDialogs::TradeListsReloaded() {
     TradingDialogHooks::TradeListsReloaded();
 }
 
+void TMainDialogs::TradeDeferredResult(int RequestCode, TRequestResult Result) {
+    TradingDialogHooks::TradeDeferredResult(RequestCode, Result);
+}
+
 // --- The group, manager and option settings editors ---
 
 bool TMainDialogs::IsNewGroupFormShowing(int GroupID) {

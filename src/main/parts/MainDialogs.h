@@ -50,6 +50,7 @@ public:
     void BuyOptionUpdateSymbolsCmb() override;
     void TradeListsChanged(int TraderID) override;
     void TradeListsReloaded() override;
+    void TradeDeferredResult(int RequestCode, TRequestResult Result) override;
     void NewAccountUpdateTrader() override;
     int NewAccountGroupID() override;
     bool IsNewGroupFormShowing(int GroupID) override;

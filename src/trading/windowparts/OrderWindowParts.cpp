@@ -6,10 +6,14 @@
 #include "components/KELMButton/KELMButton.h"
 #include "connections/login/DialogParts.h"
 #include "model/Structure.h"
+#include "model/Unit_QueryTypes_Options.h"
+#include "trading/rules/NewOrderChecks.h"
 #include "windows/MainButtonEnter.h"
 #include "windows/WindowClasses.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -19,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include <utility>
 
 namespace {
@@ -231,16 +236,31 @@ bool SameVolume(double A, double B) {
 
 } // namespace
 
+void SetWholeText(QPushButton* Button, const QString& Text) {
+    // The button's own size is kept on it the first time a text is fitted.
+    const char* Own = "kelmOwnPointSize";
+    if (!Button->property(Own).isValid())
+        Button->setProperty(Own, Button->font().pointSizeF());
+    QFont Font = Button->font();
+    Font.setPointSizeF(Button->property(Own).toReal());
+    const int Room = Button->width() - 8;
+    while (Font.pointSizeF() > 6.5 && QFontMetrics(Font).horizontalAdvance(Text) > Room)
+        Font.setPointSizeF(Font.pointSizeF() - 0.5);
+    Button->setFont(Font);
+    Button->setText(Text);
+}
+
 void TOwnOrderMatch::Take(const Structure::TTrader* Trader, const Structure::TSymbol* Symbol,
                           std::uint8_t OrderSide, double Lots) {
     SymbolName = Symbol ? Symbol->SymbolName() : QString();
     Side = OrderSide;
     Volume = Lots;
     Observe(Trader);
+    Sent = true;
 }
 
 void TOwnOrderMatch::Observe(const Structure::TTrader* Trader) {
-    if (!Trader)
+    if (!Trader || Sent)
         return;
     for (int I = 0; Trader->Positions && I < Trader->Positions->Count(); ++I)
         PositionsBefore.insert(Trader->Positions->Pattern(I)->ID());
@@ -248,70 +268,102 @@ void TOwnOrderMatch::Observe(const Structure::TTrader* Trader) {
         OrdersBefore.insert(Trader->PendingOrders->Pattern(I)->ID());
 }
 
-bool TOwnOrderMatch::IsOwnPosition(const Structure::TPosition& P, bool FromOrder) const {
-    if (PositionsBefore.contains(P.ID()) || P.SymbolName() != SymbolName || P.PositionType != Side)
-        return false;
-    if (Volume > 0 && !SameVolume(P.Volume, Volume))
-        return false;
-    // A fill of an order the account had before is that order's; the request's own new order is
-    // one the account did not have.
-    if (P.OrderID > 0 && OrdersBefore.contains(P.OrderID))
-        return false;
-    return !FromOrder || P.OrderID > 0;
+namespace {
+
+QString SideText(std::uint8_t Side) {
+    return Side == 105 ? cMOFBuy : cMOFSell;
 }
 
-bool TOwnOrderMatch::IsOwnOrder(const Structure::TPendingOrder& O) const {
-    if (OrdersBefore.contains(O.ID()) || O.SymbolName() != SymbolName)
-        return false;
-    // Kinds 100, 102, 104 buy; 101, 103, 105 sell.
-    const std::uint8_t OrderSide = O.OrderKind() % 2 == 0 ? 105 : 104;
-    if (OrderSide != Side)
-        return false;
-    return Volume <= 0 || SameVolume(O.Volume, Volume);
+} // namespace
+
+QString ListedRecordText(const Structure::TPosition& P) {
+    return NewOrderChecks::FormatS(cRWListedPosition,
+                                   {QString::number(P.ID()), P.SymbolName(), SideText(P.PositionType),
+                                    FormatGeneral(P.Volume), FormatGeneral(P.OpenPrice)});
 }
 
-const Structure::TPosition* TOwnOrderMatch::OwnPosition(const Structure::TTrader* Trader,
-                                                        bool FromOrder) const {
-    for (int I = 0; Trader && Trader->Positions && I < Trader->Positions->Count(); ++I)
-        if (const Structure::TPosition* P = Trader->Positions->Pattern(I); IsOwnPosition(*P, FromOrder))
-            return P;
-    return nullptr;
+QString ListedRecordText(const Structure::TPendingOrder& O) {
+    return NewOrderChecks::FormatS(cRWListedOrder, {QString::number(O.ID()), O.SymbolName(),
+                                                    O.FormattedOrderKind(true), FormatGeneral(O.Volume),
+                                                    O.FormattedOpenPrice()});
 }
 
-bool TOwnOrderMatch::HasOwnOrder(const Structure::TTrader* Trader) const {
-    for (int I = 0; Trader && I < Trader->PendingOrders->Count(); ++I)
-        if (IsOwnOrder(*Trader->PendingOrders->Pattern(I)))
-            return true;
-    return false;
+QString ListedRecordText(const TOptionPosition& O) {
+    return NewOrderChecks::FormatS(cRWListedOption, {QString::number(O.ID), O.SettingName,
+                                                     OptionDirectionCaptions[std::size_t(O.Direction)],
+                                                     QString::number(O.InvestmentSum)});
+}
+
+QString TOwnOrderMatch::Outcome(const Structure::TTrader* Trader, bool Pending, bool Answered,
+                                const QString& Asked) const {
+    if (!Trader)
+        return QString();
+    // Until the server took the request, only a record with everything it fixed may be its own.
+    auto VolumeFits = [&](double Listed) { return Answered || Volume <= 0 || SameVolume(Listed, Volume); };
+    std::vector<const Structure::TPendingOrder*> Orders;
+    for (int I = 0; Pending && I < Trader->PendingOrders->Count(); ++I) {
+        const Structure::TPendingOrder* O = Trader->PendingOrders->Pattern(I);
+        // Kinds 100, 102, 104 buy; 101, 103, 105 sell.
+        const std::uint8_t OrderSide = O->OrderKind() % 2 == 0 ? 105 : 104;
+        if (!OrdersBefore.contains(O->ID()) && O->SymbolName() == SymbolName && OrderSide == Side)
+            Orders.push_back(O);
+    }
+    std::vector<const Structure::TPosition*> Positions;
+    // What was filled at once of each new order: part of that order's outcome.
+    QHash<int, double> Filled;
+    for (int I = 0; Trader->Positions && I < Trader->Positions->Count(); ++I) {
+        const Structure::TPosition* P = Trader->Positions->Pattern(I);
+        if (PositionsBefore.contains(P->ID()) || P->SymbolName() != SymbolName || P->PositionType != Side)
+            continue;
+        // A market order fills no order; a pending order's fill carries an order the account did not
+        // have before.
+        if (Pending ? (P->OrderID <= 0 || OrdersBefore.contains(P->OrderID)) : P->OrderID > 0)
+            continue;
+        if (std::any_of(Orders.begin(), Orders.end(), [&](const auto* O) { return O->ID() == P->OrderID; }))
+            Filled[P->OrderID] += P->Volume;
+        else
+            Positions.push_back(P);
+    }
+    std::erase_if(Orders, [&](const auto* O) { return !VolumeFits(O->Volume + Filled.value(O->ID())); });
+    std::erase_if(Positions, [&](const auto* P) { return !VolumeFits(P->Volume); });
+    const std::size_t Count = Orders.size() + Positions.size();
+    if (Count == 0)
+        return QString();
+    if (Answered && Count == 1) {
+        // Told where the server filled another volume than asked.
+        auto FilledNote = [&](double Listed) {
+            return Volume > 0 && !SameVolume(Listed, Volume)
+                       ? QStringLiteral(". ") +
+                             NewOrderChecks::FormatS(cMOFVolumeFilled, {FormatGeneral(Listed), FormatGeneral(Volume)})
+                       : QString();
+        };
+        if (!Orders.empty()) {
+            const Structure::TPendingOrder& O = *Orders.front();
+            const double AtOnce = Filled.value(O.ID());
+            return cMOFOrderPlacedSuccessfully + FilledNote(AtOnce > 0 ? AtOnce : O.Volume);
+        }
+        const Structure::TPosition& P = *Positions.front();
+        return NewOrderChecks::FormatS(cMOFPositionOpenedByPrice, {FormatGeneral(P.OpenPrice)}) +
+               FilledNote(P.Volume);
+    }
+    QStringList Records;
+    for (const Structure::TPendingOrder* O : Orders)
+        Records << ListedRecordText(*O);
+    for (const Structure::TPosition* P : Positions)
+        Records << ListedRecordText(*P);
+    return MayBeOutcome(Records, Asked, Answered);
 }
 
 QString WithAnswerLost(const QString& Notice) {
+    if (Notice.contains(cRWAnswerLost))
+        return Notice;
     QString Text = Notice;
     if (!Text.endsWith(QLatin1Char('.')))
         Text += QLatin1Char('.');
     return Text + QLatin1Char(' ') + cRWAnswerLost;
 }
 
-void TListedBeforeAnswer::Listed(QString Notice, bool Answered) {
-    if (Answered) {
-        FNotice.clear();
-        FClose(std::move(Notice));
-        return;
-    }
-    FNotice = std::move(Notice);
-}
-
-void TListedBeforeAnswer::Answered() {
-    // The window's own copy: closing clears what is kept here.
-    const QString Notice = std::exchange(FNotice, QString());
-    if (!Notice.isEmpty())
-        FClose(Notice);
-}
-
-bool TListedBeforeAnswer::AnswerLost() {
-    const QString Notice = std::exchange(FNotice, QString());
-    if (Notice.isEmpty())
-        return false;
-    FClose(WithAnswerLost(Notice));
-    return true;
+QString MayBeOutcome(const QStringList& Records, const QString& Asked, bool Answered) {
+    const QString Text = NewOrderChecks::FormatS(cRWMayBeOutcome, {Records.join(QStringLiteral(", ")), Asked});
+    return Answered ? Text : cRWAnswerLost + QLatin1Char(' ') + Text;
 }

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,7 @@ class QToolButton;
 class QWidget;
 class TKELMButton;
 class TSimpleWindow;
+struct TOptionPosition;
 namespace Structure {
 class TPendingOrder;
 class TPosition;
@@ -62,6 +64,10 @@ struct TOrderButtons {
     TKELMButton* Cancel = nullptr;
 };
 
+// Text on Button, whole: a text wider than the button gets a smaller font (its own font back for a
+// text that fits).
+void SetWholeText(QPushButton* Button, const QString& Text);
+
 // The light background of the new order and change windows.
 void PaintOrderBackground(QWidget* Form);
 
@@ -101,59 +107,47 @@ QWidget* ShowMadeWindow(const std::function<QWidget*()>& Make, bool Modal, const
 bool CloseOnEscape(QWidget* Form, const QKeyEvent* Event);
 
 // What an order window's own request asks for, taken when it sends. A new position or order of the
-// window's account is the window's own only when it matches: the symbol, the side, the volume, not
-// held when the request went out, and not filled from an order the account had before. Anything
-// else is someone else's (the copy trading, another manager, a fill of another order). No clock
-// decides: quote times, the server's time message and the local clock are each of another clock
-// than the trade's open date. So the account's positions and orders must all be held when it takes
-// them (under server paging the window asks for the account's own listing first: TAccountListing).
-// A match cannot tell a twin opened elsewhere at the same moment from the window's own: the window
-// still acts on it only after its own request's answer, or when that answer was lost.
+// window's account is the window's own outcome only when it first appeared after the window's first
+// send (what the account held before is never its own, and what appears later never becomes "held
+// before"), of the request's symbol and side, and (a market order) not a fill of any order, (a
+// pending order) the new order itself or a position filled from an order the account did not have.
+// No clock decides: quote times, the server's time message and the local clock are each of another
+// clock than the trade's open date. So the account's positions and orders must all be held when it
+// first sends (under server paging the window asks for the account's own listing first:
+// TAccountListing).
+// Once the server took the request (its success, or "in progress"), the one such record is its own
+// at whatever volume the server filled. Until then, or where several could be, a record that matches
+// everything the request fixed (the volume too) may be the window's own or a twin another party
+// opened: the window says which records may be its outcome and does not say "opened".
 struct TOwnOrderMatch {
     QString SymbolName;
     std::uint8_t Side = 0; // cSideBuy or cSideSell
     double Volume = 0;     // lots; 0 (an amount of money): not compared
-    // Every ID the window has seen its account hold before it sent: only ever grows while the
-    // window is open, so an ID a later listing leaves out (a listing answer older than a change
-    // pushed before it) is still not the window's own.
+    // Every ID the account held before the window first sent.
     QSet<int> PositionsBefore, OrdersBefore;
+    // The window has sent: the IDs above hold still.
+    bool Sent = false;
 
-    // What the request asks for; the account's IDs held now join those seen before.
+    // What the request asks for; on the first send the account's IDs held now join those seen before.
     void Take(const Structure::TTrader* Trader, const Structure::TSymbol* Symbol, std::uint8_t OrderSide,
               double Lots);
-    // The account's IDs held now join those seen before (while the window has not sent).
+    // The account's IDs held now join those seen before (only until the window first sends).
     void Observe(const Structure::TTrader* Trader);
-    // A market order's position, or (FromOrder) the position the request's own new order filled into.
-    bool IsOwnPosition(const Structure::TPosition& P, bool FromOrder) const;
-    bool IsOwnOrder(const Structure::TPendingOrder& O) const;
-    const Structure::TPosition* OwnPosition(const Structure::TTrader* Trader, bool FromOrder) const;
-    bool HasOwnOrder(const Structure::TTrader* Trader) const;
-};
-
-// The notice an order window closes with once its own position or order is listed and its
-// request's answer has come, whichever of the two comes first: the answer and the listing travel
-// apart, and a listing alone cannot tell the window's own order from a twin placed elsewhere.
-// When the answer never comes (the bound, the link) an outcome listed already is told with the word
-// that the answer was lost; one listed later is the window's TTradeOutcome's to find.
-class TListedBeforeAnswer {
-public:
-    // Close: ends the window with its notice (it gets its own copy).
-    explicit TListedBeforeAnswer(std::function<void(QString Notice)> Close) : FClose(std::move(Close)) {}
-
-    // The window's own position or order was listed: closes at once when the answer has come
-    // (Answered), else keeps the notice for the answer.
-    void Listed(QString Notice, bool Answered);
-    // The request's success came: a notice kept for it closes the window now.
-    void Answered();
-    // The request's answer will never come: a notice kept closes the window now (true).
-    bool AnswerLost();
-    // A new request, or the wait ended otherwise: nothing is kept.
-    void Clear() { FNotice.clear(); }
-
-private:
-    std::function<void(QString)> FClose;
-    QString FNotice;
+    // The request was refused or never sent: nothing of it can appear, and the next send takes the
+    // account as it is then.
+    void Refused() { Sent = false; }
+    // The notice of the window's own outcome in the account's lists, empty while none is listed.
+    // Pending: the request placed a pending order. Answered: the server took the request. Asked:
+    // what the window asked for ("the order"), for a notice that cannot tell.
+    QString Outcome(const Structure::TTrader* Trader, bool Pending, bool Answered, const QString& Asked) const;
 };
 
 // A notice of a window's own outcome, told without its request's answer.
 QString WithAnswerLost(const QString& Notice);
+// A listed position or order as such a notice names it.
+QString ListedRecordText(const Structure::TPosition& P);
+QString ListedRecordText(const Structure::TPendingOrder& O);
+QString ListedRecordText(const TOptionPosition& O);
+// What a window tells where listed records may be its outcome and it cannot tell (Records: their
+// descriptions); with the word that the answer was lost unless Answered.
+QString MayBeOutcome(const QStringList& Records, const QString& Asked, bool Answered);

@@ -7,6 +7,7 @@
 #include "trading/windowparts/OrderWindowParts.h"
 #include "windows/RequestWait.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -21,6 +22,11 @@ std::vector<TTradeOutcome*>& AllOutcomes() {
     return Outcomes;
 }
 
+// Which window the server told first that it holds a request (176), for the deferred results.
+quint64 GDeferredCount = 0;
+// The manager signed out: a wait the link's end gives back now is not held for the next login.
+bool GSignedOut = false;
+
 // Runs Step for every part alive now; a step may close windows and free parts.
 template <class F> void ForEachOutcome(F Step) {
     std::vector<QPointer<TTradeOutcome>> Now(AllOutcomes().begin(), AllOutcomes().end());
@@ -33,7 +39,11 @@ template <class F> void ForEachOutcome(F Step) {
 
 TTradeOutcome::TTradeOutcome(QWidget* Window, ITradeHost& Host, int TraderID)
     : QObject(Window), FWindow(Window), FHost(Host), FTraderID(TraderID),
-      FListing(new TAccountListing(this)) {
+      FListing(new TAccountListing(this)), FBound(new QTimer(this)) {
+    FBound->setSingleShot(true);
+    connect(FBound, &QTimer::timeout, this, &TTradeOutcome::BoundPassed);
+    if (Window)
+        Window->installEventFilter(this);
     AllOutcomes().push_back(this);
 }
 
@@ -41,18 +51,28 @@ TTradeOutcome::~TTradeOutcome() {
     std::erase(AllOutcomes(), this);
 }
 
+bool TTradeOutcome::eventFilter(QObject* Watched, QEvent* Event) {
+    // A window closed (hidden by the program or by the manager) looks for nothing any more.
+    if (Watched == FWindow && Event->type() == QEvent::Hide && !Event->spontaneous())
+        Forget();
+    return QObject::eventFilter(Watched, Event);
+}
+
 void TTradeOutcome::Sent() {
-    FListing->Cancel();
-    FState = osNone;
-    FAnswered = false;
+    GSignedOut = false;
+    Forget();
     FWhole = true;
+    if (TRequestWait* Wait = TRequestWait::Of(FWindow))
+        Wait->SetDeferrable(true);
 }
 
 void TTradeOutcome::Forget() {
     FConcluding = false;
     FListing->Cancel();
+    FBound->stop();
     FState = osNone;
     FAnswered = false;
+    FDeferred = false;
 }
 
 void TTradeOutcome::SetState(TState State, const QString& Status) {
@@ -76,8 +96,24 @@ QString AskedOf(QWidget* Window) {
 } // namespace
 
 bool TTradeOutcome::WaitEnded(const QString& Reason, bool WasAccepted) {
+    // A wait the sign-out ended belongs to no login to come.
+    if (GSignedOut)
+        return false;
     FAnswered = FAnswered || WasAccepted;
     FState = osWatching;
+    const TRequestWait* Wait = TRequestWait::Of(FWindow);
+    if (Wait && Wait->IsDeferred()) {
+        // In the server's hands: it may still be carried out, so the window is not live until its
+        // deferred result or its listing tells the outcome. The result check told "in progress".
+        FDeferred = true;
+        FRequestCode = Wait->RequestCode();
+        FDeferredOrder = ++GDeferredCount;
+        if (Check())
+            return true;
+        SetState(osAwaitDeferred, cRWInProgress);
+        FBound->start(TRequestWait::DefaultTimeoutMs());
+        return true;
+    }
     if (Check())
         return true;
     const QString Asked = AskedOf(FWindow);
@@ -98,23 +134,67 @@ bool TTradeOutcome::WaitEnded(const QString& Reason, bool WasAccepted) {
 bool TTradeOutcome::MaySend() {
     if (FState == osNone)
         return true;
-    if (IsHeld() || Check())
-        return false;
-    FState = osNone;
-    return true;
+    // Still watching until the window really sends: a listing asked for before it may bring the
+    // earlier request's outcome yet.
+    return !IsHeld() && !Check();
 }
 
 bool TTradeOutcome::Check() {
-    if (FState == osNone || !Find)
+    if (FState == osNone || !Find || !FWindow->isVisible())
         return false;
     const QString Notice = Find(FWhole);
     if (Notice.isEmpty())
         return false;
-    const bool Answered = FAnswered;
+    const bool Answered = IsAnswered();
     Forget();
     if (Close)
         Close(Answered ? Notice : WithAnswerLost(Notice));
     return true;
+}
+
+void TTradeOutcome::Deferred(TRequestResult Result) {
+    FBound->stop();
+    if (Result != rrSuccess) {
+        // Refused after all: nothing was done, and the window is live again with the reason (the
+        // result check told its own notice where it has one).
+        SetState(osNone);
+        Forget();
+        if (const QString Reason = WaitRefusalReason(Result); !Reason.isEmpty())
+            FHost.ShowNotice(Reason, TradeWaitNoticeMs(false));
+        return;
+    }
+    FAnswered = true;
+    if (Check())
+        return;
+    SetState(osAwaitListing, cRWWaitingForListing);
+    FBound->start(TRequestWait::DefaultTimeoutMs());
+}
+
+void TTradeOutcome::BoundPassed() {
+    // The hold goes on (sending again could do it twice); the manager's Cancel ends it.
+    if (FState == osAwaitDeferred)
+        FHost.ShowNotice(NewOrderChecks::FormatS(cRWStillInProgress, {AskedOf(FWindow)}),
+                         TradeWaitNoticeMs(true));
+    else if (FState == osAwaitListing)
+        FHost.ShowNotice(cRWCarriedOut, TradeWaitNoticeMs(true));
+}
+
+void TTradeOutcome::DeferredResult(int RequestCode, TRequestResult Result) {
+    TTradeOutcome* Earliest = nullptr;
+    for (TTradeOutcome* Outcome : AllOutcomes())
+        if (Outcome->FState == osAwaitDeferred && Outcome->FRequestCode == RequestCode &&
+            (!Earliest || Outcome->FDeferredOrder < Earliest->FDeferredOrder))
+            Earliest = Outcome;
+    if (Earliest)
+        Earliest->Deferred(Result);
+}
+
+void TTradeOutcome::SignedOut() {
+    GSignedOut = true;
+    ForEachOutcome([](TTradeOutcome& Outcome) {
+        Outcome.SetState(osNone);
+        Outcome.Forget();
+    });
 }
 
 void TTradeOutcome::AfterReload() {
@@ -198,7 +278,9 @@ void TTradeOutcome::LinkLost() {
         Outcome.FWhole = false;
         Outcome.FConcluding = false;
         Outcome.FListing->Cancel();
-        if (Outcome.FState == osWatching || Outcome.FState == osAwaitListing)
+        Outcome.FBound->stop();
+        if (Outcome.FState == osWatching || Outcome.FState == osAwaitListing ||
+            Outcome.FState == osAwaitDeferred)
             Outcome.SetState(osAwaitLink, cRWWaitingForLink);
     });
 }

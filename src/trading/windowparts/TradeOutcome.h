@@ -12,8 +12,15 @@
 //   was carried out and its listing has not come, and stays held until the listing comes.
 // - No answer within the bound while the link stands: the window is live again, but a listing of
 //   its outcome still closes it, and it looks at the account's lists before it sends again.
-// The manager's Cancel closes a held window at any time; nothing is sent by this part.
-// Main thread only.
+// - "Query processing" (176): the server holds the request and tells its outcome later. The window
+//   is held until its deferred result (43 with its request's code: a success is then told with its
+//   listing, a refusal gives the window back) or its outcome in any listing of its account.
+// A window's own outcome is only what first appeared in its account's lists after its first send:
+// what the account held before that is never its own, and what appears later never becomes "held
+// before". The manager's Cancel closes a held window at any time; nothing is sent by this part.
+// Closing the window or signing out ends it. Main thread only.
+
+#include "NetworkLayer/Unit_CallbackedMessage.h"
 
 #include <QObject>
 #include <QString>
@@ -21,6 +28,7 @@
 #include <functional>
 
 class ITradeHost;
+class QTimer;
 class QWidget;
 class TAccountListing;
 
@@ -38,7 +46,7 @@ public:
     std::function<void(const QString& Notice)> Close;
     // Held: the window is not live and shows Status on its main button; false: live again.
     std::function<void(bool Held, const QString& Status)> Hold;
-    // The account's lists changed while the window has not sent: what they hold is not its own.
+    // The account's lists changed while the window has not sent yet: what they hold is not its own.
     std::function<void()> Observe;
     // Whether the account's lists that hold the outcome are in after a reload (none: they are once
     // the reload, or the account's own listing, is): a list that comes later is waited for, within
@@ -48,6 +56,9 @@ public:
     // The window sends a request (its wait starts); Answered: its success came.
     void Sent();
     void Answered() { FAnswered = true; }
+    // Whether the server took the request: its success came, or it is in the server's hands (176).
+    // Otherwise a listed record that could be its outcome may as well be another party's.
+    bool IsAnswered() const { return FAnswered || FDeferred; }
     // The window's wait ended without its outcome (the bound or the link; WasAccepted: the success
     // had come). True when this part took the window over (it closed or holds it with its notice);
     // false: the window goes back to editing as after any unknown outcome.
@@ -58,7 +69,7 @@ public:
     // Whether the window looks for an earlier request's outcome (it has sent, and its wait ended
     // without one), and whether that keeps it from sending.
     bool IsWatching() const { return FState != osNone; }
-    bool IsHeld() const { return FState == osAwaitLink || FState == osAwaitListing; }
+    bool IsHeld() const { return FState == osAwaitLink || FState == osAwaitListing || FState == osAwaitDeferred; }
     // A refusal, or the window closes: nothing is looked for any more.
     void Forget();
 
@@ -67,6 +78,11 @@ public:
     static void ListsChanged(int TraderID);
     static void LinkLost();
     static void Reloaded();
+    // A deferred result (43): Result of the request RequestCode, for the window whose request of
+    // that code the server holds (the earliest held, where several are).
+    static void DeferredResult(int RequestCode, TRequestResult Result);
+    // The manager signed out: no window looks for an outcome of that login any more.
+    static void SignedOut();
 
     // What a window tells when the link went while it waited for Asked ("the order"): that the
     // link went and that its outcome is told once the link is back (Answered: that the server
@@ -74,8 +90,11 @@ public:
     static QString LinkLostNotice(const QString& Asked, bool Answered);
     static QString NotHeldNotice(const QString& Asked);
 
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
 private:
-    enum TState { osNone, osWatching, osAwaitListing, osAwaitLink };
+    enum TState { osNone, osWatching, osAwaitListing, osAwaitLink, osAwaitDeferred };
 
     // Looks for the outcome; closes the window when found.
     bool Check();
@@ -83,6 +102,10 @@ private:
     void Conclude();
     void ConcludeNow();
     void SetState(TState State, const QString& Status = QString());
+    // The deferred result of this window's request came.
+    void Deferred(TRequestResult Result);
+    // What the window tells once its hold has lasted the wait bound.
+    void BoundPassed();
 
     QWidget* FWindow;
     ITradeHost& FHost;
@@ -94,4 +117,10 @@ private:
     bool FWhole = true;
     // After the reload, waiting for the lists Ready names.
     bool FConcluding = false;
+    // The server holds the request (176); the request's code and when it said so, among all windows.
+    bool FDeferred = false;
+    int FRequestCode = 0;
+    quint64 FDeferredOrder = 0;
+    // The bound of a hold on the server (its deferred result, or the listing of a success).
+    QTimer* FBound;
 };

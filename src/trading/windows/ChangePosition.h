@@ -135,6 +135,7 @@ private:
     // What the last request carried, compared with the position the server lists afterwards.
     double TakeProfitValue = 0, StopLossValue = 0;
     double FSentVolume = 0, FSentOpenPrice = 0, FSentSwap = 0, FSentCommission = 0;
+    double FSentOpenDate = 0;
     // Its outcome looked for once its wait ended without it.
     TTradeOutcome* FOutcome = nullptr;
     // The position carries what the last request sent.

@@ -221,6 +221,7 @@ void TNewChangePositionForm::ChangePositionBtnClick() {
     FExecuting = true;
     FSentVolume = Volume;
     FSentOpenPrice = OpenPrice;
+    FSentOpenDate = OpenDate;
     FSentSwap = SwapSpinEdit->FloatValue();
     FSentCommission = CommissionSpinEdit->FloatValue();
     SetMainButtonText(cMOFExecution);
@@ -239,7 +240,9 @@ bool TNewChangePositionForm::CarriesSent(const TPosition& P) const {
     return std::fabs(P.TP - TakeProfitValue) < Point && std::fabs(P.SL - StopLossValue) < Point &&
            std::fabs(P.OpenPrice - FSentOpenPrice) < Point &&
            (FIsTradingInMoney || IsSameValue(P.Volume, FSentVolume)) &&
-           std::fabs(P.Swap - FSentSwap) < 0.005 && std::fabs(P.Commission - FSentCommission) < 0.005;
+           std::fabs(P.Swap - FSentSwap) < 0.005 && std::fabs(P.Commission - FSentCommission) < 0.005 &&
+           // The open date and time go to the second.
+           std::fabs(P.OpenDate - FSentOpenDate) < 0.5 / 86400;
 }
 
 QString TNewChangePositionForm::ListedOutcome(bool Whole) const {

@@ -64,7 +64,7 @@ TDeleteOrderMessageForm::TDeleteOrderMessageForm(QWidget* AOwner, IMainForm& Mai
     FOutcome->Find = [this](bool Whole) { return ListedOutcome(Whole); };
     FOutcome->Close = [this](const QString& Notice) { Finish(Notice, cDeletedMs); };
     FOutcome->Hold = [this](bool Held, const QString& Status) {
-        DeleteOrderBtn->setText(Held ? Status : cMFdelete);
+        SetWholeText(DeleteOrderBtn, Held ? Status : cMFdelete);
         DeleteOrderBtn->setEnabled(!Held);
     };
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);

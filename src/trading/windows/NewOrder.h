@@ -219,8 +219,6 @@ private:
     double FPressedPrice = -1;
     // Its outcome looked for once its wait ended without it.
     TTradeOutcome* FOutcome = nullptr;
-    // Its own position or order listed, and the answer: the window closes on the later of the two.
-    TListedBeforeAnswer FListed{[this](QString Notice) { CloseAndNotify(std::move(Notice)); }};
 };
 
 namespace NewOrder {

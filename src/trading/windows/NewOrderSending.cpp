@@ -127,7 +127,6 @@ void TNewOrderForm::ReleaseClass() {
 }
 
 void TNewOrderForm::RememberKnownOrders(double Lots) {
-    FListed.Clear();
     FSentOrderType = FOrderType;
     // An amount of money gives no volume to compare.
     FOwn.Take(Trader(), Symbol(), Side(), FIsTradingInMoney ? 0 : Lots);
@@ -244,7 +243,9 @@ void TNewOrderForm::RequestAccepted() {
     FRequest = rsSucceeded;
     SetStatus(cMOFExecution.toUpper());
     FOutcome->Answered();
-    FListed.Answered();
+    // Its position or order may be listed already (the listing and the answer travel apart).
+    if (const QString Notice = ListedOutcome(); !Notice.isEmpty())
+        CloseAndNotify(Notice);
 }
 
 void TNewOrderForm::RequestReleased(const QString& Reason, bool TimedOut) {
@@ -254,10 +255,8 @@ void TNewOrderForm::RequestReleased(const QString& Reason, bool TimedOut) {
     const bool Accepted = FRequest == rsSucceeded;
     FRequest = rsNone;
     if (!TimedOut) {
-        FListed.Clear();
+        FOwn.Refused();
         FOutcome->Forget();
-    } else if (FListed.AnswerLost()) {
-        return;
     }
     IMainWindow* Main = MainWindow();
     if (Main && Main->LockedWindows().IsLocked(ClassName()))
@@ -275,33 +274,25 @@ void TNewOrderForm::RequestReleased(const QString& Reason, bool TimedOut) {
 
 void TNewOrderForm::CheckNeedToCloseFormAndShowMessage(int OrderType, const QString& /*LastSymbolName*/,
                                                        double /*LastOpenPrice*/) {
-    // Once the wait ended, the outcome part looks for it in every listing.
-    if (FRequest != rsSent && FRequest != rsSucceeded)
+    // Before the answer a listed record may be another party's twin: the answer looks again. Once
+    // the wait ended, the outcome part looks for it in every listing.
+    if (FRequest != rsSucceeded)
         return;
     if (OrderType != 0 && OrderType != 1)
         return;
-    const QString Notice = ListedOutcome();
-    if (!Notice.isEmpty())
-        FListed.Listed(Notice, FRequest == rsSucceeded);
+    if (const QString Notice = ListedOutcome(); !Notice.isEmpty())
+        CloseAndNotify(Notice);
 }
 
 QString TNewOrderForm::ListedOutcome() const {
     // The last position listed may be any other of the account's (the server names no position
-    // after a manager's own order), so the window looks for the one its request opened: of its
-    // symbol and side, not held before the request went out, not a fill of an older order (a
-    // pending order that fills at once comes back as the account's new position). Its price is
-    // the one told.
-    const bool Pending = FSentOrderType == otPendingOrder;
-    if (Pending && FOwn.HasOwnOrder(Trader()))
-        return cMOFOrderPlacedSuccessfully;
-    if (const Structure::TPosition* Own = FOwn.OwnPosition(Trader(), Pending))
-        return FormatS(cMOFPositionOpenedByPrice, {FormatGeneral(Own->OpenPrice)});
-    return QString();
+    // after a manager's own order), so the window looks for the one its request opened.
+    return FOwn.Outcome(Trader(), FSentOrderType == otPendingOrder,
+                        FRequest == rsSucceeded || FOutcome->IsAnswered(), cRWAskedOrder);
 }
 
 void TNewOrderForm::CloseAndNotify(QString Text) {
     FRequest = rsNone;
-    FListed.Clear();
     FListing->Cancel();
     FOutcome->Forget();
     FWait->Finish();

@@ -118,7 +118,9 @@ TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std
         this, {}, [this](const QString& Reason, bool TimedOut) { RequestReleased(Reason, TimedOut); },
         [this] {
             FOutcome->Answered();
-            FListed.Answered();
+            // Its order may be listed already (the listing and the answer travel apart).
+            if (const QString Notice = ListedOutcome(); !Notice.isEmpty())
+                CloseWithNotice(Notice);
         });
     FWait->SetAsked(cRWAskedOrder);
     FListing = new TAccountListing(this);
@@ -291,7 +293,7 @@ TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std
     FOutcome->Find = [this](bool) { return ListedOutcome(); };
     FOutcome->Close = [this](const QString& Notice) { CloseWithNotice(Notice); };
     FOutcome->Hold = [this](bool Held, const QString& Status) {
-        SetButton->setText(Held ? Status : cNPFPut);
+        SetWholeText(SetButton, Held ? Status : cNPFPut);
         CheckTrade();
     };
     // What the account holds before the window sends is never its own.

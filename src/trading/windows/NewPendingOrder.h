@@ -117,9 +117,6 @@ private:
     // A volume in lots is a whole number of the account's steps for the symbol.
     bool IsVolumeOnStep(double Volume) const;
     void StopRefusals(QString& TakeProfitHint, QString& StopLossHint) const;
-    // The account's new order has arrived since the request was sent.
-    bool IsOwnOrderPlaced() const;
-    const Structure::TPosition* OwnFilledPosition() const;
     void CloseWithNotice(const QString& Notice);
     void RequestReleased(const QString& Reason, bool TimedOut);
     // What the press sends once the account is listed.
@@ -143,8 +140,6 @@ private:
     bool FLocked = false;
     // What the request asked for: the new order (or the position it filled into) that is its own.
     TOwnOrderMatch FOwn;
-    // Its own order (or its fill) listed, and the answer: the window closes on the later of the two.
-    TListedBeforeAnswer FListed{[this](QString Notice) { CloseWithNotice(Notice); }};
     // The wait for the order request's own verdict.
     TRequestWait* FWait = nullptr;
     bool FWaiting = false;

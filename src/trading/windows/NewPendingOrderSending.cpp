@@ -266,7 +266,6 @@ void TNewPendingOrderForm::SendListed(const TPendingSend& Send) {
     // What the request asks for: the order that appears later and matches it is this request's
     // (an order that fills at once comes back as a new position of the account).
     FOwn.Take(Trader(), Symbol(), FOrderOperation, Send.InMoney ? 0 : Send.Volume);
-    FListed.Clear();
     TWaitingTradeHost Own(*FHost, *FWait, 1067);
     const bool Sent = TradeRequests::SendPendingOrder(Own, FClientID, FTypeOrder, FSymbolName, Send.Volume,
                                                       FOrderOperation, Send.Price, Send.TakeProfit > 0,
@@ -285,10 +284,8 @@ void TNewPendingOrderForm::RequestReleased(const QString& Reason, bool TimedOut)
     // An answer lost after its own order was listed tells that order.
     FWaiting = false;
     if (!TimedOut) {
-        FListed.Clear();
+        FOwn.Refused();
         FOutcome->Forget();
-    } else if (FListed.AnswerLost()) {
-        return;
     }
     FMain.LockedWindows().Unlock(ClassName());
     if (FLocked)
@@ -300,43 +297,23 @@ void TNewPendingOrderForm::RequestReleased(const QString& Reason, bool TimedOut)
 }
 
 QString TNewPendingOrderForm::ListedOutcome() const {
-    if (IsOwnOrderPlaced())
-        return cMOFOrderPlacedSuccessfully;
-    // The order filled at once: its account's new position is the answer.
-    if (const Structure::TPosition* P = OwnFilledPosition())
-        return NewOrderChecks::FormatS(cMOFPositionOpenedByPrice, {FormatGeneral(P->OpenPrice)});
-    return QString();
-}
-
-const Structure::TPosition* TNewPendingOrderForm::OwnFilledPosition() const {
-    return FOwn.OwnPosition(Trader(), true);
-}
-
-bool TNewPendingOrderForm::IsOwnOrderPlaced() const {
-    return FOwn.HasOwnOrder(Trader());
+    // Its new order, or the position it filled into at once.
+    return FOwn.Outcome(Trader(), true, FOutcome->IsAnswered(), cRWAskedOrder);
 }
 
 void TNewPendingOrderForm::RefreshOnMessage(int messCode) {
-    // The pending orders of the window's own account, with the new order among them, end the wait;
-    // after a lost answer they tell the window's own outcome.
-    // Once the wait ended, the outcome part looks for it in every listing.
-    if (!FWaiting || !FMain.LockedWindows().IsLocked(ClassName()))
+    // Before the answer a listed order may be another party's twin: the answer looks again. Once
+    // the wait ended, the outcome part looks for it in every listing.
+    if (!FWaiting || !FWait->IsAccepted() || !FMain.LockedWindows().IsLocked(ClassName()))
         return;
-    QString Notice;
-    if ((messCode == 18 || messCode == 32) && IsOwnOrderPlaced()) {
-        Notice = cMOFOrderPlacedSuccessfully;
-    } else if (messCode == 16) {
-        // The order filled at once: its account's new position is the answer.
-        if (const Structure::TPosition* P = OwnFilledPosition())
-            Notice = NewOrderChecks::FormatS(cMOFPositionOpenedByPrice, {FormatGeneral(P->OpenPrice)});
-    }
-    if (!Notice.isEmpty())
-        FListed.Listed(Notice, FWait->IsAccepted());
+    if (messCode != 16 && messCode != 18 && messCode != 32)
+        return;
+    if (const QString Notice = ListedOutcome(); !Notice.isEmpty())
+        CloseWithNotice(Notice);
 }
 
 void TNewPendingOrderForm::CloseWithNotice(const QString& Notice) {
     FWaiting = false;
-    FListed.Clear();
     FListing->Cancel();
     FOutcome->Forget();
     FWait->Finish();

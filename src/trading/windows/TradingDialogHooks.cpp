@@ -158,6 +158,14 @@ void TradeListsReloaded() {
     TTradeOutcome::Reloaded();
 }
 
+void TradeDeferredResult(int RequestCode, TRequestResult Result) {
+    TTradeOutcome::DeferredResult(RequestCode, Result);
+}
+
+void TradeSignedOut() {
+    TTradeOutcome::SignedOut();
+}
+
 void TradeLinkLost() {
     // The windows' own listings are cancelled first: they wait for the reload, not for a refusal.
     TTradeOutcome::LinkLost();

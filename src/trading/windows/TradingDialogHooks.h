@@ -5,6 +5,8 @@
 // there. The main window's dialogs object and the tests' main window both answer through these.
 // Main thread only.
 
+#include "NetworkLayer/Unit_CallbackedMessage.h"
+
 #include <QString>
 
 #include <optional>
@@ -42,6 +44,9 @@ void BuyOptionUpdateSymbolsCmb();
 // --- Every trading window that looks for its outcome after its wait ended without it ---
 void TradeListsChanged(int TraderID);
 void TradeListsReloaded();
+void TradeDeferredResult(int RequestCode, TRequestResult Result);
+// The manager signed out: no window looks for the outcome of a request of that login any more.
+void TradeSignedOut();
 // After the waits the link ended: the listings asked for end, and the windows wait for the reload.
 void TradeLinkLost();
 

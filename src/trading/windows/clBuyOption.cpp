@@ -10,6 +10,7 @@
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes.h"
 #include "model/Unit_QueryTypes_Options.h"
+#include "trading/rules/NewOrderChecks.h"
 #include "trading/rules/TradeHost.h"
 #include "trading/windowparts/OrderInputs.h"
 #include "trading/windowparts/OrderWait.h"
@@ -100,17 +101,7 @@ TBuyOptionFrm::TBuyOptionFrm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<I
         });
     FWait->SetAsked(cRWAskedOption);
     FOutcome = new TTradeOutcome(this, *FHost, FTraderID);
-    FOutcome->Find = [this](bool) {
-        // A new option position of the account is the purchase's own.
-        const Structure::TTrader* T = Trader();
-        if (!T || !T->OptionPositions.IsMade())
-            return QString();
-        const auto Listed = T->OptionPositions->Clone();
-        for (int I = 0; I < Listed->Length(); ++I)
-            if (!FOptionsBefore.contains(Listed->GetItem(I)->ID))
-                return QString(cBOOptionBought);
-        return QString();
-    };
+    FOutcome->Find = [this](bool) { return ListedOutcome(); };
     FOutcome->Close = [this](const QString& Notice) {
         FWait->Finish();
         TRequestWait::SwallowClicks();
@@ -538,6 +529,8 @@ void TBuyOptionFrm::BuyOption(bool High) {
     if (Server && FHost->IsServerConnected()) {
         ShowQueryStatus(cWCMQuerySent);
         ObserveOptions();
+        FSentOption = Position;
+        FSentOnce = true;
         FOutcome->Sent();
         Server->OpenOptionPosition(Position, FOptionSettingsParamsID, int(FOptionSettings.ID),
                                    FWait->Await(2060, FHost->AnswerHandler()), mptHigh, 1);
@@ -553,17 +546,44 @@ void TBuyOptionFrm::RequestReleased(const QString& Reason, bool TimedOut) {
     FMain.LockedWindows().Unlock(ClassName());
     if (FIsOptionOpening)
         UnLockForm();
-    if (!TimedOut)
+    if (!TimedOut) {
+        // Refused or never sent: the next purchase takes the account as it is then.
+        FSentOnce = false;
         FOutcome->Forget();
+    }
     // No word of it: the account's option positions tell the outcome, now or once the link is back.
     else if (FOutcome->WaitEnded(Reason, false))
         return;
     TellWaitEnded(FMain, {HighBtn, LowBtn}, Reason, TimedOut);
 }
 
-void TBuyOptionFrm::ObserveOptions() {
+QString TBuyOptionFrm::ListedOutcome() const {
+    // A new option position of the purchase's setting, symbol, direction and sum may be its own;
+    // where the server took the request and only one is listed, it is.
     const Structure::TTrader* T = Trader();
     if (!T || !T->OptionPositions.IsMade())
+        return QString();
+    const auto Listed = T->OptionPositions->Clone();
+    QStringList Records;
+    for (int I = 0; I < Listed->Length(); ++I) {
+        const TOptionPosition& P = *Listed->GetItem(I);
+        if (FOptionsBefore.contains(P.ID) || P.SettingName != FSentOption.SettingName ||
+            P.SymbolName != FSentOption.SymbolName || P.Direction != FSentOption.Direction ||
+            P.InvestmentSum != FSentOption.InvestmentSum)
+            continue;
+        Records << ListedRecordText(P);
+    }
+    if (Records.isEmpty())
+        return QString();
+    const bool Answered = FOutcome->IsAnswered();
+    return Answered && Records.size() == 1 ? QString(cBOOptionBought)
+                                           : MayBeOutcome(Records, cRWAskedOption, Answered);
+}
+
+void TBuyOptionFrm::ObserveOptions() {
+    const Structure::TTrader* T = Trader();
+    // What appears after the first send may be its outcome: never learned as held before.
+    if (FSentOnce || !T || !T->OptionPositions.IsMade())
         return;
     const auto Listed = T->OptionPositions->Clone();
     for (int I = 0; I < Listed->Length(); ++I)

@@ -11,6 +11,7 @@
 // Main thread only.
 
 #include "ClientLayer/all_codes_Unit.h"
+#include "model/Unit_QueryTypes_Options.h"
 #include "model/nlOptionSettingsList.h"
 #include "trading/windowparts/OrderWindowNames.h"
 #include "windows/WindowClasses.h"
@@ -20,7 +21,6 @@
 
 #include <memory>
 
-struct TOptionPosition;
 
 struct TBuyOptionParams {
     int TraderID = -1;
@@ -125,7 +125,13 @@ private:
     // seen before it sent (none of them is its own).
     TTradeOutcome* FOutcome = nullptr;
     QSet<int> FOptionsBefore;
+    // What the purchase fixed (setting, symbol, direction, sum), taken at the first send; from then
+    // on the option positions seen before hold still.
+    TOptionPosition FSentOption;
+    bool FSentOnce = false;
     void ObserveOptions();
+    // Its own option position in the account's listing: its notice, or empty.
+    QString ListedOutcome() const;
     TOptionSettings FOptionSettings;
     TOptionType FOptionType = otExpress;
     QString FSymbolName; // of the chosen setting; empty without a valid one

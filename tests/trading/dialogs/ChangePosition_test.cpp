@@ -284,6 +284,26 @@ TEST_F(ChangePositionTest, SendsOnceAndOnlyItsOwnRefusalOrPositionsMessageEndsTh
     EXPECT_TRUE(Main.Called(QStringLiteral("Notice 3000: ") + cMCPPositionChangedSuccsess));
 }
 
+// A change of the open time alone is done only once a listing carries that time: the position
+// listed again as it was is no success.
+TEST_F(ChangePositionTest, AChangedOpenTimeIsToldDoneOnlyFromAListingThatCarriesIt) {
+    TNewChangePositionForm* W = Open();
+    W->OpenTimeSpinEdit->setTime(QTime(10, 45, 0));
+    ASSERT_TRUE(Live(W));
+    W->ChangePositionBtnClick();
+    ASSERT_EQ(Codes(), QList<int>{1125});
+    const double Sent = MessageValues::AsDouble(*Last()->Request(), 6);
+    EXPECT_NEAR(Sent, OpenDate + 15.0 / 1440, 1e-9);
+    Main.Answer(*Last(), rrSuccess);
+    Main.Push(16, Header(cAccount) + PositionRecord(cPosition, 1, 1.195, 0, 0, -0.5, 3, OpenDate));
+    Settle();
+    ASSERT_FALSE(NewChangePositionForm.isNull()) << "told done from a listing without the new time";
+    Main.Push(16, Header(cAccount) + PositionRecord(cPosition, 1, 1.195, 0, 0, -0.5, 3, Sent));
+    Settle();
+    EXPECT_TRUE(NewChangePositionForm.isNull());
+    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 3000: ") + cMCPPositionChangedSuccsess));
+}
+
 TEST_F(ChangePositionTest, AVanishedPositionClosesTheWindowAndNothingOpensWithoutOne) {
     EXPECT_EQ(Open(cPosition + 1), nullptr);
     EXPECT_TRUE(NewChangePositionForm.isNull());

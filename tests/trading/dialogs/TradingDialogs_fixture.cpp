@@ -149,6 +149,10 @@ void TDialogMain::TradeListsReloaded() {
     TradingDialogHooks::TradeListsReloaded();
 }
 
+void TDialogMain::TradeDeferredResult(int RequestCode, TRequestResult Result) {
+    TradingDialogHooks::TradeDeferredResult(RequestCode, Result);
+}
+
 void TDialogMain::Answer(const TCallbackedMessage& Request, TRequestResult Result) {
     // Through the handler the request was sent with, as the link delivers it: the window that sent
     // it hears its own answer there.

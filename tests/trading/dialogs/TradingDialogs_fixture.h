@@ -58,6 +58,7 @@ public:
     void BuyOptionUpdateSymbolsCmb() override;
     void TradeListsChanged(int TraderID) override;
     void TradeListsReloaded() override;
+    void TradeDeferredResult(int RequestCode, TRequestResult Result) override;
     int ClosePositionID() override;
     void ClosePositionShowMessageAndClose(double ClosePrice, bool IsClosePosition) override;
     int DeleteOrderID() override;
