@@ -92,6 +92,11 @@ double Round(double V, int Digits) {
     return std::round(V * f) / f;
 }
 
+// A volume cut down to hundredths of a lot, the finest a fill gives.
+double LotsDown(double Volume) {
+    return Round(std::floor(Volume * 100 + 1e-6) / 100, 2);
+}
+
 TValueBlock Values() {
     return TValueBlock();
 }
@@ -837,10 +842,9 @@ uint8_t TDemoPeer::Trading(TContext& C) {
             return cSuccess;
         }
         if (FPlay.FillVolume > 0 && FPlay.FillVolume < 1) {
-            // Part of the order fills, on the volume step; one too small to part fills whole.
-            const double step = DemoVolumeStep(C.Data, *a, *s);
-            const double filled = Round(std::floor(volume * FPlay.FillVolume / step + 1e-9) * step, 3);
-            if (filled >= step * (1 - 1e-9))
+            // Part of the order fills, in hundredths of a lot; one too small to part fills whole.
+            const double filled = LotsDown(volume * FPlay.FillVolume);
+            if (filled > 0)
                 volume = filled;
         }
         p.Volume = volume;
@@ -903,9 +907,8 @@ uint8_t TDemoPeer::Trading(TContext& C) {
             TDemoOrder& placed = C.Data.AddOrder(*a, o);
             if (FPlay.HalfFillPending) {
                 // Half of it fills at once, as a fill does: a position carrying the order's ID.
-                const double step = DemoVolumeStep(C.Data, *a, *s);
-                const double half = Round(std::floor(placed.Volume / 2 / step + 1e-9) * step, 3);
-                const bool whole = half < step * (1 - 1e-9);
+                const double half = LotsDown(placed.Volume / 2);
+                const bool whole = !(half > 0);
                 TDemoPosition p;
                 p.Symbol = placed.Symbol;
                 p.Type = placed.Kind == 100 || placed.Kind == 102 ? 105 : 104;
@@ -921,7 +924,7 @@ uint8_t TDemoPeer::Trading(TContext& C) {
                 if (whole) {
                     C.Data.RemoveOrder(*a, placed.ID);
                 } else {
-                    const double rest = Round(placed.Volume - half, 3);
+                    const double rest = Round(placed.Volume - half, 2);
                     if (inMoney)
                         placed.Amount = Round(placed.Amount * rest / placed.Volume, 2);
                     placed.Volume = rest;

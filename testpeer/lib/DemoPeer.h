@@ -99,13 +99,13 @@ struct TDemoPlay {
     int QueryProcessingMs = 1000;
     int DeferredListingGapMs = 1500;
     // A market order (1066, also at the manager's own price) fills this share of the volume asked,
-    // on the volume step (the account group's or the symbol's, the larger), at least one step: 0.5
-    // opens 0.05 lots of an order of 0.1. Outside (0, 1) the whole volume fills.
+    // cut down to hundredths of a lot: 0.5 opens 0.05 lots of an order of 0.1. An order too small
+    // to part (0.01 lot) fills whole, and so does every order outside (0, 1).
     double FillVolume = 1;
-    // A new pending order (1067) is placed and half of it (on the volume step) fills at once: the
-    // account lists the order with the rest of its volume (and amount) and a position of the
-    // filled half that carries the order's ID, at the order's price, pushed as a fill is (16, then
-    // 18). An order of one step fills whole: the order goes, its position stays.
+    // A new pending order (1067) is placed and half of it (cut down to hundredths of a lot) fills at
+    // once: the account lists the order with the rest of its volume (and amount) and a position of
+    // the filled half that carries the order's ID, at the order's price, pushed as a fill is (16,
+    // then 18). An order of 0.01 lot fills whole: the order goes, its position stays.
     bool HalfFillPending = false;
     // A market order (1066 that opens) is not carried out: the requester's link drops (both sockets,
     // no result) and another party opens on the account a position of the same symbol, side and

@@ -4,7 +4,6 @@
 #include <QLocale>
 #include <QRegularExpression>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -663,12 +662,6 @@ QString DemoValueText(const TParameter& Value) {
     default:
         return Value.Value.toString();
     }
-}
-
-double DemoVolumeStep(const TDemoDataSet& Data, const TDemoAccount& Account, const TDemoSymbol& Symbol) {
-    const TDemoGroup* g = Data.FindGroup(Account.GroupID);
-    const int step = g ? std::max(g->PositionStep, Symbol.MinimumLot) : -1;
-    return step >= 0 && step <= 6 ? cSteps[step] : 0.01;
 }
 
 bool DemoIsSecretValue(int Code, int Index) {

@@ -31,11 +31,6 @@ struct TDemoMalformed {
 std::optional<TDemoMalformed> DemoCheckRequest(const TBaseMessage& Request, const TDemoDataSet& Data,
                                                int ManagerID);
 
-// The volume step of an account's orders in a symbol, as the table holds volumes to it: the larger of
-// the account group's step and the symbol's minimum lot (0.01 when there is no group or the step is
-// unknown).
-double DemoVolumeStep(const TDemoDataSet& Data, const TDemoAccount& Account, const TDemoSymbol& Symbol);
-
 // A value as it was sent, for the log: dates as dates, texts quoted.
 QString DemoValueText(const TParameter& Value);
 
