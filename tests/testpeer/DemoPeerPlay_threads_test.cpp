@@ -654,6 +654,7 @@ TEST_F(DemoPeerPlay, AnAnswerInProcessAPartFillAndATwinShowOnTheWire) {
         bool Dropped;          // the requester's link drops
         bool Listed;           // the requester gets its listing (and a close's result)
         uint8_t Refuse = 0;    // refused as told with this result
+        bool OwnPrice = false; // a market order at the manager's own price
     };
     auto With = [](auto Set) {
         TDemoPlay P;
@@ -668,96 +669,43 @@ TEST_F(DemoPeerPlay, AnAnswerInProcessAPartFillAndATwinShowOnTheWire) {
             Set(P);
         });
     };
-    auto Nothing = [](TDemoPlay&) {};
+    const TDemoPlay Later = InProcess([](TDemoPlay&) {});
+    const TDemoPlay LaterListingFirst = InProcess([](TDemoPlay& P) { P.Listing = TDemoPlay::lsFirst; });
+    const TDemoPlay LaterDropAtResult = InProcess([](TDemoPlay& P) { P.DropBeforeResult = true; });
+    const TDemoPlay LaterDropAfterIt = InProcess([](TDemoPlay& P) { P.DropBeforeListing = true; });
+    const TDemoPlay LaterHalfVolume = InProcess([](TDemoPlay& P) { P.FillVolume = 0.5; });
+    const TDemoPlay LaterTwin = InProcess([](TDemoPlay& P) { P.TwinWhileDown = true; });
+    const TDemoPlay HalfVolume = With([](TDemoPlay& P) { P.FillVolume = 0.5; });
+    const TDemoPlay QuarterVolumeListedLast = With([](TDemoPlay& P) {
+        P.FillVolume = 0.25;
+        P.Listing = TDemoPlay::lsLast;
+    });
+    const TDemoPlay HalfFilledPending = With([](TDemoPlay& P) { P.HalfFillPending = true; });
+    const TDemoPlay TwinOnOrder = With([](TDemoPlay& P) { P.TwinWhileDown = true; });
     const std::vector<TAction> Windows = {acOpen,           acPending,     acClose,      acOption,
                                           acModifyPosition, acModifyOrder, acDeleteOrder};
+    // clang-format off
     const TCase Cases[] = {
-        {"query processing", InProcess(Nothing), Windows, rrQueryProcessing, 162, true, false, true},
-        {"query processing, refused",
-         InProcess(Nothing),
-         {acOpen, acDeleteOrder},
-         rrQueryProcessing,
-         169,
-         true,
-         false,
-         false,
-         169},
-        {"query processing, listing first",
-         InProcess([](TDemoPlay& P) { P.Listing = TDemoPlay::lsFirst; }),
-         {acPending, acClose},
-         rrQueryProcessing,
-         162,
-         true,
-         false,
+        {"query processing", Later, Windows, rrQueryProcessing, 162, true, false, true},
+        {"query processing, refused", Later, {acOpen, acDeleteOrder}, rrQueryProcessing, 169, true, false,
+         false, 169},
+        {"query processing, listing first", LaterListingFirst, {acPending, acClose}, rrQueryProcessing, 162,
+         true, false, true},
+        {"query processing, drop before result", LaterDropAtResult, {acOpen}, rrQueryProcessing, 162, false,
+         true, false},
+        {"query processing, drop before listing", LaterDropAfterIt, {acOption}, rrQueryProcessing, 162, true,
+         true, false},
+        {"query processing, part filled", LaterHalfVolume, {acOpen}, rrQueryProcessing, 162, true, false,
          true},
-        {"query processing, drop before result",
-         InProcess([](TDemoPlay& P) { P.DropBeforeResult = true; }),
-         {acOpen},
-         rrQueryProcessing,
-         162,
-         false,
-         true,
-         false},
-        {"query processing, drop before listing",
-         InProcess([](TDemoPlay& P) { P.DropBeforeListing = true; }),
-         {acOption},
-         rrQueryProcessing,
-         162,
-         true,
-         true,
-         false},
-        {"query processing, part filled",
-         InProcess([](TDemoPlay& P) { P.FillVolume = 0.5; }),
-         {acOpen},
-         rrQueryProcessing,
-         162,
-         true,
-         false,
+        {"query processing, a twin", LaterTwin, {acOpen}, rrQueryProcessing, -1, false, true, false},
+        {"part filled", HalfVolume, {acOpen}, rrSuccess, 162, false, false, true},
+        {"part filled, at the manager's price", HalfVolume, {acOpen}, rrSuccess, 162, false, false, true, 0,
          true},
-        {"query processing, a twin",
-         InProcess([](TDemoPlay& P) { P.TwinWhileDown = true; }),
-         {acOpen},
-         rrQueryProcessing,
-         -1,
-         false,
-         true,
-         false},
-        {"part filled",
-         With([](TDemoPlay& P) { P.FillVolume = 0.5; }),
-         {acOpen},
-         rrSuccess,
-         162,
-         false,
-         false,
-         true},
-        {"part filled, listing last",
-         With([](TDemoPlay& P) {
-             P.FillVolume = 0.25;
-             P.Listing = TDemoPlay::lsLast;
-         }),
-         {acOpen},
-         rrSuccess,
-         162,
-         false,
-         false,
-         true},
-        {"half filled pending",
-         With([](TDemoPlay& P) { P.HalfFillPending = true; }),
-         {acPending},
-         rrSuccess,
-         162,
-         false,
-         false,
-         true},
-        {"a twin while down",
-         With([](TDemoPlay& P) { P.TwinWhileDown = true; }),
-         {acOpen},
-         rrNoConnection,
-         -1,
-         false,
-         true,
-         false},
+        {"part filled, listing last", QuarterVolumeListedLast, {acOpen}, rrSuccess, 162, false, false, true},
+        {"half filled pending", HalfFilledPending, {acPending}, rrSuccess, 162, false, false, true},
+        {"a twin while down", TwinOnOrder, {acOpen}, rrNoConnection, -1, false, true, false},
     };
+    // clang-format on
     for (const TCase& C : Cases)
         for (const TAction Action : C.Actions) {
             const TListingLayout Layout = LayoutOf(Action);
@@ -775,8 +723,12 @@ TEST_F(DemoPeerPlay, AnAnswerInProcessAPartFillAndATwinShowOnTheWire) {
             const int DropsBefore = Disconnects.load();
             const qsizetype Mark = MessageCount();
             const qsizetype OtherMark = Other.Count();
+            const double OwnPrice = C.OwnPrice ? Peer->WithData([](TDemoDataSet& D) {
+                return std::round((D.FindSymbol(QStringLiteral("EURUSD"))->Ask + 0.001) * 1e5) / 1e5;
+            })
+                                               : -1;
             // A play that drops the link drops it after the 176 as well: wait for the drop then.
-            const TSeen Seen = Trade(Action, -1, C.Listed, C.Dropped);
+            const TSeen Seen = Trade(Action, OwnPrice, C.Listed, C.Dropped);
             ASSERT_TRUE(Seen.Wire.has_value());
             EXPECT_EQ(*Seen.Wire, WireOf(C.Result));
             if (!C.Dropped) {
@@ -863,6 +815,9 @@ TEST_F(DemoPeerPlay, AnAnswerInProcessAPartFillAndATwinShowOnTheWire) {
                 EXPECT_EQ(P.Symbol, QStringLiteral("EURUSD"));
                 EXPECT_EQ(P.Type, 105);
                 EXPECT_EQ(P.OrderID, 0);
+                if (C.OwnPrice) {
+                    EXPECT_DOUBLE_EQ(P.OpenPrice, OwnPrice);
+                }
                 const double Asked = 0.2;
                 EXPECT_NEAR(P.Volume, Twin ? Asked : Asked * C.Play.FillVolume, 1e-9);
                 if (Twin) {
