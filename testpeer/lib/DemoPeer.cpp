@@ -30,8 +30,11 @@
 // What it plays beyond that (record order, the requester's messages against the result, a late
 // result, a link lost before a trading request's result or before its listing, a listing of
 // positions answered as it stood before another party's position pushed first, the clocks of the
-// quotes and of the server time, the time message left out) is switched by TDemoPlay; Arrange,
-// Handle, QuoteOut and ServerTimeOut apply it.
+// quotes and of the server time, the time message left out, a trading request answered "Query
+// processing" and carried out later with a deferred result (43), a market order filled in part, a
+// pending order half filled at once, another party's position opened while the requester's link is
+// down) is switched by TDemoPlay; Arrange, Handle, CarryOutLater, Trading, QuoteOut and
+// ServerTimeOut apply it.
 // Every request is first held against the request table (DemoRequestRules.h): one that breaks it
 // is refused with the result the table gives (161 for a value missing, left over, of the wrong kind
 // or outside its set, or the protocol's own byte for a price, volume, password, group, step or
