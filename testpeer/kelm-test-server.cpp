@@ -21,7 +21,15 @@
 // link once a trading request was carried out, before its result; --drop-before-listing --listing-gap
 // after its result, instead of its listing (and a close's result 78); --stale-listing SYMBOL,TYPE,VOLUME
 // answers a listing of positions (2014) as it stood before another party's position of that symbol, type (105
-// buy, 104 sell) and volume, opened on the account and pushed first.
+// buy, 104 sell) and volume, opened on the account and pushed first. --query-processing [MS] answers a
+// trading window's request (1066, 1067, 1039, 1125, 2008, 2009, 2060) "Query processing" (176), carries it
+// out MS later (1000 ms by default) and pushes the requester the deferred result 43 (the result byte and
+// the request's code; with --refuse of the code, the refusal) and its messages --deferred-listing-gap MS
+// after the 43 (1500 ms by default); --fill-volume FRACTION fills that share of a market order's volume
+// (0.5: 0.05 lots of 0.1); --half-fill-pending fills half of a new pending order at once (a position
+// carrying the order's ID, the order listed with the rest); --twin-while-down drops the requester's link on
+// a market order without carrying it out and opens another party's position of the same symbol, side and
+// volume on the account.
 
 #include "model/Quote.h"
 #include "platform/NumericLocale.h"
@@ -53,7 +61,9 @@ int Usage(const char* Program) {
         "       [--reverse-records] [--listing first|last] [--listing-gap MS] [--answer-late MS]\n"
         "       [--positions-before-close] [--quote-clock SECONDS] [--time-clock SECONDS]\n"
         "       [--no-time-message] [--drop-before-result] [--drop-before-listing]\n"
-        "       [--stale-listing SYMBOL,TYPE,VOLUME]]\n",
+        "       [--stale-listing SYMBOL,TYPE,VOLUME] [--query-processing [MS]]\n"
+        "       [--deferred-listing-gap MS] [--fill-volume FRACTION] [--half-fill-pending]\n"
+        "       [--twin-while-down]]\n",
         Program);
     return 2;
 }
@@ -93,6 +103,16 @@ bool StaleListing(const char* Text, TDemoPlay::TStaleListing& Value) {
     if (!typeRead || (type != 104 && type != 105) || !volumeRead || !(volume > 0) || volume > 1000)
         return false;
     Value = {true, parts[0].trimmed(), type, volume};
+    return true;
+}
+
+// A share of a volume: above 0 and below 1.
+bool Fraction(const char* Text, double& Value) {
+    bool read = false;
+    const double v = QString::fromLocal8Bit(Text).toDouble(&read);
+    if (!read || !(v > 0) || !(v < 1))
+        return false;
+    Value = v;
     return true;
 }
 
@@ -186,6 +206,29 @@ int main(int argc, char** argv) {
             if (!StaleListing(argv[++i], play.StaleListing))
                 return Usage(argv[0]);
             played = true;
+        } else if (std::strcmp(argv[i], "--query-processing") == 0) {
+            // The time is optional: a following argument that is no switch must be one.
+            if (hasValue && std::strncmp(argv[i + 1], "--", 2) != 0) {
+                const long ms = Number(argv[++i]);
+                if (ms < 0 || ms > 600000)
+                    return Usage(argv[0]);
+                play.QueryProcessingMs = int(ms);
+            }
+            play.QueryProcessing = played = true;
+        } else if (std::strcmp(argv[i], "--deferred-listing-gap") == 0 && hasValue) {
+            const long ms = Number(argv[++i]);
+            if (ms < 0 || ms > 600000)
+                return Usage(argv[0]);
+            play.DeferredListingGapMs = int(ms);
+            played = true;
+        } else if (std::strcmp(argv[i], "--fill-volume") == 0 && hasValue) {
+            if (!Fraction(argv[++i], play.FillVolume))
+                return Usage(argv[0]);
+            played = true;
+        } else if (std::strcmp(argv[i], "--half-fill-pending") == 0) {
+            play.HalfFillPending = played = true;
+        } else if (std::strcmp(argv[i], "--twin-while-down") == 0) {
+            play.TwinWhileDown = played = true;
         } else
             return Usage(argv[0]);
     }

@@ -30,8 +30,11 @@
 // What it plays beyond that (record order, the requester's messages against the result, a late
 // result, a link lost before a trading request's result or before its listing, a listing of
 // positions answered as it stood before another party's position pushed first, the clocks of the
-// quotes and of the server time, the time message left out) is switched by TDemoPlay; Arrange,
-// Handle, QuoteOut and ServerTimeOut apply it.
+// quotes and of the server time, the time message left out, a trading request answered "Query
+// processing" and carried out later with a deferred result (43), a market order filled in part, a
+// pending order half filled at once, another party's position opened while the requester's link is
+// down) is switched by TDemoPlay; Arrange, Handle, CarryOutLater, Trading, QuoteOut and
+// ServerTimeOut apply it.
 // Every request is first held against the request table (DemoRequestRules.h): one that breaks it
 // is refused with the result the table gives (161 for a value missing, left over, of the wrong kind
 // or outside its set, or the protocol's own byte for a price, volume, password, group, step or
@@ -90,6 +93,11 @@ std::vector<int> CountedIDs(const TBaseMessage& R, int K) {
 double Round(double V, int Digits) {
     const double f = std::pow(10.0, Digits);
     return std::round(V * f) / f;
+}
+
+// A volume cut down to hundredths of a lot, the finest a fill gives.
+double LotsDown(double Volume) {
+    return Round(std::floor(Volume * 100 + 1e-6) / 100, 2);
 }
 
 TValueBlock Values() {
@@ -195,6 +203,9 @@ struct TDemoPeer::TContext {
     TDemoManager LoadManager;
     bool LoadLocal = true, LoadReference = true;
     std::vector<QString> QuotesToPush;
+    // For the log: a request that got no result (it was not carried out), and why.
+    bool NoResult = false;
+    QString LogNote;
 
     int Code() const { return R.MessageCode; }
     bool Has(TDemoRight Right) const { return Manager && Manager->Has(Right); }
@@ -424,6 +435,11 @@ void TDemoPeer::Log(const TBaseMessage& Request, uint8_t Result, const char* Not
 }
 
 void TDemoPeer::Log(const TBaseMessage& Request, uint8_t Result, const QString& Note) {
+    LogLine(QString(), Request, QString::number(Result), Note);
+}
+
+void TDemoPeer::LogLine(const QString& Head, const TBaseMessage& Request, const QString& Result,
+                        const QString& Note) {
     std::lock_guard<std::mutex> guard(FLogLock);
     if (!FLogFile)
         return;
@@ -431,7 +447,8 @@ void TDemoPeer::Log(const TBaseMessage& Request, uint8_t Result, const QString& 
     for (qsizetype i = 0; i < Request.ListParameters.size(); ++i)
         values << (DemoIsSecretValue(Request.MessageCode, int(i)) ? QStringLiteral("***")
                                                                    : DemoValueText(Request.ListParameters[i]));
-    const QByteArray line = QStringLiteral("%1 [%2] -> %3%4\n")
+    const QByteArray line = QStringLiteral("%1%2 [%3] -> %4%5\n")
+                                .arg(Head.isEmpty() ? QString() : Head + QLatin1Char(' '))
                                 .arg(Request.MessageCode)
                                 .arg(values.join(QStringLiteral(", ")))
                                 .arg(Result)
@@ -464,10 +481,15 @@ QString TDemoPeer::Malformed(const TBaseMessage& Request, int Index, const QStri
 
 TPeerReply TDemoPeer::Handle(TPeerSession& Session, const TBaseMessage& Request) {
     std::unique_lock<std::mutex> guard(FLock);
+    const bool deferred = FPlay.QueryProcessing && DeferredRequest(Request.MessageCode);
     int delayMs = 0;
+    // A refusal as told of a request in the server's hands comes later, as its deferred result.
+    std::optional<uint8_t> refusal;
     if (const std::optional<TRequestRule> rule = TakeRule(Request.MessageCode);
         rule && rule->DelayMs > 0 && !rule->Refuse) {
         delayMs = rule->DelayMs;
+    } else if (rule && deferred && rule->Refuse && rule->DelayMs == 0) {
+        refusal = rule->Result;
     } else if (rule) {
         guard.unlock();
         TPeerReply reply;
@@ -488,6 +510,28 @@ TPeerReply TDemoPeer::Handle(TPeerSession& Session, const TBaseMessage& Request)
         return reply;
     }
     TContext c(*this, Session, Request, state, FData.FindManager(state.ManagerID), FData);
+    if (deferred && c.Manager) {
+        // "Query processing": the request is in the server's hands, its result comes as message 43.
+        c.Reply.Result = 176;
+        c.Reply.ResultDelayMs = std::max(delayMs, FPlay.AnswerLateMs);
+        std::shared_ptr<const TBaseMessage> copy(Request.CopyMessage());
+        const int carryOutMs = FPlay.QueryProcessingMs;
+        c.Reply.Then = [this, self = Shared(&Session), copy, refusal, carryOutMs] {
+            if (self)
+                CarryOutLater(self, copy, refusal, carryOutMs);
+        };
+        guard.unlock();
+        Log(Request, 176, "(query processing)");
+        return c.Reply;
+    }
+    if (refusal) {
+        // Not logged in: refused at once, as any request before a login.
+        guard.unlock();
+        TPeerReply reply;
+        reply.Result = *refusal;
+        Log(Request, *refusal, "(refused as told)");
+        return reply;
+    }
     uint8_t result = cUnknownRequest;
     try {
         if (Request.MessageCode == 2001) {
@@ -530,7 +574,10 @@ TPeerReply TDemoPeer::Handle(TPeerSession& Session, const TBaseMessage& Request)
         }
     }
     guard.unlock();
-    Log(Request, result);
+    if (c.NoResult)
+        LogLine(QString(), Request, QStringLiteral("none"), c.LogNote);
+    else
+        Log(Request, result, c.LogNote);
     for (auto& [session, frame] : c.Outbox)
         session->Push(frame);
     PushOutbox(twin);
@@ -578,6 +625,106 @@ bool TDemoPeer::TradingRequest(int Code) {
     default:
         return false;
     }
+}
+
+bool TDemoPeer::DeferredRequest(int Code) {
+    switch (Code) {
+    case 1066:
+    case 1067:
+    case 1039:
+    case 1125:
+    case 2008:
+    case 2009:
+    case 2060:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TDemoPeer::StartWorker(std::function<void()> Job) {
+    std::lock_guard<std::mutex> guard(FWorkerLock);
+    std::erase_if(FLoaders, [](TWorker& W) {
+        if (!W.Done->load())
+            return false;
+        W.Thread.join();
+        return true;
+    });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    FLoaders.push_back({std::thread([Job = std::move(Job), done] {
+                            Job();
+                            done->store(true);
+                        }),
+                        done});
+}
+
+bool TDemoPeer::Sleep(int Ms) {
+    std::unique_lock<std::mutex> lock(FLock);
+    return !FWake.wait_for(lock, std::chrono::milliseconds(std::max(0, Ms)), [this] { return FStopping; });
+}
+
+void TDemoPeer::CarryOutLater(const TPeerSessionPtr& Session, std::shared_ptr<const TBaseMessage> Request,
+                              std::optional<uint8_t> Refusal, int DelayMs) {
+    StartWorker([this, Session, Request = std::move(Request), Refusal, DelayMs] {
+        if (!Sleep(DelayMs))
+            return;
+        std::unique_lock<std::mutex> guard(FLock);
+        TSessionState& state = FStates[Session.get()];
+        TContext c(*this, *Session, *Request, state, FData.FindManager(state.ManagerID), FData);
+        uint8_t result = cForbidden;
+        if (Refusal) {
+            result = *Refusal;
+            c.LogNote = QStringLiteral("(refused as told)");
+        } else if (c.Manager) {
+            try {
+                result = Dispatch(c);
+            } catch (const std::exception&) {
+                result = 160;
+            }
+        }
+        if (result != cSuccess) {
+            c.Reply.Pushes.clear();
+            c.Outbox.clear();
+        }
+        const TDemoPlay play = FPlay;
+        // Where the 43 would go the link drops (the twin's play drops it in any case); or it drops
+        // after the 43, in place of the requester's messages.
+        const bool dropAtResult = c.Reply.CloseLink || (result == cSuccess && play.DropBeforeResult);
+        const bool dropAfterResult = !dropAtResult && result == cSuccess && play.DropBeforeListing;
+        if (dropAtResult || dropAfterResult)
+            state.Dropped = true;
+        const bool listingFirst = play.Listing == TDemoPlay::lsFirst && !c.Reply.Pushes.isEmpty();
+        TValueBlock deferred;
+        deferred.Byte(result);
+        deferred.Int32(Request->MessageCode);
+        const TDemoMessage m43 = MakeMessage(43, deferred);
+        const QByteArray resultFrame = Session->BlockFrame(m43.Code, m43.Block);
+        guard.unlock();
+        LogLine(QStringLiteral("deferred"), *Request,
+                c.NoResult ? QStringLiteral("none") : QString::number(result), c.LogNote);
+        for (auto& [session, frame] : c.Outbox)
+            session->Push(frame);
+        auto pushOwn = [&] {
+            for (const QByteArray& frame : c.Reply.Pushes)
+                Session->Push(frame);
+        };
+        if (dropAtResult) {
+            Session->Close();
+            return;
+        }
+        if (listingFirst) {
+            pushOwn();
+            if (!Sleep(play.ListingGapMs))
+                return;
+        }
+        Session->Push(resultFrame);
+        if ((listingFirst && !dropAfterResult) || !Sleep(play.DeferredListingGapMs))
+            return;
+        if (dropAfterResult)
+            Session->Close();
+        else
+            pushOwn();
+    });
 }
 
 uint8_t TDemoPeer::Trading(TContext& C) {
@@ -685,6 +832,24 @@ uint8_t TDemoPeer::Trading(TContext& C) {
             if (volume < 0.01)
                 return 182;
         }
+        if (FPlay.TwinWhileDown) {
+            // Not carried out: the link goes first, so the twin reaches every other session only.
+            C.State.Dropped = true;
+            C.Reply.SendResult = false;
+            C.Reply.CloseLink = true;
+            const int twin = OpenElsewhere(*a, *s, p.Type, volume, false, C.Outbox);
+            FTwinsWhileDown.push_back(twin);
+            C.NoResult = true;
+            C.LogNote = QStringLiteral("(link dropped, not carried out; another party's position %1 opened)")
+                            .arg(twin);
+            return cSuccess;
+        }
+        if (FPlay.FillVolume > 0 && FPlay.FillVolume < 1) {
+            // Part of the order fills, in hundredths of a lot; one too small to part fills whole.
+            const double filled = LotsDown(volume * FPlay.FillVolume);
+            if (filled > 0)
+                volume = filled;
+        }
         p.Volume = volume;
         p.OpenDate = NowAsDateTime();
         p.TP = D(R, 7);
@@ -742,7 +907,34 @@ uint8_t TDemoPeer::Trading(TContext& C) {
             o.SL = D(R, 6);
             o.Label = S(R, 7);
             o.OpenDate = NowAsDateTime();
-            C.Data.AddOrder(*a, o);
+            TDemoOrder& placed = C.Data.AddOrder(*a, o);
+            if (FPlay.HalfFillPending) {
+                // Half of it fills at once, as a fill does: a position carrying the order's ID.
+                const double half = LotsDown(placed.Volume / 2);
+                const bool whole = !(half > 0);
+                TDemoPosition p;
+                p.Symbol = placed.Symbol;
+                p.Type = placed.Kind == 100 || placed.Kind == 102 ? 105 : 104;
+                p.Volume = whole ? placed.Volume : half;
+                p.OpenPrice = placed.Price;
+                p.OpenDate = NowAsDateTime();
+                p.TP = placed.TP;
+                p.SL = placed.SL;
+                p.Label = placed.Label;
+                p.OrderID = placed.ID;
+                p.OpenContractSize = s->ContractSize;
+                p.Commission = -s->Commission * p.Volume;
+                if (whole) {
+                    C.Data.RemoveOrder(*a, placed.ID);
+                } else {
+                    const double rest = Round(placed.Volume - half, 2);
+                    if (inMoney)
+                        placed.Amount = Round(placed.Amount * rest / placed.Volume, 2);
+                    placed.Volume = rest;
+                }
+                C.Data.AddPosition(*a, p);
+                C.AccountChanged(*a);
+            }
         } else {
             const int orderID = I(R, 1);
             auto it = std::find_if(a->Orders.begin(), a->Orders.end(),
@@ -2616,6 +2808,23 @@ void TDemoPeer::QuoteLoop() {
         SettleExpiredOptions();
         guard.lock();
     }
+}
+
+QList<int> LoggedDeferredResults(const QString& LogFile, int Code) {
+    QList<int> Found;
+    QFile File(LogFile);
+    if (!File.open(QIODevice::ReadOnly | QIODevice::Text))
+        return Found;
+    const QString Head = QStringLiteral("deferred %1 [").arg(Code);
+    for (const QString& Line : QString::fromUtf8(File.readAll()).split(QLatin1Char('\n')))
+        if (Line.startsWith(Head)) {
+            // What follows the values' closing bracket: " -> RESULT" and the note.
+            const QString Outcome = Line.mid(Line.lastIndexOf(QStringLiteral("] -> ")) + 5);
+            bool Number = false;
+            const int Result = Outcome.section(QLatin1Char(' '), 0, 0).toInt(&Number);
+            Found << (Number ? Result : -1);
+        }
+    return Found;
 }
 
 QList<QStringList> LoggedRequests(const QString& LogFile, int Code) {

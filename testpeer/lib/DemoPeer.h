@@ -85,6 +85,33 @@ struct TDemoPlay {
         double Volume = 0;
     };
     TStaleListing StaleListing;
+    // "Query processing": a request of the trading windows (1066, 1067, 1039, 1125, 2008, 2009,
+    // 2060) is answered with result 176 and nothing else. QueryProcessingMs after that result went,
+    // the peer carries it out (every other session that sees the account gets its messages then)
+    // and pushes the requester the deferred result, message 43 (value 0 the result byte, value 1
+    // the request's code), and its own messages (the listing 16, 18 or 112, a close's result 78)
+    // DeferredListingGapMs after the 43. A request refused as told (RefuseRequests) gets the 176
+    // all the same and its refusal as the 43, carried out never. The other plays act on the
+    // deferred part: DropBeforeResult drops the link where the 43 would go, DropBeforeListing
+    // DeferredListingGapMs after it instead of the messages; Listing first sends the messages when
+    // the request is carried out and the 43 ListingGapMs later; AnswerLateMs delays the 176.
+    bool QueryProcessing = false;
+    int QueryProcessingMs = 1000;
+    int DeferredListingGapMs = 1500;
+    // A market order (1066, also at the manager's own price) fills this share of the volume asked,
+    // cut down to hundredths of a lot: 0.5 opens 0.05 lots of an order of 0.1. An order too small
+    // to part (0.01 lot) fills whole, and so does every order outside (0, 1).
+    double FillVolume = 1;
+    // A new pending order (1067) is placed and half of it (cut down to hundredths of a lot) fills at
+    // once: the account lists the order with the rest of its volume (and amount) and a position of
+    // the filled half that carries the order's ID, at the order's price, pushed as a fill is (16,
+    // then 18). An order of 0.01 lot fills whole: the order goes, its position stays.
+    bool HalfFillPending = false;
+    // A market order (1066 that opens) is not carried out: the requester's link drops (both sockets,
+    // no result) and another party opens on the account a position of the same symbol, side and
+    // volume (the lots of a group that trades in money) at the market, pushed (16, then 18) to
+    // every other session that sees the account; a reload after the reconnect lists it.
+    bool TwinWhileDown = false;
 };
 
 class TDemoPeer {
@@ -175,6 +202,8 @@ public:
                               bool ForCopyTrading = false);
     // The IDs of the positions StaleListing opened, oldest first. Any thread.
     std::vector<int> StaleListingTwins();
+    // The IDs of the positions TwinWhileDown opened, oldest first. Any thread.
+    std::vector<int> TwinsWhileDown();
     // Settles the option positions whose expiry has come by the peer's clock, at the symbol's bid
     // (DemoPeer_Orders.cpp): each becomes a closed option deal, and every session that sees the
     // account gets its option positions (message 112, with its sums) and its option deals (113).
@@ -216,6 +245,16 @@ private:
     uint8_t Trading(TContext& C);
     // The requests Trading serves: their replies are arranged by the play.
     static bool TradingRequest(int Code);
+    // The requests of the trading windows, which QueryProcessing defers.
+    static bool DeferredRequest(int Code);
+    // Carries out a request answered "Query processing" DelayMs from now, or refuses it with
+    // Refusal, and sends the requester its deferred result and messages as the play says.
+    void CarryOutLater(const TPeerSessionPtr& Session, std::shared_ptr<const TBaseMessage> Request,
+                       std::optional<uint8_t> Refusal, int DelayMs);
+    // Runs Job on a thread of its own, joined at Stop.
+    void StartWorker(std::function<void()> Job);
+    // Waits Ms; false when the peer stops meanwhile.
+    bool Sleep(int Ms);
     uint8_t Accounts(TContext& C);
     uint8_t Administration(TContext& C);
     uint8_t References(TContext& C);
@@ -235,6 +274,10 @@ private:
 
     void Log(const TBaseMessage& Request, uint8_t Result, const char* Note = nullptr);
     void Log(const TBaseMessage& Request, uint8_t Result, const QString& Note);
+    // One line: Head (empty, or "deferred" for a request carried out after its "Query processing"),
+    // the request's code and values, what it got ("none": no result) and the note.
+    void LogLine(const QString& Head, const TBaseMessage& Request, const QString& Result,
+                 const QString& Note);
     // Counts a malformed request, reports it to the tests' check and gives its log note.
     QString Malformed(const TBaseMessage& Request, int Index, const QString& Rule);
     TPeerSessionPtr Shared(TPeerSession* Session);
@@ -257,6 +300,7 @@ private:
     std::map<int, TRequestRule> FRules;
     TDemoPlay FPlay;
     std::vector<int> FStaleListingTwins;
+    std::vector<int> FTwinsWhileDown;
     std::mt19937 FQuoteRandom;
     int FQuoteIntervalMs = 250;
     std::function<void(const QList<TKELMQuote>&)> FQuoteSink;
@@ -276,3 +320,6 @@ private:
 
 // The values of the requests of Code a log of SetLogFile holds, oldest first.
 QList<QStringList> LoggedRequests(const QString& LogFile, int Code);
+// The results of the requests of Code that a log of SetLogFile shows carried out (or refused) after
+// their "Query processing" (176), oldest first: one per request the peer took in hand.
+QList<int> LoggedDeferredResults(const QString& LogFile, int Code);

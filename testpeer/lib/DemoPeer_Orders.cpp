@@ -115,6 +115,11 @@ std::vector<int> TDemoPeer::StaleListingTwins() {
     return FStaleListingTwins;
 }
 
+std::vector<int> TDemoPeer::TwinsWhileDown() {
+    std::lock_guard<std::mutex> guard(FLock);
+    return FTwinsWhileDown;
+}
+
 namespace {
 
 // Whether an option ends in the money at Price (the types' and directions' rules; prices within a

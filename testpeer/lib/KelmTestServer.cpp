@@ -532,10 +532,14 @@ void TKelmTestServer::ServeQuery(const TPeerSessionPtr& Session) {
             Pause(reply.PushDelayMs);
         if (reply.CloseLink) {
             Session->Close();
+            if (reply.Then)
+                reply.Then();
             return;
         }
         if (!reply.PushesFirst)
             push();
+        if (reply.Then)
+            reply.Then();
     }
 }
 

@@ -42,6 +42,9 @@ struct TPeerReply {
     // after where the result would go), in place of the pushes that would follow them: a server or
     // network that goes away.
     bool CloseLink = false;
+    // Runs on the serving thread once all of the above went (or the link dropped): what follows a
+    // reply, never ahead of it.
+    std::function<void()> Then;
 };
 
 // The RSA key pair of the handshake: a 128-bit modulus.

@@ -15,6 +15,9 @@
 #include "model/Unit_QueryTypes.h"
 #include "model/Unit_QueryTypes_Options.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,7 +34,41 @@ using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
 // The request a case sends, and the listing of the account that follows it (or that it asks for).
-enum TAction { acOpen, acClose, acPending, acOption, acListPositions, acListOrders };
+enum TAction {
+    acOpen,
+    acClose,
+    acPending,
+    acOption,
+    acListPositions,
+    acListOrders,
+    acModifyPosition,
+    acModifyOrder,
+    acDeleteOrder
+};
+
+int CodeOf(TAction Action) {
+    switch (Action) {
+    case acOpen:
+        return 1066;
+    case acClose:
+        return 1039;
+    case acPending:
+        return 1067;
+    case acOption:
+        return 2060;
+    case acListPositions:
+        return 2014;
+    case acListOrders:
+        return 2015;
+    case acModifyPosition:
+        return 1125;
+    case acModifyOrder:
+        return 2008;
+    case acDeleteOrder:
+        return 2009;
+    }
+    return 0;
+}
 
 struct TListingLayout {
     int Code;
@@ -43,6 +80,8 @@ TListingLayout LayoutOf(TAction Action) {
     switch (Action) {
     case acPending:
     case acListOrders:
+    case acModifyOrder:
+    case acDeleteOrder:
         return {18, 2, 11};
     case acOption:
         return {112, 4, 14};
@@ -163,8 +202,10 @@ protected:
     }
 
     void Send(TAction Action, TRequestAnswerHandler H, double ManagerPrice = -1) {
-        const TDemoPosition First =
-            Peer->WithData([&](TDemoDataSet& D) { return D.FindAccount(Account)->Positions.front(); });
+        const auto [First, FirstOrder] = Peer->WithData([&](TDemoDataSet& D) {
+            const TDemoAccount& A = *D.FindAccount(Account);
+            return std::pair{A.Positions.front(), A.Orders.empty() ? TDemoOrder{} : A.Orders.front()};
+        });
         switch (Action) {
         case acOpen: {
             Unit_QueryTypes::TOpenPositionParams P;
@@ -172,9 +213,31 @@ protected:
             P.SymbolName = QStringLiteral("EURUSD");
             P.Volume = 0.2;
             P.OperationType = 105;
-            Link->OpenPosition(P, H);
+            if (ManagerPrice > 0)
+                P.Price = ManagerPrice;
+            Link->OpenPosition(P, H, mptHigh, 1, false, QString(), false, ManagerPrice > 0);
             break;
         }
+        case acModifyPosition:
+            // A take-profit well above the market; the rest as the position stands.
+            Link->Broker_ChangePosition(First.ID, Account, std::round(First.OpenPrice * 1.2 * 1e5) / 1e5, 0,
+                                        H, mptHigh, 1, First.Volume, First.OpenPrice, First.OpenDate,
+                                        First.Commission, First.Swap, false);
+            break;
+        case acModifyOrder: {
+            Unit_QueryTypes::TPendingOrderParams P;
+            P.TraderID = Account;
+            P.OrderType = quint8(FirstOrder.Kind);
+            P.OperationType = 105;
+            P.SymbolName = FirstOrder.Symbol;
+            P.Volume = 0.4;
+            P.Price = std::round((FirstOrder.Price - 0.001) * 1e5) / 1e5;
+            Link->ChangePendingOrder(FirstOrder.ID, P, H);
+            break;
+        }
+        case acDeleteOrder:
+            Link->DeleteDelayedOrder(Account, FirstOrder.ID, H);
+            break;
         case acClose:
             Link->ClosePosition(Account, First.ID, First.Volume, First.Symbol, quint8(First.Type),
                                 ManagerPrice > 0 ? ManagerPrice : 0, 0, 0, 0, H, mptHigh, 1, false, QString(),
@@ -311,7 +374,41 @@ protected:
             IDs << Listing.Values[K].toInt();
         return IDs;
     }
+
+    // The account's positions, orders and option positions as the peer holds them: what a request
+    // carried out changes.
+    QString Records() {
+        return Peer->WithData([&](TDemoDataSet& D) {
+            const TDemoAccount& A = *D.FindAccount(Account);
+            QStringList Out;
+            for (const TDemoPosition& P : A.Positions)
+                Out << QStringLiteral("p%1 %2 %3 %4 %5")
+                           .arg(P.ID)
+                           .arg(P.Symbol)
+                           .arg(P.Type)
+                           .arg(P.Volume)
+                           .arg(P.TP);
+            for (const TDemoOrder& O : A.Orders)
+                Out << QStringLiteral("o%1 %2 %3 %4").arg(O.ID).arg(O.Symbol).arg(O.Volume).arg(O.Price);
+            for (const TDemoOptionPosition& O : A.OptionPositions)
+                Out << QStringLiteral("x%1").arg(O.ID);
+            return Out.join(u';');
+        });
+    }
 };
+
+// What the peer's log says became of the last request of the code: the text after its values.
+QString LastOutcome(const QString& LogFile, int Code) {
+    QFile File(LogFile);
+    if (!File.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    QString Found;
+    const QString Head = QString::number(Code) + QStringLiteral(" [");
+    for (const QString& Line : QString::fromUtf8(File.readAll()).split(QLatin1Char('\n')))
+        if (Line.startsWith(Head))
+            Found = Line.mid(Line.lastIndexOf(QStringLiteral("] -> ")) + 5);
+    return Found;
+}
 
 long long Ms(steady_clock::duration D) {
     return std::chrono::duration_cast<milliseconds>(D).count();
@@ -530,6 +627,278 @@ TEST_F(DemoPeerPlay, ALostLinkAndAStaleListingShowOnTheWire) {
                 LoginAndLoad();
             }
         }
+}
+
+// What else a server may answer a trading request, each alone and with the plays before: "Query
+// processing" (176) at once and the request carried out later, with its deferred result (43: the
+// result byte, then the request's code) and the requester's listing after it, or a refusal as that
+// result; a market order filled at part of its volume, also at the manager's own price; a pending
+// order half filled at once; and a market order whose link drops without it being carried out while
+// another party opens its twin. Each row: what the request's handler gets, the 43 or none, the
+// listing after it or none, the link dropped or kept, the change made once or not at all in the
+// peer's data and log (one request, one outcome), and the account's other session told.
+TEST_F(DemoPeerPlay, AnAnswerInProcessAPartFillAndATwinShowOnTheWire) {
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString Log = Dir.filePath(QStringLiteral("peer.log"));
+    ASSERT_TRUE(Peer->SetLogFile(Log));
+    TOtherSession Other(Peer->Port());
+    ASSERT_EQ(Other.Login(), rrSuccess);
+    struct TCase {
+        const char* Name;
+        TDemoPlay Play;
+        std::vector<TAction> Actions;
+        TRequestResult Result; // handed to the request's handler (no connection: the link dropped)
+        int Outcome;           // the result the peer's log gives the request (-1: none, not carried out)
+        bool Sent43;           // the requester gets message 43 with that result
+        bool Dropped;          // the requester's link drops
+        bool Listed;           // the requester gets its listing (and a close's result)
+        uint8_t Refuse = 0;    // refused as told with this result
+        bool OwnPrice = false; // a market order at the manager's own price
+    };
+    auto With = [](auto Set) {
+        TDemoPlay P;
+        P.QueryProcessingMs = 400;
+        P.DeferredListingGapMs = 600;
+        Set(P);
+        return P;
+    };
+    auto InProcess = [&](auto Set) {
+        return With([&](TDemoPlay& P) {
+            P.QueryProcessing = true;
+            Set(P);
+        });
+    };
+    const TDemoPlay Later = InProcess([](TDemoPlay&) {});
+    const TDemoPlay LaterListingFirst = InProcess([](TDemoPlay& P) { P.Listing = TDemoPlay::lsFirst; });
+    const TDemoPlay LaterDropAtResult = InProcess([](TDemoPlay& P) { P.DropBeforeResult = true; });
+    const TDemoPlay LaterDropAfterIt = InProcess([](TDemoPlay& P) { P.DropBeforeListing = true; });
+    const TDemoPlay LaterHalfVolume = InProcess([](TDemoPlay& P) { P.FillVolume = 0.5; });
+    const TDemoPlay LaterTwin = InProcess([](TDemoPlay& P) { P.TwinWhileDown = true; });
+    const TDemoPlay HalfVolume = With([](TDemoPlay& P) { P.FillVolume = 0.5; });
+    const TDemoPlay QuarterVolumeListedLast = With([](TDemoPlay& P) {
+        P.FillVolume = 0.25;
+        P.Listing = TDemoPlay::lsLast;
+    });
+    const TDemoPlay HalfFilledPending = With([](TDemoPlay& P) { P.HalfFillPending = true; });
+    const TDemoPlay TwinOnOrder = With([](TDemoPlay& P) { P.TwinWhileDown = true; });
+    const std::vector<TAction> Windows = {acOpen,           acPending,     acClose,      acOption,
+                                          acModifyPosition, acModifyOrder, acDeleteOrder};
+    // clang-format off
+    const TCase Cases[] = {
+        {"query processing", Later, Windows, rrQueryProcessing, 162, true, false, true},
+        {"query processing, refused", Later, {acOpen, acDeleteOrder}, rrQueryProcessing, 169, true, false,
+         false, 169},
+        {"query processing, listing first", LaterListingFirst, {acPending, acClose}, rrQueryProcessing, 162,
+         true, false, true},
+        {"query processing, drop before result", LaterDropAtResult, {acOpen}, rrQueryProcessing, 162, false,
+         true, false},
+        {"query processing, drop before listing", LaterDropAfterIt, {acOption}, rrQueryProcessing, 162, true,
+         true, false},
+        {"query processing, part filled", LaterHalfVolume, {acOpen}, rrQueryProcessing, 162, true, false,
+         true},
+        {"query processing, a twin", LaterTwin, {acOpen}, rrQueryProcessing, -1, false, true, false},
+        {"part filled", HalfVolume, {acOpen}, rrSuccess, 162, false, false, true},
+        {"part filled, at the manager's price", HalfVolume, {acOpen}, rrSuccess, 162, false, false, true, 0,
+         true},
+        {"part filled, listing last", QuarterVolumeListedLast, {acOpen}, rrSuccess, 162, false, false, true},
+        {"half filled pending", HalfFilledPending, {acPending}, rrSuccess, 162, false, false, true},
+        {"a twin while down", TwinOnOrder, {acOpen}, rrNoConnection, -1, false, true, false},
+    };
+    // clang-format on
+    for (const TCase& C : Cases)
+        for (const TAction Action : C.Actions) {
+            const TListingLayout Layout = LayoutOf(Action);
+            const int Code = CodeOf(Action);
+            SCOPED_TRACE(std::string(C.Name) + " " + std::to_string(Code));
+            Peer->SetPlay(C.Play);
+            if (C.Refuse)
+                Peer->RefuseRequests(Code, C.Refuse, 1);
+            const QString RecordsBefore = Records();
+            const QList<int> PositionsBefore = Held(acOpen);
+            const QList<int> OrdersBefore = Held(acPending);
+            const std::size_t TwinsBefore = Peer->TwinsWhileDown().size();
+            const qsizetype LoggedBefore = LoggedRequests(Log, Code).size();
+            const QList<int> DeferredBefore = LoggedDeferredResults(Log, Code);
+            const int DropsBefore = Disconnects.load();
+            const qsizetype Mark = MessageCount();
+            const qsizetype OtherMark = Other.Count();
+            const double OwnPrice = C.OwnPrice ? Peer->WithData([](TDemoDataSet& D) {
+                return std::round((D.FindSymbol(QStringLiteral("EURUSD"))->Ask + 0.001) * 1e5) / 1e5;
+            })
+                                               : -1;
+            // A play that drops the link drops it after the 176 as well: wait for the drop then.
+            const TSeen Seen = Trade(Action, OwnPrice, C.Listed, C.Dropped);
+            ASSERT_TRUE(Seen.Wire.has_value());
+            EXPECT_EQ(*Seen.Wire, WireOf(C.Result));
+            if (!C.Dropped) {
+                EXPECT_EQ(Seen.Result, C.Result);
+            }
+            const bool Deferred = C.Play.QueryProcessing;
+            if (C.Sent43) {
+                ASSERT_TRUE(PumpUntil([&] { return !MessagesOf(43, Mark).isEmpty(); }))
+                    << "no deferred result";
+            }
+            if (Deferred) {
+                // What the peer did with the request is logged once it was done; the play's drop
+                // or its 43 comes after.
+                ASSERT_TRUE(PumpUntil(
+                    [&] { return LoggedDeferredResults(Log, Code).size() > DeferredBefore.size(); }));
+            }
+            const QList<TRecordedMessage> All = Messages();
+            qsizetype At43 = -1;
+            for (qsizetype I = Mark; I < All.size(); ++I)
+                if (All[I].Code == 43) {
+                    EXPECT_EQ(At43, -1) << "a second 43";
+                    At43 = I;
+                }
+            ASSERT_EQ(At43 >= 0, C.Sent43);
+            if (C.Sent43) {
+                const TRecordedMessage& M = All[At43];
+                ASSERT_EQ(M.Values.size(), 2);
+                EXPECT_EQ(M.Values[0].typeId(), QMetaType::UChar) << "the result goes as a byte";
+                EXPECT_EQ(M.Values[0].toInt(), C.Outcome);
+                EXPECT_EQ(M.Values[1].typeId(), QMetaType::Int);
+                EXPECT_EQ(M.Values[1].toInt(), Code);
+                EXPECT_GE(Ms(M.At - Seen.Sent), C.Play.QueryProcessingMs) << "carried out at once";
+            }
+            EXPECT_EQ(Disconnects.load() > DropsBefore, C.Dropped);
+            // Once the link dropped nothing more can come; a listing of a deferred request comes
+            // after its 43 by the gap (listing first: at the change, ahead of the 43).
+            qsizetype OwnListings = 0;
+            for (const TRecordedMessage& M : MessagesOf(Layout.Code, Mark))
+                OwnListings += M.Values.value(0).toInt() == Account ? 1 : 0;
+            EXPECT_EQ(OwnListings, C.Listed ? 1 : 0);
+            if (Action == acClose) {
+                EXPECT_EQ(MessagesOf(78, Mark).size(), C.Listed ? 1 : 0);
+            }
+            if (C.Listed && Deferred) {
+                ASSERT_TRUE(Seen.Listing.has_value());
+                if (C.Play.Listing == TDemoPlay::lsFirst) {
+                    EXPECT_LT(Seen.ListingIndex, At43);
+                } else {
+                    EXPECT_GT(Seen.ListingIndex, At43);
+                    EXPECT_GE(Ms(Seen.Listing->At - Seen.Sent),
+                              C.Play.QueryProcessingMs + C.Play.DeferredListingGapMs);
+                }
+            }
+
+            // One request in the log, and what became of it: carried out (162), refused as told,
+            // or not carried out at all.
+            EXPECT_EQ(LoggedRequests(Log, Code).size(), LoggedBefore + 1);
+            const QList<int> DeferredNow = LoggedDeferredResults(Log, Code);
+            if (Deferred) {
+                EXPECT_TRUE(LastOutcome(Log, Code).startsWith(QStringLiteral("176")));
+                EXPECT_EQ(DeferredNow, DeferredBefore + QList<int>{C.Outcome});
+            } else {
+                EXPECT_EQ(DeferredNow, DeferredBefore);
+                EXPECT_TRUE(LastOutcome(Log, Code).startsWith(C.Outcome < 0 ? QStringLiteral("none")
+                                                                            : QString::number(C.Outcome)))
+                    << LastOutcome(Log, Code).toStdString();
+            }
+            const bool Twin = C.Play.TwinWhileDown && Action == acOpen;
+            EXPECT_EQ(Records() != RecordsBefore, C.Outcome == 162 || Twin) << "changed, or not, as logged";
+            EXPECT_EQ(Peer->TwinsWhileDown().size(), TwinsBefore + (Twin ? 1 : 0));
+
+            // The new records: the volume filled, the half filled and its order's rest, the twin.
+            const QList<int> PositionsNow = Held(acOpen);
+            QList<TDemoPosition> NewPositions;
+            Peer->WithData([&](TDemoDataSet& D) {
+                for (const TDemoPosition& P : D.FindAccount(Account)->Positions)
+                    if (!PositionsBefore.contains(P.ID))
+                        NewPositions << P;
+                return 0;
+            });
+            if (Action == acOpen && (C.Outcome == 162 || Twin)) {
+                ASSERT_EQ(NewPositions.size(), 1) << "one position for one order";
+                const TDemoPosition& P = NewPositions[0];
+                EXPECT_EQ(P.Symbol, QStringLiteral("EURUSD"));
+                EXPECT_EQ(P.Type, 105);
+                EXPECT_EQ(P.OrderID, 0);
+                if (C.OwnPrice) {
+                    EXPECT_DOUBLE_EQ(P.OpenPrice, OwnPrice);
+                }
+                const double Asked = 0.2;
+                EXPECT_NEAR(P.Volume, Twin ? Asked : Asked * C.Play.FillVolume, 1e-9);
+                if (Twin) {
+                    EXPECT_EQ(Peer->TwinsWhileDown().back(), P.ID);
+                } else if (C.Listed) {
+                    // The listing carries the volume filled.
+                    ASSERT_TRUE(Seen.Listing.has_value());
+                    bool Listed = false;
+                    for (qsizetype K = Layout.Header; K + Layout.Record <= Seen.Listing->Values.size();
+                         K += Layout.Record)
+                        if (Seen.Listing->Values[K].toInt() == P.ID) {
+                            Listed = true;
+                            EXPECT_NEAR(Seen.Listing->Values[K + 2].toDouble(), P.Volume, 1e-9);
+                        }
+                    EXPECT_TRUE(Listed);
+                }
+            }
+            if (Action == acPending && C.Outcome == 162) {
+                const QList<int> OrdersNow = Held(acPending);
+                ASSERT_EQ(OrdersNow.size(), OrdersBefore.size() + 1);
+                const int Order = OrdersNow.back();
+                const double Rest = Peer->WithData([&](TDemoDataSet& D) {
+                    for (const TDemoOrder& O : D.FindAccount(Account)->Orders)
+                        if (O.ID == Order)
+                            return O.Volume;
+                    return 0.0;
+                });
+                if (C.Play.HalfFillPending) {
+                    ASSERT_EQ(NewPositions.size(), 1);
+                    EXPECT_EQ(NewPositions[0].OrderID, Order) << "the fill carries its order's ID";
+                    EXPECT_NEAR(NewPositions[0].Volume, 0.15, 1e-9);
+                    EXPECT_NEAR(Rest, 0.15, 1e-9);
+                    // Pushed as a fill is: the positions (with the order's ID, the record's last
+                    // value), then the orders.
+                    qsizetype At16 = -1;
+                    for (qsizetype I = Mark; I < All.size() && At16 < 0; ++I)
+                        if (All[I].Code == 16 && All[I].Values.value(0).toInt() == Account)
+                            At16 = I;
+                    ASSERT_GE(At16, 0);
+                    EXPECT_LT(At16, Seen.ListingIndex);
+                    const TRecordedMessage& L16 = All[At16];
+                    bool Carries = false;
+                    for (qsizetype K = 9; K + 15 <= L16.Values.size(); K += 15)
+                        Carries |= L16.Values[K].toInt() == NewPositions[0].ID &&
+                                   L16.Values[K + 14].toInt() == Order;
+                    EXPECT_TRUE(Carries);
+                } else {
+                    EXPECT_TRUE(NewPositions.isEmpty());
+                    EXPECT_NEAR(Rest, 0.3, 1e-9);
+                }
+            }
+
+            // The account's other session is told of the change (or of the twin) whatever
+            // became of the requester.
+            if (C.Outcome == 162 || Twin) {
+                const QList<int> Now = Held(Twin ? acOpen : Action);
+                EXPECT_TRUE(PumpUntil([&] {
+                    for (const TRecordedMessage& M : Other.Listings(Layout.Code, Account, OtherMark))
+                        if (ListedIDs(M, Layout) == Now)
+                            return true;
+                    return false;
+                })) << "the other session was not told";
+            }
+            if (C.Dropped) {
+                Link->Disconnect();
+                Link.reset();
+                Connect(Peer->Port());
+                LoginAndLoad();
+            }
+            if (Twin) {
+                // The listing a console reloads after the reconnect holds the twin.
+                const TRecordedAnswer Reloaded = Call(
+                    [&](TServerInterAction& L, TRequestAnswerHandler H) { L.GetClientAssets(Account, H); });
+                ASSERT_EQ(Reloaded.Result, rrSuccess);
+                ASSERT_TRUE(Reloaded.Answer.has_value());
+                EXPECT_EQ(ListedIDs(*Reloaded.Answer, Layout), PositionsNow);
+                EXPECT_TRUE(PositionsNow.contains(Peer->TwinsWhileDown().back()));
+            }
+            Peer->ServeRequests(Code);
+        }
+    Peer->SetPlay({});
 }
 
 // The quotes' times and the server's time each run ahead of the trade clock, or behind it, by the

@@ -19,7 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -80,8 +84,10 @@ TEST_F(DemoPeerTest, TheServerProgramTakesTheSameRulesFromItsCommandLine) {
 // Each switch of what the peer plays starts the program, alone and all together, and logs in: the
 // server's time, at login and asked for, runs on the clock the switches give, and comes at login
 // unless left out; a market order loses its link before its result or after it, and a listing of
-// positions comes after a position pushed first that it lacks, as the switches say; a value out of
-// its range is refused with the usage text.
+// positions comes after a position pushed first that it lacks, as the switches say; a market order
+// answered "Query processing" gets its deferred result (43) later, one filled in part lists the part,
+// a pending order half filled lists a position carrying its ID; a value out of its range is refused
+// with the usage text.
 TEST_F(DemoPeerTest, TheServerProgramStartsWithEachPlaySwitch) {
     enum TDrop { drNone, drBeforeResult, drBeforeListing };
     struct TCase {
@@ -90,6 +96,9 @@ TEST_F(DemoPeerTest, TheServerProgramStartsWithEachPlaySwitch) {
         bool TimeAtLogin = true;
         bool StaleListing = false; // a listing of positions lacks a position pushed before it
         TDrop Drop = drNone;       // a market order's link
+        bool InProcess = false;    // a market order gets 176, then 43 with its success
+        double Filled = 0;         // the volume a market order of 0.1 opens (0: not looked at)
+        bool HalfFilled = false;   // a pending order of 0.2 lists 0.1 and a position of 0.1 with its ID
     };
     const QList<TCase> Switches = {
         {{QStringLiteral("--reverse-records")}},
@@ -118,6 +127,21 @@ TEST_F(DemoPeerTest, TheServerProgramStartsWithEachPlaySwitch) {
         {{QStringLiteral("--drop-before-result")}, 0, true, false, drBeforeResult},
         {{QStringLiteral("--drop-before-listing")}, 0, true, false, drBeforeListing},
         {{QStringLiteral("--stale-listing"), QStringLiteral("AUDUSD,105,0.1")}, 0, true, true},
+        {{QStringLiteral("--query-processing"), QStringLiteral("300")}, 0, true, false, drNone, true, 0.1},
+        // The default time (1000 ms), the switch last.
+        {{QStringLiteral("--query-processing")}, 0, true, false, drNone, true},
+        {{QStringLiteral("--fill-volume"), QStringLiteral("0.5")}, 0, true, false, drNone, false, 0.05},
+        {{QStringLiteral("--half-fill-pending")}, 0, true, false, drNone, false, 0, true},
+        {{QStringLiteral("--twin-while-down")}, 0, true, false, drBeforeResult},
+        {{QStringLiteral("--query-processing"), QStringLiteral("--deferred-listing-gap"),
+          QStringLiteral("100"), QStringLiteral("--fill-volume"), QStringLiteral("0.5"),
+          QStringLiteral("--half-fill-pending"), QStringLiteral("--reverse-records")},
+         0,
+         true,
+         false,
+         drNone,
+         true,
+         0.05},
     };
     // The program's data set is the one its options make.
     TDemoOptions Options;
@@ -181,6 +205,79 @@ TEST_F(DemoPeerTest, TheServerProgramStartsWithEachPlaySwitch) {
                           M.Values.size() == Listed.Answer->Values.size() + 15;
             EXPECT_TRUE(Pushed) << "no position pushed before the answer";
         }
+        // The account's positions (values 9 on, 15 a record) in a listing 16: volume and order ID by ID.
+        auto Positions = [](const QVariantList& Values) {
+            std::map<int, std::pair<double, int>> Found;
+            for (qsizetype K = 9; K + 15 <= Values.size(); K += 15)
+                Found[Values[K].toInt()] = {Values[K + 2].toDouble(), Values[K + 14].toInt()};
+            return Found;
+        };
+        if (C.InProcess || C.Filled > 0) {
+            const TRecordedAnswer Listed =
+                Call([&](TServerInterAction& L, TRequestAnswerHandler H) { L.GetClientAssets(Account, H); });
+            ASSERT_TRUE(Listed.Answer.has_value());
+            const auto Before = Positions(Listed.Answer->Values);
+            const qsizetype From = MessageCount();
+            Unit_QueryTypes::TOpenPositionParams P;
+            P.TraderID = Account;
+            P.SymbolName = QStringLiteral("EURUSD");
+            P.Volume = 0.1;
+            P.OperationType = 105;
+            EXPECT_EQ(
+                Call([&](TServerInterAction& L, TRequestAnswerHandler H) { L.OpenPosition(P, H); }).Result,
+                C.InProcess ? rrQueryProcessing : rrSuccess);
+            if (C.InProcess) {
+                ASSERT_TRUE(PumpUntil([&] { return !MessagesOf(43, From).isEmpty(); }))
+                    << "no deferred result";
+                const TRecordedMessage Deferred = MessagesOf(43, From)[0];
+                EXPECT_EQ(Deferred.Values, (QVariantList{QVariant::fromValue(quint8(162)), QVariant(1066)}));
+            }
+            if (C.Filled > 0) {
+                std::optional<std::pair<double, int>> Opened;
+                EXPECT_TRUE(PumpUntil([&] {
+                    for (const TRecordedMessage& M : MessagesOf(16, From))
+                        if (M.Values.value(0).toInt() == Account)
+                            for (const auto& [ID, Record] : Positions(M.Values))
+                                if (!Before.contains(ID))
+                                    Opened = Record;
+                    return Opened.has_value();
+                })) << "no position listed";
+                if (Opened) {
+                    EXPECT_DOUBLE_EQ(Opened->first, C.Filled);
+                    EXPECT_EQ(Opened->second, 0);
+                }
+            }
+        }
+        if (C.HalfFilled) {
+            const qsizetype From = MessageCount();
+            Unit_QueryTypes::TPendingOrderParams P;
+            P.TraderID = Account;
+            P.OrderType = 100;
+            P.SymbolName = QStringLiteral("EURUSD");
+            P.Volume = 0.2;
+            P.Price = std::round((Data.FindSymbol(QStringLiteral("EURUSD"))->Ask - 0.05) * 1e5) / 1e5;
+            EXPECT_EQ(Call([&](TServerInterAction& L, TRequestAnswerHandler H) {
+                          L.OpenPendingOrder(P, H);
+                      }).Result,
+                      rrSuccess);
+            // The order with the rest (values 2 on, 11 a record: its ID, kind, symbol, volume), and
+            // the position of the filled half carrying its ID.
+            int Order = 0;
+            EXPECT_TRUE(PumpUntil([&] {
+                for (const TRecordedMessage& M : MessagesOf(18, From))
+                    for (qsizetype K = 2; M.Values.value(0).toInt() == Account && K + 11 <= M.Values.size();
+                         K += 11)
+                        if (std::fabs(M.Values[K + 3].toDouble() - 0.1) < 1e-9)
+                            Order = M.Values[K].toInt();
+                return Order > 0;
+            })) << "no order listed with the rest";
+            bool Filled = false;
+            for (const TRecordedMessage& M : MessagesOf(16, From))
+                for (const auto& [ID, Record] : Positions(M.Values))
+                    Filled |= M.Values.value(0).toInt() == Account && Record.second == Order &&
+                              std::fabs(Record.first - 0.1) < 1e-9;
+            EXPECT_TRUE(Filled) << "no position of the half carrying the order's ID";
+        }
         if (C.Drop != drNone) {
             // The result byte the link read, or its failing read: a lost link may hand over no answer.
             auto Wire = std::make_shared<std::atomic<int>>(-1);
@@ -220,7 +317,16 @@ TEST_F(DemoPeerTest, TheServerProgramStartsWithEachPlaySwitch) {
           QStringList{QStringLiteral("--stale-listing"), QStringLiteral("AUDUSD,105,0")},
           QStringList{QStringLiteral("--stale-listing"), QStringLiteral("AUDUSD,105,1e9")},
           QStringList{QStringLiteral("--stale-listing"), QStringLiteral("NOSUCH,105,0.1")},
-          QStringList{QStringLiteral("--stale-listing"), QStringLiteral(",105,0.1")}}) {
+          QStringList{QStringLiteral("--stale-listing"), QStringLiteral(",105,0.1")},
+          QStringList{QStringLiteral("--query-processing"), QStringLiteral("-5")},
+          QStringList{QStringLiteral("--query-processing"), QStringLiteral("soon")},
+          QStringList{QStringLiteral("--deferred-listing-gap")},
+          QStringList{QStringLiteral("--deferred-listing-gap"), QStringLiteral("1.5")},
+          QStringList{QStringLiteral("--fill-volume"), QStringLiteral("0")},
+          QStringList{QStringLiteral("--fill-volume"), QStringLiteral("1")},
+          QStringList{QStringLiteral("--fill-volume"), QStringLiteral("half")},
+          QStringList{QStringLiteral("--half-fill-pending"), QStringLiteral("1")},
+          QStringList{QStringLiteral("--twin-while-down"), QStringLiteral("yes")}}) {
         QProcess Refused;
         Refused.start(TestPaths::BinaryDir() + QStringLiteral("/kelm-test-server"),
                       QStringList{QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0")} +
