@@ -9,7 +9,9 @@
 // server paging; and plays that drop the link after the peer carried the request out, before its
 // result or after it and before its listing, or that answer the account's listing (asked for under
 // server paging before a new order goes) as it stood before another party's position, pushed
-// first. Each row checks that the window closed within a few seconds (after the reconnect and its
+// first; that answer "Query processing" and give the result later; that fill a market order in
+// half or a pending order half at once; or that drop the link on a market order without carrying
+// it out while another party opens its twin. Each row checks that the window closed within a few seconds (after the reconnect and its
 // reload where the link dropped), that the notices it showed are exactly its own, told at the price
 // the peer applied (and, when the result never came in time, with the word that the server's answer
 // was lost), and that it sent one request, pressed again where it was live after its first notice.
@@ -186,16 +188,22 @@ public:
     // Above 0: the link reads a trading request's result this long only (the play's result comes
     // later).
     int ReadTimeoutMs = 0;
+    // The request code of the row running.
+    int RowCode = 0;
     // The play ends the link while the window waits: the window tells its outcome after the
     // reconnect's reload, its notice that the link went first.
-    bool LinkDrops() const { return ReadTimeoutMs > 0 || Play.DropBeforeResult || Play.DropBeforeListing; }
+    bool LinkDrops() const {
+        return ReadTimeoutMs > 0 || Play.DropBeforeResult || Play.DropBeforeListing || TwinRow();
+    }
+    // The play drops the link on the row's market order and opens another party's twin instead.
+    bool TwinRow() const { return Play.TwinWhileDown && RowCode == 1066; }
     // Whether the window's last notice says that the server's answer was lost: it must (the result
     // never came), must not (it came), or may (the listing may have come before the result).
     enum TLostWord { lwMay, lwMust, lwMustNot };
     TLostWord LostWord() const {
         if (Play.DropBeforeListing)
             return lwMustNot;
-        if (Play.DropBeforeResult || (ReadTimeoutMs > 0 && Play.Listing != TDemoPlay::lsFirst))
+        if (Play.DropBeforeResult || TwinRow() || (ReadTimeoutMs > 0 && Play.Listing != TDemoPlay::lsFirst))
             return lwMust;
         return ReadTimeoutMs > 0 ? lwMay : lwMustNot;
     }
@@ -312,7 +320,8 @@ std::vector<TPlayRow> PlayRows() {
             if (!Opened)
                 return {QStringLiteral("(no position opened)")};
             EXPECT_EQ(Opened->Type, Side == otBuy ? 105 : 104);
-            if (Kind == NewOrderChecks::otPositionByPrice) {
+            // (Another party's twin opens at the market.)
+            if (Kind == NewOrderChecks::otPositionByPrice && !F.TwinRow()) {
                 EXPECT_DOUBLE_EQ(Opened->OpenPrice, O.Typed) << "not at the manager's price";
             }
             return F.NewRecord(
@@ -601,6 +610,7 @@ std::vector<TPlayRow> PlayRows() {
 
 void TradingPlaysTest::RunRow(const TPlayRow& Row) {
     SCOPED_TRACE(Row.Name);
+    RowCode = Row.Code;
     auto Sent = [&] {
         if (!Row.Scripted)
             return Requests(Row.Code);
@@ -641,7 +651,8 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
     }
     // A few seconds past what the peer holds back.
     const auto Bound = std::chrono::milliseconds(
-        6000 + Play.AnswerLateMs + (Play.Listing == TDemoPlay::lsAtOnce ? 0 : Play.ListingGapMs));
+        6000 + Play.AnswerLateMs + (Play.Listing == TDemoPlay::lsAtOnce ? 0 : Play.ListingGapMs) +
+        (Play.QueryProcessing ? Play.QueryProcessingMs + Play.DeferredListingGapMs : 0));
     auto WentOffline = [&] { return Trace.indexOf(QStringLiteral("Offline"), From) >= 0; };
     if (LinkDrops() && PumpUntil([&] { return !Row.IsOpen() || WentOffline(); }, Bound) && Row.IsOpen()) {
         // The link went with the window's outcome untold: it is told after the new login's reload.
@@ -666,7 +677,11 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
             Object.Positions.insert(Twin);
     }
     const QStringList Expected = Row.Notice(*this, Object);
-    const QStringList Notices = Told(From);
+    QStringList Notices = Told(From);
+    if (Play.QueryProcessing && !Row.Scripted) {
+        // The server's "in progress" is told once, by the result check; then the window's outcome.
+        EXPECT_EQ(Notices.removeAll(cSMTQueryProcessing), 1) << Notices.join(QLatin1Char('|')).toStdString();
+    }
     const QString Shown = Notices.join(QLatin1Char('|'));
     // Where the link went, the window told that first; its last notice is its outcome.
     const QString Last = Notices.isEmpty() ? QString() : Notices.last();
@@ -760,6 +775,13 @@ KELM_PLAY(LinkDropsBeforeTheResult, P.DropBeforeResult = true)
 KELM_PLAY(LinkDropsAfterTheResultBeforeTheListing, P.DropBeforeListing = true)
 // The symbol, side and volume of the other party's position are set per row.
 KELM_PLAY(ListingOlderThanAPushedPosition, P.StaleListing.On = true)
+// "Query processing" (176), the deferred result (43) a second later and the listing after it.
+KELM_PLAY(QueryProcessingThenTheDeferredResult, P.QueryProcessing = true)
+KELM_PLAY(MarketOrdersFilledInHalf, P.FillVolume = 0.5)
+KELM_PLAY(PendingOrdersHalfFilledAtOnce, P.HalfFillPending = true)
+// A market order never carried out, its link dropped, and another party's twin opened meanwhile:
+// the window cannot tell the twin from its own.
+KELM_PLAY(TwinOpenedWhileTheLinkIsDown, P.TwinWhileDown = true)
 
 // The listing at once, the result after the link stopped reading: shorter than the link's own 20 s,
 // so that the play runs in the time of the others.

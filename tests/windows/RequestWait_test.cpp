@@ -193,8 +193,9 @@ TEST_F(RequestWaitTest, ARequestTheLinkNeverSentIsToldAsNotSent) {
         EXPECT_EQ(Wait->GivenBackByLink(), C.End == eLinkLost || C.Fate != fTaken);
         // What the request thread does when it comes to the request at last: one the window was
         // told was not sent never goes out.
-        if (Request)
+        if (Request) {
             EXPECT_EQ(Request->MarkTaken(), !(C.Fate == fHeld && C.End == eBound));
+        }
         Main.Locked.UnlockAll();
         delete A;
     }

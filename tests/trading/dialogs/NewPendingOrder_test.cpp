@@ -477,7 +477,7 @@ TEST_F(NewPendingOrderTest, TellsItsNoticeWhicheverOfItsAnswerAndItsListingComes
         const QString Told =
             C.Filled ? NewOrderChecks::FormatS(cMOFPositionOpenedByPrice, {QStringLiteral("1.19")})
                      : QString(cMOFOrderPlacedSuccessfully);
-        // Its answer lost: the outcome seen listed is told with that word.
+        // Its answer lost: what is seen listed is told with that word.
         const bool Lost = QByteArray(C.Order).contains('X') || QByteArray(C.Order).contains('N');
         bool Released = false;
         for (const char* Step = C.Order; *Step; ++Step) {
@@ -509,8 +509,12 @@ TEST_F(NewPendingOrderTest, TellsItsNoticeWhicheverOfItsAnswerAndItsListingComes
         EXPECT_FALSE(Main.Registry.IsLocked(WindowClass::TNewPendingOrderForm));
         const QStringList Notices = Main.CallsOf(QStringLiteral("Notice"));
         if (Lost) {
+            // Without its answer it cannot tell its own order from another party's twin: it names
+            // the record that may be its outcome.
             ASSERT_FALSE(Notices.isEmpty());
-            EXPECT_EQ(Notices.last(), QStringLiteral("Notice 3000: ") + WithAnswerLost(Told));
+            const QString Listed = C.Filled ? ListedRecordText(*Trader->Positions->ByID(Order + 500))
+                                            : ListedRecordText(*Trader->PendingOrders->ByID(Order));
+            EXPECT_EQ(Notices.last(), QStringLiteral("Notice 3000: ") + MayBeOutcome({Listed}, cRWAskedOrder, false));
         } else {
             EXPECT_EQ(Notices, QStringList{QStringLiteral("Notice 3000: ") + Told});
         }

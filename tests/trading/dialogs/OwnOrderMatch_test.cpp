@@ -137,9 +137,10 @@ TEST_F(OwnOrderMatchTest, TakesOnlyWhatFirstAppearedAfterTheSendAndTellsWhatItCa
             EXPECT_TRUE(Notice.contains(Part)) << Notice.toStdString() << " lacks " << Part.toStdString();
         EXPECT_EQ(Notice.contains(cRWAnswerLost), Case.Lost) << Notice.toStdString();
         // Where it cannot tell, it does not say it opened or placed anything.
-        if (Notice.contains(QLatin1String("may be")))
+        if (Notice.contains(QLatin1String("may be"))) {
             EXPECT_FALSE(Notice.contains(Opened) || Notice.contains(cMOFOrderPlacedSuccessfully))
                 << Notice.toStdString();
+        }
     }
 }
 
