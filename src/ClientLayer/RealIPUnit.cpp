@@ -15,18 +15,11 @@
 
 namespace {
 
-// Deployment values: each must be a service answering a JSON object with an "ip" member.
-TRealIPConfig DefaultConfig() {
-    TRealIPConfig c;
-    c.URL1 = QStringLiteral("https://ip-lookup-1.kelm.invalid/v1/countries");
-    c.URL2 = QStringLiteral("https://ip-lookup-2.kelm.invalid/v1/countries");
-    return c;
-}
-
 std::mutex ConfigGuard;
-// Shared by threads: never destroyed (see platform/NeverDestroyed.h).
+// Shared by threads: never destroyed (see platform/NeverDestroyed.h). No service until the
+// deployment names them (the branding file's RealIPURL1 and RealIPURL2).
 TRealIPConfig& ConfigRef() {
-    static TRealIPConfig& config = NeverDestroyed<TRealIPConfig>(DefaultConfig());
+    static TRealIPConfig& config = NeverDestroyed<TRealIPConfig>();
     return config;
 }
 
@@ -102,8 +95,13 @@ bool GetRealIP(QString& Address) {
     bool result = false;
     try {
         const TRealIPConfig config = RealIPConfig();
+        const QString urls[2] = {config.URL1.trimmed(), config.URL2.trimmed()};
+        // A deployment that names no service asks none: the caller's placeholder stands.
+        if (urls[0].isEmpty() && urls[1].isEmpty()) {
+            LogInfo(QStringLiteral("GetRealIP: no lookup service is set"));
+            return false;
+        }
         auto state = std::make_shared<TLookupState>();
-        const QString urls[2] = {config.URL1, config.URL2};
         // The loser is cancelled and both are joined before returning: no lookup outlives the call,
         // so none can still be inside the TLS library while the program shuts down.
         THttpOptions http = config.Http;
@@ -119,7 +117,10 @@ bool GetRealIP(QString& Address) {
                         Tasks[i].join();
             }
         } join{tasks, *http.Cancel};
+        bool dropped[2] = {urls[0].isEmpty(), urls[1].isEmpty()};
         for (int i = 0; i < 2; ++i) {
+            if (dropped[i])
+                continue;
             tasks[i] = std::thread([state, i, url = urls[i], http] {
                 QString text;
                 bool flag = false, normal = false;
@@ -133,9 +134,8 @@ bool GetRealIP(QString& Address) {
                 state->Done.notify_all();
             });
         }
-        bool dropped[2] = {false, false};
         std::unique_lock<std::mutex> hold(state->M);
-        for (int remaining = 2; remaining > 0 && !result;) {
+        for (int remaining = int(!dropped[0]) + int(!dropped[1]); remaining > 0 && !result;) {
             state->Done.wait(hold, [&] {
                 return (state->Tasks[0].Finished && !dropped[0]) || (state->Tasks[1].Finished && !dropped[1]);
             });

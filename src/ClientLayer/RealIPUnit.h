@@ -7,12 +7,13 @@
 // Public address lookup: two IP-lookup services are asked at once; the first good answer wins.
 
 struct TRealIPConfig {
-    QString URL1;      // first service, asked by the first task
-    QString URL2;      // second service
+    QString URL1;      // first service, asked by the first task; empty: not asked
+    QString URL2;      // second service; empty: not asked
     THttpOptions Http; // connect and read time-outs 5000 ms each; CA file and host pinning for tests
 };
 
-// The configuration every lookup uses from now on (deployments and tests set their own).
+// The configuration every lookup uses from now on (start-up sets the branding file's services;
+// tests set their own). Without one no lookup is tried.
 void SetRealIPConfig(const TRealIPConfig& Config);
 TRealIPConfig RealIPConfig();
 
@@ -24,7 +25,7 @@ bool IPFromServiceAnswer(const QByteArray& Body, QString& Text);
 bool RequestIPFromService(const QString& URL, QString& Text, const THttpOptions& Options);
 bool RequestIPFromService(const QString& URL, QString& Text);
 
-// True with Address = the public address. False when no service answered usefully: Address is
-// then left as passed (or holds the routine's own failure text) and is logged with caption "Error".
-// Runs both requests on worker threads and blocks the caller until one wins or both have ended.
+// True with Address = the public address. False when no service answered usefully, or none is
+// set: Address is then left as passed (or holds the routine's own failure text).
+// Runs the requests on worker threads and blocks the caller until one wins or all have ended.
 bool GetRealIP(QString& Address);

@@ -58,6 +58,8 @@ TBrokerSettings LoadBrokerSettings(const TIniReader& Ini) {
     for (QChar C : Key)
         Digits = Digits && C >= QLatin1Char('0') && C <= QLatin1Char('9');
     R.MetricApiKey = Digits ? Key : QString();
+    R.RealIPURL1 = ReadText(Ini, "RealIPURL1", QString()).trimmed();
+    R.RealIPURL2 = ReadText(Ini, "RealIPURL2", QString()).trimmed();
     if (A.TerminalName.trimmed().isEmpty())
         A.TerminalName = TAboutInfo().TerminalName;
     return R;

@@ -1,7 +1,8 @@
 #pragma once
 
 // The branding file "settings.ini" (folder Config beside the program): terminal name, icon,
-// company texts, menu pictures and a few switches. Read once at start, never written.
+// company texts, menu pictures, a few switches and the public address lookup's two services.
+// Read once at start, never written.
 
 #include <QString>
 
@@ -34,6 +35,9 @@ struct TBrokerSettings {
     bool IsQBXSSL = true;
     bool EnableMetric = true;
     QString MetricApiKey; // decimal digits or empty
+    // The public address lookup's services (URLs answering a JSON object with an "ip" member);
+    // none set: no lookup, the login sends "0.0.0.0" and the analytics "127.0.0.1".
+    QString RealIPURL1, RealIPURL2;
 };
 
 constexpr int MaxBrandingTextLength = 256;

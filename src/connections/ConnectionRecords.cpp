@@ -80,6 +80,12 @@ void TConnectionKey::Assign(const QString& ConnectionKeyString) {
     ManagerID = Ok ? ID : -1;
 }
 
+QString ProxyRefusalMessage(const QString& Proxy, bool CredentialsGiven) {
+    const QString Name = Proxy.isEmpty() ? QStringLiteral("The proxy") : QStringLiteral("The proxy ") + Proxy;
+    return Name + (CredentialsGiven ? QStringLiteral(" did not accept the user name and password")
+                                    : QStringLiteral(" asks for a user name and password"));
+}
+
 QString TConnectingSettings::ErrorToMessage(TConnectingSettingsError AError) {
     switch (AError) {
     case cseInvalidAddress:
@@ -96,6 +102,8 @@ QString TConnectingSettings::ErrorToMessage(TConnectingSettingsError AError) {
         return cSMTIPForbidden;
     case cseNoResponseFromServer:
         return cMAFNoResponseFromServer;
+    case cseProxyRefusedCredentials:
+        return ProxyRefusalMessage(QString(), true);
     case cseNone:
     case cseEmptyPassword:
         break;

@@ -20,6 +20,7 @@ enum TConnectingSettingsError : std::uint8_t {
     cseIPForbidden,
     cseIncorrectSocketInfo,
     cseNoResponseFromServer,
+    cseProxyRefusedCredentials, // the proxy asked for a user name and password, or refused them
 };
 
 // The login key text: the server name, " - " and the manager ID.
@@ -32,6 +33,10 @@ void SplitServerAddress(const QString& Text, QString& Host, QString& Port, QStri
 QString JoinServerAddress(const QString& Host, const QString& Port, const QString& ServerID);
 
 TConnectingSettingsError CheckServerAddress(const QString& Text);
+
+// The notice of a proxy that asked for a user name and password (none were given) or refused
+// them, naming the proxy ("host:port"; left out when empty).
+QString ProxyRefusalMessage(const QString& Proxy, bool CredentialsGiven);
 
 constexpr int DefaultQBXRESTAPIWebServerPort = 2053;
 constexpr int DefaultQBXTCPServerPort = 25565;

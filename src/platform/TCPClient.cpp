@@ -236,6 +236,8 @@ void TTCPClient::ProxyHandshake(int TimeoutMs) {
         WriteBytes(req);
         const QByteArray status = ReadLn(8192);
         const QList<QByteArray> parts = status.split(' ');
+        if (parts.size() >= 2 && parts[0].startsWith("HTTP/") && (parts[1] == "407" || parts[1] == "401"))
+            throw ETCPProxyAuthRefused("HTTP proxy refused the connection: " + status.toStdString());
         if (parts.size() < 2 || !parts[0].startsWith("HTTP/") || parts[1] != "200")
             Fail("HTTP proxy refused the connection: " + status.toStdString());
         for (int lines = 0;; ++lines) {

@@ -35,6 +35,13 @@ public:
     explicit ETCPTooLong(const std::string& What) : ETCPError(What) {}
 };
 
+// The proxy asks for credentials, or refused the ones given: HTTP 407, or 401 as some proxies
+// answer a wrong password.
+class ETCPProxyAuthRefused : public ETCPError {
+public:
+    explicit ETCPProxyAuthRefused(const std::string& What) : ETCPError(What) {}
+};
+
 enum TProxyKind { pkNone, pkSocks4, pkSocks4A, pkSocks5, pkHttpConnect };
 
 struct TProxySettings {

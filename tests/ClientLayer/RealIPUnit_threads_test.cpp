@@ -142,3 +142,35 @@ TEST_F(RealIPTest, BothFailingEndsWithinTimeOutsAndKeepsAddress) {
     EXPECT_EQ(Log().count("Info: GetRealIP: no lookup service gave an address"), 2)
         << Log().join('\n').toStdString();
 }
+
+// A deployment names its services; one it leaves empty is not asked, and with none no lookup is
+// tried at all: no thread, no connection, the caller's placeholder stands.
+TEST_F(RealIPTest, OnlyTheServicesSetAreAsked) {
+    THttpsStub good(Certs->Cert(), Certs->Key(), R"({"ip":"198.51.100.4"})");
+    const struct {
+        QString First, Second;
+    } cases[] = {{good.Url(), QString()}, {QString(), good.Url()}, {QStringLiteral("  "), good.Url()}};
+    for (const auto& c : cases) {
+        Use(c.First, c.Second);
+        QString address;
+        EXPECT_TRUE(GetRealIP(address)) << c.First.toStdString() << " | " << c.Second.toStdString();
+        EXPECT_EQ(address, "198.51.100.4");
+    }
+
+    Use(QString(), QString());
+    auto threads = [] { return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    const auto before = threads();
+    QString address = "0.0.0.0";
+    EXPECT_FALSE(GetRealIP(address));
+    EXPECT_EQ(address, "0.0.0.0");
+    EXPECT_EQ(threads(), before);
+    EXPECT_TRUE(Log().contains("Info: GetRealIP: no lookup service is set"))
+        << Log().join('\n').toStdString();
+    EXPECT_FALSE(Log().contains("Info: GetRealIP: no lookup service gave an address"));
+}
+
+// Nothing names a service until the deployment does.
+TEST(RealIPDefault, NoServiceIsSet) {
+    EXPECT_TRUE(RealIPConfig().URL1.isEmpty());
+    EXPECT_TRUE(RealIPConfig().URL2.isEmpty());
+}

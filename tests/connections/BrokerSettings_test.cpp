@@ -23,6 +23,8 @@ TEST(BrokerSettings, MissingFileGivesTheDefaults) {
     EXPECT_TRUE(S.EnableMetric);
     EXPECT_TRUE(S.MetricApiKey.isEmpty());
     EXPECT_FALSE(S.About.CompanyName.isEmpty());
+    EXPECT_TRUE(S.RealIPURL1.isEmpty()); // no public address lookup
+    EXPECT_TRUE(S.RealIPURL2.isEmpty());
 }
 
 TEST(BrokerSettings, ReadsKeysIgnoringCaseAndConvertsSwitches) {

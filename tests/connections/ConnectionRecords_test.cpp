@@ -101,6 +101,10 @@ TEST(ConnectingSettings, ValidityAndMessages) {
     EXPECT_EQ(TConnectingSettings::ErrorToMessage(cseIPForbidden), "Your IP address is blacklisted");
     EXPECT_EQ(TConnectingSettings::ErrorToMessage(cseNoResponseFromServer), "No response from the server");
     EXPECT_EQ(TConnectingSettings::ErrorToMessage(cseIncorrectSocketInfo), "Invalid server");
+    EXPECT_EQ(TConnectingSettings::ErrorToMessage(cseProxyRefusedCredentials),
+              "The proxy did not accept the user name and password");
+    EXPECT_EQ(ProxyRefusalMessage("10.1.1.1:3128", false),
+              "The proxy 10.1.1.1:3128 asks for a user name and password");
 }
 
 } // namespace

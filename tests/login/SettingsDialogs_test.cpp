@@ -260,16 +260,28 @@ TEST(ProxyProfile, SettingsForTheConnection) {
     S.AddOption(QStringLiteral("Address"), QStringLiteral("10.1.1.1:3128"));
     S.AddOption(QStringLiteral("Username"), QStringLiteral("bob"));
     S.AddOption(QStringLiteral("Password"), QStringLiteral("pw"));
-    S.AddOption(QStringLiteral("Type"), 1);
-    std::optional<TProxySettings> P = ProxySettingsFromProfile(&S);
-    ASSERT_TRUE(P);
-    EXPECT_EQ(P->Kind, pkSocks4A);
-    EXPECT_EQ(P->Host, QStringLiteral("10.1.1.1"));
-    EXPECT_EQ(P->Port, 3128);
-    EXPECT_EQ(P->UserName, QStringLiteral("bob"));
-    S.FindOption(QStringLiteral("Type"))->SetValue(3);
-    EXPECT_EQ(ProxySettingsFromProfile(&S)->Kind, pkHttpConnect);
-    EXPECT_TRUE(ProxySettingsFromProfile(&S)->Password.isEmpty()); // no credentials for HTTP
+    S.AddOption(QStringLiteral("Type"), 0);
+    // Every kind but SOCKS 4 carries the user name and password.
+    const struct {
+        int Type;
+        TProxyKind Kind;
+        bool Credentials;
+    } Cases[] = {
+        {0, pkSocks5, true},
+        {1, pkSocks4A, true},
+        {2, pkSocks4, false},
+        {3, pkHttpConnect, true},
+    };
+    for (const auto& C : Cases) {
+        S.FindOption(QStringLiteral("Type"))->SetValue(C.Type);
+        const std::optional<TProxySettings> P = ProxySettingsFromProfile(&S);
+        ASSERT_TRUE(P) << C.Type;
+        EXPECT_EQ(P->Kind, C.Kind) << C.Type;
+        EXPECT_EQ(P->Host, QStringLiteral("10.1.1.1"));
+        EXPECT_EQ(P->Port, 3128);
+        EXPECT_EQ(P->UserName, C.Credentials ? QStringLiteral("bob") : QString()) << C.Type;
+        EXPECT_EQ(P->Password, C.Credentials ? QStringLiteral("pw") : QString()) << C.Type;
+    }
     S.FindOption(QStringLiteral("Use"))->SetValue(false);
     EXPECT_FALSE(ProxySettingsFromProfile(&S));
 }

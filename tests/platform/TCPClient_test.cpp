@@ -1,3 +1,4 @@
+#include "BasicAuthProxy.h"
 #include "Loopback_fixture.h"
 #include "platform/TCPClient.h"
 
@@ -161,6 +162,66 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TCPClientProxy,
                          [](const auto& info) {
                              return std::string(info.param.Kind) + (*info.param.User ? "_auth" : "");
                          });
+
+// A real HTTP proxy that asks for Basic credentials: the right ones reach the target; none, or
+// wrong ones (tinyproxy answers those 401, not 407), are the proxy's refusal of credentials, told
+// apart from its other refusals.
+TEST(TCPClient, HttpProxyAskingForCredentials) {
+    ASSERT_FALSE(kelm_test::TBasicAuthProxy::Program().isEmpty())
+        << "tinyproxy is missing: run scripts/setup";
+    kelm_test::TBasicAuthProxy proxy("alice", "s3cret");
+    enum TOutcome { oReached, oCredentialsRefused, oOtherRefusal };
+    const struct {
+        const char* Name;
+        const char* User;
+        const char* Password;
+        bool TargetUp;
+        TOutcome Outcome;
+    } cases[] = {
+        {"right credentials", "alice", "s3cret", true, oReached},
+        {"none", "", "", true, oCredentialsRefused},
+        {"wrong password", "alice", "s3cre", true, oCredentialsRefused},
+        {"wrong user", "bob", "s3cret", true, oCredentialsRefused},
+        {"target down", "alice", "s3cret", false, oOtherRefusal},
+    };
+    for (const auto& c : cases) {
+        TLoopbackListener target;
+        int port = target.Port();
+        if (!c.TargetUp) {
+            TLoopbackListener gone;
+            port = gone.Port();
+        } // closed: nothing listens there now
+        TTCPClient client;
+        client.Host = QStringLiteral("127.0.0.1");
+        client.Port = port;
+        client.Proxy.Kind = pkHttpConnect;
+        client.Proxy.Host = QStringLiteral("127.0.0.1");
+        client.Proxy.Port = proxy.Port();
+        client.Proxy.UserName = QString::fromLatin1(c.User);
+        client.Proxy.Password = QString::fromLatin1(c.Password);
+        client.SetReadTimeout(10000);
+        TOutcome outcome = oReached;
+        try {
+            client.Connect(10000);
+        } catch (const ETCPProxyAuthRefused&) {
+            outcome = oCredentialsRefused;
+        } catch (const ETCPError&) {
+            outcome = oOtherRefusal;
+        }
+        EXPECT_EQ(outcome, c.Outcome) << c.Name;
+        EXPECT_EQ(client.Connected(), c.Outcome == oReached) << c.Name;
+        if (outcome != oReached)
+            continue;
+        const int server = target.Accept(10000);
+        ASSERT_GE(server, 0) << c.Name;
+        client.WriteLn("hello");
+        EXPECT_EQ(ReadLineRaw(server, 10000), QByteArray("hello"));
+        WriteAll(server, "world\n");
+        EXPECT_EQ(client.ReadLn(), QByteArray("world"));
+        close(server);
+    }
+    EXPECT_TRUE(proxy.Log().contains("CONNECT 127.0.0.1:")) << proxy.Log().toStdString();
+}
 
 TEST(TCPClient, ProxyRefusalIsAConnectFailure) {
     for (auto [kind, proxyKind] :

@@ -1,5 +1,6 @@
 #include "app/start/AppStart.h"
 
+#include "ClientLayer/RealIPUnit.h"
 #include "connections/login/AuthorizationForm.h"
 #include "connections/login/ConnectionThread.h"
 #include "main/MainForm.h"
@@ -57,6 +58,10 @@ void ApplyBranding(TMainForm& Main, const TBrokerSettings& Settings, const QStri
         }
     }
     UpdateQBXSettings([&](TQBXSettings& Q) { Q.IsQBXSSL = S.IsQBXSSL; });
+    TRealIPConfig PublicAddress = RealIPConfig();
+    PublicAddress.URL1 = S.RealIPURL1;
+    PublicAddress.URL2 = S.RealIPURL2;
+    SetRealIPConfig(PublicAddress);
     if (TConnections* Connections = Main.Session().Connections())
         Connections->DefaultIsQBXSSL = S.IsQBXSSL;
 

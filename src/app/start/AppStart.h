@@ -22,7 +22,8 @@ struct TStartArguments {
 TStartArguments ParseStartArguments(const QStringList& Arguments);
 
 // The window caption (and so the taskbar text) from TerminalName, the window and application
-// icon, the quote proxy's HTTPS switch, the menu-button pictures, and the whole record for the
-// stop-level rule of the trade dialogs and the analytics switch and counter (BrokerSettings()).
+// icon, the quote proxy's HTTPS switch, the public address lookup's services (RealIPConfig), the
+// menu-button pictures, and the whole record for the stop-level rule of the trade dialogs and the
+// analytics switch and counter (BrokerSettings()).
 // Relative paths of the icon and the pictures are taken from ProgramFolder.
 void ApplyBranding(TMainForm& Main, const TBrokerSettings& Settings, const QString& ProgramFolder);

@@ -1,6 +1,7 @@
 #include "connections/login/AuthorizationForm.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "ClientLayer/KelmTypes.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "components/KELMButton/KELMButton.h"
@@ -9,6 +10,7 @@
 #include "components/KELMRadioButton/KELMRadioButton.h"
 #include "connections/Connections.h"
 #include "connections/PasswordKey.h"
+#include "connections/login/ConnectionThread.h"
 #include "connections/login/DialogParts.h"
 #include "connections/login/LoginImages.h"
 #include "platform/widgets/AdvGlowImageButton.h"
@@ -24,6 +26,8 @@
 #include <QPainterPath>
 #include <QTimer>
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -395,8 +399,10 @@ TAuthorizationForm::TAuthorizationForm(IMainForm& Main, QWidget* Owner)
     ErrorLbl = MakeLabel(ErrorPnl, 8, 6, QColor(0xDD, 0x3C, 0x46), 11);
     ErrorLbl->setGeometry(8, 0, 212, 26);
     ErrorLbl->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    ErrorLbl->setWordWrap(true);
     AuthorizationBtn = MakeButton(DataAccountPnl, true);
     AuthorizationBtn->setGeometry(52, 318, 228, 32);
+    FLoginButtonTop = AuthorizationBtn->y();
     AuthorizationBtn->OnClick = [this](TAdvSmoothPanel*) { AuthorizationBtnClick(); };
 
     ConnectionsMenu = new TKELMContextMenu(this);
@@ -474,10 +480,11 @@ void TAuthorizationForm::InitLang() {
     AuthorizationBtn->SetText(FIsConnecting ? cMAFConnecting : cBTNConnect);
     // The error on display, in the new language.
     if (FLastError != 0) {
-        const QString Text = TConnectingSettings::ErrorToMessage(TConnectingSettingsError(FLastError));
-        if (ErrorPnl->isVisible())
-            ErrorLbl->setText(Text);
-        else if (ServerList->IsHasError())
+        const QString Text = ErrorText(TConnectingSettingsError(FLastError));
+        if (ErrorPnl->isVisible()) {
+            SetErrorPanelText(Text);
+            ShowErrorPanel(true);
+        } else if (ServerList->IsHasError())
             ServerList->SetHint(Text);
         else
             for (TKELMEditButton* Field : {IDEdit, PasswordEdit})
@@ -561,6 +568,30 @@ void TAuthorizationForm::ShowErrorPanel(bool Value) {
     const bool Covered = Value && ErrorPnl->geometry().intersects(Home);
     SavePasswordCheck->move(SavePasswordCheck->x(),
                             Covered ? ErrorPnl->geometry().bottom() + 1 + 4 : FSavePasswordTop);
+    // A notice of more than one line under the server field moves the login button down.
+    const int Below = ErrorPnl->geometry().bottom() + 1 + 4;
+    AuthorizationBtn->move(
+        AuthorizationBtn->x(),
+        Value && ErrorPnl->y() > ServerList->y() && Below > FLoginButtonTop ? Below : FLoginButtonTop);
+}
+
+QString TAuthorizationForm::ErrorText(TConnectingSettingsError Error) const {
+    if (Error != cseProxyRefusedCredentials)
+        return TConnectingSettings::ErrorToMessage(Error);
+    const TOptionsSection* Section =
+        FMain.ProFile() ? FMain.ProFile()->FindOptionsSection(QStringLiteral("ProxySettings")) : nullptr;
+    const std::optional<TProxySettings> Proxy = ProxySettingsFromProfile(Section);
+    if (!Proxy)
+        return TConnectingSettings::ErrorToMessage(Error);
+    return ProxyRefusalMessage(Proxy->Host + QLatin1Char(':') + QString::number(Proxy->Port),
+                               !Proxy->UserName.isEmpty());
+}
+
+void TAuthorizationForm::SetErrorPanelText(const QString& Text) {
+    ErrorLbl->setText(Text);
+    const int Height = std::max(26, ErrorLbl->heightForWidth(ErrorLbl->width()) + 8);
+    ErrorPnl->resize(ErrorPnl->width(), Height);
+    ErrorLbl->resize(ErrorLbl->width(), Height);
 }
 
 void TAuthorizationForm::ErrorPnlExit() {
@@ -591,12 +622,13 @@ void TAuthorizationForm::DisplayError(TConnectingSettingsError Error) {
     } else {
         ServerList->SetIsHasError(true);
         ErrorPnl->move(ErrorPnl->x(), ServerList->geometry().bottom() + 1 + 4);
-        if (Error == cseNoResponseFromServer)
+        // Nothing to mend in the window's fields: the same login may be tried again.
+        if (Error == cseNoResponseFromServer || Error == cseProxyRefusedCredentials)
             AuthorizationBtn->setEnabled(true);
     }
     FieldInError()->SetFocus();
-    const QString Text = TConnectingSettings::ErrorToMessage(Error);
-    ErrorLbl->setText(Text);
+    const QString Text = ErrorText(Error);
+    SetErrorPanelText(Text);
     if (!Text.isEmpty()) {
         ShowErrorPanel(true);
         ErrorPnl->setFocus();

@@ -140,6 +140,10 @@ private:
     void FormShow();
     void ClearError();
     void ShowErrorPanel(bool Value);
+    // The error's text; a proxy's refusal names the profile's proxy.
+    QString ErrorText(TConnectingSettingsError Error) const;
+    // Sets the error panel's text, the panel as high as the text's lines.
+    void SetErrorPanelText(const QString& Text);
     void UpdateLoginButton();
     void ClearFields();
     void FillFields(int ManagerID, const QString& Address, bool SavePassword, const QString& Password);
@@ -165,4 +169,5 @@ private:
     bool FFilling = false; // the list is being refilled: selections are not the user's
     bool FShown = false;
     int FSavePasswordTop = 0;
+    int FLoginButtonTop = 0;
 };

@@ -82,7 +82,7 @@ std::optional<TProxySettings> ProxySettingsFromProfile(const TOptionsSection* Pr
         proxy.Kind = pkSocks5;
         break;
     }
-    if (proxy.Kind == pkSocks5 || proxy.Kind == pkSocks4A) {
+    if (proxy.Kind != pkSocks4) {
         proxy.UserName = text("Username");
         proxy.Password = text("Password");
     }
@@ -268,6 +268,8 @@ void TConnectionThread::TryAddresses(const QStringList& Addresses) {
             Connect();
         } catch (const std::exception& e) {
             LogInfo(QStringLiteral("TConnectionThread.ServerConnect exception: ") + What(e));
+            if (dynamic_cast<const ETCPProxyAuthRefused*>(&e))
+                FProxyRefusedCredentials = true;
             if (FUpdater && savedMode)
                 FUpdater->SetUpdateMode(*savedMode);
             try {

@@ -61,7 +61,7 @@ void UpdateQBXSettings(const std::function<void(TQBXSettings&)>& Change);
 
 // The profile's "ProxySettings" as the connection object takes them: none unless "Use" is true
 // and the section holds at least one more option; Address is host ":" port; Type 0 SOCKS5,
-// 1 SOCKS4A, 2 SOCKS4, 3 HTTP; the user name and password go with SOCKS5 and SOCKS4A.
+// 1 SOCKS4A, 2 SOCKS4, 3 HTTP; the user name and password go with every kind but SOCKS4.
 std::optional<TProxySettings> ProxySettingsFromProfile(const TOptionsSection* ProxySection);
 
 // One connection attempt: builds a fresh connection object wired to the dispatchers, asks the
@@ -89,6 +89,8 @@ public:
     bool Terminated() const { return FTerminated.load(); }
     // The thread body has ended (the main window may start the next attempt).
     bool Finished() const { return FFinished.load(); }
+    // An address failed because the proxy asked for credentials or refused the ones given.
+    bool ProxyRefusedCredentials() const { return FProxyRefusedCredentials.load(); }
 
 private:
     void Execute();
@@ -103,6 +105,7 @@ private:
     TMainThreadCancelTokenPtr FToken = std::make_shared<TMainThreadCancelToken>();
     std::atomic<bool> FTerminated{false};
     std::atomic<bool> FFinished{false};
+    std::atomic<bool> FProxyRefusedCredentials{false};
     std::mutex FLock; // FServer and FConnecting
     std::shared_ptr<TServerInterAction> FServer;
     bool FConnecting = false;

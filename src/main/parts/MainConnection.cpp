@@ -264,7 +264,10 @@ void TMainConnection::ReconnectTimerTimer() {
 void TMainConnection::OnConnectToServer() {
     if (!FServer || !FServer->Connected()) {
         FHooks.SetOfflineStatus();
-        ::OnConnectionFailed(cseNoResponseFromServer);
+        // A proxy that wants other credentials is named, not taken for a silent server.
+        ::OnConnectionFailed(FConnection && FConnection->ProxyRefusedCredentials()
+                                 ? cseProxyRefusedCredentials
+                                 : cseNoResponseFromServer);
         return;
     }
     const TConnectingSettings& Settings = FConnections->CurrentConnectingSettings;

@@ -1,10 +1,13 @@
 // Start-up of the program: its arguments, and a branding file applied to the main window and to
 // the settings the other parts read (quote proxy, stored servers, trade dialogs, analytics).
 
-#include "app/start/AppStart.h"
 #include "TestPaths.h"
+#include "app/start/AppStart.h"
+#include "platform/HttpsStub.h"
 
+#include "ClientLayer/RealIPUnit.h"
 #include "ClientLayer/TranslateLang.h"
+#include "NetworkLayer/Unit_Server.h"
 #include "connections/Connections.h"
 #include "connections/login/ConnectionThread.h"
 #include "main/MainForm.h"
@@ -20,6 +23,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 namespace {
 
@@ -63,14 +68,18 @@ protected:
         SetProgramFolder(Dir.filePath(QStringLiteral("program")));
         Options.HomeFolder = Dir.filePath(QStringLiteral("home"));
         Options.ArmStartTimer = false;
+        SavedRealIP = RealIPConfig();
     }
     ~BrandingTest() override {
         Main.reset();
         SetBrokerSettings(TBrokerSettings());
         UpdateQBXSettings([](TQBXSettings& Q) { Q.IsQBXSSL = true; });
+        SetRealIPConfig(SavedRealIP);
         QApplication::processEvents();
     }
-    QString Program(const QString& Relative) const { return Dir.filePath(QStringLiteral("program/") + Relative); }
+    QString Program(const QString& Relative) const {
+        return Dir.filePath(QStringLiteral("program/") + Relative);
+    }
     // A 16 x 16 picture of one colour with a magenta corner.
     void Picture(const QString& Relative, QColor Colour) const {
         QImage Image(16, 16, QImage::Format_RGB32);
@@ -92,6 +101,7 @@ protected:
     QTemporaryDir Dir;
     TMainFormOptions Options;
     std::unique_ptr<TMainForm> Main;
+    TRealIPConfig SavedRealIP;
 };
 
 TEST_F(BrandingTest, EveryKeyReachesItsUser) {
@@ -148,6 +158,47 @@ TEST_F(BrandingTest, WithoutTheFileTheDefaultsApply) {
     EXPECT_TRUE(BrokerSettings().MetricApiKey.isEmpty());
     Main->Menus->ResetAppMenuPictures();
     EXPECT_TRUE(Main->Menus->AdvAppMenu->icon().isNull());
+}
+
+// The public address services a deployment names in the branding file: the lookup asks them, and
+// the connection object sends what they answer; without them no lookup is tried and the login
+// sends its placeholder.
+TEST_F(BrandingTest, PublicAddressServicesComeFromTheFile) {
+    kelm_test::TTestCerts Certs;
+    kelm_test::THttpsStub First(Certs.Cert(), Certs.Key(), R"({"ip":"198.51.100.7"})");
+    kelm_test::TSilentListener Second; // still connecting when the first answers
+    TRealIPConfig TestCA = RealIPConfig();
+    TestCA.Http.CAFile = Certs.CAFile(); // the stub's certificate authority, not the system's
+    SetRealIPConfig(TestCA);
+    Branding("[BrokerSettings]\nRealIPURL1 = " + First.Url().toUtf8() +
+             "\nRealIPURL2=" + Second.Url().toUtf8() + "\n");
+    Start();
+    EXPECT_EQ(RealIPConfig().URL1, First.Url());
+    EXPECT_EQ(RealIPConfig().URL2, Second.Url());
+    QString Address;
+    EXPECT_TRUE(GetRealIP(Address));
+    EXPECT_EQ(Address, QStringLiteral("198.51.100.7"));
+    EXPECT_EQ(TServerInterAction(QStringLiteral("127.0.0.1"), 1, true, true, false).RealIP,
+              QStringLiteral("198.51.100.7"));
+}
+
+TEST_F(BrandingTest, WithoutPublicAddressServicesNoLookupIsTried) {
+    std::mutex Guard;
+    QStringList Log;
+    SetLogSink([&](const QString& Text, const QString& Caption, int, int) {
+        std::lock_guard<std::mutex> Hold(Guard);
+        Log << Caption + ": " + Text;
+    });
+    Branding("[BrokerSettings]\nTerminalName=Acme Desk\n");
+    Start();
+    EXPECT_TRUE(RealIPConfig().URL1.isEmpty());
+    EXPECT_TRUE(RealIPConfig().URL2.isEmpty());
+    EXPECT_EQ(TServerInterAction(QStringLiteral("127.0.0.1"), 1, true, true, false).RealIP,
+              QStringLiteral("0.0.0.0"));
+    SetLogSink({});
+    std::lock_guard<std::mutex> Hold(Guard);
+    EXPECT_TRUE(Log.contains(QStringLiteral("Info: GetRealIP: no lookup service is set")))
+        << Log.join('\n').toStdString();
 }
 
 TEST_F(BrandingTest, AMissingPictureLeavesTheMenuButtonPlain) {
