@@ -81,9 +81,9 @@ void TConnectionKey::Assign(const QString& ConnectionKeyString) {
 }
 
 QString ProxyRefusalMessage(const QString& Proxy, bool CredentialsGiven) {
-    const QString Name = Proxy.isEmpty() ? QStringLiteral("The proxy") : QStringLiteral("The proxy ") + Proxy;
-    return Name + (CredentialsGiven ? QStringLiteral(" did not accept the user name and password")
-                                    : QStringLiteral(" asks for a user name and password"));
+    QString Text = CredentialsGiven ? cCSProxyRefusedCredentials : cCSProxyAsksForCredentials;
+    // Without its address the proxy is named by its kind alone.
+    return Text.replace(QStringLiteral("%s"), Proxy.isEmpty() ? QString() : QLatin1Char(' ') + Proxy);
 }
 
 QString TConnectingSettings::ErrorToMessage(TConnectingSettingsError AError) {

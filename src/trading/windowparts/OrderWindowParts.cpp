@@ -321,7 +321,9 @@ QString TOwnOrderMatch::Outcome(const Structure::TTrader* Trader, bool Pending, 
             continue;
         if (std::any_of(Orders.begin(), Orders.end(), [&](const auto* O) { return O->ID() == P->OrderID; }))
             Filled[P->OrderID] += P->Volume;
-        else
+        // Part of a new order filled, its order not listed (yet): the order with the rest is the
+        // outcome, and its listing may come after the fill's.
+        else if (!Pending || Volume <= 0 || P->Volume >= Volume || SameVolume(P->Volume, Volume))
             Positions.push_back(P);
     }
     std::erase_if(Orders, [&](const auto* O) { return !VolumeFits(O->Volume + Filled.value(O->ID())); });

@@ -108,6 +108,7 @@ TEST_F(OwnOrderMatchTest, TakesOnlyWhatFirstAppearedAfterTheSendAndTellsWhatItCa
          {QStringLiteral("order #77")},
          true},
         {"pending, filled whole at once", true, true, {}, {{601, false, "EURUSD", Buy, 0.1, 77}}, {Opened}},
+        {"pending, half filled, its order not listed yet", true, true, {}, {{601, false, "EURUSD", Buy, 0.05, 77}}, {}},
         {"pending, a fill of an order held before",
          true,
          true,
