@@ -90,6 +90,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QSet>
 #include <QTabBar>
@@ -1452,6 +1453,18 @@ bool WindowWaitsTest::RunEndingCase(const TWaitRow& Row, QWidget* Window, TCase 
             }
         };
         OnlyTheOutcome("at the link's end");
+        if (Wait && Row.ListsOutcome && W) {
+            // Held until the reload: its main button says so in full.
+            SavePicture(W.data(), Shot + QStringLiteral("-held-for-link"));
+            if (const auto* Push = qobject_cast<QPushButton*>(Button)) {
+                EXPECT_LE(QFontMetrics(Push->font()).horizontalAdvance(Push->text()), Push->width() - 4)
+                    << Push->text().toStdString();
+            } else if (const auto* Kelm = qobject_cast<TKELMButton*>(Button)) {
+                EXPECT_LE(QFontMetrics(Kelm->Caption().Font()).horizontalAdvance(Kelm->Caption().Text()),
+                          Kelm->width() - 4)
+                    << Kelm->Caption().Text().toStdString();
+            }
+        }
         if (Wait) {
             EXPECT_FALSE(Wait->Asked().isEmpty()) << "the window does not say what it asked";
         }
