@@ -526,16 +526,23 @@ QString LocaleLongTimeFormat(const QLocale& Locale) {
 
 namespace {
 
+int MSecsOfTheDay(TDateTime Value) {
+    return int(std::max<qint64>(DateTimeUnit::MSecsOfDay(Value), 0) % DateTimeUnit::cMSecsPerDay);
+}
+
+QString TimeText(int MSecs, const QLocale& Locale, const QString& Pattern) {
+    return Locale.toString(QTime::fromMSecsSinceStartOfDay(MSecs), Pattern);
+}
+
 QString DateTimeText(TDateTime Value, const QLocale& Locale, bool DateAloneAtMidnight) {
     const QDate Date = DateTimeUnit::DateOfDateTime(Value);
     if (!Date.isValid())
         return QString();
-    const int MSecs = int(std::max<qint64>(DateTimeUnit::MSecsOfDay(Value), 0) % DateTimeUnit::cMSecsPerDay);
+    const int MSecs = MSecsOfTheDay(Value);
     const QString Day = Locale.toString(Date, QLocale::ShortFormat);
     if (DateAloneAtMidnight && MSecs == 0)
         return Day;
-    return Day + QLatin1Char(' ') +
-           Locale.toString(QTime::fromMSecsSinceStartOfDay(MSecs), LocaleLongTimeFormat(Locale));
+    return Day + QLatin1Char(' ') + TimeText(MSecs, Locale, LocaleLongTimeFormat(Locale));
 }
 
 } // namespace
@@ -546,6 +553,22 @@ QString ShortDateLongTimeText(TDateTime Value, const QLocale& Locale) {
 
 QString GeneralDateTimeText(TDateTime Value, const QLocale& Locale) {
     return DateTimeText(Value, Locale, true);
+}
+
+QString LongTimeText(TDateTime Value, const QLocale& Locale) {
+    return TimeText(MSecsOfTheDay(Value), Locale, LocaleLongTimeFormat(Locale));
+}
+
+QString ShortFormatLongTimeText(TDateTime Value, const QLocale& Locale) {
+    return TimeText(MSecsOfTheDay(Value), Locale, GetShortFormatSettings(true, Locale).LongTimeFormat);
+}
+
+bool ReadLongTimeText(const QString& Text, QTime& Time, const QLocale& Locale) {
+    const QString Trimmed = Text.trimmed();
+    Time = Locale.toTime(Trimmed, LocaleLongTimeFormat(Locale));
+    if (!Time.isValid())
+        Time = QTime::fromString(Trimmed, QStringLiteral("HH:mm:ss"));
+    return Time.isValid();
 }
 
 // --- order-type texts -------------------------------------------------------------------------------

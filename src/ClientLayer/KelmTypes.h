@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 
 #include <array>
 #include <cstdint>
@@ -383,6 +384,14 @@ QString LocaleLongTimeFormat(const QLocale& Locale = QLocale());
 QString ShortDateLongTimeText(TDateTime Value, const QLocale& Locale = QLocale());
 // The same in the general form: the date alone when the time is midnight ("2/26/25").
 QString GeneralDateTimeText(TDateTime Value, const QLocale& Locale = QLocale());
+// The time of day of Value alone in the locale's long time ("2:40:29 PM").
+QString LongTimeText(TDateTime Value, const QLocale& Locale = QLocale());
+// The same in the long time of the short format settings with seconds, every field of two digits
+// ("02:40:29 PM").
+QString ShortFormatLongTimeText(TDateTime Value, const QLocale& Locale = QLocale());
+// A time of day typed or shown in the locale's long time, or as "HH:mm:ss" (what a time mask holds);
+// false when it is neither.
+bool ReadLongTimeText(const QString& Text, QTime& Time, const QLocale& Locale = QLocale());
 
 // --- order-type texts -------------------------------------------------------------------------------
 

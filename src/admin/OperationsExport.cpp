@@ -106,10 +106,10 @@ void ExportAccountReport(TOperationsForm& Form, IMainForm& Main, TStringGrid* Gr
             return false;
         }
         const TExportTable Table = TableFromGrid(*Source, FirstVisibleScrolledColumn(Source));
-        // The date line names the report's period, not the moment of the export.
+        // The date line is the server's date and time, as the page's.
         const TSheetTitle Title{TabCaption(*Window, Tab),
                                 cOSAccount + QStringLiteral(": ") + AccountLine(*Window, Main),
-                                AccountReportPeriod(*Window, Main)};
+                                ShortDateLongTimeText(Main.RealServerTime)};
         return SaveXlsxWorkbook(FileName,
                                 QString::number(Main.UserID) + QLatin1Char('_') + AccountReportTabCode(Tab),
                                 Table, Title, Error);

@@ -4,6 +4,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/DateTimeUnit.h"
+#include "ClientLayer/KelmTypes.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/KelmTypes_Widgets.h"
 #include "platform/grid/StringGrid.h"
@@ -91,15 +92,15 @@ bool ToBoolText(const QString& Text, bool& Value) {
     return Ok;
 }
 
+// The user's long time ("2:40:29 PM", "14:40:29").
 QString TimeText(TDateTime Value) {
-    const double Fraction = Value - std::floor(Value);
-    const qint64 Ms = std::llround(Fraction * 86400000.0) % 86400000;
-    return QTime::fromMSecsSinceStartOfDay(int(Ms)).toString(QStringLiteral("hh:mm:ss"));
+    return LongTimeText(Value);
 }
 
+// What the row shows, or what its time mask holds ("14:40:29").
 bool ToTime(const QString& Text, TDateTime& Value) {
-    const QTime T = QTime::fromString(Text.trimmed(), QStringLiteral("hh:mm:ss"));
-    if (!T.isValid())
+    QTime T;
+    if (!ReadLongTimeText(Text, T))
         return false;
     Value = std::floor(Value) + T.msecsSinceStartOfDay() / 86400000.0;
     return true;

@@ -29,7 +29,7 @@ enum TSettingKind : quint8 {
     skBoolText, // True/False in any case, or a number (0 false)
     skExactTrue,
     skList,     // the position in the row's list
-    skTime,     // hh:mm:ss
+    skTime,     // the user's long time
     skButton    // the "Apply" row
 };
 

@@ -97,7 +97,9 @@ TEST_F(ServerGridFillTest, ValuesWrittenAndReadBackGiveTheSameRecord) {
     const TServerMainSettingsInfo Info = Sample();
     DrawMainSettingsGrid(&Grid, Info);
     EXPECT_EQ(Grid.Cells(1, RowOf(cMSGCheckBorder)), QStringLiteral("2.5"));
-    EXPECT_EQ(Grid.Cells(1, RowOf(cMSGTimeBackupQuotesDB)), QStringLiteral("18:00:00"));
+    // The times in the user's long time.
+    EXPECT_EQ(Grid.Cells(1, RowOf(cMSGTimeBackupQuotesDB)), QStringLiteral("6:00:00 PM"));
+    EXPECT_EQ(Grid.Cells(1, RowOf(cMSGDBBackupTime)), QStringLiteral("12:00:00 PM"));
     EXPECT_EQ(Grid.Cells(1, RowOf(cMSGDayBackupQuotesDB)), cMSGSunday);
     EXPECT_EQ(Grid.Cells(1, RowOf(cMSGEMailAuthType)), QStringLiteral("SASL"));
     EXPECT_EQ(Grid.Cells(1, RowOf(cMSGNTSURL)), Info.NTSURL);
@@ -148,9 +150,16 @@ TEST_F(ServerGridFillTest, ApplyReadsEachKindOfValueOrNamesTheRowThatFails) {
         {&cMSGBackupQuotesDB, "maybe", false, nullptr},
         {&cMSGPeriodOFSendingReport, "once a week", true,
          [](const auto& I) { return I.EMailParam.PeriodOfSendReport == Unit_QueryTypes::posWeekly; }},
+        // A time as the row shows it, or as its mask holds it.
+        {&cMSGDBBackupTime, "2:40:29 PM", true,
+         [](const auto& I) {
+             return std::abs(I.DBBackupTime - (14 * 3600 + 40 * 60 + 29) / 86400.0) < 1e-9;
+         }},
         {&cMSGDBBackupTime, "06:30:15", true,
          [](const auto& I) { return std::abs(I.DBBackupTime - (6 * 3600 + 30 * 60 + 15) / 86400.0) < 1e-9; }},
         {&cMSGDBBackupTime, "25:00:00", false, nullptr},
+        {&cMSGDBBackupTime, "2:40:29 XM", false, nullptr},
+        {&cMSGTimeBackupQuotesDB, "14:40", false, nullptr},
         // Ports: what a TCP port cannot be is refused.
         {&cMSGServerPort, "65535", true, [](const auto& I) { return I.ServerPort == 65535; }},
         {&cMSGServerPort, "99999", false, nullptr},

@@ -391,7 +391,9 @@ TEST_F(MainWindowTest, StatusBarShowsConnectingOnlineAndOffline) {
     EXPECT_FALSE(Main->Session().IsOnlineServerStatus()) << "the panel still reads Connecting";
     Main->Session().ServerTime = 46100.5 + (12 * 3600 + 34 * 60 + 56) / 86400.0 - 0.5;
     Main->StatusBar->UpdateStatusBarServerTime();
-    EXPECT_EQ(Main->StatusBar->StatusPanelText(2), QStringLiteral("12:34:56"));
+    // The server's time in the locale's long time ("12:34:56 PM" in some; tests/typedinput has each).
+    EXPECT_TRUE(Main->StatusBar->StatusPanelText(2).startsWith(QStringLiteral("12:34:56")))
+        << Main->StatusBar->StatusPanelText(2).toStdString();
     EXPECT_EQ(Main->StatusBar->StatusPanelText(1), QStringLiteral("KELM Demo"));
     EXPECT_TRUE(Main->Session().IsOnlineServerStatus());
     EXPECT_GE(Main->StatusBar->StatusPanelWidth(1),

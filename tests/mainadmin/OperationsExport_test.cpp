@@ -1,6 +1,6 @@
 // The account report's exports on a demo account: the page of every tab (a hidden column left out,
 // the totals over the shown columns, a balance operation's merged text, a comment holding markup),
-// the workbook from the window's button (read back: its period, dates and numbers), and the notice
+// the workbook from the window's button (read back: its date line, dates and numbers), and the notice
 // for a file another program holds.
 
 #include "main/parts/MainMenus.h"
@@ -11,6 +11,7 @@
 #include "admin/OperationsExport.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/KelmTypes.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/CommonFunctions_Periods.h"
 #include "connections/windows/SystemMessage.h"
@@ -223,6 +224,14 @@ TEST_F(OperationsExportTest, ButtonsSaveUnderTheProposedNameAndAHeldFileIsTold) 
             .hasMatch())
         << Shell.Proposed[0].toStdString();
     EXPECT_EQ(Shell.Opened, QStringList{Shell.Answer});
+    // The page's date line: the server's date and time.
+    const QString Moment = ShortDateLongTimeText(Main->Session().RealServerTime);
+    const QString Page = [&] {
+        QFile F(Shell.Answer);
+        return F.open(QIODevice::ReadOnly) ? QString::fromUtf8(F.readAll()) : QString();
+    }();
+    EXPECT_TRUE(Page.contains(QStringLiteral("<div class=\"right\">") + Moment + QStringLiteral("</div>")))
+        << Moment.toStdString();
 
     Form->SetActiveTab(TOperationsForm::tDeposit);
     Pump(50);
@@ -237,11 +246,12 @@ TEST_F(OperationsExportTest, ButtonsSaveUnderTheProposedNameAndAHeldFileIsTold) 
     ASSERT_TRUE(Book.open(QIODevice::ReadOnly));
     EXPECT_EQ(Book.read(2), QByteArray("PK"));
     Book.close();
-    // Read back by another reader: the title block names the report's period, the balance
-    // operations' dates are dates and their amounts numbers.
+    // Read back by another reader: the title block's date line is the page's, the server's date and
+    // time at the export (the period is in the file's name only); the balance operations' dates are
+    // dates and their amounts numbers.
     const QStringList Read = ReadBack(Shell.Answer);
     ASSERT_EQ(Read.size(), 3) << Read.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(Read[0], cRTForAllPeriod);
+    EXPECT_EQ(Read[0], ShortDateLongTimeText(Main->Session().RealServerTime));
     EXPECT_NE(Read[1], QStringLiteral("0")) << "dates";
     EXPECT_NE(Read[2], QStringLiteral("0")) << "numbers";
 

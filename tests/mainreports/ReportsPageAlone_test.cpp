@@ -163,6 +163,46 @@ TEST_F(ReportsPageAloneTest, BuildsIntoTheHoldersAndOpensTheChosenReport) {
     SavePicture(&Window.Widget, QStringLiteral("reports-page-alone"));
 }
 
+// A report's trade-type list shown or hidden, and its tool panel laid out again: the filter rows
+// close up over the hidden list, and make room for it again, before any event is processed.
+TEST_F(ReportsPageAloneTest, ATradeTypeListShownOrHiddenIsLaidOutAtOnce) {
+    Window.Widget.show();
+    const struct {
+        TReportPage Report;
+        int Place;
+        QWidget* List;
+        QWidget* Label;
+        QPushButton* Download;
+    } Cases[] = {{rpReportAccount, rpAccount, Page->ReportAccountTypeTradeGroupsCmb,
+                  Page->ReportAccountGroupTypeTradeLbl, Page->ReportAccountDownloadButton},
+                 {rpReportTrade, rpTrade, Page->ReportTradeTypeTradeCmb, Page->ReportTradeTypeTradeLbl,
+                  Page->ReportTradeDownloadButton}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Place);
+        ASSERT_TRUE(C.List && C.Label && C.Download);
+        Page->SetReportTypeTradeVisible(C.Report, true);
+        Pump();
+        const int Wide = C.Download->x();
+        Page->SetReportTypeTradeVisible(C.Report, false);
+        Page->LayOutToolPanel(C.Report);
+        EXPECT_TRUE(C.List->isHidden());
+        EXPECT_TRUE(C.Label->isHidden());
+        EXPECT_LT(C.Download->x(), Wide);
+        // The other report's list is not its business.
+        const int Other = C.Report == rpReportAccount ? rpTrade : rpAccount;
+        EXPECT_FALSE(
+            (Other == rpTrade ? Page->ReportTradeTypeTradeCmb : Page->ReportAccountTypeTradeGroupsCmb)
+                ->isHidden());
+        SavePicture(&Window.Widget, QStringLiteral("reports-page-alone-trade-type-hidden-%1").arg(C.Place));
+        Page->SetReportTypeTradeVisible(C.Report, true);
+        Page->LayOutToolPanel(C.Report);
+        EXPECT_FALSE(C.List->isHidden());
+        EXPECT_EQ(C.Download->x(), Wide);
+        EXPECT_GE(C.Download->x(),
+                  C.List->mapTo(Holders.ToolPanels[C.Place], QPoint(C.List->width(), 0)).x());
+    }
+}
+
 TEST_F(ReportsPageAloneTest, AGroupReportAsksForItsPeriodOnlineAndARefusalEndsTheWait) {
     Group.SavedDateFilter.DateComboIndex = 2;
     Group.SavedDateFilter.StartDate = 45658;

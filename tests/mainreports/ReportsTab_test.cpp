@@ -6,14 +6,15 @@
 #include "mainaccounts/MainAccounts_fixture.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/all_codes_Unit.h"
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/CommonFunctions_Periods.h"
+#include "NetworkLayer/Unit_ServerRequests.h"
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
 #include "connections/Connections.h"
-#include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "connections/UserProfile.h"
 #include "grids/ReportGridFill.h"
 #include "grids/mrServerPagination.h"
@@ -26,6 +27,7 @@
 #include "main/parts/MainStatusBar.h"
 #include "main/parts/SubPageBars.h"
 #include "model/Structure.h"
+#include "model/Unit_QueryTypes_MainSettings.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QAction>
@@ -41,6 +43,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -823,6 +826,70 @@ TEST_F(MainReportsTest, GroupReportShowsTheLiveGroupsSumsAndTheirStarredTotals) 
                   QStringLiteral("    ") + cNTCInOut + QStringLiteral("*: ") + FormatFixed(InOut, 2) +
                   QStringLiteral("    * - ") + cMFWithoutBonuses);
     SavePicture(Main.get(), QStringLiteral("reports-group"));
+}
+
+// The server's main settings say whether it trades in money: a settings message arriving while a
+// report is open shows or hides the trade-type lists of both reports at once, the one in view laid
+// out again clear of its neighbours; a change the server refuses brings no message and changes
+// nothing.
+TEST_F(MainReportsTest, ASettingsMessageShowsOrHidesTheTradeTypeListsAtOnce) {
+    ASSERT_TRUE(LoginToDemo());
+    const auto& Settings = Main->Session().Data->ServerMainSettingsInfo;
+    ASSERT_TRUE(PumpUntil([&] { return !Settings.ServerName.isEmpty(); }));
+    ASSERT_FALSE(Settings.TradeInMoney);
+    OpenReport(rpAccount);
+    QWidget* Panel = Main->SubPageBars->ReportPages[rpAccount].ToolPanel;
+    QWidget* Block = Page().ReportAccountTypeTradeGroupsCmb->parentWidget();
+    QWidget* Search = Panel->findChild<QWidget*>(QStringLiteral("SearchGroupReport"));
+    ASSERT_TRUE(Search);
+    const int NarrowBlock = Block->width();
+    auto InPanel = [Panel](QWidget* W) { return QRect(W->mapTo(Panel, QPoint(0, 0)), W->size()); };
+    struct TCase {
+        const char* Name;
+        bool TradeInMoney;
+        bool Refused;
+        bool Shown; // afterwards
+    };
+    const TCase Cases[] = {
+        {"the server trades in money", true, false, true},
+        {"a refused change", false, true, true},
+        {"the server no longer trades in money", false, false, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        if (C.Refused)
+            Peer->RefuseRequests(1056, TDemoPeer::cNoRight, 1);
+        Unit_QueryTypes::TServerMainSettingsInfo Changed = Settings;
+        Changed.TradeInMoney = C.TradeInMoney;
+        std::optional<TRequestResult> Verdict;
+        const TRequestAnswerHandler Inner = Main->Session().AnswerHandler();
+        Main->Session().Server()->Broker_ApplyMainSettings(
+            Changed, [&Verdict, Inner](TBaseMessage* Request, TBaseMessage* Answer, TRequestResult Result) {
+                Verdict = Result;
+                Inner(Request, Answer, Result);
+            });
+        ASSERT_TRUE(PumpUntil([&] { return Verdict.has_value(); }));
+        EXPECT_EQ(*Verdict == rrSuccess, !C.Refused);
+        if (!C.Refused) {
+            ASSERT_TRUE(PumpUntil([&] { return Settings.TradeInMoney == C.TradeInMoney; }));
+        }
+        // The report stays open: no sub-page was chosen again.
+        EXPECT_EQ(Settings.TradeInMoney, C.Shown);
+        EXPECT_EQ(Page().ReportAccountGroupTypeTradeLbl->isVisible(), C.Shown);
+        EXPECT_EQ(Page().ReportAccountTypeTradeGroupsCmb->isVisible(), C.Shown);
+        EXPECT_EQ(!Page().ReportTradeTypeTradeLbl->isHidden(), C.Shown);
+        EXPECT_EQ(!Page().ReportTradeTypeTradeCmb->isHidden(), C.Shown);
+        if (C.Shown) {
+            const QRect List = InPanel(Page().ReportAccountTypeTradeGroupsCmb);
+            EXPECT_TRUE(Panel->rect().contains(List));
+            EXPECT_FALSE(List.intersects(InPanel(Search)));
+            EXPECT_FALSE(List.intersects(InPanel(Page().ReportAccountDownloadButton)));
+            EXPECT_GT(Block->width(), NarrowBlock);
+            SavePicture(Main.get(), QStringLiteral("reports-account-trade-type-shown"));
+        } else {
+            EXPECT_EQ(Block->width(), NarrowBlock);
+        }
+    }
 }
 
 // A refused request and one whose rows never come: the busy indicator ends, the window's class is

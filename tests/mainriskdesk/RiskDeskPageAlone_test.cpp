@@ -4,16 +4,21 @@
 // fills that page's record and edit; the deals popup's "Additional parameters" stand before the
 // shell's "Auto arrange" at every opening and change the record.
 
+#include "WindowClicks.h"
 #include "main/Main_fixture.h"
 #include "main/PageAlone_fixture.h"
 #include "messages/Messages_fixture.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/ui/CommonFunctions_Periods.h"
+#include "admin/PeriodDate.h"
 #include "admin/PeriodList.h"
-#include "main/parts/WrapRowLayout.h"
 #include "main/pages/PageContext.h"
 #include "main/pages/RiskDeskPage.h"
+#include "main/parts/FilterComboBox.h"
+#include "main/parts/WrapRowLayout.h"
 #include "platform/grid/StringGrid.h"
+#include "platform/widgets/AdvGlowImageButton.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 
 namespace {
@@ -234,4 +240,90 @@ TEST_F(RiskDeskPageAloneTest, TheDealsPopupsAdditionalParametersStandBeforeAutoA
     Window.Widget.show();
     Chosen = TRiskDeskPage::spDeals;
     SavePicture(&Window.Widget, QStringLiteral("riskdesk-page-alone"));
+}
+
+// The accounts period through the window system, as a manager works it: a choice made with the keys
+// in the open list is taken ("Choose" asks for the range), and a list opened and closed with Esc,
+// or a "Choose" cancelled, chooses nothing: the item shown before stays, a chosen range as its
+// range, and the filter keeps its dates.
+TEST_F(RiskDeskPageAloneTest, TheAccountsPeriodKeepsItsItemWhenTheListClosesWithoutAChoice) {
+    Chosen = TRiskDeskPage::spAccounts;
+    Page.RiskDeskDealsDataCmbx->parentWidget()->hide();
+    TFilterComboBox* Combo = Page.RiskDeskAccountsPeriodComboBox;
+    Combo->parentWidget()->show();
+    Window.Widget.show();
+    QApplication::setActiveWindow(&Window.Widget);
+    ASSERT_TRUE(PumpUntil([&] { return Combo->isVisible(); }));
+    const TDateFilter& Filter = Page.FilterRiskDeskAccounts.SavedDateFilter;
+    auto Press = [Combo](Qt::Key Key) { KeyThroughWindow(Combo->view(), Key); };
+    // The list opened with a click on the box, its item Index chosen with the keys; "Choose"
+    // answered in the range dialog by its OK or Cancel.
+    auto ChooseItem = [&](int Index, bool Ok) {
+        ClickThroughWindow(Combo);
+        ASSERT_TRUE(PumpUntil([&] { return Combo->view()->isVisible(); }));
+        Press(Qt::Key_Home);
+        for (int I = 0; I < Index; ++I)
+            Press(Qt::Key_Down);
+        if (Index != cMonthChoose) {
+            Press(Qt::Key_Return);
+            return;
+        }
+        ASSERT_TRUE(OnModal(
+            "TPeriodDateForm", [&] { Press(Qt::Key_Return); },
+            [Ok](QWidget* W) {
+                auto* Form = static_cast<TPeriodDateForm*>(W);
+                ClickThroughWindow(Ok ? Form->OKBtn : Form->CancelBtn);
+            }));
+    };
+    struct TCase {
+        const char* Name;
+        int Before;  // the item chosen first (a range through the dialog's OK)
+        Qt::Key Key; // in the list opened again; Key_unknown: "Choose" cancelled
+        int After;
+    };
+    const TCase Cases[] = {
+        {"a month, then the next one", 1, Qt::Key_Down, 2},
+        {"Esc after All", 0, Qt::Key_Escape, 0},
+        {"Esc after a month", 2, Qt::Key_Escape, 2},
+        {"Esc after a chosen range", cMonthChoose, Qt::Key_Escape, cMonthChoose},
+        {"a range, then Choose cancelled", cMonthChoose, Qt::Key_unknown, cMonthChoose},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        ChooseItem(C.Before, true);
+        Pump();
+        ASSERT_EQ(Combo->currentIndex(), C.Before);
+        ASSERT_EQ(Filter.DateComboIndex, C.Before);
+        const QString Shown = Combo->currentText();
+        const TDateFilter Held = Filter;
+        if (C.Before == cMonthChoose) {
+            ASSERT_EQ(Shown, TRiskDeskPage::AccountsRangeText(Held));
+        }
+        QSignalSpy Activated(Combo, &QComboBox::activated);
+        if (C.Key == Qt::Key_unknown) {
+            ChooseItem(cMonthChoose, false);
+        } else {
+            ClickThroughWindow(Combo);
+            ASSERT_TRUE(PumpUntil([&] { return Combo->view()->isVisible(); }));
+            // The list was refilled as it opened: a range is "Choose" again there.
+            EXPECT_EQ(Combo->itemText(cMonthChoose), cPDTEnter);
+            if (C.Key == Qt::Key_Down) {
+                Press(Qt::Key_Down);
+                Press(Qt::Key_Return);
+            } else {
+                Press(C.Key);
+            }
+        }
+        ASSERT_TRUE(PumpUntil([&] { return !Combo->view()->isVisible(); }));
+        EXPECT_EQ(Combo->currentIndex(), C.After);
+        EXPECT_EQ(Filter.DateComboIndex, C.After);
+        if (C.After == C.Before) {
+            EXPECT_EQ(Combo->currentText(), Shown);
+            EXPECT_EQ(Filter.StartDate, Held.StartDate);
+            EXPECT_EQ(Filter.EndDate, Held.EndDate);
+        }
+        EXPECT_EQ(Activated.count(), C.Key == Qt::Key_Escape ? 0 : 1);
+        if (C.After == cMonthChoose && C.Key == Qt::Key_Escape)
+            SavePicture(&Window.Widget, QStringLiteral("riskdesk-accounts-range-after-escape"));
+    }
 }

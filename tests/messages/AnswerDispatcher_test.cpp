@@ -1,8 +1,14 @@
 #include "messages/Messages_fixture.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/LogUnit.h"
+#include "NetworkLayer/Unit_MessagePriorityQueue.h"
+
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -93,6 +99,54 @@ TEST_F(AnswerDispatcherTest, OptionTypeNamesWindowClosesOnSuccessAndIsReleasedOn
     Answer(2068, {}, rrOperationForbidden);
     EXPECT_TRUE(Main.Called("Unlock TOptionSettingAliasNameFrm"));
     EXPECT_FALSE(Main.Called("CloseOwnForm TOptionSettingAliasNameFrm"));
+}
+
+// The protocol trace sees each request as it is queued, each answer with its result's English
+// text (a refusal and a result without a request too), each message the dispatcher is handed, and
+// the login between its two markers.
+TEST_F(AnswerDispatcherTest, TheProtocolTraceNamesEveryRequestAnswerAndMessage) {
+    QStringList Trace;
+    SetServerTraceSink([&Trace](int Code, const QString& Text, bool Outgoing) {
+        Trace << QStringLiteral("%1 '%2'%3").arg(Code).arg(Text, Outgoing ? " out" : "");
+    });
+    const auto Detach = qScopeGuard([] { SetServerTraceSink({}); });
+    struct TCase {
+        const char* Name;
+        std::function<void()> Run;
+        QStringList Traced;
+    };
+    const TCase Cases[] = {
+        {"a request queued",
+         [] {
+             TMessagePriorityQueue Queue;
+             Queue.Push(new TCallbackedMessage(MakeMessage(2064, {}), {}, mptHigh, 1, 11));
+         },
+         {"2064 '' out"}},
+        {"an answer", [this] { Answer(1100, {}, rrSuccess); }, {"1100 'Success'"}},
+        {"a refused answer",
+         [this] { Answer(1050, {}, rrOperationForbidden); },
+         {"1050 'Operation forbidden'"}},
+        {"a result without its request",
+         [this] { Messages.OnServerAnswer(nullptr, nullptr, rrQuoteIsChanged); },
+         {"0 'Quote is changed'"}},
+        {"a login",
+         [this] { Answer(2001, {}, rrSuccess); },
+         {"2001 'Success'", "2001 'Start Authorization'", "2001 'End Authorization'"}},
+        {"a refused login",
+         [this] { Answer(2001, {}, rrWrongPassword); },
+         {"2001 'Wrong password'", "2001 'Start Authorization'", "2001 'End Authorization'"}},
+        {"a server message", [this] { Message(11, {1.5}); }, {"11 'stNotify'"}},
+        // An answer handed to the dispatcher is traced as the answer, then as its message.
+        {"an answer dispatched",
+         [this] { Answer(1088, {}, rrSuccess, 46, {}); },
+         {"1088 'Success'", "46 'stNotify'"}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Trace.clear();
+        C.Run();
+        EXPECT_EQ(Trace, C.Traced);
+    }
 }
 
 // --- Login ---

@@ -222,6 +222,8 @@ private:
         bool Loaded() const { return Success() && Answer; }
     };
     void HandleAnswer(TBaseMessage& RequestMess, TBaseMessage* AnswerMess, TRequestResult ResultCode);
+    // The protocol trace of a handled answer: the request's code and the result's English text.
+    static void TraceAnswer(int RequestCode, TRequestResult ResultCode);
     // Each handles the requests of its family and says whether the code was one of them.
     bool HandleLinkAnswer(const TAnswer& A);
     bool HandleLoadAnswer(const TAnswer& A);

@@ -7,6 +7,7 @@
 #include "NetworkLayer/Unit_ServerRequests.h"
 
 #include <algorithm>
+#include <exception>
 #include <iterator>
 
 using namespace MessageValues;
@@ -41,6 +42,7 @@ void TServerMessages::OnServerAnswer(TBaseMessage* RequestMess, TBaseMessage* An
                        QStringLiteral("Info"), 0);
         }
         const int RequestCode = RequestMess ? RequestMess->MessageCode : 0;
+        TraceAnswer(RequestCode, ResultCode);
         const bool Passed = CheckRequestResult(ResultCode, RequestCode);
         if (RequestCode == 1125 && ResultCode != rrSuccess && RequestMess) {
             ChangePositionRefused(FMain.Dialogs(), *RequestMess);
@@ -66,6 +68,17 @@ void TServerMessages::OnServerAnswer(TBaseMessage* RequestMess, TBaseMessage* An
         LogMessage(QStringLiteral("Error in on server answer: ") + ExceptionText(std::current_exception()),
                    QStringLiteral("Error"), 1);
     }
+}
+
+void TServerMessages::TraceAnswer(int RequestCode, TRequestResult ResultCode) {
+    // The trace never stands in the answer's way: a result without a text of its own is traced
+    // without one.
+    QString Text;
+    try {
+        Text = ResultCodeText(ResultCode);
+    } catch (const std::exception&) {
+    }
+    LogServerMessage(RequestCode, Text);
 }
 
 void TServerMessages::HandleAnswer(TBaseMessage& RequestMess, TBaseMessage* AnswerMess,
@@ -280,6 +293,7 @@ void TServerMessages::Login() {
 bool TServerMessages::HandleLinkAnswer(const TAnswer& A) {
     switch (A.Code()) {
     case 2001:
+        LogServerMessage(2001, QStringLiteral("Start Authorization"));
         if (A.Success()) {
             Login();
         } else if (A.Result == rrWrongPassword) {
@@ -289,6 +303,7 @@ bool TServerMessages::HandleLinkAnswer(const TAnswer& A) {
                 FMain.DisconnectServer();
             }
         }
+        LogServerMessage(2001, QStringLiteral("End Authorization"));
         return true;
     case 2095:
     case 2097:

@@ -25,6 +25,7 @@ void TServerMessages::OnServerMessage(TReceiver*, TBaseMessage* Mess) {
     }
     LogMessage(QStringLiteral("TServerMessages.OnServerMessage: ") + QString::number(Mess->MessageCode),
                QStringLiteral("Info"), 0);
+    LogServerMessage(Mess->MessageCode, QStringLiteral("stNotify"));
     HandleMessage(*Mess);
     RefreshFormsOnMessage(Mess->MessageCode);
 }

@@ -6,6 +6,7 @@
 #include "main/pages/PageWidgets.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/KelmTypes.h"
 #include "ClientLayer/LogUnit.h"
 #include "ClientLayer/TranslateLang.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
@@ -34,6 +35,7 @@
 #include <QPolygonF>
 #include <QPushButton>
 #include <QStyleOption>
+#include <QTime>
 
 #include <tuple>
 
@@ -188,6 +190,13 @@ void TAdminServerPages::Create(QAction* PluginAdd, QAction* PluginEdit) {
             const int Code = Grid->Objects(ACol, ARow).toInt();
             if (ACol == 1 && (Code == 233 || Code == 234))
                 Mask = QStringLiteral("!00:00:00;1; ");
+        };
+        // A time row shows the user's long time ("2:40:29 PM"); its mask holds the 24-hour form.
+        Grid->OnGetEditText = [Grid](int ACol, int ARow, QString& Value) {
+            const int Code = Grid->Objects(ACol, ARow).toInt();
+            QTime Time;
+            if (ACol == 1 && (Code == 233 || Code == 234) && ReadLongTimeText(Value, Time))
+                Value = Time.toString(QStringLiteral("HH:mm:ss"));
         };
         Grid->OnGetCellColor = [](TStringGrid* G, int ACol, int ARow, bool, QColor& Brush, QFont& Font) {
             StyleTotalsRowCell(G, ACol, ARow, Font, Brush);

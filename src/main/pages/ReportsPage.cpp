@@ -313,11 +313,8 @@ void TReportsPage::FillReportFilterControls(int Kind) {
     const Structure::TGroups& Groups = *FContext.Data()->Groups();
     // The trade-type lists mean something only on a server that trades in money.
     const bool TradeInMoney = FContext.Data()->ServerMainSettingsInfo.TradeInMoney;
-    for (QLabel* L : {ReportTradeTypeTradeLbl, ReportAccountGroupTypeTradeLbl})
-        if (L)
-            L->setVisible(TradeInMoney);
-    ReportTradeTypeTradeCmb->setVisible(TradeInMoney);
-    ReportAccountTypeTradeGroupsCmb->setVisible(TradeInMoney);
+    SetReportTypeTradeVisible(rpReportTrade, TradeInMoney);
+    SetReportTypeTradeVisible(rpReportAccount, TradeInMoney);
     switch (Kind) {
     case 0: {
         TFilterReportTrade& F = FilterReportTrade;
@@ -356,6 +353,34 @@ void TReportsPage::FillReportFilterControls(int Kind) {
         FillDemoLiveCombo(ReportGroupTypeCmb, F.GroupTypeIndex);
         break;
     }
+    }
+}
+
+void TReportsPage::SetReportTypeTradeVisible(TReportPage Page, bool Visible) {
+    const bool Account = Page == rpReportAccount;
+    QLabel* Label = Account ? ReportAccountGroupTypeTradeLbl : ReportTradeTypeTradeLbl;
+    TFilterComboBox* Combo = Account ? ReportAccountTypeTradeGroupsCmb : ReportTradeTypeTradeCmb;
+    if (Label)
+        Label->setVisible(Visible);
+    if (Combo)
+        Combo->setVisible(Visible);
+}
+
+void TReportsPage::LayOutToolPanel(TReportPage Page) {
+    TFilterComboBox* Combo =
+        Page == rpReportAccount ? ReportAccountTypeTradeGroupsCmb : ReportTradeTypeTradeCmb;
+    QWidget* Panel = FHolders.ToolPanels[Page == rpReportAccount ? rpAccount : rpTrade];
+    if (!Combo || !Panel)
+        return;
+    // From the list's filter block up to the tab's tool holder, each layout at once: a hidden list
+    // leaves no gap and a shown one no overlap until the next event.
+    for (QWidget* W = Combo->parentWidget(); W; W = W->parentWidget()) {
+        if (QLayout* Layout = W->layout()) {
+            Layout->invalidate();
+            Layout->activate();
+        }
+        if (W == FHolders.ToolHolder || (W == Panel && !FHolders.ToolHolder))
+            break;
     }
 }
 

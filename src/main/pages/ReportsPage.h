@@ -165,6 +165,12 @@ public:
     void FillFilterCombos();
     // The trade report's group combo as its text (the decoder asks for the next part by it).
     QString ReportTradeGroupsCmbText() const;
+    // The trade-type list of the report and its label shown or hidden (the server's main settings
+    // say whether it trades in money).
+    void SetReportTypeTradeVisible(TReportPage Page, bool Visible);
+    // The report's tool panel laid out again now, not at the next turn of the event loop: its
+    // filter rows close up over a hidden list or make room for a shown one.
+    void LayOutToolPanel(TReportPage Page);
 
     // --- downloads ---
     void ReportAccountDownloadButtonClick();

@@ -36,10 +36,14 @@ void TFilterComboBox::hidePopup() {
         return;
     FDropped = false;
     if (FEscaped) {
-        // Escape chooses nothing: the value shown before the list was refilled stays.
+        // Escape chooses nothing: the value shown before the list was refilled stays. An item the
+        // refill wrote anew (a chosen range is "Choose" again in the list) is the refill's own
+        // choice, which its owner shows as before once the list has closed.
         FEscaped = false;
         const QSignalBlocker Quiet(this);
-        setCurrentIndex(FBeforeIndex < 0 ? -1 : findText(FBeforeText, Qt::MatchExactly));
+        const int Before = FBeforeIndex < 0 ? -1 : findText(FBeforeText, Qt::MatchExactly);
+        if (Before >= 0 || FBeforeIndex < 0)
+            setCurrentIndex(Before);
     }
     if (OnCloseUp)
         OnCloseUp();

@@ -281,6 +281,14 @@ void TMainSession::ResetDeletedGroupInFilters(const QString& GroupIDText) {
     W.AccountPages->ResetDeletedGroupInFilters(GroupIDText);
 }
 
+void TMainSession::SetReportTypeTradeVisible(TReportPage Page, bool Visible) {
+    W.ReportsPage->SetReportTypeTradeVisible(Page, Visible);
+}
+
+void TMainSession::ResizeMenuButton(TReportPage Page, int, int, int) {
+    W.ReportsPage->LayOutToolPanel(Page);
+}
+
 // --- Grid heads (TMainGridHeads) ---
 
 void TMainSession::RememberHiddenSymbolColumns() {

@@ -95,6 +95,9 @@ public:
     void UpdateGroupNameCmb(const QString& GroupName, const QString& OldGroupName) override;
     void ResetGroupNameFilterCmb() override;
     void ResetDeletedGroupInFilters(const QString& GroupIDText) override;
+    void SetReportTypeTradeVisible(TReportPage Page, bool Visible) override;
+    // The report's tool panel is laid out by its layout: its buttons keep their widths of their own.
+    void ResizeMenuButton(TReportPage Page, int Left, int Top, int Width) override;
 
     // --- Grid heads (TMainGridHeads) ---
     void RememberHiddenSymbolColumns() override;
@@ -134,8 +137,6 @@ public:
     // --- Nothing to do in this console ---
     void OnServerConnect(TReceiver*) override {}
     void SetReportTradeButtonText(const QString&) override {}
-    void SetReportTypeTradeVisible(TReportPage, bool) override {}
-    void ResizeMenuButton(TReportPage, int, int, int) override {}
 
 private:
     TMainForm& W;

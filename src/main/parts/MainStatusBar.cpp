@@ -2,6 +2,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/DateTimeUnit.h"
+#include "ClientLayer/KelmTypes.h"
 #include "NetworkLayer/Unit_Server.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "components/KELMMemoMessage/AdvStatusBarWithoutBorder.h"
@@ -17,16 +18,15 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
-#include <QTime>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
+// The server's time of day in the locale's long time, two digits a field.
 QString ServerTimeText(TDateTime Time) {
-    return QTime::fromMSecsSinceStartOfDay(int(DateTimeUnit::MSecsOfDay(Time)))
-        .toString(QStringLiteral("HH:mm:ss"));
+    return ShortFormatLongTimeText(Time);
 }
 } // namespace
 

@@ -589,7 +589,9 @@ QWidget* TStringGridDelegate::createEditor(QWidget* Parent, const QStyleOptionVi
 }
 
 void TStringGridDelegate::setEditorData(QWidget* Editor, const QModelIndex& Index) const {
-    const QString Text = FGrid->Cells(Index.column(), Index.row() + 1);
+    QString Text = FGrid->Cells(Index.column(), Index.row() + 1);
+    if (FGrid->OnGetEditText)
+        FGrid->OnGetEditText(Index.column(), Index.row() + 1, Text);
     if (auto* Combo = qobject_cast<QComboBox*>(Editor)) {
         const int Found = Combo->findText(Text);
         if (Combo->isEditable())

@@ -292,6 +292,9 @@ public:
     std::function<void(int ACol, int ARow, TEditorType& Editor)> OnGetEditorType;
     std::function<void(int ACol, int ARow)> OnGetEditorProp; // fills the combo list
     std::function<void(int ACol, int ARow, QString& Mask)> OnGetEditMask;
+    // The text the cell's editor starts from, when it differs from what the cell shows (a value
+    // shown in a form its edit mask does not hold).
+    std::function<void(int ACol, int ARow, QString& Value)> OnGetEditText;
     std::function<void(int ACol, int ARow)> OnEditCellDone;
     // Drawing hook: may change the brush and the font of a cell before it is painted.
     std::function<void(TStringGrid* Grid, int ACol, int ARow, bool Selected, QColor& Brush, QFont& Font)>
