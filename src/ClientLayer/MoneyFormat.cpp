@@ -112,6 +112,7 @@ const QString cFixAmountDecimals = QStringLiteral("At most %s decimals");
 const QString cFixAmountCentsAfter = QStringLiteral("Type the cents after \"%s\"");
 const QString cFixAmountOneSeparator = QStringLiteral("Type one decimal separator only");
 const QString cFixAmountGroups = QStringLiteral("Group separators stand between groups of three digits");
+const QString cFixAmountNegative = QStringLiteral("No negative amounts");
 
 QString Fill(QString Caption, const QString& Arg) {
     const qsizetype At = Caption.indexOf(QStringLiteral("%s"));
@@ -146,7 +147,10 @@ TTypedAmount ReadTyped(const QString& Text, int Decimals, bool Signed, const QLo
         return R;
     };
     bool Negative = false;
-    if (Signed && (T.startsWith(u'-') || T.startsWith(Locale.negativeSign()))) {
+    if (T.startsWith(u'-') || T.startsWith(Locale.negativeSign())) {
+        // A field of amounts from 0 says so of a minus typed into it.
+        if (!Signed)
+            return Refuse(cFixAmountNegative);
         Negative = true;
         T.remove(0, T.startsWith(u'-') ? 1 : Locale.negativeSign().size());
     }

@@ -30,13 +30,15 @@ struct TTypedAmount {
 };
 // Every money field reads what was typed here. The locale's decimal separator marks the cents, and
 // so does "." where the locale cannot group with it; a group separator counts only where it groups
-// three digits. A text that cannot be read one way only, or has more decimals than the field takes,
-// is refused with its reason: nothing is dropped or rounded away.
+// three digits. A text that cannot be read one way only, has more decimals than the field takes, or
+// a minus where the field is not Signed, is refused with its reason: nothing is dropped or rounded
+// away.
 TTypedAmount ReadTyped(const QString& Text, int Decimals, bool Signed = false,
                        const QLocale& Locale = QLocale());
-// The key filter of a money field: digits, both separators, the locale's own, a blank where the
-// locale groups with a space, and the minus sign of a signed field. A separator is never dropped:
-// ReadTyped tells what is wrong with it.
+// The characters an amount is written with: digits, both separators, the locale's own, a blank where
+// the locale groups with a space, and the minus sign of a signed field. A money field takes every
+// key whatever it is, however it comes (ReadTyped tells what is wrong with the text); a volume in
+// lots takes only these.
 bool IsTypedAmountKey(QChar Key, bool Signed, const QLocale& Locale = QLocale());
 
 } // namespace MoneyFormat

@@ -1,6 +1,5 @@
 #include "admin/AddSymbol.h"
 #include "admin/EditorFrame.h"
-#include "admin/EditorKeyFilter.h"
 #include "admin/EditorWait.h"
 
 #include "ClientLayer/Captions.h"
@@ -185,12 +184,8 @@ TAddSymbol::TAddSymbol(QWidget* AOwner, IMainForm& Main, const QString& SymbolNa
     SwapShortEdit = Edit(CFDConditionsPnl, QStringLiteral("SwapShortEdit"), 0);
     SwapLongEdit = Edit(CFDConditionsPnl, QStringLiteral("SwapLongEdit"), 0);
     CommissionEdit = Edit(CFDConditionsPnl, QStringLiteral("CommissionEdit"), 12);
-    // The money keys: a separator is never dropped; what cannot be read is told, not guessed.
-    for (QLineEdit* E : {SwapShortEdit, SwapLongEdit, CommissionEdit})
-        InstallCharFilter(E, [Signed = E != CommissionEdit](const TEditState&, QChar& Key) {
-            if (Key != QChar(8) && !MoneyFormat::IsTypedAmountKey(Key, Signed))
-                Key = QChar();
-        });
+    // The swaps and the commission take every key as it comes, as every money field does: what
+    // cannot be read is told on the field, never dropped nor guessed.
     GapLevelEdit = Edit(CFDConditionsPnl, QStringLiteral("GapLevelEdit"), 10, Unsigned);
     StopLevelEdit = Edit(CFDConditionsPnl, QStringLiteral("StopLevelEdit"), 10, Unsigned);
     DelayEdit = Edit(CFDConditionsPnl, QStringLiteral("DelayEdit"), 6, Unsigned);

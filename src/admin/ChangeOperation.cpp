@@ -125,7 +125,8 @@ TChangeOperationForm::TChangeOperationForm(QWidget* AOwner, IMainForm& Main, con
     QuoteClosePriceFse = MakeFloatEdit(this, 0, cMaxConversion, 5);
     DepositClosePriceFse = MakeFloatEdit(this, 0, cMaxConversion, 5);
     SwapEdt = MakeFloatEdit(this, -cMaxMargin, cMaxMargin, 5);
-    CommissionEdt = MakeFloatEdit(this, 0, cMaxMargin, 2);
+    // A trade's commission is charged (negative) as often as it is paid.
+    CommissionEdt = MakeFloatEdit(this, -cMaxMargin, cMaxMargin, 2);
     CommissionEdt->SetFloatIncrement(0.01);
     CommissionEdt->SetMaxLength(11);
     ProfitFSE = MakeFloatEdit(this, -cMaxMoney, cMaxMoney, 2);
@@ -237,7 +238,8 @@ TChangeOperationForm::TChangeOperationForm(QWidget* AOwner, IMainForm& Main, con
                                            {SwapEdt, P.Swap},
                                            {CommissionEdt, P.Commission},
                                            {ProfitFSE, P.Profit}})
-            FRead.insert(Field, {Field->Text(), Value});
+            FRead.insert(Field,
+                         {Field->Text(), Value, Field->IsTypedAmount() ? Field->ReadFloat() : std::nullopt});
     FFilling = false;
 
     InitLang();
@@ -472,7 +474,13 @@ void TChangeOperationForm::CalcRecommendedProfit() {
 
 bool TChangeOperationForm::IsAsRead(const TKELMSpinEdit* Field) const {
     const auto It = FRead.constFind(Field);
-    return It != FRead.cend() && It->Text == Field->Text();
+    if (It == FRead.cend())
+        return false;
+    if (It->Text == Field->Text())
+        return true;
+    // One reading for every text of the same amount.
+    const std::optional<double> Typed = Field->IsTypedAmount() ? Field->ReadFloat() : std::nullopt;
+    return Typed && It->Shown && *Typed == *It->Shown;
 }
 
 double TChangeOperationForm::SentValue(const TKELMSpinEdit* Field) const {

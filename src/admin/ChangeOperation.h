@@ -15,6 +15,8 @@
 #include <QHash>
 #include <QPointer>
 
+#include <optional>
+
 class IMainForm;
 class QComboBox;
 class QDateEdit;
@@ -96,10 +98,11 @@ private:
     QString FOldVolumeText;
     // The number fields of a trade as read (their text and the trade's value): a field the manager
     // did not change is sent as it was read, not as its field rounds it (the amount of a money
-    // account shows no decimals).
+    // account shows no decimals). An amount typed again as it reads ("0" for "0.00") is unchanged.
     struct TReadField {
         QString Text;
         double Value = 0;
+        std::optional<double> Shown; // what the text read as an amount
     };
     QHash<const TKELMSpinEdit*, TReadField> FRead;
     bool IsAsRead(const TKELMSpinEdit* Field) const;

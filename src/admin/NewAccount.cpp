@@ -117,6 +117,9 @@ TNewAccountForm::TNewAccountForm(QWidget* AOwner, IMainForm& Main, int TraderID)
     StopoutEdit = MakeIntEdit(Body, "StopoutEdit", 0, 999999999, 9);
     MaxOrdersEdit = MakeIntEdit(Body, "MaxOrdersEdit", 0, 999999999, 9);
     MinDepositEdit = MakeIntEdit(Body, "MinDepositEdit", 0, 999999999, 9);
+    // Money, in whole units: typed as it comes and read as every amount is, so that a separator or
+    // cents are refused on the field with the reason, never joined into a larger sum.
+    MinDepositEdit->SetTypedAmount(0);
     DelayEdit = MakeIntEdit(Body, "DelayEdit", -1, 120000, 6);
     StatusEditCbb = MakeCombo(Body, "StatusEditCbb");
     TradeRobotsCbb = MakeCombo(Body, "TradeRobotsCbb");
@@ -507,7 +510,10 @@ bool TNewAccountForm::IsEmailValid(const QString& Email) {
 }
 
 void TNewAccountForm::CheckRequired(TKELMSpinEdit* Edit) {
-    Edit->SetIsHasError(Edit->Text().trimmed().isEmpty());
+    const QString Refusal = Edit->TypedAmountRefusal();
+    if (Edit->IsTypedAmount())
+        Edit->SetHint(Refusal);
+    Edit->SetIsHasError(Edit->Text().trimmed().isEmpty() || !Refusal.isEmpty());
 }
 
 void TNewAccountForm::CheckEmail() {
@@ -549,7 +555,7 @@ void TNewAccountForm::EditChange() {
 
 bool TNewAccountForm::IsFormValid() const {
     for (const TKELMSpinEdit* E : {NameEdit, SurnameEdit, CountryEdit, StopoutEdit, MaxOrdersEdit, MinDepositEdit, DelayEdit})
-        if (E->Text().trimmed().isEmpty())
+        if (E->Text().trimmed().isEmpty() || !E->TypedAmountRefusal().isEmpty())
             return false;
     return !EmailEdit->isEnabled() || IsEmailValid(EmailEdit->Text());
 }
@@ -651,6 +657,14 @@ void TNewAccountForm::MainBtnClick() {
         return;
     MainBtn->setEnabled(false);
     if (!FMain.Access.IsInRights(202) && !FMain.Access.IsInRights(201)) {
+        CheckMainButton();
+        return;
+    }
+    // The button stays off while the minimum deposit is refused; a save that comes all the same
+    // says why and sends nothing.
+    if (const QString Refusal = MinDepositEdit->TypedAmountRefusal(); !Refusal.isEmpty()) {
+        FMain.ShowNotice(cNCBFMinDeposit + QStringLiteral(": ") + Refusal, 1000, false);
+        MinDepositEdit->setFocus();
         CheckMainButton();
         return;
     }

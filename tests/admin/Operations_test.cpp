@@ -1180,8 +1180,8 @@ TEST_F(ChangeOperation, OptionDealFieldsKeepTheirMaximaAndDecimals) {
         QString Expected;
     } Cases[] = {
         {Form->PayoutEdt, "", "12.345", "", "12.345"},               // kept as typed, refused when read
-        {Form->PayoutEdt, "", "-5", "", "5"},                        // no negative payout
-        {Form->SumSEdt, "", "12a.5", "", "12.5"},                    // the separator kept, refused when read
+        {Form->PayoutEdt, "", "-5", "", "-5"},                       // kept as typed, refused when read
+        {Form->SumSEdt, "", "12a.5", "", "12a.5"},                   // every key kept, refused when read
         {Form->OpenPriceSEdt, "", "1.123456789", "", "1.1234567"},
         {Form->OpenPriceSEdt, "9999999", "9", "", "9999999"},       // above the largest price
         {Form->ClosePriceSEdt, "1.5", "^V", "99999999", "1.5"},     // a paste above it goes back

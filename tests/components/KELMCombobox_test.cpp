@@ -579,6 +579,35 @@ TEST_F(ComboboxTest, TextArrivingWholeFollowsThePasteRules) {
         }
 }
 
+// An amount field takes a text whatever it holds, however it comes: a letter or a minus it takes not
+// stays where it came and the field says why the text is no amount.
+TEST_F(ComboboxTest, AnAmountTakesEveryTextAsItComesAndSaysWhyItIsNoAmount) {
+    struct TCase {
+        const char* Brought;
+        const char* Reason; // none: an amount
+    };
+    const TCase Cases[] = {{"12a", "Not an amount"}, {"-0", "No negative amounts"}, {"1200", nullptr}};
+    for (const TWayIn Way : AllWaysIn())
+        for (const TCase& Case : Cases) {
+            SCOPED_TRACE(WayName(Way) + " <- " + Case.Brought);
+            ComboForm F;
+            F.Combo->SetStyle(kcsDropDown);
+            F.Combo->SetEditType(kstFloat);
+            F.Combo->SetPrecision(0);
+            F.Combo->SetMaxDigitLength(8);
+            F.Combo->SetTypedAmount(0);
+            QApplication::setActiveWindow(&F.Window);
+            const QString Text = QString::fromLatin1(Case.Brought);
+            if (!BringIn(F.Combo->Edit(), Text, Way)) {
+                EXPECT_EQ(F.Combo->Text(), QString()) << "nothing came";
+                continue;
+            }
+            EXPECT_EQ(F.Combo->Text(), Text);
+            EXPECT_EQ(F.Combo->TypedAmountRefusal(),
+                      Case.Reason ? QString::fromLatin1(Case.Reason) : QString());
+        }
+}
+
 TEST_F(ComboboxTest, FieldSettingsFontIndentReturnTabButtonAndScroll) {
     ComboForm F;
     QLineEdit Next(&F.Window);

@@ -248,3 +248,45 @@ TEST_F(SpinEditTest, AMoneyFieldKeepsWhatIsTypedAndStepsFromWhatItReads) {
         EXPECT_EQ(D.Spin->Text(), Text(Case.After));
     }
 }
+
+// A money field takes a text whatever it holds, however it comes (typed, pasted, dropped, the middle
+// button): it shows it as it came and says why it is no amount; nothing is dropped on the way.
+TEST_F(SpinEditTest, AMoneyFieldTakesEveryTextAsItComesAndSaysWhyItIsNoAmount) {
+    struct TCase {
+        const char* Brought;
+        bool Signed;
+        const char* Reason; // none: an amount
+    };
+    const TCase Cases[] = {
+        {"12a.5", false, "Not an amount"},
+        {"-0", false, "No negative amounts"},
+        {"-12.5", true, nullptr},
+        {"12.5", false, nullptr},
+    };
+    for (const TWayIn Way : AllWaysIn())
+        for (const TCase& Case : Cases) {
+            SCOPED_TRACE(WayName(Way) + " <- " + Case.Brought);
+            SpinDialog D;
+            D.Spin->SetSpinType(kstFloat);
+            D.Spin->SetPrecision(2);
+            D.Spin->SetSigned(Case.Signed);
+            D.Spin->SetMaxDigitLength(8);
+            D.Spin->SetTypedAmount(2);
+            // The C locale's own separator: the texts read alike in every locale the test runs in.
+            QString Text = QString::fromLatin1(Case.Brought);
+            Text.replace(u'.', D.Spin->Rules().Locale.Decimal);
+            const bool Brought = BringIn(D.Spin->EditText(), Text, Way);
+            if (!Brought) {
+                // No menu, or no X selection here: nothing came.
+                EXPECT_TRUE(Way == wiMenuPaste || (Way == wiMiddle && !HasXSelection()));
+                EXPECT_EQ(D.Spin->Text(), QString());
+                continue;
+            }
+            EXPECT_EQ(D.Spin->Text(), Text);
+            EXPECT_EQ(D.Spin->TypedAmountRefusal(),
+                      Case.Reason ? QString::fromLatin1(Case.Reason) : QString());
+            if (!Case.Reason) {
+                EXPECT_EQ(D.Spin->FloatValue(), QString::fromLatin1(Case.Brought).toDouble());
+            }
+        }
+}

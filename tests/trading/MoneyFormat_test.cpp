@@ -150,6 +150,13 @@ TEST(MoneyFormatTest, ATypedAmountReadsToTheCentOrIsRefusedWithItsReason) {
     // A signed field takes a minus; cents survive any size a double keeps them at.
     EXPECT_EQ(MoneyFormat::ReadTyped(QStringLiteral("-1.234,56"), 2, true, Typed[1]).Value, -1234.56);
     EXPECT_EQ(MoneyFormat::ReadTyped(QStringLiteral("9,999,999,999.99"), 2, false, Typed[0]).Value, 9999999999.99);
+    // A minus where the field takes none says so, whatever follows it.
+    for (const char* Text : {"-5", "-0", "-", "-1,000.50"})
+        EXPECT_EQ(MoneyFormat::ReadTyped(QLatin1String(Text), 2, false, Typed[0]).Reason,
+                  QStringLiteral("No negative amounts"))
+            << Text;
+    EXPECT_EQ(MoneyFormat::ReadTyped(QStringLiteral("12a.5"), 2, true, Typed[0]).Reason,
+              QStringLiteral("Not an amount"));
     EXPECT_FALSE(MoneyFormat::IsTypedAmountKey(QLatin1Char('-'), false, Typed[0]));
     EXPECT_TRUE(MoneyFormat::IsTypedAmountKey(QLatin1Char(' '), false, Typed[2]));
     EXPECT_FALSE(MoneyFormat::IsTypedAmountKey(QLatin1Char(' '), false, Typed[0]));

@@ -158,7 +158,7 @@ protected:
             Pump(300);
             EXPECT_EQ(Sent(Win.Code).size(), Before) << "sent what the window refuses";
             EXPECT_TRUE(Window && Window->isVisible()) << "the window went";
-            EXPECT_TRUE(!Told(From).isEmpty() || !Field->toolTip().isEmpty()) << "refused without a word";
+            EXPECT_TRUE(!Told(From).isEmpty() || !SaidOn(Field).isEmpty()) << "refused without a word";
             return;
         }
         ASSERT_TRUE(PumpUntil([&] { return Sent(Win.Code).size() >= Before + 1; }))

@@ -3,6 +3,8 @@
 #include "WindowClicks.h"
 
 #include "components/KELMButton/KELMButton.h"
+#include "components/KELMCombobox/KELMCombobox.h"
+#include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "main/pages/PositionsPane.h"
 #include "model/Structure.h"
 #include "trading/windows/ChangePosition.h"
@@ -49,11 +51,25 @@ void TypedInputTest::TypeOver(QWidget* Field, const QString& Text, bool SelectAl
     TypeThroughWindow(Field, Text);
 }
 
+QString TypedInputTest::SaidOn(QWidget* Field) {
+    // The console's own inputs tell a reason in their balloon, the others in a tool tip.
+    for (QWidget* In = Field; In && !In->isWindow(); In = In->parentWidget()) {
+        if (auto* Spin = qobject_cast<TKELMSpinEdit*>(In))
+            return Spin->IsHasError() ? Spin->Hint() : QString();
+        if (auto* Combo = qobject_cast<TKELMCombobox*>(In))
+            return Combo->IsHasError() ? Combo->Hint() : QString();
+    }
+    return Field->toolTip();
+}
+
 std::string TypedInputTest::Hints(QWidget* W) {
     QStringList Said;
     for (QWidget* In : W->findChildren<QWidget*>())
-        if (In->isVisible() && !In->toolTip().isEmpty())
-            Said << In->objectName() + QStringLiteral(": ") + In->toolTip();
+        if (const QString Reason = qobject_cast<TKELMSpinEdit*>(In) || qobject_cast<TKELMCombobox*>(In)
+                                       ? SaidOn(In)
+                                       : In->toolTip();
+            In->isVisible() && !Reason.isEmpty())
+            Said << In->objectName() + QStringLiteral(": ") + Reason;
     return Said.join(QStringLiteral("; ")).toStdString();
 }
 

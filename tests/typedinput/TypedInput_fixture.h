@@ -41,6 +41,8 @@ protected:
     TNewChangePositionForm* Open();
     // A click into the field through the window, then Ctrl+A and the text, key by key.
     static void TypeOver(QWidget* Field, const QString& Text, bool SelectAll = true);
+    // What a field says is wrong, in its balloon or its tool tip; empty when it takes its text.
+    static QString SaidOn(QWidget* Field);
     // What the window's fields say is wrong.
     static std::string Hints(QWidget* W);
     // Sends the change window's change and waits for the request to be logged.

@@ -223,7 +223,7 @@ TEST_P(TypedInputTest, TheProfitPreviewCountsOnlyASwapThatReads) {
             KeyThroughWindow(Edit, Qt::Key_Backspace);
         Pump();
         if (!Row.Swap) {
-            EXPECT_EQ(W->SwapSpinEdit->toolTip(), cMCPSpecifySwap);
+            EXPECT_EQ(SaidOn(W->SwapSpinEdit), cMCPSpecifySwap);
             EXPECT_FALSE(W->NewProfit().has_value());
             EXPECT_FALSE(W->ChangeProfitLbl->isVisible()) << W->ChangeProfitLbl->text().toStdString();
             EXPECT_FALSE(W->ChangePositionBtn->isEnabled());

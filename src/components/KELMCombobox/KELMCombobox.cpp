@@ -704,7 +704,8 @@ void KELMCombobox::TKELMMaskEdit::keyPressEvent(QKeyEvent* Event) {
         Event->ignore(); // Enter still reaches the dialog's default button
         return;
     }
-    if (Ch == QLatin1Char('-')) {
+    // A minus in an amount of a field that takes none goes in as typed: the field says why not.
+    if (Ch == QLatin1Char('-') && (C->Signed() || !C->IsTypedAmount())) {
         if (C->Signed() && (C->Text().isEmpty() || (hasSelectedText() && selectionStart() == 0))) {
             // Typed over a leading selection, or into an empty field, the minus starts a negative
             // number: what follows is typed after it.
@@ -785,9 +786,8 @@ void KELMCombobox::TKELMMaskEdit::PasteText(const QString& Clip) {
         C->OnClipboardPaste(this, S, IsAllow);
     const QChar Dec = DecimalSeparator();
     if (IsAllow && C->IsTypedAmount()) {
-        for (QChar Ch : T)
-            IsAllow = IsAllow && MoneyFormat::IsTypedAmountKey(Ch, C->Signed());
-        IsAllow = IsAllow && C->WholeDigitsFit(S);
+        // An amount goes in as it came: ReadTyped tells what is wrong with it.
+        IsAllow = C->WholeDigitsFit(S);
     } else if (IsAllow && C->EditType() == kstInteger) {
         S.remove(QLatin1Char(' '));
         int V = 0;
@@ -1838,9 +1838,11 @@ bool TKELMCombobox::IsValidChar(QChar& Key) {
         FEdit->selectAll();
         return true;
     }
+    // An amount takes any key as it comes (ReadTyped tells what is wrong with the text); only a
+    // digit past the whole digits is kept out.
     if (IsTypedAmount())
-        return (Code < 32 && Code != 13) ||
-               (MoneyFormat::IsTypedAmountKey(Key, FSigned) && WholeDigitsFit(WouldBeText(Key)));
+        return (Code < 32 && Code != 13) || (Code >= 32 && !IsDecimalDigit(Key)) ||
+               WholeDigitsFit(WouldBeText(Key));
     const QChar Dec = DecimalSeparator();
     if (Key == QLatin1Char('.') || Key == QLatin1Char(','))
         Key = Dec;

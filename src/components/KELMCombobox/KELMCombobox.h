@@ -292,8 +292,9 @@ public:
     void SetMaxDigitLength(int Value) { FMaxDigitLength = Value; }
     bool Signed() const { return FSigned; }
     void SetSigned(bool Value) { FSigned = Value; }
-    // A money field: keys pass as MoneyFormat::IsTypedAmountKey takes them (a separator is never
-    // dropped) and the value is what MoneyFormat::ReadTyped reads with Decimals decimals; -1 ends it.
+    // A money field: every key and every text brought in goes in as it comes (a digit only within
+    // MaxDigitLength whole digits) and the value is what MoneyFormat::ReadTyped reads with Decimals
+    // decimals; -1 ends it.
     void SetTypedAmount(int Decimals) { FTypedAmountDecimals = Decimals; }
     bool IsTypedAmount() const { return FTypedAmountDecimals >= 0; }
     // Why the text is no amount; empty when it is one or is empty.

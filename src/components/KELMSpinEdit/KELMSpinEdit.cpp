@@ -69,9 +69,8 @@ void KELMSpinEdit::TKELMMaskEdit::PasteText(const QString& Clip) {
     if (!Allow)
         return;
     if (FKELMSpinEdit->IsTypedAmount()) {
-        for (QChar C : Clip)
-            if (!MoneyFormat::IsTypedAmountKey(C, FKELMSpinEdit->Rules().Signed))
-                return;
+        // An amount goes in as it came, letters and minus signs too: ReadTyped tells what is wrong
+        // with it, where a text refused here would be lost without a word.
         if (!WholeDigitsFit(State(), Clip))
             return;
         insert(Clip);
@@ -168,13 +167,13 @@ void KELMSpinEdit::TKELMMaskEdit::keyPressEvent(QKeyEvent* Event) {
             return;
     }
     if (S.IsTypedAmount()) {
-        // Typed as it comes: ReadTyped tells what is wrong with the text.
+        // Typed as it comes, any key: ReadTyped tells what is wrong with the text. Only a digit past
+        // the field's whole digits is kept out.
         if (Char == QLatin1Char('\r'))
             Event->ignore();
         else if (Char == QLatin1Char('-') && S.Rules().Signed)
             Apply(S.Rules().TypeSign(Before));
-        else if (Char == QLatin1Char('\b') || (MoneyFormat::IsTypedAmountKey(Char, S.Rules().Signed) &&
-                                               WholeDigitsFit(Before, QString(Char))))
+        else if (!IsDecimalDigit(Char) || WholeDigitsFit(Before, QString(Char)))
             QLineEdit::keyPressEvent(Event);
         else
             MessageBeep();
@@ -315,6 +314,9 @@ void TKELMSpinEdit::SetText(const QString& Value) {
 }
 
 int TKELMSpinEdit::IntValue() const {
+    // A whole amount reads as every amount does: "1,000" is a thousand, never 1.
+    if (IsTypedAmount())
+        return int(std::clamp<long long>(std::llround(FloatValue()), INT_MIN, INT_MAX));
     return Rules().IntValue(Text());
 }
 

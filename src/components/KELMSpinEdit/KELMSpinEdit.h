@@ -135,9 +135,9 @@ public:
     void SetIsHasError(bool Value);
     bool IsOutOfValidRange() const;
 
-    // A money field: keys pass as MoneyFormat::IsTypedAmountKey takes them (a separator is never
-    // dropped; a digit only within MaxDigitLength whole digits) and the value is what
-    // MoneyFormat::ReadTyped reads with Decimals decimals.
+    // A money field: every key and every text brought in goes in as it comes (a digit only within
+    // MaxDigitLength whole digits), the value is what MoneyFormat::ReadTyped reads with Decimals
+    // decimals, and TypedAmountRefusal says why a text is none.
     void SetTypedAmount(int Decimals) { FTypedAmountDecimals = Decimals; }
     bool IsTypedAmount() const { return FTypedAmountDecimals >= 0; }
     // Why the text is no amount; empty when it is one or is empty.

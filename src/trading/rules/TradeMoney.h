@@ -19,11 +19,13 @@ namespace TradeMoney {
 // An amount to the cent in the console's locale, with the currency after it when there is one.
 QString MoneyText(double Value, const QString& Currency);
 
-// An input's check: the error mark, its hint balloon and tool tip; an empty hint clears them.
+// An input's check: the error mark and its hint, told once: in the control's balloon, or in a tool
+// tip where the control shows none (both at once would stack one red hint over another); an empty
+// hint clears them.
 template <class TControl> void ShowCheck(TControl* Control, const QString& Hint) {
     Control->SetIsHasError(!Hint.isEmpty());
     Control->SetHint(Hint);
-    Control->setToolTip(Hint);
+    Control->setToolTip(Control->UseKELMHint() ? QString() : Hint);
 }
 
 struct TProfitRates {

@@ -64,6 +64,10 @@ private:
                 Typed.truncate(Point);
         }
         const auto Digits = std::count_if(Typed.cbegin(), Typed.cend(), IsDecimalDigit);
+        // An amount takes any other key as it comes: the window reads it as every amount is read and
+        // says what is wrong with it.
+        if (InMoney && !IsDecimalDigit(Text[0]))
+            return false;
         const bool Takes = MoneyFormat::IsTypedAmountKey(Text[0], false) &&
                            !(InMoney && Text[0] == QLatin1Char('0') && From == 0) &&
                            Digits <= (InMoney ? FKeys.AmountDigits : cLotWholeDigits);
@@ -162,8 +166,10 @@ QComboBox* MakePlainVolumeInput(QComboBox* Combo, const char* Name, const QRect&
         Combo->setGeometry(At);
     if (Keys.InMoney) {
         QLineEdit* Edit = Combo->lineEdit();
+        // An amount brought in goes in as it came, and is read and told as a typed one; a volume in
+        // lots takes none.
+        new TPasteGuard(Edit, [InMoney = Keys.InMoney](const QString&) { return InMoney(); });
         new TVolumeKeyRule(Edit, std::move(Keys));
-        new TPasteGuard(Edit, [](const QString&) { return false; });
         Edit->setContextMenuPolicy(Qt::NoContextMenu);
     }
     return Combo;

@@ -48,10 +48,11 @@ void SetPriceInputFormat(QDoubleSpinBox* Edit, int Digits);
 // The largest price an input of a symbol of Digits decimals takes: below a billion points.
 double MaxInputPrice(int Digits);
 
-// The keys a plain volume input takes, asked at each key: the keys of every money field, typed as
-// they are; a separator is kept and the window says what is wrong with the text. In money (InMoney)
-// an amount of at most AmountDigits digits and no leading zero; in lots a volume of at most three
-// whole digits. Delete right before the separator takes the first decimal. Nothing can be pasted.
+// The keys a plain volume input takes, asked at each key, typed as they are; a separator is kept and
+// the window says what is wrong with the text. In money (InMoney) any key, and a text pasted, dropped
+// or brought by the middle button, as every money field takes them, with at most AmountDigits digits
+// typed and no leading zero; in lots the keys amounts are written with, a volume of at most three
+// whole digits, and nothing pasted. Delete right before the separator takes the first decimal.
 struct TVolumeKeys {
     std::function<bool()> InMoney;
     int AmountDigits = 8;

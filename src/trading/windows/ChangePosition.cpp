@@ -2,6 +2,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/DateTimeUnit.h"
+#include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/all_codes_Unit.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "components/KELMButton/KELMButton.h"
@@ -58,6 +59,18 @@ QDateTime FromDateTime(TDateTime Value) {
     if (!Date.isValid() || MSecs < 0)
         return QDateTime();
     return QDateTime(Date, QTime::fromMSecsSinceStartOfDay(int(std::min<qint64>(MSecs, 86399999))));
+}
+
+// An amount of the position as the account's records hold it: to the cent, or with the decimals it
+// has beyond them, never rounded away.
+QString RecordAmountText(double Value) {
+    constexpr int cMostDecimals = 8;
+    for (int Decimals = 2; Decimals < cMostDecimals; ++Decimals) {
+        const QString Text = MoneyFormat::FormatDigits(Value, Decimals);
+        if (IsSameValue(MoneyFormat::ReadTyped(Text, Decimals, true).Value, Value))
+            return Text;
+    }
+    return MoneyFormat::FormatDigits(Value, cMostDecimals);
 }
 
 void ShowPlainCheck(QWidget* Control, const QString& Hint) {
@@ -224,13 +237,15 @@ void TNewChangePositionForm::CreateControls() {
 
     SwapLbl = Caption("SwapLbl", cLeft, 192);
     SwapSpinEdit = Spin("SwapSpinEdit", cLeft, 210);
-    SwapSpinEdit->SetSigned(true);
     CommissionLbl = Caption("CommissionLbl", cMiddle, 192);
     CommissionSpinEdit = Spin("CommissionSpinEdit", cMiddle, 210);
     for (TKELMSpinEdit* E : {SwapSpinEdit, CommissionSpinEdit}) {
         E->SetPrecision(2);
-        // Money: read as typed, to the cent, or refused with its reason.
+        // Money: read as typed, to the cent, or refused with its reason. A commission is charged
+        // (negative) as often as it is paid, and so is a swap: both take a minus.
         E->SetTypedAmount(2);
+        E->SetSigned(true);
+        E->ValueConstraints().SetMinFloat(-cMaxMoney);
         E->ValueConstraints().SetMaxFloat(cMaxMoney);
         E->OnChange = [this, E](TKELMSpinEdit*) {
             if (FUpdating)
@@ -244,7 +259,6 @@ void TNewChangePositionForm::CreateControls() {
             UpdateButton();
         };
     }
-    SwapSpinEdit->ValueConstraints().SetMinFloat(-cMaxMoney);
 
     Stops = new TChangeStops(this, TChangeStops::srPosition, 250, cLeft, 252, 228);
     Stops->Currency = FCurrency;
@@ -255,8 +269,8 @@ void TNewChangePositionForm::CreateControls() {
         // not read counts as the position's own.
         TStopsCalculator& C = O.Calc;
         const TPosition* P = Position();
-        C.Commission = CommissionHint().isEmpty() || !P ? CommissionSpinEdit->FloatValue() : P->Commission;
-        C.Swap = SwapHint().isEmpty() || !P ? SwapSpinEdit->FloatValue() : P->Swap;
+        C.Commission = CommissionHint().isEmpty() || !P ? CommissionValue() : P->Commission;
+        C.Swap = SwapHint().isEmpty() || !P ? SwapValue() : P->Swap;
         C.RoundProfitPrice = false;
         return O;
     };
@@ -372,8 +386,12 @@ void TNewChangePositionForm::FillFromPosition(const TPosition& P) {
     OpenTimeSpinEdit->setTime(Open.time());
     SetPriceInputFormat(OpenPriceSpinEdit, FDigits, 11);
     OpenPriceSpinEdit->SetText(FormatFixed(P.OpenPrice, FDigits));
-    CommissionSpinEdit->SetText(FormatFixed(P.Commission, 2));
-    SwapSpinEdit->SetText(FormatFixed(P.Swap, 2));
+    // The position's own swap and commission, negative or beyond what a manager may type, are
+    // shown as held and go out as held while they are left so.
+    FFilledCommission = {RecordAmountText(P.Commission), P.Commission};
+    FFilledSwap = {RecordAmountText(P.Swap), P.Swap};
+    CommissionSpinEdit->SetText(FFilledCommission.Text);
+    SwapSpinEdit->SetText(FFilledSwap.Text);
     MarginCheck->SetChecked(false);
     MarginCheck->setEnabled(false);
     Stops->Load(P.TP, P.SL);
@@ -430,12 +448,33 @@ QString TNewChangePositionForm::OpenPriceHint() const {
                : QString();
 }
 
+bool TNewChangePositionForm::IsAsFilled(const TKELMSpinEdit* Edit, const TFilledAmount& Filled) {
+    if (Filled.Text.isEmpty())
+        return false;
+    if (Edit->Text() == Filled.Text)
+        return true;
+    // Typed again as it reads ("-8.5" for "-8.50"), it is the same amount.
+    const std::optional<double> Typed = Edit->ReadFloat();
+    return Typed && IsSameValue(*Typed, Filled.Value);
+}
+
+double TNewChangePositionForm::SwapValue() const {
+    return IsAsFilled(SwapSpinEdit, FFilledSwap) ? FFilledSwap.Value : SwapSpinEdit->FloatValue();
+}
+
+double TNewChangePositionForm::CommissionValue() const {
+    return IsAsFilled(CommissionSpinEdit, FFilledCommission) ? FFilledCommission.Value
+                                                             : CommissionSpinEdit->FloatValue();
+}
+
 QString TNewChangePositionForm::SwapHint() const {
-    return AmountInputHint(SwapSpinEdit, cMCPSpecifySwap);
+    return IsAsFilled(SwapSpinEdit, FFilledSwap) ? QString() : AmountInputHint(SwapSpinEdit, cMCPSpecifySwap);
 }
 
 QString TNewChangePositionForm::CommissionHint() const {
-    return AmountInputHint(CommissionSpinEdit, cMCPSpecifyCommission);
+    return IsAsFilled(CommissionSpinEdit, FFilledCommission)
+               ? QString()
+               : AmountInputHint(CommissionSpinEdit, cMCPSpecifyCommission);
 }
 
 bool TNewChangePositionForm::CountsRead() const {
@@ -524,9 +563,9 @@ bool TNewChangePositionForm::IsModified() {
     if (OpenTimeSpinEdit->time().toString(QStringLiteral("HH:mm:ss")) !=
         Open.time().toString(QStringLiteral("HH:mm:ss")))
         return true;
-    if (FormatFixed(SwapSpinEdit->FloatValue(), 2) != FormatFixed(P->Swap, 2))
+    if (FormatFixed(SwapValue(), 2) != FormatFixed(P->Swap, 2))
         return true;
-    if (!IsSameValue(CommissionSpinEdit->FloatValue(), P->Commission))
+    if (!IsSameValue(CommissionValue(), P->Commission))
         return true;
     return Stops->IsModified(P->TP, P->SL);
 }

@@ -118,6 +118,16 @@ private:
     QString OpenPriceHint() const;
     QString SwapHint() const;
     QString CommissionHint() const;
+    // The position's own swap or commission as the window filled it in: its text and the value held.
+    struct TFilledAmount {
+        QString Text;
+        double Value = 0;
+    };
+    // The field still holds the filled amount: its text, or a text that reads the same.
+    static bool IsAsFilled(const TKELMSpinEdit* Edit, const TFilledAmount& Filled);
+    // The swap and commission the change carries: the position's own while left as filled.
+    double SwapValue() const;
+    double CommissionValue() const;
     // The volume, open price, swap and commission all read: the previews may count them.
     bool CountsRead() const;
     void ShowProfitPreview();
@@ -136,6 +146,7 @@ private:
     double TakeProfitValue = 0, StopLossValue = 0;
     double FSentVolume = 0, FSentOpenPrice = 0, FSentSwap = 0, FSentCommission = 0;
     double FSentOpenDate = 0;
+    TFilledAmount FFilledSwap, FFilledCommission;
     // Its outcome looked for once its wait ended without it.
     TTradeOutcome* FOutcome = nullptr;
     // The position carries what the last request sent.

@@ -73,9 +73,9 @@ std::optional<double> TNewChangePositionForm::NewProfit() const {
     const double Close = FKoefOperationTrade > 0 ? S->Bid() : S->Ask();
     const double Close2 = QLocale().toDouble(FormatFixed(Close, FDigits));
     const double Profit =
-        CalcProfit(FSymbolName, Location, G->DepositLocation, P->OpenContractSize, SwapSpinEdit->FloatValue(),
-                   Close2, OpenPriceSpinEdit->FloatValue(), VolumeLots(), P->PositionType, Deposit, Quote) -
-        CommissionSpinEdit->FloatValue();
+        CalcProfit(FSymbolName, Location, G->DepositLocation, P->OpenContractSize, SwapValue(), Close2,
+                   OpenPriceSpinEdit->FloatValue(), VolumeLots(), P->PositionType, Deposit, Quote) -
+        CommissionValue();
     return std::isfinite(Profit) ? RoundTo(Profit, 2) : 0;
 }
 
@@ -222,8 +222,8 @@ void TNewChangePositionForm::ChangePositionBtnClick() {
     FSentVolume = Volume;
     FSentOpenPrice = OpenPrice;
     FSentOpenDate = OpenDate;
-    FSentSwap = SwapSpinEdit->FloatValue();
-    FSentCommission = CommissionSpinEdit->FloatValue();
+    FSentSwap = SwapValue();
+    FSentCommission = CommissionValue();
     SetMainButtonText(cMOFExecution);
     ChangePositionBtn->setEnabled(false);
     // One try: a refused change sent again could be carried out after the window was told "no".

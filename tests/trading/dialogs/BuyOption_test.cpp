@@ -176,16 +176,20 @@ TEST_F(BuyOptionTest, TheDirectionButtonsNeedASumWithinTheGroupsLimitsAndEnoughF
     Close(W);
 }
 
-TEST_F(BuyOptionTest, TheSumTakesDigitsOnlyWithoutALeadingZeroNineAtMostAndNoPaste) {
+TEST_F(BuyOptionTest, TheSumKeepsWhatIsTypedOrPastedWithoutALeadingZeroNineDigitsAtMost) {
     TBuyOptionFrm* W = Open();
     W->show();
     QLineEdit* Edit = W->SumCmb->lineEdit();
     Edit->setFocus();
     Edit->clear();
-    // Letters, signs and a leading zero are not typed; a separator is, and the field says why a
-    // sum with cents is refused.
+    // A leading zero is not typed; letters, signs and separators are, and the field says why the
+    // sum is refused.
     QTest::keyClicks(Edit, QStringLiteral("0a1-2.3"));
-    EXPECT_EQ(Edit->text(), QStringLiteral("12.3"));
+    EXPECT_EQ(Edit->text(), QStringLiteral("a1-2.3"));
+    EXPECT_EQ(W->SumCmb->toolTip(), QStringLiteral("Not an amount"));
+    EXPECT_FALSE(W->HighBtn->isEnabled());
+    Edit->clear();
+    QTest::keyClicks(Edit, QStringLiteral("12.3"));
     EXPECT_EQ(W->SumCmb->toolTip(), QStringLiteral("Whole amounts only"));
     EXPECT_FALSE(W->HighBtn->isEnabled());
     Edit->clear();
@@ -196,10 +200,13 @@ TEST_F(BuyOptionTest, TheSumTakesDigitsOnlyWithoutALeadingZeroNineAtMostAndNoPas
     EXPECT_EQ(Edit->text(), QStringLiteral("123"));
     QTest::keyClicks(Edit, QStringLiteral("45678912"));
     EXPECT_EQ(Edit->text().size(), 9);
-    QApplication::clipboard()->setText(QStringLiteral("7"));
+    // A paste goes in as it came, and is read as a typed sum.
+    QApplication::clipboard()->setText(QStringLiteral("-7"));
     Edit->clear();
     QTest::keyClick(Edit, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_TRUE(Edit->text().isEmpty());
+    EXPECT_EQ(Edit->text(), QStringLiteral("-7"));
+    EXPECT_EQ(W->SumCmb->toolTip(), QStringLiteral("No negative amounts"));
+    Edit->clear();
     // A typed "5" stays 5 (below the group's minimum 10): the list's 500 never completes it.
     QTest::keyClick(Edit, Qt::Key_5);
     EXPECT_EQ(Edit->text(), QStringLiteral("5"));

@@ -34,14 +34,14 @@ protected:
 
 } // namespace
 
-TEST_F(OrderInputsTest, AnAmountTakesMoneyKeysWithoutALeadingZeroUpToItsDigits) {
+TEST_F(OrderInputsTest, AnAmountTakesEveryKeyWithoutALeadingZeroUpToItsDigits) {
     struct TCase {
         const char* Typed;
         int Caret; // where the last key goes; -1: at the end
         const char* Kept;
     };
     const TCase Cases[] = {
-        {"0a1-2.3", -1, "12.3"}, // letters, a sign and a leading zero are refused; a separator is kept
+        {"0a1-2.3", -1, "a1-2.3"}, // a leading zero is refused; letters, a sign and a separator are kept
         {"12345", -1, "1234"},   // four digits at most
         {"12.345", -1, "12.34"}, // the separator is no digit, the decimals are
         {"120", 0, "12"},        // a zero typed at the start
@@ -61,7 +61,7 @@ TEST_F(OrderInputsTest, AnAmountTakesMoneyKeysWithoutALeadingZeroUpToItsDigits) 
     }
 }
 
-TEST_F(OrderInputsTest, DeleteBeforeTheSeparatorTakesTheFirstDecimalAndNothingIsPasted) {
+TEST_F(OrderInputsTest, DeleteBeforeTheSeparatorTakesTheFirstDecimalAndAPasteGoesInAsItCame) {
     QComboBox* Combo = AmountInput(8);
     QLineEdit* Edit = Combo->lineEdit();
     QTest::keyClicks(Edit, QStringLiteral("1.50"));
@@ -71,10 +71,16 @@ TEST_F(OrderInputsTest, DeleteBeforeTheSeparatorTakesTheFirstDecimalAndNothingIs
     Edit->setCursorPosition(0);
     QTest::keyClick(Edit, Qt::Key_Delete);
     EXPECT_EQ(Combo->currentText(), QStringLiteral(".0"));
-    QApplication::clipboard()->setText(QStringLiteral("7"));
+    // An amount pasted goes in as it came, to be read as a typed one; a volume in lots takes none.
+    QApplication::clipboard()->setText(QStringLiteral("7a"));
     Edit->clear();
     QTest::keyClick(Edit, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_TRUE(Combo->currentText().isEmpty());
+    EXPECT_EQ(Combo->currentText(), QStringLiteral("7a"));
+    TVolumeKeys Lots;
+    Lots.InMoney = [] { return false; };
+    QComboBox* Volume = AddPlainVolumeInput(&FForm, "Lots", QRect(0, 30, 120, 24), std::move(Lots));
+    QTest::keyClick(Volume->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(Volume->currentText().isEmpty());
 }
 
 // Backspace in a volume in lots takes the character before the caret, as in any text field: the
