@@ -1,6 +1,7 @@
 #include "DemoDataSet.h"
 
 #include "ClientLayer/all_codes_Unit.h"
+#include "model/Quote.h"
 
 #include <QSet>
 #include <QtEndian>
@@ -1602,4 +1603,20 @@ TDemoMessage TDemoDataSet::ArchivedGroupList(int Code) const {
         v.Boolean(g.TradingInMoney);
     }
     return MakeMessage(Code, v);
+}
+
+TDemoPosition FillOf(const TDemoOrder& O, const TDemoSymbol& S, double Volume) {
+    TDemoPosition P;
+    P.Symbol = O.Symbol;
+    P.Type = O.Kind == 100 || O.Kind == 102 ? 105 : 104;
+    P.Volume = Volume;
+    P.OpenPrice = O.Price;
+    P.OpenDate = NowAsDateTime();
+    P.TP = O.TP;
+    P.SL = O.SL;
+    P.Label = O.Label;
+    P.OrderID = O.ID;
+    P.OpenContractSize = S.ContractSize;
+    P.Commission = -S.Commission * Volume;
+    return P;
 }

@@ -147,6 +147,9 @@ struct TDemoOrder {
     double Volume = 0, Price = 0, OpenDate = 0, TP = 0, SL = 0, Amount = 0;
 };
 
+// The position Volume of the order O fills into, now, at the order's price: it carries the order's ID.
+TDemoPosition FillOf(const TDemoOrder& O, const TDemoSymbol& S, double Volume);
+
 struct TDemoDeal {
     int ID = 0, AccountID = 0;
     QString Symbol, OperationType, Label, OpeningOrder;

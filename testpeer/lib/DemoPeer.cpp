@@ -912,18 +912,7 @@ uint8_t TDemoPeer::Trading(TContext& C) {
                 // Half of it fills at once, as a fill does: a position carrying the order's ID.
                 const double half = LotsDown(placed.Volume / 2);
                 const bool whole = !(half > 0);
-                TDemoPosition p;
-                p.Symbol = placed.Symbol;
-                p.Type = placed.Kind == 100 || placed.Kind == 102 ? 105 : 104;
-                p.Volume = whole ? placed.Volume : half;
-                p.OpenPrice = placed.Price;
-                p.OpenDate = NowAsDateTime();
-                p.TP = placed.TP;
-                p.SL = placed.SL;
-                p.Label = placed.Label;
-                p.OrderID = placed.ID;
-                p.OpenContractSize = s->ContractSize;
-                p.Commission = -s->Commission * p.Volume;
+                const TDemoPosition p = FillOf(placed, *s, whole ? placed.Volume : half);
                 if (whole) {
                     C.Data.RemoveOrder(*a, placed.ID);
                 } else {
@@ -2714,31 +2703,21 @@ std::vector<TDemoMessage> TDemoPeer::InitialLoad(const TDemoManager& Manager, bo
 
 void TDemoPeer::StartLoad(const TPeerSessionPtr& Session, const TDemoManager& Manager, bool LocalPaging,
                           bool ReferenceData) {
-    std::lock_guard<std::mutex> guard(FWorkerLock);
-    std::erase_if(FLoaders, [](TWorker& W) {
-        if (!W.Done->load())
-            return false;
-        W.Thread.join();
-        return true;
-    });
-    auto done = std::make_shared<std::atomic<bool>>(false);
     // Its own thread, so the query socket keeps answering (pings among them) during a long load;
     // the messages are built under the lock, as one snapshot, and written after it.
-    FLoaders.push_back({std::thread([this, Session, Manager, LocalPaging, ReferenceData, done] {
-                            std::vector<TDemoMessage> Messages;
-                            {
-                                std::lock_guard<std::mutex> guard(FLock);
-                                Messages = InitialLoad(Manager, LocalPaging, ReferenceData);
-                            }
-                            bool written = true;
-                            for (const TDemoMessage& m : Messages)
-                                if (!(written = Session->Push(Session->BlockFrame(m.Code, m.Block))))
-                                    break;
-                            if (written)
-                                ++FLoadsSent;
-                            done->store(true);
-                        }),
-                        done});
+    StartWorker([this, Session, Manager, LocalPaging, ReferenceData] {
+        std::vector<TDemoMessage> Messages;
+        {
+            std::lock_guard<std::mutex> guard(FLock);
+            Messages = InitialLoad(Manager, LocalPaging, ReferenceData);
+        }
+        bool written = true;
+        for (const TDemoMessage& m : Messages)
+            if (!(written = Session->Push(Session->BlockFrame(m.Code, m.Block))))
+                break;
+        if (written)
+            ++FLoadsSent;
+    });
 }
 
 void TDemoPeer::PushQuotes(const std::vector<QString>& Names) {

@@ -53,19 +53,7 @@ void TDemoPeer::FillCrossedOrders() {
             if (crossed.empty())
                 continue;
             for (const TDemoOrder& o : crossed) {
-                const TDemoSymbol* s = FData.FindSymbol(o.Symbol);
-                TDemoPosition p;
-                p.Symbol = o.Symbol;
-                p.Type = o.Kind == 100 || o.Kind == 102 ? 105 : 104;
-                p.Volume = o.Volume;
-                p.OpenPrice = o.Price;
-                p.OpenDate = NowAsDateTime();
-                p.TP = o.TP;
-                p.SL = o.SL;
-                p.Label = o.Label;
-                p.OrderID = o.ID;
-                p.OpenContractSize = s->ContractSize;
-                p.Commission = -s->Commission * o.Volume;
+                const TDemoPosition p = FillOf(o, *FData.FindSymbol(o.Symbol), o.Volume);
                 FData.RemoveOrder(a, o.ID);
                 FData.AddPosition(a, p);
             }
