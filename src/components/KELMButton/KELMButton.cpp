@@ -200,18 +200,24 @@ void TKELMButton::FitWidthToText(int Indent, int EmptyWidth) {
     Caption().SetLeft(Indent);
 }
 
+QFont FontFittingWidth(const QFont& Own, const QString& Text, int Width) {
+    QFont Font = Own;
+    const bool Pixels = Font.pixelSize() > 0;
+    while (QFontMetrics(Font).horizontalAdvance(Text) > Width) {
+        if (Pixels ? Font.pixelSize() <= 8 : Font.pointSizeF() <= 6)
+            break;
+        if (Pixels)
+            Font.setPixelSize(Font.pixelSize() - 1);
+        else
+            Font.setPointSizeF(Font.pointSizeF() - 0.5);
+    }
+    return Font;
+}
+
 void TKELMButton::FitFontToWidth() {
-    QFont Font = Caption().Font();
-    if (Font.pointSizeF() <= 0)
-        return;
-    const QString Text = Caption().Text();
-    const int Room = width() - 6;
-    if (FFontPointSize <= 0)
-        FFontPointSize = Font.pointSizeF();
-    Font.setPointSizeF(FFontPointSize);
-    // Smaller in half points down to a floor that still reads.
-    while (Font.pointSizeF() > 6.5 && QFontMetrics(Font).horizontalAdvance(Text) > Room)
-        Font.setPointSizeF(Font.pointSizeF() - 0.5);
+    if (!FOwnFont)
+        FOwnFont = Caption().Font();
+    const QFont Font = FontFittingWidth(*FOwnFont, Caption().Text(), width() - 6);
     if (Font != Caption().Font())
         Caption().SetFont(Font);
 }

@@ -3,6 +3,7 @@
 #include "platform/widgets/AdvSmoothPanel.h"
 
 #include <memory>
+#include <optional>
 
 class TKELMButton;
 
@@ -105,6 +106,9 @@ private:
     int FBorderWidth = 1;
 };
 
+// Own, made smaller (down to a floor that still reads) until Text fits in Width; Own where it fits.
+QFont FontFittingWidth(const QFont& Own, const QString& Text, int Width);
+
 class TKELMButton : public TAdvSmoothPanel {
     Q_OBJECT
 public:
@@ -161,6 +165,6 @@ private:
     bool FAutoPositionText = true;
     bool FIsHovered = false;
     bool FIsPressed = false;
-    // The caption's own font size (taken at the first fit), which a long text may have made smaller.
-    qreal FFontPointSize = 0;
+    // The caption's own font (taken at the first fit), which a long text may have made smaller.
+    std::optional<QFont> FOwnFont;
 };

@@ -12,7 +12,6 @@
 #include "windows/WindowClasses.h"
 
 #include <QCloseEvent>
-#include <QFontMetrics>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
@@ -237,16 +236,11 @@ bool SameVolume(double A, double B) {
 } // namespace
 
 void SetWholeText(QPushButton* Button, const QString& Text) {
-    // The button's own size is kept on it the first time a text is fitted.
-    const char* Own = "kelmOwnPointSize";
+    // The button's own font is kept on it the first time a text is fitted.
+    const char* Own = "kelmOwnFont";
     if (!Button->property(Own).isValid())
-        Button->setProperty(Own, Button->font().pointSizeF());
-    QFont Font = Button->font();
-    Font.setPointSizeF(Button->property(Own).toReal());
-    const int Room = Button->width() - 8;
-    while (Font.pointSizeF() > 6.5 && QFontMetrics(Font).horizontalAdvance(Text) > Room)
-        Font.setPointSizeF(Font.pointSizeF() - 0.5);
-    Button->setFont(Font);
+        Button->setProperty(Own, Button->font());
+    Button->setFont(FontFittingWidth(Button->property(Own).value<QFont>(), Text, Button->width() - 8));
     Button->setText(Text);
 }
 
