@@ -100,24 +100,8 @@ uint8_t DemoApplySymbolList(TDemoDataSet& Data, const TBaseMessage& R, bool Supe
 }
 
 void TDemoPeer::RestartSoon(int DelayMs) {
-    std::lock_guard<std::mutex> guard(FWorkerLock);
-    std::erase_if(FLoaders, [](TWorker& W) {
-        if (!W.Done->load())
-            return false;
-        W.Thread.join();
-        return true;
+    StartWorker([this, DelayMs] {
+        if (Sleep(DelayMs))
+            DropLinks();
     });
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    FLoaders.push_back({std::thread([this, DelayMs, done] {
-                            bool stopping = false;
-                            {
-                                std::unique_lock<std::mutex> lock(FLock);
-                                stopping = FWake.wait_for(lock, std::chrono::milliseconds(DelayMs),
-                                                          [this] { return FStopping; });
-                            }
-                            if (!stopping)
-                                DropLinks();
-                            done->store(true);
-                        }),
-                        done});
 }
