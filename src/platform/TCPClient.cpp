@@ -197,7 +197,10 @@ void TTCPClient::ProxyHandshake(int TimeoutMs) {
             WriteBytes(auth);
             const QByteArray status = ReadBytes(2);
             if (status[1] != 0)
-                Fail("SOCKS5: proxy authentication failed");
+                throw ETCPProxyAuthRefused("SOCKS5: proxy authentication failed");
+        } else if (static_cast<uint8_t>(choice[1]) == 0xFF && !withAuth) {
+            // Only "no authentication" was offered: the proxy wants a user name and password.
+            throw ETCPProxyAuthRefused("SOCKS5: the proxy asks for a user name and password");
         } else if (choice[1] != 0) {
             Fail("SOCKS5: no acceptable authentication method");
         }

@@ -36,7 +36,8 @@ public:
 };
 
 // The proxy asks for credentials, or refused the ones given: HTTP 407, or 401 as some proxies
-// answer a wrong password.
+// answer a wrong password; SOCKS 5 accepting no method when none was offered but "no
+// authentication", or a failed user name and password check.
 class ETCPProxyAuthRefused : public ETCPError {
 public:
     explicit ETCPProxyAuthRefused(const std::string& What) : ETCPError(What) {}

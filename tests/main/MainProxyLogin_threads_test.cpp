@@ -1,10 +1,10 @@
-// Logging in behind an HTTP proxy that asks for a password (tinyproxy on loopback): with the
-// profile's user name and password the console logs in to the demo peer through the proxy; without
-// them, or with wrong ones, the login window names the proxy instead of saying the server did not
-// answer.
+// Logging in behind a proxy that asks for a password (tinyproxy for HTTP, microsocks for SOCKS 5,
+// on loopback): with the profile's user name and password the console logs in to the demo peer
+// through the proxy; without them, or with wrong ones, the login window names the proxy instead of
+// saying the server did not answer.
 
 #include "main/Main_fixture.h"
-#include "platform/BasicAuthProxy.h"
+#include "platform/AuthProxies.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
@@ -24,6 +24,11 @@
 namespace {
 
 using kelm_test::TBasicAuthProxy;
+using kelm_test::TSocks5AuthProxy;
+
+// The profile's proxy types, as the proxy settings dialog stores them.
+constexpr int cSocks5 = 0;
+constexpr int cHttp = 3;
 
 class MainProxyLoginTest : public MainWindowTest {
 protected:
@@ -43,7 +48,7 @@ protected:
         Peer->Stop();
     }
     // The profile's proxy, as the proxy settings dialog leaves it.
-    void UseHttpProxy(const QString& Address, const QString& User, const QString& Password) {
+    void UseProxy(int Type, const QString& Address, const QString& User, const QString& Password) {
         TOptionsSection* Profile = Main->Window().ProFile();
         TOptionsSection* S = Profile->FindOptionsSection(QStringLiteral("ProxySettings"));
         if (!S)
@@ -52,7 +57,7 @@ protected:
         SetOrAddOption(*S, QStringLiteral("Address"), Address);
         SetOrAddOption(*S, QStringLiteral("Username"), User);
         SetOrAddOption(*S, QStringLiteral("Password"), Password);
-        SetOrAddOption(*S, QStringLiteral("Type"), 3);
+        SetOrAddOption(*S, QStringLiteral("Type"), Type);
     }
     // The login as the login window starts it: on failure the window opens with the error.
     void LogIn() {
@@ -66,6 +71,29 @@ protected:
     QStringList Log() {
         std::lock_guard Hold(FLogLock);
         return FLog;
+    }
+    // The login window opens on the proxy's refusal of the credentials, naming it, with the whole
+    // notice below the server field and above the login button, which is live for another try once
+    // the proxy settings are mended.
+    void ExpectProxyNamed(const QString& Address, bool CredentialsGiven, const QString& Picture) {
+        ASSERT_TRUE(
+            PumpUntil([] { return AuthorizationForm() && AuthorizationForm()->LastError() != cseNone; },
+                      std::chrono::seconds(30)))
+            << Log().join('\n').toStdString();
+        TAuthorizationForm* F = AuthorizationForm();
+        EXPECT_EQ(F->LastError(), cseProxyRefusedCredentials);
+        EXPECT_TRUE(F->ErrorPnl->isVisible());
+        EXPECT_EQ(F->ErrorLbl->text(), ProxyRefusalMessage(Address, CredentialsGiven));
+        EXPECT_TRUE(F->ErrorLbl->text().contains(Address));
+        EXPECT_NE(F->ErrorLbl->text(), cMAFNoResponseFromServer);
+        EXPECT_GE(F->ErrorLbl->height(), F->ErrorLbl->heightForWidth(F->ErrorLbl->width()));
+        EXPECT_GT(F->ErrorPnl->y(), F->ServerList->geometry().bottom());
+        EXPECT_LT(F->ErrorPnl->geometry().bottom(), F->AuthorizationBtn->y());
+        EXPECT_LE(F->AuthorizationBtn->geometry().bottom(), F->DataAccountPnl->height());
+        EXPECT_TRUE(F->AuthorizationBtn->isEnabled());
+        EXPECT_FALSE(Main->LinkState->ReconnectTimerEnabled());
+        EXPECT_EQ(Peer->LoggedInSessions(), 0);
+        SavePicture(F, Picture);
     }
 
     std::unique_ptr<TDemoPeer> Peer;
@@ -81,7 +109,7 @@ TEST_F(MainProxyLoginTest, TheRightCredentialsLogInThroughTheProxy) {
     TBasicAuthProxy Proxy("manager", "pr0xy-pass");
     Create();
     Main->show();
-    UseHttpProxy(Proxy.Address(), QStringLiteral("manager"), QStringLiteral("pr0xy-pass"));
+    UseProxy(cHttp, Proxy.Address(), QStringLiteral("manager"), QStringLiteral("pr0xy-pass"));
     LogIn();
     ASSERT_TRUE(PumpUntil([&] { return Peer->LoggedInSessions() == 1; }, std::chrono::seconds(30)))
         << Log().join('\n').toStdString();
@@ -109,28 +137,47 @@ TEST_F(MainProxyLoginTest, ARefusalOfTheCredentialsNamesTheProxy) {
         SCOPED_TRACE(C.Name);
         Create();
         Main->show();
-        UseHttpProxy(Proxy.Address(), QString::fromLatin1(C.User), QString::fromLatin1(C.Password));
+        UseProxy(cHttp, Proxy.Address(), QString::fromLatin1(C.User), QString::fromLatin1(C.Password));
         LogIn();
-        ASSERT_TRUE(
-            PumpUntil([] { return AuthorizationForm() && AuthorizationForm()->LastError() != cseNone; },
-                      std::chrono::seconds(30)))
-            << Log().join('\n').toStdString();
-        TAuthorizationForm* F = AuthorizationForm();
-        EXPECT_EQ(F->LastError(), cseProxyRefusedCredentials);
-        EXPECT_TRUE(F->ErrorPnl->isVisible());
-        EXPECT_EQ(F->ErrorLbl->text(), ProxyRefusalMessage(Proxy.Address(), C.Given));
-        EXPECT_TRUE(F->ErrorLbl->text().contains(Proxy.Address()));
-        EXPECT_NE(F->ErrorLbl->text(), cMAFNoResponseFromServer);
-        // The whole notice shows, below the server field and above the login button, which is live
-        // for another try once the proxy settings are mended.
-        EXPECT_GE(F->ErrorLbl->height(), F->ErrorLbl->heightForWidth(F->ErrorLbl->width()));
-        EXPECT_GT(F->ErrorPnl->y(), F->ServerList->geometry().bottom());
-        EXPECT_LT(F->ErrorPnl->geometry().bottom(), F->AuthorizationBtn->y());
-        EXPECT_LE(F->AuthorizationBtn->geometry().bottom(), F->DataAccountPnl->height());
-        EXPECT_TRUE(F->AuthorizationBtn->isEnabled());
-        EXPECT_FALSE(Main->LinkState->ReconnectTimerEnabled());
-        EXPECT_EQ(Peer->LoggedInSessions(), 0);
-        SavePicture(F, QStringLiteral("proxy-refused-") + QString::fromLatin1(C.Name).replace(' ', '-'));
+        ASSERT_NO_FATAL_FAILURE(ExpectProxyNamed(Proxy.Address(), C.Given,
+                                                 QStringLiteral("proxy-refused-") +
+                                                     QString::fromLatin1(C.Name).replace(' ', '-')));
+        Main.reset();
+    }
+}
+
+// microsocks accepts no method when only "no authentication" is offered, and answers a wrong
+// password with a failed check: both name the proxy, as the HTTP proxy's refusal does.
+TEST_F(MainProxyLoginTest, ASocks5ProxyChecksTheCredentials) {
+    if (TSocks5AuthProxy::Program().isEmpty())
+        GTEST_SKIP() << "microsocks is not installed: run scripts/setup";
+    TSocks5AuthProxy Proxy("manager", "pr0xy-pass");
+    const struct {
+        const char* Name;
+        const char* User;
+        const char* Password;
+        bool LogsIn;
+    } Cases[] = {
+        {"none", "", "", false},
+        {"wrong", "manager", "guess", false},
+        {"right", "manager", "pr0xy-pass", true}, // last: its session stays with the peer a while
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Create();
+        Main->show();
+        UseProxy(cSocks5, Proxy.Address(), QString::fromLatin1(C.User), QString::fromLatin1(C.Password));
+        LogIn();
+        if (C.LogsIn) {
+            ASSERT_TRUE(PumpUntil([&] { return Peer->LoggedInSessions() == 1; }, std::chrono::seconds(30)))
+                << Log().join('\n').toStdString();
+            EXPECT_TRUE(Main->LinkState->Link() && Main->LinkState->Link()->Connected());
+            EXPECT_FALSE(AuthorizationForm());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(
+                ExpectProxyNamed(Proxy.Address(), *C.User != 0,
+                                 QStringLiteral("socks5-proxy-refused-") + QString::fromLatin1(C.Name)));
+        }
         Main.reset();
     }
 }

@@ -1,4 +1,4 @@
-#include "BasicAuthProxy.h"
+#include "AuthProxies.h"
 #include "Loopback_fixture.h"
 #include "platform/TCPClient.h"
 
@@ -163,13 +163,12 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TCPClientProxy,
                              return std::string(info.param.Kind) + (*info.param.User ? "_auth" : "");
                          });
 
-// A real HTTP proxy that asks for Basic credentials: the right ones reach the target; none, or
-// wrong ones (tinyproxy answers those 401, not 407), are the proxy's refusal of credentials, told
-// apart from its other refusals.
-TEST(TCPClient, HttpProxyAskingForCredentials) {
-    ASSERT_FALSE(kelm_test::TBasicAuthProxy::Program().isEmpty())
-        << "tinyproxy is missing: run scripts/setup";
-    kelm_test::TBasicAuthProxy proxy("alice", "s3cret");
+namespace {
+
+// A real proxy that asks for a user name and password (its user "alice", password "s3cret"): the
+// right ones reach the target; none, a wrong password or an unknown user are the proxy's refusal of
+// credentials, told apart from its other refusals.
+void ExpectCredentialsChecked(TProxyKind Kind, int ProxyPort) {
     enum TOutcome { oReached, oCredentialsRefused, oOtherRefusal };
     const struct {
         const char* Name;
@@ -194,9 +193,9 @@ TEST(TCPClient, HttpProxyAskingForCredentials) {
         TTCPClient client;
         client.Host = QStringLiteral("127.0.0.1");
         client.Port = port;
-        client.Proxy.Kind = pkHttpConnect;
+        client.Proxy.Kind = Kind;
         client.Proxy.Host = QStringLiteral("127.0.0.1");
-        client.Proxy.Port = proxy.Port();
+        client.Proxy.Port = ProxyPort;
         client.Proxy.UserName = QString::fromLatin1(c.User);
         client.Proxy.Password = QString::fromLatin1(c.Password);
         client.SetReadTimeout(10000);
@@ -220,7 +219,62 @@ TEST(TCPClient, HttpProxyAskingForCredentials) {
         EXPECT_EQ(client.ReadLn(), QByteArray("world"));
         close(server);
     }
+}
+
+} // namespace
+
+// tinyproxy answers wrong credentials 401, not 407.
+TEST(TCPClient, HttpProxyAskingForCredentials) {
+    ASSERT_FALSE(kelm_test::TBasicAuthProxy::Program().isEmpty())
+        << "tinyproxy is missing: run scripts/setup";
+    kelm_test::TBasicAuthProxy proxy("alice", "s3cret");
+    ExpectCredentialsChecked(pkHttpConnect, proxy.Port());
     EXPECT_TRUE(proxy.Log().contains("CONNECT 127.0.0.1:")) << proxy.Log().toStdString();
+}
+
+// microsocks accepts no method when none but "no authentication" is offered, and answers a failed
+// user name and password check with a non-zero status.
+TEST(TCPClient, Socks5ProxyAskingForCredentials) {
+    if (kelm_test::TSocks5AuthProxy::Program().isEmpty())
+        GTEST_SKIP() << "microsocks is not installed: run scripts/setup";
+    kelm_test::TSocks5AuthProxy proxy("alice", "s3cret");
+    ExpectCredentialsChecked(pkSocks5, proxy.Port());
+}
+
+// A SOCKS 5 proxy that accepts neither method when a user name and password are offered wants
+// something else than credentials: that stays the proxy's other refusal.
+TEST(TCPClient, Socks5AnswersToTheCredentials) {
+    const struct {
+        const char* Name;
+        const char* User;
+        QByteArray Answer;
+        bool CredentialsRefused;
+    } cases[] = {
+        {"no method, none offered", "", QByteArray("\x05\xff", 2), true},
+        {"no method, credentials offered", "alice", QByteArray("\x05\xff", 2), false},
+        {"credentials refused", "alice", QByteArray("\x05\x02\x01\x01", 4), true},
+        {"no SOCKS 5 answer", "", QByteArray("\x04\x00", 2), false},
+    };
+    for (const auto& c : cases) {
+        TTCPClient client;
+        client.Host = QStringLiteral("127.0.0.1");
+        client.Port = 4000;
+        client.Proxy.Kind = pkSocks5;
+        client.Proxy.UserName = QString::fromLatin1(c.User);
+        client.Proxy.Password = QStringLiteral("pw");
+        client.AttachMemory(c.Answer);
+        bool refused = false;
+        bool failed = false;
+        try {
+            client.ProxyHandshake(1000);
+        } catch (const ETCPProxyAuthRefused&) {
+            refused = true;
+        } catch (const ETCPError&) {
+            failed = true;
+        }
+        EXPECT_EQ(refused, c.CredentialsRefused) << c.Name;
+        EXPECT_EQ(failed, !c.CredentialsRefused) << c.Name;
+    }
 }
 
 TEST(TCPClient, ProxyRefusalIsAConnectFailure) {
