@@ -2,6 +2,8 @@
 
 #include "ClientLayer/containers/Shared.h"
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 TTInteger::TTInteger(TStorageClass AClass, std::initializer_list<TViewClass> AFields) : TTInteger(AClass()) {
@@ -82,20 +84,62 @@ QVariant TTInteger::GetAsVariant(int32_t Handle) const {
     return QVariant(GetAsInteger(Handle));
 }
 
-void TTInteger::SetAsVariant(int32_t Handle, const QVariant& Value) {
-    bool Ok = false;
-    const int32_t Int = Value.toInt(&Ok);
-    if (!Ok)
+namespace {
+
+// A Variant as a 32-bit integer the way the platform converts one: a fraction (or a text holding
+// one) rounded halves to even, as SetAsDouble rounds; a value outside 32 bits raises instead of
+// wrapping.
+int32_t VariantToInt32(const QVariant& Value) {
+    const auto Overflow = [] {
+        throw EVariantOverflowError("Overflow while converting variant into type (Integer)");
+    };
+    const auto CastFailed = [] {
         throw EVariantTypeCastError("Could not convert variant into type (Integer)");
-    SetAsInteger(Handle, Int);
+    };
+    bool Ok = false;
+    int64_t Int = 0;
+    switch (Value.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        const double D = Value.toDouble(&Ok);
+        if (!Ok)
+            CastFailed();
+        if (!(std::fabs(D) < 1e18))
+            Overflow();
+        Int = RoundHalfEven64(D);
+        break;
+    }
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+    case QMetaType::UInt: {
+        const qulonglong U = Value.toULongLong(&Ok);
+        if (!Ok)
+            CastFailed();
+        if (U > qulonglong(INT32_MAX))
+            Overflow();
+        Int = int64_t(U);
+        break;
+    }
+    default:
+        Int = Value.toLongLong(&Ok);
+        if (!Ok)
+            CastFailed();
+    }
+    if (Int < INT32_MIN || Int > INT32_MAX)
+        Overflow();
+    return int32_t(Int);
+}
+
+} // namespace
+
+void TTInteger::SetAsVariant(int32_t Handle, const QVariant& Value) {
+    SetAsInteger(Handle, VariantToInt32(Value));
 }
 
 int32_t TTInteger::GetHandleOf(const QVariant& Value) const {
-    bool Ok = false;
-    const int32_t Int = Value.toInt(&Ok);
-    if (!Ok)
-        throw EVariantTypeCastError("Could not convert variant into type (Integer)");
-    return Find(Int);
+    return Find(VariantToInt32(Value));
 }
 
 QByteArray TTInteger::GetAsAnsiStr(int32_t Handle) const {
