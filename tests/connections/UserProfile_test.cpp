@@ -35,6 +35,15 @@ protected:
         Store.AfterReceivingServerName("Main");
     }
 
+    // The file a close writes after one login.
+    QByteArray ProfileAfterOneLogin() {
+        WithLogin();
+        TOptionsSection Profile;
+        SaveProfile(Profile, FileName, State);
+        QFile Stored(FileName);
+        return Stored.open(QIODevice::ReadOnly) ? Stored.readAll() : QByteArray();
+    }
+
     QTemporaryDir Home;
     QString FileName;
     TKelmRijndael Cypher;
@@ -222,15 +231,8 @@ TEST_F(UserProfileTest, MissingOrBrokenProfileKeepsDefaultsAndWhatWasRead) {
 // What a start makes of a spoiled profile: the login kept or not, the manager told once, and
 // whether the next close may write over the file.
 TEST_F(UserProfileTest, SpoiledProfilesAreReadAsFarAsTheyGoAndTheManagerIsTold) {
-    WithLogin();
-    {
-        TOptionsSection Profile;
-        SaveProfile(Profile, FileName, State);
-    }
-    QFile Stored(FileName);
-    ASSERT_TRUE(Stored.open(QIODevice::ReadOnly));
-    const QByteArray Good = Stored.readAll();
-    Stored.close();
+    const QByteArray Good = ProfileAfterOneLogin();
+    ASSERT_FALSE(Good.isEmpty());
 
     struct TCase {
         const char* What;
@@ -303,15 +305,8 @@ TEST_F(UserProfileTest, SpoiledProfilesAreReadAsFarAsTheyGoAndTheManagerIsTold) 
 // edited by hand): the start reads what it can, the close replaces the damaged node and saves
 // everything the manager set.
 TEST_F(UserProfileTest, ANodeOfTheWrongKindIsReplacedAndTheProfileStillSaved) {
-    WithLogin();
-    {
-        TOptionsSection Profile;
-        SaveProfile(Profile, FileName, State);
-    }
-    QFile Stored(FileName);
-    ASSERT_TRUE(Stored.open(QIODevice::ReadOnly));
-    const QByteArray Good = Stored.readAll();
-    Stored.close();
+    const QByteArray Good = ProfileAfterOneLogin();
+    ASSERT_FALSE(Good.isEmpty());
 
     // Caption paths: the last one stands as an option where a section belongs, or the reverse.
     const QStringList Damaged = {
