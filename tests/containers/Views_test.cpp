@@ -252,8 +252,10 @@ TEST(IntegerView, Conversions) {
     // Constants: an integer, a boolean, a text, a character, a rounded float, a 64-bit integer.
     TTInteger Added;
     EXPECT_EQ(Added.Add({1, true, "42"}), 2) << "the third handle";
-    Added.Add({'A', 2.5, int64_t{7}, QVariant(8)});
-    EXPECT_EQ(Walk(Added), (std::vector<int32_t>{1, 1, 42, 65, 2, 7, 8}));
+    Added.Add({'A', 2.5, int64_t{7}, QVariant(8), QVariant(2.5), QVariant(-3.5)});
+    EXPECT_EQ(Walk(Added), (std::vector<int32_t>{1, 1, 42, 65, 2, 7, 8, 2, -4}));
+    EXPECT_THROW(Added.Add({QVariant(1e30)}), EVariantOverflowError);
+    EXPECT_THROW(Added.Add({QVariant(QStringLiteral("six"))}), EVariantTypeCastError);
     EXPECT_EQ(Added.Add(TConstArray{}), -1);
     EXPECT_THROW(Added.Add({TConst::Interface()}), EConstKindError);
 }

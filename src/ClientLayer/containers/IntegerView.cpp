@@ -3,7 +3,6 @@
 #include "ClientLayer/containers/Shared.h"
 
 #include <climits>
-#include <cmath>
 #include <cstring>
 
 TTInteger::TTInteger(TStorageClass AClass, std::initializer_list<TViewClass> AFields) : TTInteger(AClass()) {
@@ -86,49 +85,12 @@ QVariant TTInteger::GetAsVariant(int32_t Handle) const {
 
 namespace {
 
-// A Variant as a 32-bit integer the way the platform converts one: a fraction (or a text holding
-// one) rounded halves to even, as SetAsDouble rounds; a value outside 32 bits raises instead of
-// wrapping.
+// A Variant as a 32-bit integer: rounded halves to even as SetAsDouble rounds; a value outside 32
+// bits raises instead of wrapping.
 int32_t VariantToInt32(const QVariant& Value) {
-    const auto Overflow = [] {
-        throw EVariantOverflowError("Overflow while converting variant into type (Integer)");
-    };
-    const auto CastFailed = [] {
-        throw EVariantTypeCastError("Could not convert variant into type (Integer)");
-    };
-    bool Ok = false;
-    int64_t Int = 0;
-    switch (Value.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::QString:
-    case QMetaType::QByteArray: {
-        const double D = Value.toDouble(&Ok);
-        if (!Ok)
-            CastFailed();
-        if (!(std::fabs(D) < 1e18))
-            Overflow();
-        Int = RoundHalfEven64(D);
-        break;
-    }
-    case QMetaType::ULongLong:
-    case QMetaType::ULong:
-    case QMetaType::UInt: {
-        const qulonglong U = Value.toULongLong(&Ok);
-        if (!Ok)
-            CastFailed();
-        if (U > qulonglong(INT32_MAX))
-            Overflow();
-        Int = int64_t(U);
-        break;
-    }
-    default:
-        Int = Value.toLongLong(&Ok);
-        if (!Ok)
-            CastFailed();
-    }
+    const int64_t Int = VariantToInt64(Value, "Integer");
     if (Int < INT32_MIN || Int > INT32_MAX)
-        Overflow();
+        throw EVariantOverflowError("Overflow while converting variant into type (Integer)");
     return int32_t(Int);
 }
 
@@ -250,13 +212,8 @@ int64_t ConstToInt64(const TConst& C) {
         return static_cast<int32_t>(reinterpret_cast<intptr_t>(C.Ptr));
     case TConst::ckObject:
         return static_cast<int32_t>(C.Object.Address());
-    case TConst::ckVariant: {
-        bool Ok = false;
-        const int64_t Value = C.Var.toLongLong(&Ok);
-        if (!Ok)
-            throw EVariantTypeCastError("Could not convert variant into type (Int64)");
-        return Value;
-    }
+    case TConst::ckVariant:
+        return VariantToInt64(C.Var);
     case TConst::ckInterface:
         break;
     }
