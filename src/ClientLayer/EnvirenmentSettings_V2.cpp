@@ -167,6 +167,39 @@ TSimpleOption* TOptionsSection::Add(TSimpleOption* SimpleOption) {
     return SimpleOption;
 }
 
+namespace {
+
+void RemoveCaptioned(TOptionsSection& Parent, const QString& Caption) {
+    for (int I = Parent.ChildCount() - 1; I >= 0; --I)
+        if (Parent.Child(I)->Caption() == Caption)
+            delete Parent.Child(I);
+}
+
+} // namespace
+
+TOptionsSection* ReplaceSection(TOptionsSection& Parent, const QString& Caption) {
+    RemoveCaptioned(Parent, Caption);
+    return Parent.AddOptionsSection(Caption);
+}
+
+TOptionsSection* FindOrAddOptionsSection(TOptionsSection& Parent, const QString& Caption) {
+    if (TOptionsSection* Section = Parent.FindOptionsSection(Caption))
+        return Section;
+    return ReplaceSection(Parent, Caption);
+}
+
+void SetOrAddOption(TOptionsSection& Parent, const QString& Caption, const QVariant& Value) {
+    if (TOption* O = Parent.FindOption(Caption))
+        O->SetValue(Value);
+    else
+        ReplaceOption(Parent, Caption, Value);
+}
+
+TOption* ReplaceOption(TOptionsSection& Parent, const QString& Caption, const QVariant& Value) {
+    RemoveCaptioned(Parent, Caption);
+    return Parent.AddOption(Caption, Value);
+}
+
 TOption* TOptionsSection::FindOption(const QString& ACaption) const {
     return dynamic_cast<TOption*>(FirstWithCaption(ACaption));
 }

@@ -181,6 +181,19 @@ private:
     bool ReadText(const QString& FileName, const QByteArray& Text);
 };
 
+// Writing settings into a tree read from a file. Such a tree may hold, under a caption the console
+// writes, a node of the other kind (an option where a section belongs, or the reverse: a damaged or
+// hand-edited profile); a write drops what stands in its place rather than refuse, so that the
+// rest of the settings are still saved.
+// Removes every child captioned Caption and appends a new empty section.
+TOptionsSection* ReplaceSection(TOptionsSection& Parent, const QString& Caption);
+// The child section captioned Caption; a new one appended in place of what else stands there.
+TOptionsSection* FindOrAddOptionsSection(TOptionsSection& Parent, const QString& Caption);
+// Sets the value of the option captioned Caption; one appended in place of what else stands there.
+void SetOrAddOption(TOptionsSection& Parent, const QString& Caption, const QVariant& Value);
+// Removes every child captioned Caption and appends the option.
+TOption* ReplaceOption(TOptionsSection& Parent, const QString& Caption, const QVariant& Value);
+
 // Text form of a tree: CR LF lines, two-blank indentation, strings in quoted runs and #codes.
 QByteArray OptionsToText(const TSimpleOption& Root);
 // Reads Text into Into (root name and caption replace Into's, nodes are appended to its children).

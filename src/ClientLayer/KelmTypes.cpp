@@ -524,6 +524,17 @@ QString LocaleLongTimeFormat(const QLocale& Locale) {
     return Pattern.trimmed();
 }
 
+QChar PatternSeparator(const QString& Pattern, QChar Fallback) {
+    for (const QChar C : Pattern)
+        if (!C.isLetter() && !C.isSpace() && C != QLatin1Char('\''))
+            return C;
+    return Fallback;
+}
+
+QChar LocaleTimeSeparator(const QLocale& Locale) {
+    return PatternSeparator(LocaleLongTimeFormat(Locale), QLatin1Char(':'));
+}
+
 namespace {
 
 int MSecsOfTheDay(TDateTime Value) {

@@ -378,6 +378,11 @@ TShortFormatSettings GetShortFormatSettings(bool ShowSeconds, const QString& Sho
 TShortFormatSettings GetShortFormatSettings(bool ShowSeconds, const QLocale& Locale = QLocale());
 // The locale's long time pattern without the time zone Qt puts into it ("h:mm:ss AP").
 QString LocaleLongTimeFormat(const QLocale& Locale = QLocale());
+// The first character of a date or time pattern that is no field letter, blank or quote; Fallback
+// when there is none.
+QChar PatternSeparator(const QString& Pattern, QChar Fallback);
+// The character between the hours and minutes of the locale's long time (":", "." under fi_FI).
+QChar LocaleTimeSeparator(const QLocale& Locale = QLocale());
 // Value in the locale's short date and long time, as the server's clock gives it ("2/26/25 4:38:51 AM");
 // empty when it names no valid day. Every text in the locale's short date and long time is written
 // by this routine or the one below: none carries the desktop's zone.

@@ -865,9 +865,7 @@ void TOperationsForm::UnLockForm() {
 // --- profile ---
 
 void TOperationsForm::SaveSettingHistoryPositionGrid(TOptionsSection& Profile) {
-    if (TOptionsSection* Old = Profile.FindOptionsSection(QStringLiteral("SetingsHistoryPosition")))
-        delete Old;
-    TOptionsSection* S = Profile.AddOptionsSection(QStringLiteral("SetingsHistoryPosition"));
+    TOptionsSection* S = ReplaceSection(Profile, QStringLiteral("SetingsHistoryPosition"));
     for (int C = 0; C < HistoryOperationGrd->AllColCount(); ++C)
         if (!HistoryOperationGrd->Cells(C, 0).isEmpty())
             S->AddOption(HistoryOperationGrd->Cells(C, 0), HistoryOperationGrd->IsHiddenColumn(C));
@@ -955,7 +953,7 @@ void TOperationsForm::KeepInProfile() {
         if (TOptionsSection* Old = Profile->FindOptionsSection(ClassName()))
             delete Old;
         SaveLayouts(*Profile);
-        SaveSettings(Profile->AddOptionsSection(ClassName()));
+        SaveSettings(ReplaceSection(*Profile, ClassName()));
     }
     if (OperationsForm == this)
         OperationsForm = nullptr;

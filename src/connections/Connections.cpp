@@ -53,19 +53,6 @@ QDateTime ConnectionDateTimeFromText(const QString& Text) {
     return R;
 }
 
-TOptionsSection* ReplaceSection(TOptionsSection& Parent, const QString& Caption) {
-    while (TOptionsSection* Old = Parent.FindOptionsSection(Caption))
-        delete Old;
-    return Parent.AddOptionsSection(Caption);
-}
-
-void SetOrAddOption(TOptionsSection& Parent, const QString& Caption, const QVariant& Value) {
-    if (TOption* O = Parent.FindOption(Caption))
-        O->SetValue(Value);
-    else
-        Parent.AddOption(Caption, Value);
-}
-
 // --- TListSettingsConnection ---
 
 void TListSettingsConnection::Update(const TSettingsConnection& SettingConnection) {
@@ -272,10 +259,8 @@ void TConnections::SaveConnections(TOptionsSection& Profile) {
 void TConnections::SaveLastConnection(TOptionsSection& Profile) const {
     const bool Add = LastConnectionKey.IsValid();
     auto Write = [&](const QString& Caption, const QVariant& Value) {
-        if (TOption* O = Profile.FindOption(Caption))
-            O->SetValue(Value);
-        else if (Add)
-            Profile.AddOption(Caption, Value);
+        if (Add || Profile.FindOption(Caption))
+            SetOrAddOption(Profile, Caption, Value);
     };
     Write(sLastConnectedClient, QString::number(LastConnectionKey.ManagerID));
     Write(sLastConnectedServer, LastConnectionKey.ServerName);

@@ -3,6 +3,7 @@
 // The known trade servers and the saved logins, kept in the user profile.
 
 #include "ClientLayer/CommonFunctions.h"
+#include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "connections/BrokerSettings.h"
 #include "connections/ConnectionRecords.h"
 
@@ -103,8 +104,5 @@ private:
 QString ConnectionDateTimeToText(const QDateTime& Value);
 QDateTime ConnectionDateTimeFromText(const QString& Text);
 
-// Removes the child section captioned Caption (when present) and appends a new empty one.
-TOptionsSection* ReplaceSection(TOptionsSection& Parent, const QString& Caption);
-// Sets the value of the option captioned Caption, appending the option when missing.
-void SetOrAddOption(TOptionsSection& Parent, const QString& Caption, const QVariant& Value);
+// ReplaceSection, SetOrAddOption: ClientLayer/EnvirenmentSettings_V2.h.
 // BooleanFromVariant: ClientLayer/CommonFunctions.h.

@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QUuid>
 
+#include <algorithm>
 #include <climits>
 
 
@@ -187,20 +188,16 @@ void LoadCommonSettings(const TOptionsSection& Profile, TUserProfileState& State
 void SaveCommonSettings(TOptionsSection& Profile, const TUserProfileState& State) {
     if (!LastLoginIsValid(State))
         return;
-    TOptionsSection* Section = Profile.FindOptionsSection(sCommonSettings);
-    if (!Section)
-        Section = Profile.AddOptionsSection(sCommonSettings);
+    TOptionsSection* Section = FindOrAddOptionsSection(Profile, sCommonSettings);
     for (const TCommonDefault& D : CommonDefaults()) {
         if (!D.Write.isValid())
             continue;
         const QString Key = QLatin1String(D.Key);
         const TOption* Current = State.CommonSettings ? State.CommonSettings->FindOption(Key) : nullptr;
-        if (Current) {
-            delete Section->FindOption(Key);
-            Section->AddOption(Key, Current->Value());
-        } else if (!Section->FindOption(Key)) {
-            Section->AddOption(Key, D.Write);
-        }
+        if (Current)
+            ReplaceOption(*Section, Key, Current->Value());
+        else if (!Section->FindOption(Key))
+            ReplaceOption(*Section, Key, D.Write);
     }
 }
 
@@ -224,6 +221,14 @@ void LoadAutoTradingSettings(const TOptionsSection& Profile, TUserProfileState& 
                          .arg(Entry->Caption()));
             continue;
         }
+        // Two entries for one account would copy its positions file twice.
+        if (std::any_of(State.AutoTradingAccounts.begin(), State.AutoTradingAccounts.end(),
+                        [&](const TAccountAutoTradingSettings& Kept) { return Kept.AccountID == *ID; })) {
+            LogError(QStringLiteral("Profile: automatic-trading entry \"%1\" repeats account %2, skipped")
+                         .arg(Entry->Caption())
+                         .arg(*ID));
+            continue;
+        }
         TAccountAutoTradingSettings A;
         A.AccountID = int(*ID);
         A.PathToFile = OptionText(Entry, QStringLiteral("PathToFile"));
@@ -235,9 +240,7 @@ void LoadAutoTradingSettings(const TOptionsSection& Profile, TUserProfileState& 
 }
 
 void SaveAutoTradingSettings(TOptionsSection& Profile, const TUserProfileState& State) {
-    TOptionsSection* Section = Profile.FindOptionsSection(sAutoTradingSettings);
-    if (!Section)
-        Section = Profile.AddOptionsSection(sAutoTradingSettings);
+    TOptionsSection* Section = FindOrAddOptionsSection(Profile, sAutoTradingSettings);
     SetOrAddOption(*Section, QStringLiteral("UseAutoTrading"), State.UseAutoTrading);
     TOptionsSection* Paths = ReplaceSection(*Section, sAccountsPaths);
     for (const TAccountAutoTradingSettings& A : State.AutoTradingAccounts) {
@@ -265,7 +268,7 @@ void SavePaginationTypeSettings(TOptionsSection& Profile, const TUserProfileStat
         SetOrAddOption(*Section, QStringLiteral("PaginationType"), int(State.PaginationType));
         return;
     }
-    TOptionsSection* Section = Profile.AddOptionsSection(sPaginationTypeSettings);
+    TOptionsSection* Section = ReplaceSection(Profile, sPaginationTypeSettings);
     Section->AddOption(QStringLiteral("UseLocalPagination"), true);
     Section->AddOption(QStringLiteral("PaginationType"), int(State.PaginationType));
 }

@@ -1,6 +1,7 @@
 #include "export/XlsxReport.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/KelmTypes.h"
 #include "platform/Desktop.h"
 
 #include <QDateTime>
@@ -311,6 +312,21 @@ bool IsPlainNumber(const QString& Text, double& Value, int& Decimals, const QLoc
     return Ok && std::isfinite(Value);
 }
 
+namespace {
+
+// A time as the grids write it: with ":" or the locale's time separator between its fields.
+bool ReadGridTime(const QString& Text, const QString& Format, QTime& Time) {
+    const QString Separator = QLatin1Char('\'') + LocaleTimeSeparator() + QLatin1Char('\'');
+    for (const QString& F : {Format, QString(Format).replace(QLatin1Char(':'), Separator)}) {
+        Time = QTime::fromString(Text, F);
+        if (Time.isValid() && Time.toString(F) == Text)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool IsGridDate(const QString& Text, QDateTime& Value, QByteArray& NumFormat) {
     // The grids' date texts and the sheet's formats that show them alike.
     static const struct {
@@ -331,11 +347,8 @@ bool IsGridDate(const QString& Text, QDateTime& Value, QByteArray& NumFormat) {
         if (!Date.isValid() || Date.toString(DateFormat) != DatePart)
             continue;
         QTime Time(0, 0);
-        if (F.Time) {
-            Time = QTime::fromString(TimePart, QLatin1String(F.Time));
-            if (!Time.isValid() || Time.toString(QLatin1String(F.Time)) != TimePart)
-                continue;
-        }
+        if (F.Time && !ReadGridTime(TimePart, QLatin1String(F.Time), Time))
+            continue;
         // Two-digit years are this century's.
         if (DateFormat.endsWith(QLatin1String(".yy")) && Date.year() < 2000)
             Date = Date.addYears(100);

@@ -34,5 +34,6 @@ QString XlsxSheetName(const QString& Name);
 // "-12,50" in a comma locale; not "1e5", "007" or "1 000"): its value and its decimals.
 bool IsPlainNumber(const QString& Text, double& Value, int& Decimals, const QLocale& Locale = QLocale());
 // A date (and time) as the grids write it: "dd.MM.yyyy HH:mm:ss", "dd.MM.yyyy HH:mm", "dd.MM.yy HH:mm"
-// or "dd.MM.yyyy"; its value and the sheet's number format that shows it the same way.
+// or "dd.MM.yyyy", the time's ":" also the locale's time separator; its value and the sheet's number
+// format that shows it the same way.
 bool IsGridDate(const QString& Text, QDateTime& Value, QByteArray& NumFormat);

@@ -50,12 +50,7 @@ void ColourRow(QVector<TGridCell>& Cells, const QColor& Color, int Modify, int C
 }
 
 QString DateTimeWithSeconds(TDateTime Value) {
-    const QDate Date = DateTimeUnit::DateOfDateTime(Value);
-    if (!Date.isValid())
-        return QString();
-    const QTime Time =
-        QTime::fromMSecsSinceStartOfDay(int(DateTimeUnit::MSecsOfDay(Value) % DateTimeUnit::cMSecsPerDay));
-    return QDateTime(Date, Time).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    return GridDateTimeText(Value, false, true);
 }
 
 int OptionDirectionImage(TOptionDirection Direction) {

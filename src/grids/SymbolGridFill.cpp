@@ -53,15 +53,6 @@ int DirectionImage(TToolDirection Direction) {
     }
 }
 
-// The user's separator in a locale pattern: its first character that is no pattern letter and no
-// blank; Fallback when it has none.
-QChar PatternSeparator(const QString& Pattern, QChar Fallback) {
-    for (const QChar C : Pattern)
-        if (!C.isLetter() && !C.isSpace() && C != QLatin1Char('\''))
-            return C;
-    return Fallback;
-}
-
 // The rows the quote updaters look at: the rows in view and ten more, never past the last row.
 void RefreshWindow(TStringGrid* Grid, int& First, int& Last) {
     First = std::max(1, Grid->TopRow());
@@ -127,7 +118,7 @@ TAdminSymbolColumnIndexes TAdminSymbolColumnIndexes::Find(TStringGrid* Grid) {
 TQuoteTimeFormatSettings GetQuoteTimeFormatSettings() {
     const QLocale Locale;
     const QChar Date = PatternSeparator(Locale.dateFormat(QLocale::ShortFormat), QLatin1Char('.'));
-    const QChar Time = PatternSeparator(LocaleLongTimeFormat(Locale), QLatin1Char(':'));
+    const QChar Time = LocaleTimeSeparator(Locale);
     TQuoteTimeFormatSettings F;
     F.DateFormat = QStringLiteral("dd.MM.yyyy").replace(QLatin1Char('.'), Date);
     F.TimeFormat = QStringLiteral("HH:mm:ss").replace(QLatin1Char(':'), Time);

@@ -333,12 +333,10 @@ void TSettingsDependingWindow::SaveTamplate(TOptionsSection* Profile) {
         return;
     TOptionsSection* Layout = nullptr;
     try {
-        if (TOptionsSection* Templates = Profile->FindOptionsSection(cWindowsTamplates)) {
-            delete Templates->FindOptionsSection(ClassName());
-            Layout = Templates->AddOptionsSection(ClassName());
-        } else if (Profile->Caption() == cUserProfile) {
-            Layout = Profile->AddOptionsSection(cWindowsTamplates)->AddOptionsSection(ClassName());
-        }
+        if (TOptionsSection* Templates = Profile->FindOptionsSection(cWindowsTamplates))
+            Layout = ReplaceSection(*Templates, ClassName());
+        else if (Profile->Caption() == cUserProfile)
+            Layout = ReplaceSection(*Profile, cWindowsTamplates)->AddOptionsSection(ClassName());
     } catch (...) {
         return;
     }

@@ -602,6 +602,42 @@ TEST_F(CalendarTest, WeekdayRowAndOtherMonthColours) {
     EXPECT_EQ(Back[D(2024, 11, 30)], TColor(0xEEEEEE));
 }
 
+// The weekday names stand on the bottom edge of their row, centred in their columns, in either
+// reading direction.
+TEST_F(CalendarTest, WeekdayNamesStandOnTheRowsBottomEdge) {
+    for (const Qt::LayoutDirection Direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(Direction == Qt::LeftToRight ? "left to right" : "right to left");
+        TKELMCalendarView View;
+        View.setLayoutDirection(Direction);
+        View.resize(208, 230);
+        View.SetDisplayDate(D(2024, 12, 10));
+        auto& Month = static_cast<TCalendarViewMonthlyViewInfo&>(Tree(View));
+        ASSERT_TRUE(Month.WeekDays());
+        const QImage Picture = View.Render();
+        const QRect Row = Month.WeekDays()->GlobalRect();
+        const QRgb Background = Picture.pixel(Row.topLeft() + QPoint(1, 1));
+        // Where each column's name has ink, inside the column shrunk by a pixel on each side.
+        const double W = Row.width() / 7.0;
+        const QFontMetrics Metrics(View.HeaderInfo().DaysOfWeekFont());
+        for (int I = 0; I < 7; ++I) {
+            const QRect Column = QRect(Row.left() + int(std::lround(I * W)), Row.top(),
+                                       int(std::lround((I + 1) * W)) - int(std::lround(I * W)), Row.height())
+                                     .adjusted(1, 1, -1, -1);
+            QRect Ink;
+            for (int Y = Column.top(); Y <= Column.bottom(); ++Y)
+                for (int X = Column.left(); X <= Column.right(); ++X)
+                    if (Picture.pixel(X, Y) != Background)
+                        Ink |= QRect(X, Y, 1, 1);
+            ASSERT_FALSE(Ink.isEmpty()) << "column " << I;
+            const int Above = Ink.top() - Column.top(), Below = Column.bottom() - Ink.bottom();
+            EXPECT_LE(Below, Metrics.descent() + 1) << "column " << I;
+            EXPECT_GT(Above, Below) << "column " << I;
+            EXPECT_LE(std::abs(Ink.center().x() - Column.center().x()), 2) << "column " << I;
+        }
+        SavePicture(&View, Direction == Qt::LeftToRight ? "calendar_weekdays" : "calendar_weekdays_rtl");
+    }
+}
+
 TEST_F(CalendarTest, PicturesOfTheThreeViews) {
     QWidget Window;
     Window.resize(240, 250);

@@ -229,6 +229,14 @@ TEST_F(GridLayoutsTest, MalformedEntriesAreSkippedAndTheRestSurvives) {
     EXPECT_TRUE(Column(Profile, "TradeGrid", "57")->FindOption("Visible")->Value().toBool());
     EXPECT_NE(Profile.FindOptionsSection("OtherWindowGrid"), nullptr);
 
+    // A grid's entry written as an option (a hand-edited profile) gives way to its layout.
+    delete Profile.FindOptionsSection("TradeGrid");
+    Profile.AddOption("TradeGrid", 5);
+    ASSERT_NO_THROW(SaveGridLayouts(&After.Form, Profile, false));
+    EXPECT_EQ(Profile.FindOption("TradeGrid"), nullptr);
+    ASSERT_NE(Profile.FindOptionsSection("TradeGrid"), nullptr);
+    EXPECT_EQ(Profile.FindOptionsSection("TradeGrid")->FindOption("Width")->Value().toInt(), 300);
+
     // No section at all: nothing changes.
     LoadGridLayouts(&After.Form, nullptr);
     EXPECT_EQ(After.Trade->size(), QSize(300, 120));

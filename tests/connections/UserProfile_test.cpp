@@ -35,6 +35,15 @@ protected:
         Store.AfterReceivingServerName("Main");
     }
 
+    // The file a close writes after one login.
+    QByteArray ProfileAfterOneLogin() {
+        WithLogin();
+        TOptionsSection Profile;
+        SaveProfile(Profile, FileName, State);
+        QFile Stored(FileName);
+        return Stored.open(QIODevice::ReadOnly) ? Stored.readAll() : QByteArray();
+    }
+
     QTemporaryDir Home;
     QString FileName;
     TKelmRijndael Cypher;
@@ -222,15 +231,8 @@ TEST_F(UserProfileTest, MissingOrBrokenProfileKeepsDefaultsAndWhatWasRead) {
 // What a start makes of a spoiled profile: the login kept or not, the manager told once, and
 // whether the next close may write over the file.
 TEST_F(UserProfileTest, SpoiledProfilesAreReadAsFarAsTheyGoAndTheManagerIsTold) {
-    WithLogin();
-    {
-        TOptionsSection Profile;
-        SaveProfile(Profile, FileName, State);
-    }
-    QFile Stored(FileName);
-    ASSERT_TRUE(Stored.open(QIODevice::ReadOnly));
-    const QByteArray Good = Stored.readAll();
-    Stored.close();
+    const QByteArray Good = ProfileAfterOneLogin();
+    ASSERT_FALSE(Good.isEmpty());
 
     struct TCase {
         const char* What;
@@ -297,6 +299,120 @@ TEST_F(UserProfileTest, SpoiledProfilesAreReadAsFarAsTheyGoAndTheManagerIsTold) 
         }
         SetProfileNoticeHandler(nullptr);
     }
+}
+
+// A profile that holds, under a caption the console writes, a node of the other kind (damaged or
+// edited by hand): the start reads what it can, the close replaces the damaged node and saves
+// everything the manager set.
+TEST_F(UserProfileTest, ANodeOfTheWrongKindIsReplacedAndTheProfileStillSaved) {
+    const QByteArray Good = ProfileAfterOneLogin();
+    ASSERT_FALSE(Good.isEmpty());
+
+    // Caption paths: the last one stands as an option where a section belongs, or the reverse.
+    const QStringList Damaged = {
+        "SettingsLang",
+        "SettingsServerIP",
+        "MetricSettings",
+        "CommonSettings",
+        "CommonSettings/setvolume",
+        "AutoTradingSettings",
+        "AutoTradingSettings/UseAutoTrading",
+        "AutoTradingSettings/AccountsPathsToFileWithPositions",
+        "PaginationTypeSettings",
+        "PaginationTypeSettings/PaginationType",
+        "SaveDialogs",
+        "ClientsConnected",
+        "LastConnectedServer",
+    };
+    for (const QString& Path : Damaged) {
+        SCOPED_TRACE(Path.toStdString());
+        const QStringList Steps = Path.split('/');
+        const auto Parent = [&](TOptionsSection& Root) {
+            TOptionsSection* P = &Root;
+            for (qsizetype I = 0; P && I + 1 < Steps.size(); ++I)
+                P = P->FindOptionsSection(Steps[I]);
+            return P;
+        };
+        TOptionsSection Tree;
+        ASSERT_TRUE(OptionsFromText(Good, Tree));
+        TOptionsSection* Owner = Parent(Tree);
+        ASSERT_NE(Owner, nullptr);
+        const bool WasSection = Owner->FindOptionsSection(Steps.last()) != nullptr;
+        ASSERT_TRUE(WasSection || Owner->FindOption(Steps.last()));
+        delete (WasSection ? static_cast<TSimpleOption*>(Owner->FindOptionsSection(Steps.last()))
+                           : Owner->FindOption(Steps.last()));
+        if (WasSection)
+            Owner->AddOption(Steps.last(), "damaged");
+        else
+            Owner->AddOptionsSection(Steps.last())->AddOption("CurrLang", "damaged");
+        Tree.SaveToFile(FileName);
+
+        // A start on it, then what the manager sets in the run.
+        TConnections Store2(&Cypher);
+        TUserProfileState State2;
+        State2.Connections = &Store2;
+        TOptionsSection Profile;
+        LoadSettingsLang(Profile, FileName);
+        LoadProfile(Profile, FileName, State2);
+        Store2.CurrentConnectingSettings = Store2.GetConnectingSettings("10.0.0.1:8901", "5", true, "pw");
+        Store2.AfterReceivingServerName("Main");
+        CurrLang = "ru";
+        ServerIP = "10.0.0.1:8901";
+        State2.PaginationType = ptServer;
+        State2.UseAutoTrading = true;
+        State2.AutoTradingAccounts = {{7, "/positions.csv", 2}};
+        State2.SaveDialogFolder = "/home/m/Reports";
+        if (!State2.CommonSettings)
+            LoadCommonSettings(Profile, State2);
+        ASSERT_TRUE(State2.CommonSettings);
+        delete State2.CommonSettings->FindOption("setvolume");
+        State2.CommonSettings->AddOption("setvolume", 4);
+        ASSERT_NO_THROW(SaveProfile(Profile, FileName, State2));
+
+        // The next start finds all of it, and the node in its own kind.
+        TConnections Store3(&Cypher);
+        TUserProfileState State3;
+        State3.Connections = &Store3;
+        TOptionsSection Read;
+        CurrLang = "en";
+        LoadSettingsLang(Read, FileName);
+        LoadSettingsServerIP(Read, FileName);
+        ASSERT_TRUE(LoadProfile(Read, FileName, State3));
+        TOptionsSection* Now = Parent(Read);
+        ASSERT_NE(Now, nullptr);
+        EXPECT_EQ(Now->FindOptionsSection(Steps.last()) != nullptr, WasSection);
+        EXPECT_EQ(Now->FindOption(Steps.last()) != nullptr, !WasSection);
+        EXPECT_EQ(CurrLang, "ru");
+        EXPECT_EQ(ServerIP, "10.0.0.1:8901");
+        EXPECT_EQ(Store3.LastConnectionKey.ToString(), "Main - 5");
+        EXPECT_EQ(Store3.GetConnectingSettings(QStringLiteral("Main - 5")).Password, "pw");
+        EXPECT_EQ(State3.PaginationType, ptServer);
+        EXPECT_TRUE(State3.UseAutoTrading);
+        ASSERT_EQ(State3.AutoTradingAccounts.size(), 1u);
+        EXPECT_EQ(State3.AutoTradingAccounts[0].AccountID, 7);
+        EXPECT_EQ(State3.AutoTradingAccounts[0].Coefficient, 2);
+        EXPECT_EQ(State3.SaveDialogFolder, "/home/m/Reports");
+        ASSERT_TRUE(State3.CommonSettings);
+        EXPECT_EQ(State3.CommonSettings->FindOption("setvolume")->Value().toInt(), 4);
+    }
+}
+
+// Two entries for one account would copy its positions twice: the first is kept.
+TEST_F(UserProfileTest, AnAccountRepeatedInTheCopyTradingEntriesIsReadOnce) {
+    TOptionsSection Profile;
+    TOptionsSection* Paths =
+        Profile.AddOptionsSection("AutoTradingSettings")->AddOptionsSection("AccountsPathsToFileWithPositions");
+    for (const char* Caption : {"Account4", "Copy", "Account5"}) {
+        TOptionsSection* Entry = Paths->AddOptionsSection(Caption);
+        Entry->AddOption("ID", QByteArray(Caption) == "Account5" ? 5 : 4);
+        Entry->AddOption("PathToFile", QStringLiteral("/%1.csv").arg(Caption));
+    }
+    LoadAutoTradingSettings(Profile, State);
+    ASSERT_EQ(State.AutoTradingAccounts.size(), 2u);
+    EXPECT_EQ(State.AutoTradingAccounts[0].PathToFile, "/Account4.csv");
+    EXPECT_EQ(State.AutoTradingAccounts[1].AccountID, 5);
+    TOptionsSection Saved;
+    ASSERT_NO_THROW(SaveAutoTradingSettings(Saved, State));
 }
 
 TEST_F(UserProfileTest, AnEmptyProfileGivesWayToTheOneBesideTheProgram) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -193,13 +194,68 @@ TEST(IntegerView, Conversions) {
     List.SetAsInt64(H, (int64_t{5} << 32) + 6);
     EXPECT_EQ(List.GetItem(H), 6) << "the low 32 bits";
     EXPECT_TRUE(List.GetAsVariant(-1).isNull());
-    EXPECT_THROW(List.SetAsVariant(H, QVariant(QStringLiteral("six"))), EVariantTypeCastError);
+
+    // A Variant rounds as SetAsDouble does; what lies outside 32 bits or is no number raises and
+    // stores nothing, and a search converts the same way.
+    enum TOutcome { Stored, Overflow, CastFailed };
+    struct TVariantCase {
+        QVariant In;
+        TOutcome Outcome;
+        int32_t Value = 0;
+    } Variants[] = {
+        {2.5, Stored, 2},
+        {3.5, Stored, 4},
+        {-2.5, Stored, -2},
+        {-2147483648.0, Stored, INT_MIN},
+        {QStringLiteral("2147483647"), Stored, INT_MAX},
+        {QStringLiteral("4.5"), Stored, 4},
+        {qlonglong(-7), Stored, -7},
+        {true, Stored, 1},
+        {1e10, Overflow},
+        {2147483647.5, Overflow},
+        {qlonglong(1) << 32, Overflow},
+        {4294967295u, Overflow},
+        {QStringLiteral("2147483648"), Overflow},
+        {std::nan(""), Overflow},
+        {QStringLiteral("six"), CastFailed},
+        {QVariant(), CastFailed},
+    };
+    TTInteger Set(&StorageClass<TCSet>);
+    for (const int32_t V : {3, 5, 2147483647})
+        Set.Add(V);
+    for (const TVariantCase& Case : Variants) {
+        const std::string Name =
+            (Case.In.toString() + QStringLiteral(" (") + QString::fromLatin1(Case.In.typeName()) + ')')
+                .toStdString();
+        List.SetItem(H, 9);
+        switch (Case.Outcome) {
+        case Stored:
+            List.SetAsVariant(H, Case.In);
+            EXPECT_EQ(List.GetItem(H), Case.Value) << Name;
+            Set.Add(Case.Value);
+            EXPECT_EQ(Set.GetHandleOf(Case.In), Set.Find(Case.Value)) << Name;
+            break;
+        case Overflow:
+            EXPECT_THROW(List.SetAsVariant(H, Case.In), EVariantOverflowError) << Name;
+            EXPECT_THROW(Set.GetHandleOf(Case.In), EVariantOverflowError) << Name;
+            break;
+        case CastFailed:
+            EXPECT_THROW(List.SetAsVariant(H, Case.In), EVariantTypeCastError) << Name;
+            EXPECT_THROW(Set.GetHandleOf(Case.In), EVariantTypeCastError) << Name;
+            break;
+        }
+        if (Case.Outcome != Stored) {
+            EXPECT_EQ(List.GetItem(H), 9) << Name << ": nothing stored";
+        }
+    }
 
     // Constants: an integer, a boolean, a text, a character, a rounded float, a 64-bit integer.
     TTInteger Added;
     EXPECT_EQ(Added.Add({1, true, "42"}), 2) << "the third handle";
-    Added.Add({'A', 2.5, int64_t{7}, QVariant(8)});
-    EXPECT_EQ(Walk(Added), (std::vector<int32_t>{1, 1, 42, 65, 2, 7, 8}));
+    Added.Add({'A', 2.5, int64_t{7}, QVariant(8), QVariant(2.5), QVariant(-3.5)});
+    EXPECT_EQ(Walk(Added), (std::vector<int32_t>{1, 1, 42, 65, 2, 7, 8, 2, -4}));
+    EXPECT_THROW(Added.Add({QVariant(1e30)}), EVariantOverflowError);
+    EXPECT_THROW(Added.Add({QVariant(QStringLiteral("six"))}), EVariantTypeCastError);
     EXPECT_EQ(Added.Add(TConstArray{}), -1);
     EXPECT_THROW(Added.Add({TConst::Interface()}), EConstKindError);
 }

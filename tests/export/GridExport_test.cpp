@@ -242,6 +242,40 @@ TEST_F(GridExport, OnlyPlainDecimalsAreNumbers) {
     EXPECT_DOUBLE_EQ(Value, 10000000000.01);
 }
 
+// The grids write their times with the locale's time separator; the sheet still gets dates of
+// them, and a text that is no such date stays a text.
+TEST_F(GridExport, GridDatesAreReadInTheLocalesTimeSeparator) {
+    const struct {
+        const char* Locale;
+        const char* Text;
+        bool Date;
+        const char* Format;
+    } Cases[] = {
+        {"fi_FI", "25.12.2025 12.30", true, "dd.mm.yyyy hh:mm"},
+        {"fi_FI", "25.12.2025 12.30.05", true, "dd.mm.yyyy hh:mm:ss"},
+        {"fi_FI", "25.12.25 12.30", true, "dd.mm.yy hh:mm"},
+        {"fi_FI", "25.12.2025 12:30:05", true, "dd.mm.yyyy hh:mm:ss"},
+        {"C", "25.12.2025 12:30", true, "dd.mm.yyyy hh:mm"},
+        {"C", "25.12.2025 12.30", false, ""},
+        {"fi_FI", "25.12.2025 12.61", false, ""},
+        {"fi_FI", "25.12.2025 12-30", false, ""},
+    };
+    const QLocale Before;
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.Locale) + " " + C.Text);
+        QLocale::setDefault(QLocale(QLatin1String(C.Locale)));
+        QDateTime Value;
+        QByteArray Format;
+        ASSERT_EQ(IsGridDate(QLatin1String(C.Text), Value, Format), C.Date);
+        if (!C.Date)
+            continue;
+        EXPECT_EQ(Format, QByteArray(C.Format));
+        EXPECT_EQ(Value.date(), QDate(2025, 12, 25));
+        EXPECT_EQ(Value.time().hour() * 60 + Value.time().minute(), 12 * 60 + 30);
+    }
+    QLocale::setDefault(Before);
+}
+
 TEST_F(GridExport, HtmlIsSavedWithTheProposedNameAndOpened) {
     Shell.Answer = Dir.filePath(QStringLiteral("report")); // the dialog adds the extension
     const QString Saved = RunExport(HtmlJob());

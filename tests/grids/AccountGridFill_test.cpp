@@ -5,8 +5,11 @@
 #include "TestPaths.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/DateTimeUnit.h"
 #include "ClientLayer/LogUnit.h"
 #include "grids/AccountGridFill.h"
+#include "grids/GridCells.h"
+#include "grids/SymbolGridFill.h"
 #include "model/Structure.h"
 
 #include <QApplication>
@@ -222,6 +225,50 @@ TEST_F(AccountGridFillTest, OnlineRowColoursTheStatusAndHidesTheLogoutOfAnOnline
         EXPECT_EQ(Cells[4].Text, QStringLiteral("09.12.25 06:00"));
         EXPECT_EQ(Cells[5].Text, QStringLiteral("10.0.0.1"));
     }
+}
+
+// The date-time cells write the hours, minutes and seconds apart with the locale's time separator,
+// as the symbols tab writes its quote times; a value that is no date leaves the cell empty.
+TEST_F(AccountGridFillTest, DateTimeCellsTakeTheLocalesTimeSeparator) {
+    TStringGrid Grid;
+    SetHead(Grid, {QString(), cWCTOperationNumberOperation, cCIFDateRegistration, cWCTTraderAuthorizationDate});
+    TRegistrationGridIndexes Registration;
+    Registration.Init(&Grid);
+    TOnlineGridIndexes Online;
+    Online.Init(&Grid);
+    TTrader* T = Account(3, Data.Groups()->GetByID(2), QStringLiteral("Roe"));
+    const TDateTime Christmas = DateTimeUnit::ToDateTime(QDateTime(QDate(2025, 12, 25), QTime(12, 30)));
+    const struct {
+        const char* Locale;
+        const char *Long, *Short, *Seconds;
+    } Cases[] = {
+        {"C", "25.12.2025 12:30", "25.12.25 12:30", "25.12.2025 12:30:00"},
+        {"fi_FI", "25.12.2025 12.30", "25.12.25 12.30", "25.12.2025 12.30.00"},
+        {"de_DE", "25.12.2025 12:30", "25.12.25 12:30", "25.12.2025 12:30:00"},
+    };
+    const QLocale Before;
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Locale);
+        QLocale::setDefault(QLocale(QLatin1String(C.Locale)));
+        T->RegistrationDate = Christmas;
+        T->AuthorizationDate = Christmas;
+        QVector<TGridCell> Cells(Grid.AllColCount());
+        ASSERT_TRUE(FormatRegistrationRow(T, Registration, Context, Cells));
+        EXPECT_EQ(Cells[2].Text, QLatin1String(C.Long)) << "registration grid";
+        Cells = QVector<TGridCell>(Grid.AllColCount());
+        ASSERT_TRUE(FormatOnlineRow(T, Online, Context, Cells));
+        EXPECT_EQ(Cells[2].Text, QLatin1String(C.Short)) << "online grid, two-digit year";
+        EXPECT_EQ(Cells[3].Text, QLatin1String(C.Long)) << "online grid, authorization";
+        EXPECT_EQ(GridCells::DateTimeWithSeconds(Christmas), QLatin1String(C.Seconds));
+        EXPECT_EQ(FormatQuoteTime(Christmas).section(QLatin1Char(' '), 1),
+                  QString::fromLatin1(C.Seconds).section(QLatin1Char(' '), 1))
+            << "the symbols tab's time";
+        for (const TDateTime NoDate : {std::numeric_limits<double>::quiet_NaN(), 1e300}) {
+            EXPECT_TRUE(GridDateTimeText(NoDate).isEmpty()) << NoDate;
+            EXPECT_TRUE(GridCells::DateTimeWithSeconds(NoDate).isEmpty()) << NoDate;
+        }
+    }
+    QLocale::setDefault(Before);
 }
 
 TEST_F(AccountGridFillTest, ATickedAccountGetsItsBoxTickedAndTheCheckedColour) {

@@ -50,6 +50,11 @@ class EVariantTypeCastError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+// A Variant whose value lies outside the asked type.
+class EVariantOverflowError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 [[noreturn]] void ContainerRaise(const char* Message);
 [[noreturn]] void ContainerAssertFailed(const char* Message, int Line);

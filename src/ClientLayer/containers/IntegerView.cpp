@@ -2,6 +2,7 @@
 
 #include "ClientLayer/containers/Shared.h"
 
+#include <climits>
 #include <cstring>
 
 TTInteger::TTInteger(TStorageClass AClass, std::initializer_list<TViewClass> AFields) : TTInteger(AClass()) {
@@ -82,20 +83,25 @@ QVariant TTInteger::GetAsVariant(int32_t Handle) const {
     return QVariant(GetAsInteger(Handle));
 }
 
+namespace {
+
+// A Variant as a 32-bit integer: rounded halves to even as SetAsDouble rounds; a value outside 32
+// bits raises instead of wrapping.
+int32_t VariantToInt32(const QVariant& Value) {
+    const int64_t Int = VariantToInt64(Value, "Integer");
+    if (Int < INT32_MIN || Int > INT32_MAX)
+        throw EVariantOverflowError("Overflow while converting variant into type (Integer)");
+    return int32_t(Int);
+}
+
+} // namespace
+
 void TTInteger::SetAsVariant(int32_t Handle, const QVariant& Value) {
-    bool Ok = false;
-    const int32_t Int = Value.toInt(&Ok);
-    if (!Ok)
-        throw EVariantTypeCastError("Could not convert variant into type (Integer)");
-    SetAsInteger(Handle, Int);
+    SetAsInteger(Handle, VariantToInt32(Value));
 }
 
 int32_t TTInteger::GetHandleOf(const QVariant& Value) const {
-    bool Ok = false;
-    const int32_t Int = Value.toInt(&Ok);
-    if (!Ok)
-        throw EVariantTypeCastError("Could not convert variant into type (Integer)");
-    return Find(Int);
+    return Find(VariantToInt32(Value));
 }
 
 QByteArray TTInteger::GetAsAnsiStr(int32_t Handle) const {
@@ -206,13 +212,8 @@ int64_t ConstToInt64(const TConst& C) {
         return static_cast<int32_t>(reinterpret_cast<intptr_t>(C.Ptr));
     case TConst::ckObject:
         return static_cast<int32_t>(C.Object.Address());
-    case TConst::ckVariant: {
-        bool Ok = false;
-        const int64_t Value = C.Var.toLongLong(&Ok);
-        if (!Ok)
-            throw EVariantTypeCastError("Could not convert variant into type (Int64)");
-        return Value;
-    }
+    case TConst::ckVariant:
+        return VariantToInt64(C.Var);
     case TConst::ckInterface:
         break;
     }

@@ -283,6 +283,46 @@ int64_t RoundHalfEven64(double Value) {
     return static_cast<int64_t>(R);
 }
 
+int64_t VariantToInt64(const QVariant& Value, const char* TypeName) {
+    const auto Overflow = [TypeName] {
+        throw EVariantOverflowError(std::string("Overflow while converting variant into type (") + TypeName +
+                                    ")");
+    };
+    const auto CastFailed = [TypeName] {
+        throw EVariantTypeCastError(std::string("Could not convert variant into type (") + TypeName + ")");
+    };
+    bool Ok = false;
+    switch (Value.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        const double D = Value.toDouble(&Ok);
+        if (!Ok)
+            CastFailed();
+        if (!(D >= -9223372036854775808.0 && D < 9223372036854775808.0))
+            Overflow();
+        return RoundHalfEven64(D);
+    }
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+    case QMetaType::UInt: {
+        const qulonglong U = Value.toULongLong(&Ok);
+        if (!Ok)
+            CastFailed();
+        if (U > qulonglong(INT64_MAX))
+            Overflow();
+        return int64_t(U);
+    }
+    default: {
+        const qlonglong V = Value.toLongLong(&Ok);
+        if (!Ok)
+            CastFailed();
+        return V;
+    }
+    }
+}
+
 int64_t StrToInt64(const QString& Text) {
     const auto Fail = [&]() -> int64_t {
         throw EConvertError("'" + Text.toStdString() + "' is not a valid integer value");

@@ -208,6 +208,11 @@ QVariant ConstToVariant(const TConst& C);
 // Delphi-style rounding of a double to the nearest integer, halves to even.
 int64_t RoundHalfEven64(double Value);
 
+// A Variant as a 64-bit integer the way the platform converts one: a fraction (or a text holding
+// one) rounded halves to even; a value outside 64 bits raises EVariantOverflowError, what is no
+// number EVariantTypeCastError, both naming TypeName.
+int64_t VariantToInt64(const QVariant& Value, const char* TypeName = "Int64");
+
 // A decimal 64-bit integer: leading blanks, an optional sign, digits and nothing after; anything
 // else (and an overflow) raises EConvertError.
 int64_t StrToInt64(const QString& Text);

@@ -150,7 +150,7 @@ void SaveGridLayouts(QWidget* Form, TOptionsSection& Section, bool WasOnlyOption
                     }
             delete Old;
         }
-        TOptionsSection* Layout = Section.AddOptionsSection(Grid->objectName());
+        TOptionsSection* Layout = ReplaceSection(Section, Grid->objectName());
         Layout->AddOption(sWidth, std::min(Grid->width(), MaxGridExtent));
         // A grid never laid out (its page not shown this run, nothing loaded for it) has no height
         // of its own: 0 says so, and a split made of such heights is not given back.

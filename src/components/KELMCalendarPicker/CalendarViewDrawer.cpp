@@ -119,8 +119,13 @@ void TCalendarViewDrawer::PrepareDaysOfWeekParams(TDrawParams& Params) {
 void TCalendarViewDrawer::DrawDayOfWeek(TDrawParams& Params, const QString& Text) {
     QPainter& Canvas = *Params.Canvas();
     FillRect(Canvas, Params.DrawRect(), Params.BkColor);
+    // On the row's bottom edge, right above the day numbers; right to left the name still stands
+    // centred (centring wins over the right edge) and reads right to left.
+    Canvas.save();
+    Canvas.setLayoutDirection(RightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     WriteText(Canvas, Params.DrawRect(), Text, Params.Font, Params.ForegroundColor,
-              Qt::AlignHCenter | Qt::AlignVCenter);
+              Qt::AlignHCenter | Qt::AlignBottom);
+    Canvas.restore();
 }
 
 void TCalendarViewDrawer::PrepareCellStyleParams(TDrawViewInfoParams& Params) {

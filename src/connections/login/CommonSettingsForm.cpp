@@ -154,9 +154,7 @@ TCommonSettingsForm::TCommonSettingsForm(IMainForm& Main, QWidget* Owner, int Ac
     connect(CommonSettingsTbs, &QTabBar::currentChanged, this, [this] { ViewPanel(); });
     ViewPanel();
     if (TOptionsSection* Profile = FMain.ProFile()) {
-        TOptionsSection* Proxy = Profile->FindOptionsSection(sProxySettings);
-        if (!Proxy)
-            Proxy = Profile->AddOptionsSection(sProxySettings);
+        TOptionsSection* Proxy = FindOrAddOptionsSection(*Profile, sProxySettings);
         if (const TOption* Use = Proxy->FindOption(QStringLiteral("Use")))
             UseProxy->SetChecked(BooleanFromVariant(Use->Value()).value_or(false));
     }
@@ -331,9 +329,7 @@ void TCommonSettingsForm::SaveBtnClick() {
     // 3. Whether the proxy is used.
     TOptionsSection* Profile = FMain.ProFile();
     if (Profile) {
-        TOptionsSection* Proxy = Profile->FindOptionsSection(sProxySettings);
-        if (!Proxy)
-            Proxy = Profile->AddOptionsSection(sProxySettings);
+        TOptionsSection* Proxy = FindOrAddOptionsSection(*Profile, sProxySettings);
         SetOrAddOption(*Proxy, QStringLiteral("Use"), UseProxy->Checked());
     }
     // 4, 5. Automatic copy trading.

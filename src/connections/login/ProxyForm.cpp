@@ -73,9 +73,7 @@ TProxyForm::TProxyForm(IMainForm& Main, QWidget* Owner)
     // Chosen once the list has its width: the shown kind is fitted to it.
     SocksTypeCmb->SetItemIndex(0);
     if (TOptionsSection* Profile = FMain.ProFile()) {
-        FSection = Profile->FindOptionsSection(sProxySettings);
-        if (!FSection)
-            FSection = Profile->AddOptionsSection(sProxySettings);
+        FSection = FindOrAddOptionsSection(*Profile, sProxySettings);
         if (const TOption* O = FSection->FindOption(QStringLiteral("Address")))
             ServerAddressEdt->SetText(O->Value().toString());
         if (const TOption* O = FSection->FindOption(QStringLiteral("Username")))

@@ -35,7 +35,10 @@ void TCoveragePage::HookGrids() {
     const std::pair<TStringGrid*, TGridType> Grids[] = {{FCoverageGrd, sCoverage},
                                                         {FCoverageHedgePositionsGrd, sCoverageHedgePositions},
                                                         {FCoveragePositionsGrd, sCoveragePositions}};
-    for (const auto& [Grid, GridType] : Grids) {
+    for (const auto& Entry : Grids) {
+        // Named, not bound: clang 14 cannot capture a structured binding.
+        TStringGrid* Grid = Entry.first;
+        const TGridType GridType = Entry.second;
         // Pages of a sorted array: the grids never sort their own rows.
         Grid->SortSettings.Show = false;
         Grid->OnClickCell = [this, GridType](int ARow, int ACol) {

@@ -282,8 +282,7 @@ void TReportsPage::RefreshStatusBarPanelForReportGroup() {
 // --- grids' events ---
 
 void TReportsPage::HookGrids() {
-    for (auto [Grid, GridType] :
-         {std::pair{FReportAccountGrid, sReportAccount}, std::pair{FReportTradeGrid, sReportTrade}}) {
+    for (TStringGrid* Grid : {FReportAccountGrid, FReportTradeGrid}) {
         // Pages of a sorted array: the grid never sorts its own rows.
         Grid->SortSettings.Show = false;
         Grid->OnClickCell = [this, Grid](int ARow, int ACol) {

@@ -86,9 +86,12 @@ TMainPaging::TMainPaging(TPageContext& Context, IMainForm& Session, TLinks Links
             FEngine->ServerPaginator.GoToPage(Page, true);
     };
     TAccountPages& Accounts = FLinks.AccountPages;
-    for (auto [Grid, GridType] :
+    for (const auto& Entry :
          {std::pair{Accounts.RegistrationGrid, sRegistration}, std::pair{Accounts.OnlineGrid, sOnline},
           std::pair{Accounts.TradeGrid, sTrade}}) {
+        // Named, not bound: clang 14 cannot capture a structured binding.
+        auto* Grid = Entry.first;
+        const auto GridType = Entry.second;
         // The account grids show pages of a sorted array: they never sort their own rows.
         Grid->SortSettings.Show = false;
         Grid->OnClickCell = [&Accounts, GridType](int ARow, int ACol) {
