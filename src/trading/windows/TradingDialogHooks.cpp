@@ -152,6 +152,8 @@ void BuyOptionUpdateSymbolsCmb() {
 
 void TradeListsChanged(int TraderID) {
     TTradeOutcome::ListsChanged(TraderID);
+    if (ClosePositionFrm)
+        ClosePositionFrm->ListsChanged(TraderID);
 }
 
 void TradeListsReloaded() {
