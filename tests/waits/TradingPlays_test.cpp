@@ -83,6 +83,7 @@ struct TRowObject {
     int ID = -1; // the position or order the window is opened for
     QString Symbol;
     double Typed = 0; // the price or volume the manager typed (0: none)
+    int Precision = 2; // the decimals of the window's volume input
     QSet<int> Positions, Orders, Options;
 };
 
@@ -433,6 +434,7 @@ std::vector<TPlayRow> PlayRows() {
             TClosePositionFrm* W = ClosePositionFrm;
             if (!W)
                 return nullptr;
+            O.Precision = W->Precision();
             if (Part) {
                 ClickThroughWindow(W->PartCloseRb);
                 W->VolumeOrder->setEditText(QLocale().toString(0.5, 'f', 2));
@@ -468,9 +470,13 @@ std::vector<TPlayRow> PlayRows() {
             // What the account holds after the close tells it, whatever was asked.
             QString Remain;
             for (const TDemoPosition& P : A.Positions)
-                if (P.ID == O.ID)
+                if (P.ID == O.ID) {
+                    // As the window's volume input writes it, whole where its decimals would round.
+                    const QString Fixed = QLocale().toString(P.Volume, 'f', O.Precision);
                     Remain = QStringLiteral(". ") + cMCPRemain + QStringLiteral(": ") +
-                             QLocale().toString(P.Volume, 'f', 2);
+                             (std::fabs(QLocale().toDouble(Fixed) - P.Volume) < 1e-9 ? Fixed
+                                                                                   : FormatGeneral(P.Volume));
+                }
             const bool Left = !Remain.isEmpty();
             const QString AtPrice =
                 NewOrderChecks::FormatS(Left ? cMCPartClosePositionMessage : cMCFullClosePositionMessage,
@@ -763,7 +769,12 @@ void TradingPlaysTest::ExpectReloginRefused(qsizetype From) {
     EXPECT_TRUE(Login->AuthorizationBtn->isEnabled());
     EXPECT_TRUE(PumpUntil([&] { return Main->StatusBar->StatusPanelText(2) == TMainStatusBar::sOffline; }))
         << Main->StatusBar->StatusPanelText(2).toStdString();
+    EXPECT_GE(Trace.lastIndexOf(QStringLiteral("Connecting")), From) << "the reconnect did not start";
     EXPECT_GT(Trace.lastIndexOf(QStringLiteral("Offline")), Trace.lastIndexOf(QStringLiteral("Connecting")));
+    const QList<QByteArray> Log = PeerLog();
+    EXPECT_TRUE(std::any_of(Log.begin(), Log.end(), [](const QByteArray& Line) {
+        return Line.startsWith("2001 [") && Line.contains("] -> 160");
+    })) << "the peer refused no login";
     EXPECT_FALSE(Main->LinkState->ReconnectTimerEnabled());
     EXPECT_FALSE(Main->Session().Reconnect);
 }
