@@ -777,10 +777,11 @@ uint8_t TDemoPeer::Trading(TContext& C) {
             if (volume < 0 || volume > held + tolerance)
                 return 182;
             const bool whole = volume <= 0 || volume >= held - tolerance;
-            const double closeVolume = PartOfClose(whole                 ? it->Volume
-                                                   : inMoney && held > 0 ? Round(it->Volume * volume / held, 2)
-                                                                         : volume,
-                                                   FPlay.PartClose);
+            const double closeVolume =
+                PartOfClose(whole                 ? it->Volume
+                            : inMoney && held > 0 ? Round(it->Volume * volume / held, 2)
+                                                  : volume,
+                            FPlay.PartClose);
             if (!(closeVolume > 0) || closeVolume > it->Volume + 1e-9)
                 return 182;
             // At the manager's own price when the request carries the flag, as an open does.

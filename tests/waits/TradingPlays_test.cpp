@@ -462,8 +462,8 @@ std::vector<TPlayRow> PlayRows() {
                 return {QStringLiteral("(the peer closed nothing)")};
             const double Asked = Part ? 0.5 : 2;
             const double Share = F.Play.PartClose;
-            EXPECT_NEAR(Deal->Volume, Share > 0 && Share < 1 ? std::floor(Asked * Share * 100 + 1e-6) / 100 : Asked,
-                        1e-9);
+            EXPECT_NEAR(Deal->Volume,
+                        Share > 0 && Share < 1 ? std::floor(Asked * Share * 100 + 1e-6) / 100 : Asked, 1e-9);
             if (AtPrice) {
                 EXPECT_DOUBLE_EQ(Deal->ClosePrice, O.Typed) << "not at the manager's price";
             }
@@ -471,11 +471,12 @@ std::vector<TPlayRow> PlayRows() {
             QString Remain;
             for (const TDemoPosition& P : A.Positions)
                 if (P.ID == O.ID) {
-                    // As the window's volume input writes it, whole where its decimals would round.
+                    // As the window's volume input writes it (in full where its decimals would round it).
                     const QString Fixed = QLocale().toString(P.Volume, 'f', O.Precision);
-                    Remain = QStringLiteral(". ") + cMCPRemain + QStringLiteral(": ") +
-                             (std::fabs(QLocale().toDouble(Fixed) - P.Volume) < 1e-9 ? Fixed
-                                                                                   : FormatGeneral(P.Volume));
+                    Remain =
+                        QStringLiteral(". ") + cMCPRemain + QStringLiteral(": ") +
+                        (std::fabs(QLocale().toDouble(Fixed) - P.Volume) < 1e-9 ? Fixed
+                                                                                : FormatGeneral(P.Volume));
                 }
             const bool Left = !Remain.isEmpty();
             const QString AtPrice =
@@ -768,7 +769,8 @@ void TradingPlaysTest::ExpectReloginRefused(qsizetype From) {
                 Login->ServerList->Hint() == cMAFNoResponseFromServer);
     EXPECT_TRUE(Login->AuthorizationBtn->isEnabled());
     EXPECT_TRUE(PumpUntil([&] { return Main->StatusBar->StatusPanelText(2) == TMainStatusBar::sOffline; }))
-        << Main->StatusBar->StatusPanelText(2).toStdString();
+        << Main->StatusBar->StatusPanelText(2).toStdString() << "\n"
+        << Trace.mid(From).join(QLatin1Char('\n')).toStdString();
     EXPECT_GE(Trace.lastIndexOf(QStringLiteral("Connecting")), From) << "the reconnect did not start";
     EXPECT_GT(Trace.lastIndexOf(QStringLiteral("Offline")), Trace.lastIndexOf(QStringLiteral("Connecting")));
     const QList<QByteArray> Log = PeerLog();

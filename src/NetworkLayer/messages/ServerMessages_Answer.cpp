@@ -311,7 +311,8 @@ bool TServerMessages::HandleLinkAnswer(const TAnswer& A) {
         LogServerMessage(2001, QStringLiteral("Start Authorization"));
         if (A.Success()) {
             Login();
-        } else if (A.Result != rrNoConnection && A.Result != rrAlreadyAuthorized && A.Result != rrIpForbidden) {
+        } else if (A.Result != rrNoConnection && A.Result != rrAlreadyAuthorized &&
+                   A.Result != rrIpForbidden) {
             LoginRefused(A.Result);
         }
         LogServerMessage(2001, QStringLiteral("End Authorization"));

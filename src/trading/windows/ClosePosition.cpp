@@ -136,6 +136,7 @@ TClosePositionFrm::TClosePositionFrm(QWidget* AOwner, IMainForm& Main, std::uniq
     FOutcome = new TTradeOutcome(this, *FHost, FTraderID);
     FOutcome->Find = [this](bool Whole) { return ListedOutcome(Whole); };
     FOutcome->Close = [this](const QString& Notice) {
+        FClosedAt.reset();
         FWait->Finish();
         FMain.LockedWindows().Unlock(ClassName());
         TRequestWait::SwallowClicks();

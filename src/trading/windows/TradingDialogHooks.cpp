@@ -151,9 +151,10 @@ void BuyOptionUpdateSymbolsCmb() {
 }
 
 void TradeListsChanged(int TraderID) {
-    TTradeOutcome::ListsChanged(TraderID);
+    // First: a close result waiting for this listing tells the close with its price.
     if (ClosePositionFrm)
         ClosePositionFrm->ListsChanged(TraderID);
+    TTradeOutcome::ListsChanged(TraderID);
 }
 
 void TradeListsReloaded() {

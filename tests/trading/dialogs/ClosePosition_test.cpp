@@ -512,7 +512,8 @@ TEST_F(ClosePositionTest, ASuccessfulCloseTellsItsPriceWhicheverNewsComesFirst) 
             if (*Step == 'A')
                 Main.Answer(Close, rrSuccess);
             else if (*Step == 'L')
-                Main.Push(16, PositionsHeader(cAccount) + (C.Left > 0 ? PositionRecord(ID, C.Left) : QVariantList()));
+                Main.Push(16, PositionsHeader(cAccount) +
+                                  (C.Left > 0 ? PositionRecord(ID, C.Left) : QVariantList()));
             else
                 Main.Push(78, {ID, 1.2});
             Settle();
@@ -528,7 +529,8 @@ TEST_F(ClosePositionTest, ASuccessfulCloseTellsItsPriceWhicheverNewsComesFirst) 
         QString Told = QString(C.Left > 0 ? cMCPartClosePositionMessage : cMCFullClosePositionMessage)
                            .replace(QStringLiteral("%s"), QStringLiteral("1.20000"));
         if (C.Left > 0)
-            Told += QStringLiteral(". ") + cMCPRemain + QStringLiteral(": ") + QString::number(C.Left, 'f', 2);
+            Told +=
+                QStringLiteral(". ") + cMCPRemain + QStringLiteral(": ") + QString::number(C.Left, 'f', 2);
         EXPECT_EQ(Main.CallsOf(QStringLiteral("Notice")), QStringList{QStringLiteral("Notice 3000: ") + Told});
         EXPECT_EQ(Codes().size(), Sent + 1);
     }
