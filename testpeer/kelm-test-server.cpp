@@ -29,7 +29,9 @@
 // (0.5: 0.05 lots of 0.1); --half-fill-pending fills half of a new pending order at once (a position
 // carrying the order's ID, the order listed with the rest); --twin-while-down drops the requester's link on
 // a market order without carrying it out and opens another party's position of the same symbol, side and
-// volume on the account.
+// volume on the account; --part-close FRACTION carries out that share of a close's volume (0.5: 1 lot of a
+// full close of 2); --refuse-relogin RESULT refuses with RESULT the first login of a manager after the peer
+// dropped that manager's link.
 
 #include "model/Quote.h"
 #include "platform/NumericLocale.h"
@@ -63,7 +65,7 @@ int Usage(const char* Program) {
         "       [--no-time-message] [--drop-before-result] [--drop-before-listing]\n"
         "       [--stale-listing SYMBOL,TYPE,VOLUME] [--query-processing [MS]]\n"
         "       [--deferred-listing-gap MS] [--fill-volume FRACTION] [--half-fill-pending]\n"
-        "       [--twin-while-down]]\n",
+        "       [--twin-while-down] [--part-close FRACTION] [--refuse-relogin RESULT]]\n",
         Program);
     return 2;
 }
@@ -113,6 +115,15 @@ bool Fraction(const char* Text, double& Value) {
     if (!read || !(v > 0) || !(v < 1))
         return false;
     Value = v;
+    return true;
+}
+
+// A refusal's result byte: one of the protocol's results other than success (160 to 227 but 162).
+bool Refusal(const char* Text, int& Value) {
+    const long v = Number(Text);
+    if (v < 160 || v > 227 || v == 162)
+        return false;
+    Value = int(v);
     return true;
 }
 
@@ -229,6 +240,14 @@ int main(int argc, char** argv) {
             play.HalfFillPending = played = true;
         } else if (std::strcmp(argv[i], "--twin-while-down") == 0) {
             play.TwinWhileDown = played = true;
+        } else if (std::strcmp(argv[i], "--part-close") == 0 && hasValue) {
+            if (!Fraction(argv[++i], play.PartClose))
+                return Usage(argv[0]);
+            played = true;
+        } else if (std::strcmp(argv[i], "--refuse-relogin") == 0 && hasValue) {
+            if (!Refusal(argv[++i], play.RefuseRelogin))
+                return Usage(argv[0]);
+            played = true;
         } else
             return Usage(argv[0]);
     }

@@ -33,7 +33,8 @@
 // quotes and of the server time, the time message left out, a trading request answered "Query
 // processing" and carried out later with a deferred result (43), a market order filled in part, a
 // pending order half filled at once, another party's position opened while the requester's link is
-// down) is switched by TDemoPlay; Arrange, Handle, CarryOutLater, Trading, QuoteOut and
+// down, a close carried out in part, the first login after a dropped link refused) is switched by
+// TDemoPlay; Arrange, Handle, CarryOutLater, Trading, QuoteOut and
 // ServerTimeOut apply it.
 // Every request is first held against the request table (DemoRequestRules.h): one that breaks it
 // is refused with the result the table gives (161 for a value missing, left over, of the wrong kind
@@ -98,6 +99,14 @@ double Round(double V, int Digits) {
 // A volume cut down to hundredths of a lot, the finest a fill gives.
 double LotsDown(double Volume) {
     return Round(std::floor(Volume * 100 + 1e-6) / 100, 2);
+}
+
+// What a close carries out of Volume when the play closes only Share of it (outside (0, 1): all).
+double PartOfClose(double Volume, double Share) {
+    if (!(Share > 0 && Share < 1))
+        return Volume;
+    const double part = LotsDown(Volume * Share);
+    return part > 0 ? part : Volume;
 }
 
 TValueBlock Values() {
@@ -537,6 +546,10 @@ TPeerReply TDemoPeer::Handle(TPeerSession& Session, const TBaseMessage& Request)
         if (Request.MessageCode == 2001) {
             TDemoManager* m = FData.FindManager(I(Request, 0));
             result = m && S(Request, 1) == m->Password ? cSuccess : cWrongPassword;
+            if (result == cSuccess && RefusesRelogin(m->ID)) {
+                result = uint8_t(FPlay.RefuseRelogin);
+                c.LogNote = QStringLiteral("(the first login after a dropped link, refused as played)");
+            }
             if (result == cSuccess) {
                 state.ManagerID = m->ID;
                 state.Dropped = false;
@@ -727,6 +740,16 @@ void TDemoPeer::CarryOutLater(const TPeerSessionPtr& Session, std::shared_ptr<co
     });
 }
 
+bool TDemoPeer::RefusesRelogin(int ManagerID) {
+    if (FPlay.RefuseRelogin == 0)
+        return false;
+    bool refused = false;
+    for (const auto& [session, state] : FStates)
+        if (state.ManagerID == ManagerID && state.Dropped && FReloginsRefused.insert(session).second)
+            refused = true;
+    return refused;
+}
+
 uint8_t TDemoPeer::Trading(TContext& C) {
     const TBaseMessage& R = C.R;
     switch (C.Code()) {
@@ -754,9 +777,11 @@ uint8_t TDemoPeer::Trading(TContext& C) {
             if (volume < 0 || volume > held + tolerance)
                 return 182;
             const bool whole = volume <= 0 || volume >= held - tolerance;
-            const double closeVolume = whole                 ? it->Volume
-                                       : inMoney && held > 0 ? Round(it->Volume * volume / held, 2)
-                                                             : volume;
+            const double closeVolume =
+                PartOfClose(whole                 ? it->Volume
+                            : inMoney && held > 0 ? Round(it->Volume * volume / held, 2)
+                                                  : volume,
+                            FPlay.PartClose);
             if (!(closeVolume > 0) || closeVolume > it->Volume + 1e-9)
                 return 182;
             // At the manager's own price when the request carries the flag, as an open does.
@@ -783,7 +808,7 @@ uint8_t TDemoPeer::Trading(TContext& C) {
             deal.Balance = a->Balance();
             deal.OpeningOrder = QStringLiteral("-1"); // opened at the market
             const int closedID = it->ID;
-            if (whole || closeVolume >= it->Volume - 1e-9) {
+            if (closeVolume >= it->Volume - 1e-9) {
                 C.Data.RemovePosition(*a, closedID);
             } else {
                 // The margin left is the part of the volume left.

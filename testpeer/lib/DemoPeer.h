@@ -112,6 +112,13 @@ struct TDemoPlay {
     // volume (the lots of a group that trades in money) at the market, pushed (16, then 18) to
     // every other session that sees the account; a reload after the reconnect lists it.
     bool TwinWhileDown = false;
+    // A close (1039, or 1066 that closes) carries out this share of the volume asked, cut down to
+    // hundredths of a lot (0.5 closes 1 lot of a full close of 2): the position stays with the rest.
+    // A share too small to part closes what was asked, and so does every share outside (0, 1).
+    double PartClose = 1;
+    // The first login (2001) of a manager after the peer dropped that manager's logged-in link is
+    // refused with this result byte (0: none); the login after it goes as usual.
+    int RefuseRelogin = 0;
 };
 
 class TDemoPeer {
@@ -291,6 +298,9 @@ private:
     // orders for every session that sees it; its ID (FLock held).
     int OpenElsewhere(TDemoAccount& Account, const TDemoSymbol& Symbol, int Type, double Volume,
                       bool ForCopyTrading, TOutbox& Out);
+    // RefuseRelogin: whether this login of the manager is the first since the peer dropped one of
+    // its logged-in links; those drops then count as answered (FLock held).
+    bool RefusesRelogin(int ManagerID);
 
     TKelmTestServer FServer;
     std::mutex FLock; // the data set and the session states
@@ -301,6 +311,8 @@ private:
     TDemoPlay FPlay;
     std::vector<int> FStaleListingTwins;
     std::vector<int> FTwinsWhileDown;
+    // The dropped sessions whose manager's next login RefuseRelogin refused already.
+    std::set<TPeerSession*> FReloginsRefused;
     std::mt19937 FQuoteRandom;
     int FQuoteIntervalMs = 250;
     std::function<void(const QList<TKELMQuote>&)> FQuoteSink;

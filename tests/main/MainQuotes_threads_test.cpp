@@ -1,5 +1,6 @@
 // The quote refresh: quotes from a network thread coalesce per symbol and reach the model in the
-// next batch on the main thread, never while a server page loads.
+// next batch on the main thread, never while a server page loads; the server's clock they carry
+// never stands in the status bar for a link that went.
 
 #include "main/parts/MainRefresh.h"
 #include "main/parts/MainStatusBar.h"
@@ -67,6 +68,19 @@ TEST_F(MainQuotesTest, NoQuoteIsAppliedWhileAServerPageLoads) {
     Loading = false;
     Main->Refresh->QuoteRefresh();
     EXPECT_DOUBLE_EQ(Euro->Bid(), 4.0);
+
+    // Quotes held back by a load that the lost link ended: taken, but the status bar still says
+    // the console is offline.
+    TFakeLink* Link = AttachLink();
+    Loading = true;
+    SendQuotes(*Thread, QStringLiteral("EURUSD"), 5, 10.0);
+    Main->Refresh->QuoteRefresh();
+    Link->Up = false;
+    Main->SetOfflineStatus();
+    Loading = false;
+    Main->Refresh->QuoteRefresh();
+    EXPECT_DOUBLE_EQ(Euro->Bid(), 14.0);
+    EXPECT_EQ(Main->StatusBar->StatusPanelText(2), TMainStatusBar::sOffline);
 }
 
 TEST_F(MainQuotesTest, AReloadedListsQuoteDoesNotReplaceTheOneWaitingForTheBatch) {

@@ -183,6 +183,10 @@ TEST_F(AnswerDispatcherTest, RefusedLoginStopsReconnectingAndDisconnects) {
     for (const TCase& Case : std::vector<TCase>{
              {rrWrongPassword, {"OnAuthorizationFailed 6", "DisconnectServer", "RefreshOnMessage 2001"}},
              {rrIpForbidden, {"UnlockAll", "OnAuthorizationFailed 8", "DisconnectServer"}},
+             // Told in the login dialog's words, not the result check's order texts, and no window
+             // waiting on its own request is given back.
+             {rrOperationForbidden, {"OnAuthorizationFailed 7", "DisconnectServer", "RefreshOnMessage 2001"}},
+             {rrErrorOnServer, {"OnAuthorizationFailed 10", "DisconnectServer", "RefreshOnMessage 2001"}},
          }) {
         Main.Calls.clear();
         Main.Reconnect = true;
@@ -192,12 +196,12 @@ TEST_F(AnswerDispatcherTest, RefusedLoginStopsReconnectingAndDisconnects) {
         EXPECT_FALSE(Main.IsGetAllDataForManager);
         EXPECT_TRUE(Main.Requests.Pushed.empty());
     }
-    // Any other refusal gets only the shared reaction.
+    // The link's own end is no refusal: the reconnect goes on.
     Main.Calls.clear();
     Main.Reconnect = true;
-    Answer(2001, {}, rrOperationForbidden);
+    Answer(2001, {}, rrNoConnection);
     EXPECT_TRUE(Main.Reconnect);
-    EXPECT_FALSE(Main.Called("DisconnectServer"));
+    EXPECT_FALSE(Main.Called("OnAuthorizationFailed 10"));
 }
 
 TEST_F(AnswerDispatcherTest, OwnPasswordChangeIsRemembered) {

@@ -3,8 +3,9 @@
 // one past the link's read time-out while the listing came at once), the positions before a close's
 // result, the link lost before a trading request's result or before its listing, a listing of
 // positions that lacks another party's position pushed ahead of it, quotes and the server time on
-// clocks of their own, no time message at login; and a close at the manager's own price. The
-// default run is checked beside them.
+// clocks of their own, no time message at login; a close at the manager's own price, a close
+// carried out in part, and the login after a dropped link refused. The default run is checked
+// beside them.
 
 #include "DemoPeer_fixture.h"
 
@@ -976,3 +977,46 @@ TEST_F(DemoPeerPlay, ACloseAtTheManagersPriceGoesAtThatPrice) {
 }
 
 } // namespace
+
+// A close carried out in part: a full close of the account's first position closes the share the
+// play gives (cut down to hundredths of a lot), the requester gets its close result and the position
+// listed with the rest. The first login after the peer dropped the manager's link is refused with
+// the result played, and the login after it goes; a login with no link dropped before goes too.
+TEST_F(DemoPeerPlay, APartCloseAndARefusedReloginShowOnTheWire) {
+    TDemoPlay Play;
+    Play.PartClose = 0.5;
+    Peer->SetPlay(Play);
+    const TDemoPosition First =
+        Peer->WithData([&](TDemoDataSet& D) { return D.FindAccount(Account)->Positions.front(); });
+    const double Closed = std::floor(First.Volume * 0.5 * 100 + 1e-6) / 100;
+    ASSERT_GT(Closed, 0) << "a position too small to part";
+    const TSeen Seen = Trade(acClose);
+    ASSERT_EQ(Seen.Result, rrSuccess);
+    ASSERT_GE(Seen.CloseResultIndex, 0) << "no close result";
+    ASSERT_TRUE(Seen.Listing.has_value());
+    bool Listed = false;
+    for (qsizetype K = 9; K + 15 <= Seen.Listing->Values.size(); K += 15)
+        if (Seen.Listing->Values[K].toInt() == First.ID) {
+            Listed = true;
+            EXPECT_NEAR(Seen.Listing->Values[K + 2].toDouble(), First.Volume - Closed, 1e-9) << "the rest";
+        }
+    EXPECT_TRUE(Listed) << "the position is not listed with the rest";
+    const double Dealt = Peer->WithData([&](TDemoDataSet& D) {
+        for (const TDemoDeal& Deal : D.FindAccount(Account)->Deals)
+            if (Deal.ClosedPositionID == First.ID)
+                return Deal.Volume;
+        return 0.0;
+    });
+    EXPECT_NEAR(Dealt, Closed, 1e-9);
+
+    Play = {};
+    Play.RefuseRelogin = 160;
+    Peer->SetPlay(Play);
+    TOtherSession Other(Peer->Port());
+    EXPECT_EQ(Other.Login(), rrSuccess) << "refused with no link dropped";
+    Peer->DropLinks();
+    Link.reset();
+    Connect(Peer->Port());
+    EXPECT_EQ(Login(TDemoDataSet::cSuperManager, QStringLiteral("demo")).Result, rrErrorOnServer);
+    EXPECT_EQ(Login(TDemoDataSet::cSuperManager, QStringLiteral("demo")).Result, rrSuccess);
+}

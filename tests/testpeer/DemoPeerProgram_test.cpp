@@ -133,6 +133,9 @@ TEST_F(DemoPeerTest, TheServerProgramStartsWithEachPlaySwitch) {
         {{QStringLiteral("--fill-volume"), QStringLiteral("0.5")}, 0, true, false, drNone, false, 0.05},
         {{QStringLiteral("--half-fill-pending")}, 0, true, false, drNone, false, 0, true},
         {{QStringLiteral("--twin-while-down")}, 0, true, false, drBeforeResult},
+        {{QStringLiteral("--part-close"), QStringLiteral("0.5")}},
+        // No link dropped before: the login goes.
+        {{QStringLiteral("--refuse-relogin"), QStringLiteral("160")}},
         {{QStringLiteral("--query-processing"), QStringLiteral("--deferred-listing-gap"),
           QStringLiteral("100"), QStringLiteral("--fill-volume"), QStringLiteral("0.5"),
           QStringLiteral("--half-fill-pending"), QStringLiteral("--reverse-records")},
@@ -326,7 +329,12 @@ TEST_F(DemoPeerTest, TheServerProgramStartsWithEachPlaySwitch) {
           QStringList{QStringLiteral("--fill-volume"), QStringLiteral("1")},
           QStringList{QStringLiteral("--fill-volume"), QStringLiteral("half")},
           QStringList{QStringLiteral("--half-fill-pending"), QStringLiteral("1")},
-          QStringList{QStringLiteral("--twin-while-down"), QStringLiteral("yes")}}) {
+          QStringList{QStringLiteral("--twin-while-down"), QStringLiteral("yes")},
+          QStringList{QStringLiteral("--part-close"), QStringLiteral("1")},
+          QStringList{QStringLiteral("--part-close"), QStringLiteral("half")},
+          QStringList{QStringLiteral("--refuse-relogin"), QStringLiteral("162")},
+          QStringList{QStringLiteral("--refuse-relogin"), QStringLiteral("300")},
+          QStringList{QStringLiteral("--refuse-relogin")}}) {
         QProcess Refused;
         Refused.start(TestPaths::BinaryDir() + QStringLiteral("/kelm-test-server"),
                       QStringList{QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0")} +

@@ -10,8 +10,11 @@
 // result or after it and before its listing, or that answer the account's listing (asked for under
 // server paging before a new order goes) as it stood before another party's position, pushed
 // first; that answer "Query processing" and give the result later; that fill a market order in
-// half or a pending order half at once; or that drop the link on a market order without carrying
-// it out while another party opens its twin. Each row checks that the window closed within a few seconds (after the reconnect and its
+// half or a pending order half at once; that drop the link on a market order without carrying
+// it out while another party opens its twin; that carry out a close in part (the close rows); or
+// that refuse the first login after the link dropped (a market order held across it: its notice
+// stays its own, the login dialog tells the refusal and the console stays offline until the next
+// login). Each row checks that the window closed within a few seconds (after the reconnect and its
 // reload where the link dropped), that the notices it showed are exactly its own, told at the price
 // the peer applied (and, when the result never came in time, with the word that the server's answer
 // was lost), and that it sent one request, pressed again where it was live after its first notice.
@@ -29,9 +32,13 @@
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "components/KELMButton/KELMButton.h"
 #include "components/KELMCombobox/KELMCombobox.h"
+#include "components/KELMEditButton/KELMEditButton.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
+#include "connections/login/AuthorizationForm.h"
 #include "main/pages/PositionsPane.h"
+#include "main/parts/MainConnection.h"
 #include "main/parts/MainControls.h"
+#include "main/parts/MainStatusBar.h"
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes_Options.h"
 #include "trading/rules/NewOrderChecks.h"
@@ -52,6 +59,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -61,6 +69,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -74,6 +83,7 @@ struct TRowObject {
     int ID = -1; // the position or order the window is opened for
     QString Symbol;
     double Typed = 0; // the price or volume the manager typed (0: none)
+    int Precision = 2; // the decimals of the window's volume input
     QSet<int> Positions, Orders, Options;
 };
 
@@ -183,8 +193,12 @@ public:
         })) << "the quotes did not come on the peer's quote clock";
     }
 
-    // The rows against the play set in Play.
+    // The rows against the play set in Play (those Only takes, where set).
     void RunPlay();
+    std::function<bool(const TPlayRow&)> Only;
+    // The first login after the link dropped, the console's own after its reconnect, is refused
+    // (Play.RefuseRelogin): the login dialog tells it and the console stays offline.
+    void ExpectReloginRefused(qsizetype From);
     // Above 0: the link reads a trading request's result this long only (the play's result comes
     // later).
     int ReadTimeoutMs = 0;
@@ -420,6 +434,7 @@ std::vector<TPlayRow> PlayRows() {
             TClosePositionFrm* W = ClosePositionFrm;
             if (!W)
                 return nullptr;
+            O.Precision = W->Precision();
             if (Part) {
                 ClickThroughWindow(W->PartCloseRb);
                 W->VolumeOrder->setEditText(QLocale().toString(0.5, 'f', 2));
@@ -445,16 +460,32 @@ std::vector<TPlayRow> PlayRows() {
                     Deal = &D;
             if (!Deal)
                 return {QStringLiteral("(the peer closed nothing)")};
-            EXPECT_NEAR(Deal->Volume, Part ? 0.5 : 2, 1e-9);
+            const double Asked = Part ? 0.5 : 2;
+            const double Share = F.Play.PartClose;
+            EXPECT_NEAR(Deal->Volume,
+                        Share > 0 && Share < 1 ? std::floor(Asked * Share * 100 + 1e-6) / 100 : Asked, 1e-9);
             if (AtPrice) {
                 EXPECT_DOUBLE_EQ(Deal->ClosePrice, O.Typed) << "not at the manager's price";
             }
+            // What the account holds after the close tells it, whatever was asked.
+            QString Remain;
+            for (const TDemoPosition& P : A.Positions)
+                if (P.ID == O.ID) {
+                    // As the window's volume input writes it (in full where its decimals would round it).
+                    const QString Fixed = QLocale().toString(P.Volume, 'f', O.Precision);
+                    Remain =
+                        QStringLiteral(". ") + cMCPRemain + QStringLiteral(": ") +
+                        (std::fabs(QLocale().toDouble(Fixed) - P.Volume) < 1e-9 ? Fixed
+                                                                                : FormatGeneral(P.Volume));
+                }
+            const bool Left = !Remain.isEmpty();
             const QString AtPrice =
-                NewOrderChecks::FormatS(Part ? cMCPartClosePositionMessage : cMCFullClosePositionMessage,
-                                        {FormatFixed(Deal->ClosePrice, F.Symbol(O.Symbol).Digits)});
+                NewOrderChecks::FormatS(Left ? cMCPartClosePositionMessage : cMCFullClosePositionMessage,
+                                        {FormatFixed(Deal->ClosePrice, F.Symbol(O.Symbol).Digits)}) +
+                Remain;
             // Its close result lost with the link: told from the account's positions, without a price.
             if (F.LinkDrops())
-                return {AtPrice, Part ? cMCPartClosePositionDone : cMCFullClosePositionDone};
+                return {AtPrice, Left ? cMCPartClosePositionDone + Remain : cMCFullClosePositionDone};
             return {AtPrice};
         };
         Rows.push_back(R);
@@ -630,6 +661,11 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
         Twin.StaleListing.Volume = Row.TwinVolume;
         Peer->SetPlay(Twin);
     }
+    if (Play.RefuseRelogin) {
+        // The console reconnects by itself after the lost link, as after its dialog's login.
+        Main->Session().Reconnect = true;
+        Main->Session().ServerAddressList = QStringList{QStringLiteral("127.0.0.1:%1").arg(Peer->Port())};
+    }
     FreshQuotes();
     Snapshot(Object);
     const int Before = Sent();
@@ -655,6 +691,8 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
         (Play.QueryProcessing ? Play.QueryProcessingMs + Play.DeferredListingGapMs : 0));
     auto WentOffline = [&] { return Trace.indexOf(QStringLiteral("Offline"), From) >= 0; };
     if (LinkDrops() && PumpUntil([&] { return !Row.IsOpen() || WentOffline(); }, Bound) && Row.IsOpen()) {
+        if (Play.RefuseRelogin)
+            ExpectReloginRefused(From);
         // The link went with the window's outcome untold: it is told after the new login's reload.
         EXPECT_TRUE(NewLogin()) << "no new login after " << Clock.elapsed() << " ms";
     }
@@ -705,6 +743,8 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
             continue;
         EXPECT_EQ(Noticed(Failed(I), From), 0) << Dump.toStdString();
     }
+    // No refusal of another request (a login's) is told as the window's order's.
+    EXPECT_EQ(Noticed(cMOFOrderNotExecuted, From), 0) << Dump.toStdString();
     if (!Closed && W) {
         // Left to its own bound: the next row must find no window waiting.
         W->close();
@@ -712,14 +752,46 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
     }
 }
 
+void TradingPlaysTest::ExpectReloginRefused(qsizetype From) {
+    // The console's own reconnect, its timer's tick given at once.
+    ASSERT_TRUE(PumpUntil([&] { return !Main->Session().IsOnlineServerStatus(); }));
+    ASSERT_TRUE(Main->LinkState->ReconnectTimerEnabled()) << "no reconnect after the lost link";
+    Main->LinkState->ReconnectTimerTimer();
+    const bool Told = PumpUntil([&] { return AuthorizationForm() && AuthorizationForm()->isVisible(); },
+                                std::chrono::seconds(30));
+    const QString Dump = Trace.mid(From).join(QLatin1Char('\n'));
+    ASSERT_TRUE(Told) << "no login dialog with the refusal\n" << Dump.toStdString();
+    TAuthorizationForm* Login = AuthorizationForm();
+    SaveShot(Login, QStringLiteral("relogin-refused"));
+    // In the dialog's own words, "Sign in" live to try again; the console offline, trying no more.
+    EXPECT_EQ(Login->LastError(), cseNoResponseFromServer);
+    EXPECT_TRUE(Login->ErrorLbl->text() == cMAFNoResponseFromServer ||
+                Login->ServerList->Hint() == cMAFNoResponseFromServer);
+    EXPECT_TRUE(Login->AuthorizationBtn->isEnabled());
+    EXPECT_TRUE(PumpUntil([&] { return Main->StatusBar->StatusPanelText(2) == TMainStatusBar::sOffline; }))
+        << Main->StatusBar->StatusPanelText(2).toStdString() << "\n"
+        << Trace.mid(From).join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(Trace.lastIndexOf(QStringLiteral("Connecting")), From) << "the reconnect did not start";
+    EXPECT_GT(Trace.lastIndexOf(QStringLiteral("Offline")), Trace.lastIndexOf(QStringLiteral("Connecting")));
+    const QList<QByteArray> Log = PeerLog();
+    EXPECT_TRUE(std::any_of(Log.begin(), Log.end(), [](const QByteArray& Line) {
+        return Line.startsWith("2001 [") && Line.contains("] -> 160");
+    })) << "the peer refused no login";
+    EXPECT_FALSE(Main->LinkState->ReconnectTimerEnabled());
+    EXPECT_FALSE(Main->Session().Reconnect);
+}
+
 void TradingPlaysTest::RunPlay() {
     const std::vector<TPlayRow> Rows = PlayRows();
     for (const bool Money : {false, true}) {
         MoneyGroup = Money;
+        if (Only && std::none_of(Rows.begin(), Rows.end(),
+                                 [&](const TPlayRow& R) { return R.Money == Money && Only(R); }))
+            continue;
         ASSERT_TRUE(Session());
         bool Fresh = true;
         for (const TPlayRow& Row : Rows)
-            if (Row.Money == Money) {
+            if (Row.Money == Money && (!Only || Only(Row))) {
                 // A play that ends the link (the console reconnects): each row then starts on a
                 // session of its own.
                 if (LinkDrops() && !std::exchange(Fresh, false)) {
@@ -782,6 +854,23 @@ KELM_PLAY(PendingOrdersHalfFilledAtOnce, P.HalfFillPending = true)
 // A market order never carried out, its link dropped, and another party's twin opened meanwhile:
 // the window cannot tell the twin from its own.
 KELM_PLAY(TwinOpenedWhileTheLinkIsDown, P.TwinWhileDown = true)
+
+// Closes in full or in part carried out at half the volume asked: told as part closes with what is
+// left.
+TEST_P(TradingPlays, ClosesCarriedOutInPart) {
+    Play.PartClose = 0.5;
+    Only = [](const TPlayRow& R) { return R.Code == 1039; };
+    RunPlay();
+}
+
+// A market order carried out as its link drops, and the console's login after its reconnect
+// refused with "Error on server" (160).
+TEST_P(TradingPlays, TheLoginAfterTheReconnectRefused) {
+    Play.DropBeforeResult = true;
+    Play.RefuseRelogin = 160;
+    Only = [](const TPlayRow& R) { return std::strcmp(R.Name, "new-order-market-buy") == 0; };
+    RunPlay();
+}
 
 // The listing at once, the result after the link stopped reading: shorter than the link's own 20 s,
 // so that the play runs in the time of the others.

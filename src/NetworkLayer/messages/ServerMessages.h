@@ -232,6 +232,8 @@ private:
     bool HandleTradingAnswer(const TAnswer& A);
     bool HandleAdministrationAnswer(const TAnswer& A);
     void Login();
+    // The server refused the login (the first one, or the one after a reconnect).
+    void LoginRefused(TRequestResult Result);
     // The answer goes to the decoder or the dispatcher its request's row names.
     void ReadAnswer(int RequestCode, TBaseMessage& Answer);
     // A load that delivered resets its re-issue count; one that did not is sent again.

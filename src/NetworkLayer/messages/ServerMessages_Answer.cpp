@@ -290,18 +290,30 @@ void TServerMessages::Login() {
     FMain.SetOnlineStatus();
 }
 
+void TServerMessages::LoginRefused(TRequestResult Result) {
+    // Told in the login dialog's own words. A refusal that does not judge the manager's ID and
+    // password (an error on the server) reads as the server's failing to let the manager in, and the
+    // dialog keeps "Sign in" live to try again.
+    FMain.OnAuthorizationFailed(Result == rrWrongPassword        ? cseWrongPassword
+                                : Result == rrOperationForbidden ? cseOperationForbidden
+                                                                 : cseNoResponseFromServer);
+    // Not logged in, the link serves nothing: the console goes offline and, as after any refusal
+    // the dialog shows, does not try again by itself.
+    FMain.Reconnect = false;
+    if (FMain.Server()) {
+        FMain.DisconnectServer();
+    }
+}
+
 bool TServerMessages::HandleLinkAnswer(const TAnswer& A) {
     switch (A.Code()) {
     case 2001:
         LogServerMessage(2001, QStringLiteral("Start Authorization"));
         if (A.Success()) {
             Login();
-        } else if (A.Result == rrWrongPassword) {
-            FMain.OnAuthorizationFailed(cseWrongPassword);
-            FMain.Reconnect = false;
-            if (FMain.Server()) {
-                FMain.DisconnectServer();
-            }
+        } else if (A.Result != rrNoConnection && A.Result != rrAlreadyAuthorized &&
+                   A.Result != rrIpForbidden) {
+            LoginRefused(A.Result);
         }
         LogServerMessage(2001, QStringLiteral("End Authorization"));
         return true;

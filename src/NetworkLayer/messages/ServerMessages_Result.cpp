@@ -11,6 +11,7 @@ namespace {
 constexpr int cChangeSymbolRequest = 1070;
 constexpr int cDeleteSymbolRequest = 1040;
 constexpr int cDeleteBrokerRequest = 1085;
+constexpr int cLoginRequest = 2001;
 } // namespace
 
 bool TServerMessages::CheckRequestResult(TRequestResult ResultCode, int RequestCode) {
@@ -43,6 +44,12 @@ bool TServerMessages::CheckRequestResult(TRequestResult ResultCode, int RequestC
         }
     };
 
+    // A refused login is the login's own, told by its answer in the login dialog's words: the rows
+    // below speak of orders and the windows waiting on them, which keep their own notices. The
+    // link's end and a forbidden address keep their rows.
+    if (RequestCode == cLoginRequest && ResultCode != rrNoConnection && ResultCode != rrIpForbidden) {
+        return true;
+    }
     switch (ResultCode) {
     case rrSuccess:
     case rrWrongPassword:

@@ -208,6 +208,10 @@ void OnAuthorizationResult(TConnectingSettingsError Error) {
 }
 
 void OnAuthorizationFailed(TConnectingSettingsError Error) {
+    // A login the console sent by itself (after a reconnect) has no window to tell its refusal in:
+    // one opens with it.
+    if (!gForm)
+        gOpenLoginOnFailure = true;
     OnAuthorizationResult(Error);
 }
 

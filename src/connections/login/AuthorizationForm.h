@@ -35,7 +35,8 @@ void SetStartingServerAddress(const QString& Address);
 // Records the outcome of an attempt and shows it in the login window (opening one when the
 // attempt was started without a window and failed).
 void OnAuthorizationResult(TConnectingSettingsError Error);
-// Login refusals (wrong password, forbidden address).
+// Login refusals (wrong password, forbidden address, any other refusal of the server): told in the
+// login window, which opens with it when none is open (the login after a reconnect has none).
 void OnAuthorizationFailed(TConnectingSettingsError Error);
 // Connection failures (no response, bad socket settings).
 void OnConnectionFailed(TConnectingSettingsError Error);

@@ -103,7 +103,11 @@ void TMainStatusBar::UpdateStatusBarServerTime() {
     // The first server time after a login: the month periods follow the server's date.
     if (FSession.SavedServerTime == 0)
         FHooks.FirstServerTime();
-    SetStatusPanelText(2, ServerTimeText(FSession.ServerTime));
+    // The clock stands for the link being up: quotes held back while a page loaded and taken once
+    // the link went leave "Offline" as it is.
+    TServerInterAction* Link = FHooks.Link();
+    if (Link && Link->Connected())
+        SetStatusPanelText(2, ServerTimeText(FSession.ServerTime));
     FSession.SavedServerTime = FSession.ServerTime;
 }
 

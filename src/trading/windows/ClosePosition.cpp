@@ -30,10 +30,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <utility>
 
 using namespace Structure;
 
@@ -44,6 +46,9 @@ namespace {
 constexpr int cClientWidth = 376, cClientHeight = 326;
 constexpr int cNoticeMs = 3000;
 constexpr int cInvalidValueMs = 2000;
+// The account's listing follows a close result at once; without it by then, the close is told as
+// asked.
+constexpr int cListingAfterResultMs = 5000;
 constexpr std::uint8_t cTradeRight = 204;
 
 bool ParseNumber(QString Text, double& Value) {
@@ -131,6 +136,7 @@ TClosePositionFrm::TClosePositionFrm(QWidget* AOwner, IMainForm& Main, std::uniq
     FOutcome = new TTradeOutcome(this, *FHost, FTraderID);
     FOutcome->Find = [this](bool Whole) { return ListedOutcome(Whole); };
     FOutcome->Close = [this](const QString& Notice) {
+        FClosedAt.reset();
         FWait->Finish();
         FMain.LockedWindows().Unlock(ClassName());
         TRequestWait::SwallowClicks();
@@ -324,15 +330,19 @@ void TClosePositionFrm::SetUp(const TPosition& P) {
     PriceOrder->setRange(0, MaxInputPrice(FPriceDigits));
 }
 
-void TClosePositionFrm::SetVolumeText(double Value) {
-    const bool Was = FUpdating;
-    FUpdating = true;
+QString TClosePositionFrm::VolumeText(double Value) const {
     QString Text = QLocale().toString(Value, 'f', FPrecision);
     Text.remove(QLocale().groupSeparator());
     double Back = 0;
     if (!ParseNumber(Text, Back) || !TradeFunction::IsSameValue(Back, Value))
         Text = FormatGeneral(Value);
-    VolumeOrder->setEditText(Text);
+    return Text;
+}
+
+void TClosePositionFrm::SetVolumeText(double Value) {
+    const bool Was = FUpdating;
+    FUpdating = true;
+    VolumeOrder->setEditText(VolumeText(Value));
     FUpdating = Was;
 }
 
@@ -485,6 +495,8 @@ void TClosePositionFrm::ClosePositionBtnClick() {
     FPositionGone = false;
     FSentPart = PartCloseRb->isChecked();
     FHeldAtSend = FIsTradingInMoney ? P->Margin : Held;
+    FLotsAtSend = Held;
+    FClosedAt.reset();
     TWaitingTradeHost Own(*FHost, *FWait, 1039);
     if (!TradeRequests::SendClosePosition(Own, FTraderID, FPositionID, false, Volume, Price, ClassName())) {
         FWait->Cancel();
@@ -503,13 +515,49 @@ QString TClosePositionFrm::ListedOutcome(bool Whole) const {
         return FSentPart ? NewOrderChecks::FormatS(cMCPPositionNotFound, {PositionText(FPositionID)})
                          : cMCFullClosePositionDone;
     }
+    // Less than at the send: a part closed, whatever was asked.
     const double Now = FIsTradingInMoney ? P->Margin : std::fabs(P->Volume);
-    if (FSentPart && Now < FHeldAtSend && !TradeFunction::IsSameValue(Now, FHeldAtSend))
-        return cMCPartClosePositionDone;
+    if (Now < FHeldAtSend && !TradeFunction::IsSameValue(Now, FHeldAtSend))
+        return cMCPartClosePositionDone + RemainNote(*P);
     return QString();
 }
 
+QString TClosePositionFrm::RemainNote(const TPosition& P) const {
+    return QStringLiteral(". ") + cMCPRemain + QStringLiteral(": ") +
+           VolumeText(FIsTradingInMoney ? P.Margin : std::fabs(P.Volume));
+}
+
+bool TClosePositionFrm::CloseListed() const {
+    const TPosition* P = Position();
+    if (!P)
+        return true;
+    const double Now = std::fabs(P->Volume);
+    return Now < FLotsAtSend && !TradeFunction::IsSameValue(Now, FLotsAtSend);
+}
+
+void TClosePositionFrm::TellClosed() {
+    const QString Price = FormatFixed(*std::exchange(FClosedAt, std::nullopt), FPriceDigits);
+    const TPosition* P = Position();
+    // The listing after the close never came: told as asked.
+    const bool Part = P ? CloseListed() || FSentPart : false;
+    QString Text =
+        NewOrderChecks::FormatS(Part ? cMCPartClosePositionMessage : cMCFullClosePositionMessage, {Price});
+    if (P && CloseListed())
+        Text += RemainNote(*P);
+    Conclude(Text);
+}
+
+void TClosePositionFrm::ListsChanged(int TraderID) {
+    if (FClosedAt && (TraderID == FTraderID || TraderID == -1) && CloseListed())
+        TellClosed();
+}
+
 void TClosePositionFrm::RequestReleased(const QString& Reason, bool TimedOut) {
+    // Its close result came: the close is told, with what the account lists by now.
+    if (FClosedAt) {
+        TellClosed();
+        return;
+    }
     // Refused, or no word of it in time: back to editing with the reason; nothing is sent again.
     FMain.LockedWindows().Unlock(ClassName());
     if (FLocked)
@@ -532,25 +580,39 @@ void TClosePositionFrm::RequestReleased(const QString& Reason, bool TimedOut) {
 }
 
 void TClosePositionFrm::ShowMessageAndClose(double ClosePrice, bool IsClosePosition) {
+    if (IsClosePosition) {
+        // The result gives the price; what was closed the account's listing tells, which may come
+        // after it.
+        FClosedAt = ClosePrice;
+        if (CloseListed())
+            TellClosed();
+        else
+            QTimer::singleShot(cListingAfterResultMs, this, [this] {
+                if (FClosedAt)
+                    TellClosed();
+            });
+        return;
+    }
+    // Its position removed by the listing after its close result.
+    if (FClosedAt) {
+        TellClosed();
+        return;
+    }
     const bool Held = FMain.Data && FMain.Data->PositionByID(FPositionID);
     // After its wait ended the close looks for its outcome in the account's listing.
-    if (!IsClosePosition && FOutcome->IsWatching())
+    if (FOutcome->IsWatching())
         return;
-    if (!IsClosePosition && !Held && FWait->IsWaiting()) {
+    if (!Held && FWait->IsWaiting()) {
         // The listing may come before this close's result: the result tells the price, and only
         // without one (or this close's success) by the bound is the position someone else's.
         FPositionGone = true;
         return;
     }
-    QString Text;
-    if (IsClosePosition) {
-        const QString Price = FormatFixed(ClosePrice, FPriceDigits);
-        Text = NewOrderChecks::FormatS(
-            PartCloseRb->isChecked() ? cMCPartClosePositionMessage : cMCFullClosePositionMessage, {Price});
-    } else {
-        Text = NewOrderChecks::FormatS(Held ? cMCPPositionWasModified : cMCPPositionNotFound,
-                                       {PositionText(FPositionID)});
-    }
+    Conclude(NewOrderChecks::FormatS(Held ? cMCPPositionWasModified : cMCPPositionNotFound,
+                                     {PositionText(FPositionID)}));
+}
+
+void TClosePositionFrm::Conclude(const QString& Text) {
     // Only this window's wait ends: other windows keep theirs.
     FOutcome->Forget();
     FWait->Finish();

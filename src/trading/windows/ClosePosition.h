@@ -58,13 +58,17 @@ public:
     // The final notice (the close result, or the position modified or gone), then the window closes.
     // A position gone while the close waits keeps the window waiting for the close's result: the
     // account's listing may come first. Without that result or the close's success by the bound,
-    // the position is told not found.
+    // the position is told not found. The close result is told once the account lists the close
+    // (at once when it did already): a position still listed is a part close, with what is left.
     void ShowMessageAndClose(double ClosePrice, bool IsClosePosition);
     void RefreshOnQuote(const QString& SymbolName) override;
     void LockForm() override;
     void UnLockForm() override;
     // The wait for this window's request ended without success (refusal or time-out).
     void RequestReleased(const QString& Reason, bool TimedOut);
+    // The account's positions were listed (-1: every account's): a close result waiting for the
+    // listing after it is told.
+    void ListsChanged(int TraderID);
 
     // --- Handlers ---
     void FullCloseRbClick();
@@ -152,6 +156,20 @@ private:
     TTradeOutcome* FOutcome = nullptr;
     // The close's outcome in the account's positions as they stand: its notice, or empty.
     QString ListedOutcome(bool Whole) const;
+    // The lots the position held at the send.
+    double FLotsAtSend = 0;
+    // The close result's price, while the notice waits for the account's listing after the close:
+    // the server may carry out less than was asked.
+    std::optional<double> FClosedAt;
+    // Whether the account lists the close: the position gone, or held with less than at the send.
+    bool CloseListed() const;
+    // Tells the close at its result's price as the account lists it, and closes.
+    void TellClosed();
+    void Conclude(const QString& Notice);
+    // ". Remain: X" of what the position holds now (lots, or the amount in money mode).
+    QString RemainNote(const Structure::TPosition& P) const;
+    // A volume or amount as the volume input shows it.
+    QString VolumeText(double Value) const;
     int FTraderID = -1;
     int FPositionID = -1;
     QString FSymbolName;

@@ -151,6 +151,9 @@ void BuyOptionUpdateSymbolsCmb() {
 }
 
 void TradeListsChanged(int TraderID) {
+    // First: a close result waiting for this listing tells the close with its price.
+    if (ClosePositionFrm)
+        ClosePositionFrm->ListsChanged(TraderID);
     TTradeOutcome::ListsChanged(TraderID);
 }
 

@@ -387,7 +387,8 @@ TEST_F(ClosePositionTest, WaitsForItsOwnPositionsNewsOnly) {
     EXPECT_TRUE(ClosePositionFrm.isNull());
     EXPECT_TRUE(Main.Called(
         QStringLiteral("Notice 3000: ") +
-        QString(cMCPartClosePositionMessage).replace(QStringLiteral("%s"), QStringLiteral("1.20000"))));
+        QString(cMCPartClosePositionMessage).replace(QStringLiteral("%s"), QStringLiteral("1.20000")) +
+        QStringLiteral(". ") + cMCPRemain + QStringLiteral(": 1.00")));
     EXPECT_TRUE(Main.Registry.IsLocked(WindowClass::TNewOrderForm));
     Main.Registry.UnlockAll();
 }
@@ -472,20 +473,25 @@ TEST_F(ClosePositionTest, AGroupDeletedWhileTheCloseWaitsClosesItWithoutANotice)
 }
 
 // The account's listing (its position gone, or reduced by a part close), the close result and the
-// close's answer come in any order: a close that succeeds ends with its own price, told once.
+// close's answer come in any order: a close that succeeds ends with its own price, told once, as a
+// part close with what is left wherever the position is still listed, whatever was asked.
 TEST_F(ClosePositionTest, ASuccessfulCloseTellsItsPriceWhicheverNewsComesFirst) {
     struct TCase {
         const char* Name;
         bool Part;
         const char* Order; // A: the answer, L: the account's listing, R: the close result
+        double Left = 0;   // what the listing keeps of the position (0: it goes)
     };
     const TCase Cases[] = {
         {"full, listed first, result before the answer", false, "LRA"},
         {"full, listed first, answer before the result", false, "LAR"},
         {"full, answered, listed, then the result", false, "ALR"},
         {"full, result first", false, "RLA"},
-        {"part, listed first", true, "LAR"},
-        {"part, result first, listed last", true, "RAL"},
+        {"part, listed first", true, "LAR", 1.0},
+        {"part, result first, listed last", true, "RAL", 1.0},
+        {"full carried out in part, result first", false, "RAL", 0.75},
+        {"full carried out in part, listed first", false, "LRA", 0.75},
+        {"part carried out in less, result first", true, "ARL", 1.25},
     };
     int ID = 80;
     for (const TCase& C : Cases) {
@@ -506,12 +512,13 @@ TEST_F(ClosePositionTest, ASuccessfulCloseTellsItsPriceWhicheverNewsComesFirst) 
             if (*Step == 'A')
                 Main.Answer(Close, rrSuccess);
             else if (*Step == 'L')
-                Main.Push(16, PositionsHeader(cAccount) + (C.Part ? PositionRecord(ID, 1.0) : QVariantList()));
+                Main.Push(16, PositionsHeader(cAccount) +
+                                  (C.Left > 0 ? PositionRecord(ID, C.Left) : QVariantList()));
             else
                 Main.Push(78, {ID, 1.2});
             Settle();
-            // Until its result comes, the window waits as it stands.
-            if (std::strchr(Step + 1, 'R')) {
+            // Until its result and the listing after it are in, the window waits as it stands.
+            if (std::strchr(Step + 1, 'R') || std::strchr(Step + 1, 'L')) {
                 ASSERT_FALSE(ClosePositionFrm.isNull()) << *Step;
                 EXPECT_EQ(W->ClosePositionBtn->text(), cMOFExecution.toUpper()) << *Step;
                 EXPECT_TRUE(Main.CallsOf(QStringLiteral("Notice")).isEmpty()) << *Step;
@@ -519,8 +526,11 @@ TEST_F(ClosePositionTest, ASuccessfulCloseTellsItsPriceWhicheverNewsComesFirst) 
         }
         EXPECT_TRUE(ClosePositionFrm.isNull());
         EXPECT_FALSE(Main.Registry.IsLocked(WindowClass::TClosePositionFrm));
-        const QString Told = QString(C.Part ? cMCPartClosePositionMessage : cMCFullClosePositionMessage)
-                                 .replace(QStringLiteral("%s"), QStringLiteral("1.20000"));
+        QString Told = QString(C.Left > 0 ? cMCPartClosePositionMessage : cMCFullClosePositionMessage)
+                           .replace(QStringLiteral("%s"), QStringLiteral("1.20000"));
+        if (C.Left > 0)
+            Told +=
+                QStringLiteral(". ") + cMCPRemain + QStringLiteral(": ") + QString::number(C.Left, 'f', 2);
         EXPECT_EQ(Main.CallsOf(QStringLiteral("Notice")), QStringList{QStringLiteral("Notice 3000: ") + Told});
         EXPECT_EQ(Codes().size(), Sent + 1);
     }
