@@ -1,6 +1,21 @@
 #include "HeldRequests.h"
 
 #include <QStringList>
+#include <QVariant>
+#include <QWidget>
+
+namespace {
+const char* const cHeldProperty = "kelmHeldByServer";
+} // namespace
+
+void SetWindowHeld(QWidget* Window, bool Held) {
+    if (Window)
+        Window->setProperty(cHeldProperty, Held);
+}
+
+bool IsWindowHeld(const QObject* Window) {
+    return Window && Window->property(cHeldProperty).toBool();
+}
 
 QString HeldFixedText(std::initializer_list<std::pair<QString, QString>> Fields) {
     QStringList Parts;

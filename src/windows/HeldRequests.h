@@ -49,6 +49,13 @@ struct THeldRequest {
 // The canonical text of what a request fixed: "Key=Value" pairs joined by "; ", in the order given.
 QString HeldFixedText(std::initializer_list<std::pair<QString, QString>> Fields);
 
+class QWidget;
+
+// A window held while the server holds its request (or while it waits to learn that request's
+// outcome): going offline leaves it open.
+void SetWindowHeld(QWidget* Window, bool Held);
+bool IsWindowHeld(const QObject* Window);
+
 class THeldRequests : public QObject {
     Q_OBJECT
 public:
