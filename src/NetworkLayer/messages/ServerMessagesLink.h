@@ -172,7 +172,7 @@ public:
     // The load after a login is whole: the lists after a reconnect are in.
     virtual void TradeListsReloaded() {}
     // A deferred result (43): the result of a request of RequestCode the server had said was in
-    // progress.
+    // progress; the record of held requests attributes it.
     virtual void TradeDeferredResult(int RequestCode, TRequestResult Result) {
         (void)RequestCode;
         (void)Result;
