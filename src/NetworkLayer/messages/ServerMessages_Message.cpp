@@ -114,7 +114,8 @@ void TServerMessages::HandleMessage(TBaseMessage& Mess) {
     case 19: {
         const bool Changed = IsCheckChangeParameters(Mess);
         Decode(Code, Mess);
-        if (Changed) {
+        // A change the account editor's held save made is its own, not another user's.
+        if (Changed && !Dialogs.NewAccountTakeListed()) {
             CloseAccountWindowWithMessage(AsText(Mess, 1), cSMAccountChangedAnother);
         }
         CheckDepositTrader();
