@@ -860,7 +860,8 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
         6000 + Play.AnswerLateMs + (Play.Listing == TDemoPlay::lsAtOnce ? 0 : Play.ListingGapMs) +
         (Holds(Row.Code) ? (Play.DeferredLastFirst ? 2 : 1) * (HeldMs(Row.Code) + Play.DeferredListingGapMs) : 0));
     auto WentOffline = [&] { return Trace.indexOf(QStringLiteral("Offline"), From) >= 0; };
-    if (Holds(Row.Code) && !Play.DeferredResultFirst) {
+    // A row its own script serves is never held.
+    if (Holds(Row.Code) && !Row.Scripted && !Play.DeferredResultFirst) {
         // In the server's hands: a press on the held window sends nothing, and neither does a
         // sign-out and the next login.
         EXPECT_TRUE(PumpUntil([&] { return Told(From).contains(cSMTQueryProcessing); }, Bound))
@@ -886,7 +887,7 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
     }
     // A window refused in its deferred result, or one that stays for the next operation, is given
     // back live with its notice; any other closes.
-    const bool GivenBack = RefusedInTheResult() || Row.StaysOpen;
+    const bool GivenBack = (RefusedInTheResult() && !Row.Scripted) || Row.StaysOpen;
     const bool Closed = GivenBack ? PumpUntil([&] { return !Row.IsOpen() || (Button->isEnabled() && !Told(From).isEmpty() && Told(From).last() != cSMTQueryProcessing); }, Bound) && !Row.IsOpen()
                                   : PumpUntil([&] { return !Row.IsOpen(); }, Bound);
     const QString Dump = Trace.mid(From).join(QLatin1Char('\n'));
@@ -912,12 +913,12 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
         EXPECT_EQ(Fingerprint(), OtherBefore) << "carried out for the other account";
         AccountID = OwnAccount;
     }
-    if (RefusedInTheResult()) {
-        // Refused in its deferred result: nothing carried out, told with the refusal's reason, and
-        // never as a success.
+    if (RefusedInTheResult() && !Row.Scripted) {
+        // Refused in its deferred result: nothing carried out, told with the refusal's reason (the
+        // words every sender tells it in), and never as a success.
         EXPECT_EQ(Fingerprint(), HeldBefore) << "carried out";
         const QStringList Notices = Told(From);
-        const QString Reason = ResultCodeText(WireToResultCode(Play.DeferredRefusal));
+        const QString Reason = DeferredRefusalReason(WireToResultCode(Play.DeferredRefusal));
         EXPECT_TRUE(!Notices.isEmpty() && Notices.last().contains(Reason))
             << "told \"" << Notices.join(QLatin1Char('|')).toStdString() << "\", not \"" << Reason.toStdString() << "\"";
         if (W) {
