@@ -40,6 +40,7 @@
 #include "components/KELMButton/KELMButton.h"
 #include "components/KELMCombobox/KELMCombobox.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
+#include "connections/Connections.h"
 #include "main/pages/PositionsPane.h"
 #include "main/parts/MainControls.h"
 #include "model/Structure.h"
@@ -519,8 +520,9 @@ std::vector<TPlayRow> PlayRows() {
             const QString AtPrice =
                 NewOrderChecks::FormatS(Part ? cMCPartClosePositionMessage : cMCFullClosePositionMessage,
                                         {FormatFixed(Deal->ClosePrice, F.Symbol(O.Symbol).Digits)});
-            // Its close result lost with the link: told from the account's positions, without a price.
-            if (F.LinkDrops())
+            // Its close result lost with the link (or with a sign-out while the server held it): told
+            // from the account's positions, without a price.
+            if (F.LinkDrops() || (F.WhileHeld == T::whSignOut && F.Holds(1039)))
                 return {AtPrice, Part ? cMCPartClosePositionDone : cMCFullClosePositionDone};
             return {AtPrice};
         };
@@ -979,9 +981,15 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
 }
 
 bool TradingPlaysTest::SignOutAndIn() {
+    // The manager signs in again with the same name and password (the sign-out forgets the
+    // password typed).
+    TConnections* Saved = Main->LinkState->Connections();
+    const TConnectingSettings Login = Saved ? Saved->CurrentConnectingSettings : TConnectingSettings{};
     Main->ADisconnectExecute();
     Main->Session().CloseAuthorizationForm();
     Pump(300);
+    if (Saved)
+        Saved->CurrentConnectingSettings = Login;
     Main->Session().SetConnectingStatus();
     if (!ConnectToPeer(Peer->Port()))
         return false;
