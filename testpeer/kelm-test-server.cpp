@@ -31,7 +31,12 @@
 // a market order without carrying it out and opens another party's position of the same symbol, side and
 // volume on the account; --part-close FRACTION carries out that share of a close's volume (0.5: 1 lot of a
 // full close of 2); --refuse-relogin RESULT refuses with RESULT the first login of a manager after the peer
-// dropped that manager's link.
+// dropped that manager's link. --query-processing-code CODE[=MS] answers every request of CODE (any code: a
+// deposit 1063, an account edit 1062, ...) "Query processing" and carries it out MS later (the
+// --query-processing time by default); --deferred-last-first tells two requests of one code in the
+// server's hands last first; --deferred-refusal RESULT[:ACCOUNT] refuses them (of that account only) in
+// their 43 with RESULT; --deferred-result-first sends the 43 before its 176; --drop-after-query-processing
+// MS drops the requester's link MS after the 176, the request carried out all the same at its time.
 
 #include "model/Quote.h"
 #include "platform/NumericLocale.h"
@@ -65,7 +70,10 @@ int Usage(const char* Program) {
         "       [--no-time-message] [--drop-before-result] [--drop-before-listing]\n"
         "       [--stale-listing SYMBOL,TYPE,VOLUME] [--query-processing [MS]]\n"
         "       [--deferred-listing-gap MS] [--fill-volume FRACTION] [--half-fill-pending]\n"
-        "       [--twin-while-down] [--part-close FRACTION] [--refuse-relogin RESULT]]\n",
+        "       [--twin-while-down] [--part-close FRACTION] [--refuse-relogin RESULT]\n"
+        "       [--query-processing-code CODE[=MS]]... [--deferred-last-first]\n"
+        "       [--deferred-refusal RESULT[:ACCOUNT]] [--deferred-result-first]\n"
+        "       [--drop-after-query-processing MS]]\n",
         Program);
     return 2;
 }
@@ -124,6 +132,32 @@ bool Refusal(const char* Text, int& Value) {
     if (v < 160 || v > 227 || v == 162)
         return false;
     Value = int(v);
+    return true;
+}
+
+// CODE[=MS] of a request answered "Query processing": MS -1 when not given.
+bool DeferredCode(const char* Text, int& RequestCode, int& Ms) {
+    const std::string rule = Text;
+    const size_t at = rule.find('=');
+    const long code = Code(rule.substr(0, at).c_str());
+    const long ms = at == std::string::npos ? -1 : Number(rule.substr(at + 1).c_str());
+    if (code < 0 || (at != std::string::npos && (ms < 0 || ms > 600000)))
+        return false;
+    RequestCode = int(code);
+    Ms = int(ms);
+    return true;
+}
+
+// RESULT[:ACCOUNT] of a deferred refusal: a result byte other than success, an account ID or none.
+bool DeferredRefusal(const char* Text, TDemoPlay& Play) {
+    const std::string rule = Text;
+    const size_t at = rule.find(':');
+    const long result = Number(rule.substr(0, at).c_str());
+    const long account = at == std::string::npos ? 0 : Number(rule.substr(at + 1).c_str());
+    if (result < 1 || result > 255 || result == TDemoPeer::cSuccess || account < 0)
+        return false;
+    Play.DeferredRefusal = uint8_t(result);
+    Play.DeferredRefusalAccount = int(account);
     return true;
 }
 
@@ -248,9 +282,33 @@ int main(int argc, char** argv) {
             if (!Refusal(argv[++i], play.RefuseRelogin))
                 return Usage(argv[0]);
             played = true;
+        } else if (std::strcmp(argv[i], "--query-processing-code") == 0 && hasValue) {
+            int code = 0, ms = -1;
+            if (!DeferredCode(argv[++i], code, ms))
+                return Usage(argv[0]);
+            play.QueryProcessingCodes[code] = ms;
+            played = true;
+        } else if (std::strcmp(argv[i], "--deferred-last-first") == 0) {
+            play.DeferredLastFirst = played = true;
+        } else if (std::strcmp(argv[i], "--deferred-refusal") == 0 && hasValue) {
+            if (!DeferredRefusal(argv[++i], play))
+                return Usage(argv[0]);
+            played = true;
+        } else if (std::strcmp(argv[i], "--deferred-result-first") == 0) {
+            play.DeferredResultFirst = played = true;
+        } else if (std::strcmp(argv[i], "--drop-after-query-processing") == 0 && hasValue) {
+            const long ms = Number(argv[++i]);
+            if (ms < 1 || ms > 600000)
+                return Usage(argv[0]);
+            play.DropAfterQueryProcessingMs = int(ms);
+            played = true;
         } else
             return Usage(argv[0]);
     }
+    // A code without its own time takes the time of --query-processing.
+    for (auto& [code, ms] : play.QueryProcessingCodes)
+        if (ms < 0)
+            ms = play.QueryProcessingMs;
     if (port < 0 || port > 65535 || seconds < 0 || accounts < 0 || seed < 0 ||
         (!demo && (quoteProxy || !log.isEmpty() || accounts != 2000 || seed != 1 || !refusals.empty() ||
                    !drops.empty() || !mutes.empty() || played)))

@@ -1,4 +1,5 @@
 #include "admin/ChangeOperation.h"
+#include "windows/HeldRequests.h"
 #include "admin/EditorFrame.h"
 #include "admin/EditorWait.h"
 
@@ -493,7 +494,7 @@ void TChangeOperationForm::Refuse(QWidget* Field, const QLabel* Label) {
 }
 
 void TChangeOperationForm::ChangeBtnClick() {
-    if (FWait->Waiting() || !FChange.Commit())
+    if (FWait->Waiting() || FWait->Held() || !FChange.Commit())
         return;
     ChangeBtn->setFocus();
     auto Empty = [](const TKELMSpinEdit* E) { return E->Text().trimmed().isEmpty(); };
@@ -628,11 +629,26 @@ void TChangeOperationForm::ChangeBtnClick() {
     TServerRequests* Server = FMain.Server();
     if (!Server)
         return;
+    const int Code = FOperationID == -1 ? 1118 : 1045;
+    const auto Number = [](double Value) { return QString::number(Value, 'g', 15); };
+    const QString Fixed = HeldFixedText({{QStringLiteral("operation"), QString::number(FOperationID)},
+                                         {QStringLiteral("symbol"), Op.SymbolName},
+                                         {QStringLiteral("side"), Op.OperationType},
+                                         {QStringLiteral("volume"), Number(Op.Volume)},
+                                         {QStringLiteral("open"), Number(Op.OpenDate)},
+                                         {QStringLiteral("close"), Number(Op.CloseDate)},
+                                         {QStringLiteral("open price"), Number(Op.OpenPrice)},
+                                         {QStringLiteral("close price"), Number(Op.ClosePrice)},
+                                         {QStringLiteral("profit"), Number(Op.Profit)}});
+    // Nothing the server holds for the account is sent again.
+    if (!FWait->MaySend(Code, FTraderID, Fixed))
+        return;
     LockForm();
-    if (FOperationID == -1)
-        Server->Broker_AddOperation(Op, FTraderID, FWait->Begin(1118, FMain.AnswerHandler()), mptMiddle, 1);
+    const TRequestAnswerHandler Answer = FWait->Begin(Code, FMain.AnswerHandler(), FTraderID, Fixed);
+    if (Code == 1118)
+        Server->Broker_AddOperation(Op, FTraderID, Answer, mptMiddle, 1);
     else
-        Server->Broker_ChangeOperation(Op, FWait->Begin(1045, FMain.AnswerHandler()), mptMiddle, 1);
+        Server->Broker_ChangeOperation(Op, Answer, mptMiddle, 1);
 }
 
 void TChangeOperationForm::RefreshOnMessage(int messCode) {

@@ -18,6 +18,7 @@
 #include "model/Unit_QueryTypes_Options.h"
 #include "platform/grid/StringGrid.h"
 #include "windows/DropDownComboBox.h"
+#include "windows/HeldRequests.h"
 #include "windows/MainButtonEnter.h"
 
 #include <QAction>
@@ -88,6 +89,11 @@ TDepositOperationsForm::TDepositOperationsForm(QWidget* AOwner, IMainForm& Main,
     FWait->SetAsked(cRWAskedDeposit);
     // The window stays open for the next operation.
     FWait->OnSuccess = [this] { FWait->Release(QString()); };
+    // Told as its answer's success is; the list then shows it.
+    FWait->OnHeldSuccess = [this] {
+        FMain.ShowNotice(cSMSSuccess, 1000, true);
+        AskOperations();
+    };
     setObjectName(QStringLiteral("DepositOperationsForm"));
     TEditorFrame Frame = TEditorFrame::Framed(this, FWait);
     resize(640, 560);
@@ -283,6 +289,8 @@ void TDepositOperationsForm::FillGrid() {
     }
     if (Row == 0)
         DepositGrd->SetRowCount(2); // one empty data row
+    if (FWait->Held() && IsSentListed())
+        FWait->Listed();
     DepositValueLbl->setText(MoneyFormat::Format(Sum));
     // The columns take the room of what they show now.
     if (isVisible())
@@ -353,6 +361,49 @@ void TDepositOperationsForm::SumEdtChange() {
     OutputBtn->setEnabled(Enabled);
 }
 
+QString TDepositOperationsForm::SentFixed() const {
+    return HeldFixedText({{QStringLiteral("sum"), QString::number(FSent.Amount, 'f', 2)},
+                          {QStringLiteral("type"), QString::number(FSent.Type)},
+                          {QStringLiteral("comment"), FSent.Comment}});
+}
+
+bool TDepositOperationsForm::IsSentListed() const {
+    if (!FMain.Data)
+        return false;
+    for (const Structure::TDeposit* D : FMain.Data->Deposits)
+        // An operation of the account that was not there when it was sent, with everything it fixed
+        // (the model's type codes are one below the sent ones).
+        if (D && D->TraderID == FTraderID && !FSent.Before.contains(D->DepositID) &&
+            std::fabs(D->Equity - FSent.Amount) < 0.005 && D->Status + 1 == FSent.Type && D->Comment() == FSent.Comment)
+            return true;
+    return false;
+}
+
+void TDepositOperationsForm::SendMoney(double Amount) {
+    TServerRequests* Server = FMain.Server();
+    if (!Server)
+        return;
+    FSent.Amount = Amount;
+    FSent.Type = StatusCmb->currentIndex() + 1;
+    FSent.Comment = CommentMem->toPlainText();
+    FSent.Before.clear();
+    if (FMain.Data)
+        for (const Structure::TDeposit* D : FMain.Data->Deposits)
+            if (D && D->TraderID == FTraderID)
+                FSent.Before.insert(D->DepositID);
+    // Nothing the server holds for the account is sent again.
+    if (!FWait->MaySend(1063, FTraderID, SentFixed()))
+        return;
+    FWait->SetMainButton(Amount > 0 ? AddBtn : OutputBtn);
+    LockForm();
+    Server->Broker_ClientMoneyInOut(FTraderID, ServerNow(), Amount, FSent.Comment, quint8(FSent.Type),
+                                    FWait->Begin(1063, FMain.AnswerHandler(), FTraderID, SentFixed()), mptHigh, 1);
+    if (Amount < 0) {
+        Server->GetClientDepositOperations(FTraderID, FMain.AnswerHandler(), mptHigh, 3);
+        Server->GetClientAssets(FTraderID, FMain.AnswerHandler(), mptHigh, 3);
+    }
+}
+
 bool TDepositOperationsForm::CheckFreeEquity(double MoneyForOut, double FreeEquity) const {
     const Structure::TTrader* T = Trader();
     return IsWithdrawalAllowed(StatusCmb->currentIndex(), MoneyForOut, FreeEquity, T ? T->BonusBalance() : 0,
@@ -360,7 +411,7 @@ bool TDepositOperationsForm::CheckFreeEquity(double MoneyForOut, double FreeEqui
 }
 
 void TDepositOperationsForm::AddBtnClick() {
-    if (FLocked || FWait->Waiting())
+    if (FLocked || FWait->Waiting() || FWait->Held())
         return;
     if (!FMain.IsOnlineServerStatus()) {
         FMain.ShowNotice(cCUTnoConnectToServer, 5000, false);
@@ -379,17 +430,13 @@ void TDepositOperationsForm::AddBtnClick() {
         FMain.ShowNotice(cMFInvalidParameter, 1000, true);
         return;
     }
-    TServerRequests* Server = FMain.Server();
-    if (Sum == 0 || !Server)
+    if (Sum == 0)
         return;
-    LockForm();
-    Server->Broker_ClientMoneyInOut(FTraderID, ServerNow(), std::fabs(Sum), CommentMem->toPlainText(),
-                                    quint8(StatusCmb->currentIndex() + 1),
-                                    FWait->Begin(1063, FMain.AnswerHandler()), mptHigh, 1);
+    SendMoney(std::fabs(Sum));
 }
 
 void TDepositOperationsForm::OutputBtnClick() {
-    if (FLocked || FWait->Waiting())
+    if (FLocked || FWait->Waiting() || FWait->Held())
         return;
     if (!FMain.IsOnlineServerStatus()) {
         FMain.ShowNotice(cCUTnoConnectToServer, 5000, false);
@@ -418,15 +465,9 @@ void TDepositOperationsForm::OutputBtnClick() {
     }
     // Withdrawing the free margin as shown withdraws the exact free margin.
     const double A = F < M && M == R ? F : M;
-    TServerRequests* Server = FMain.Server();
-    if (A == 0 || !Server)
+    if (A == 0)
         return;
-    LockForm();
-    Server->Broker_ClientMoneyInOut(FTraderID, ServerNow(), -A, CommentMem->toPlainText(),
-                                    quint8(StatusCmb->currentIndex() + 1),
-                                    FWait->Begin(1063, FMain.AnswerHandler()), mptHigh, 1);
-    Server->GetClientDepositOperations(FTraderID, FMain.AnswerHandler(), mptHigh, 3);
-    Server->GetClientAssets(FTraderID, FMain.AnswerHandler(), mptHigh, 3);
+    SendMoney(-A);
 }
 
 QList<QWidget*> TDepositOperationsForm::Controls() const {

@@ -8,6 +8,8 @@
 #include "windows/WindowClasses.h"
 
 #include <QPointer>
+#include <QSet>
+#include <QString>
 
 class IMainForm;
 class QAction;
@@ -86,6 +88,13 @@ private:
     // The server's current time.
     double ServerNow() const;
     QList<QWidget*> Controls() const;
+    // Sends the money request (Amount below 0: out) and, for a withdrawal, asks the account's lists.
+    void SendMoney(double Amount);
+    // What the last request fixed, as the record of held requests keeps it.
+    QString SentFixed() const;
+    // The account's list shows the last request's operation: one that was not there when it was
+    // sent, with its sum, type and comment.
+    bool IsSentListed() const;
 
     IMainForm& FMain;
     int FTraderID = -1;
@@ -94,6 +103,14 @@ private:
     // The account's operations were asked for over this login.
     bool FOperationsAsked = false;
     TEditorWait* FWait;
+    // The last money request: its signed sum, sent type code and comment, and the account's
+    // operations listed when it was sent.
+    struct TSent {
+        double Amount = 0;
+        int Type = 0;
+        QString Comment;
+        QSet<int> Before;
+    } FSent;
     QPointer<QAction> FChangeDeposit;
     QPointer<QAction> FDeleteDeposit;
 };

@@ -59,8 +59,11 @@ QHBoxLayout* TEditorFrame::AddButtons(TButtons Buttons, const QString& BarName, 
         Column->addLayout(Row);
     }
     AddDialogButtons(Form, Row, Buttons, MinWidth);
-    if (Buttons.size() > 0)
+    if (Buttons.size() > 0) {
         SetCancel(*std::prev(Buttons.end())->first);
+        if (FWait && Buttons.size() > 1)
+            FWait->SetMainButton(*Buttons.begin()->first);
+    }
     return Row;
 }
 

@@ -2,22 +2,43 @@
 
 #include "ClientLayer/Captions.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
+#include "windows/HeldRequests.h"
 #include "windows/RequestWait.h"
 #include "windows/WindowClasses.h"
 
 #include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
 constexpr int cReasonMs = 3000;
 
+
 // Every editor wait alive, for the shield of a class.
 std::vector<TEditorWait*>& AllWaits() {
     static std::vector<TEditorWait*> Waits;
     return Waits;
+}
+
+// Turns off every child of Parent that holds none of Keep, and looks inside those that do: only
+// Keep (and what leads to it) stays live. Labels stay as they are: they send nothing.
+void TurnOffAllBut(QWidget* Parent, const QList<QWidget*>& Keep, QList<std::pair<QPointer<QWidget>, bool>>& Off) {
+    for (QWidget* Child : Parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (Child->isWindow() || qobject_cast<QLabel*>(Child) || Keep.contains(Child))
+            continue;
+        const bool Leads = std::any_of(Keep.begin(), Keep.end(), [Child](QWidget* K) { return K && Child->isAncestorOf(K); });
+        if (Leads) {
+            TurnOffAllBut(Child, Keep, Off);
+            continue;
+        }
+        Off.append({Child, Child->isEnabled()});
+        Child->setEnabled(false);
+    }
 }
 
 } // namespace
@@ -30,7 +51,9 @@ TEditorWait::TEditorWait(QWidget* Window, IMainForm& Main, const QString& Window
             OnSuccess();
     };
     FWait->OnReleased = [this](const QString& Reason, bool TimedOut, bool) {
-        if (TimedOut) {
+        if (TimedOut && FWait->IsDeferred() && FHeldCode != 0) {
+            HoldOnServer();
+        } else if (TimedOut) {
             FGaveUp = true;
             Release(Reason == cLinkLostDuringWait ? LinkLostWaitNotice(FWait->Asked()) : cNoAnswerFromServer);
         } else if (!FWindow || !FWindow->isVisible()) {
@@ -44,6 +67,15 @@ TEditorWait::TEditorWait(QWidget* Window, IMainForm& Main, const QString& Window
     if (Window)
         Window->installEventFilter(this);
     AllWaits().push_back(this);
+    THeldRequests& Record = THeldRequests::Instance();
+    connect(&Record, &THeldRequests::Resolved, this, [this](quint64 ID, TRequestResult Result) {
+        if (ID != 0 && ID == FHeldID)
+            Conclude(Result);
+    });
+    connect(&Record, &THeldRequests::Abandoned, this, [this](quint64 ID) {
+        if (ID != 0 && ID == FHeldID)
+            CloseHeld();
+    });
 }
 
 TEditorWait::~TEditorWait() {
@@ -55,6 +87,7 @@ void TEditorWait::SetAsked(const QString& Asked) {
 }
 
 void TEditorWait::SetCloseControls(std::function<QList<QWidget*>()> Controls) {
+    FCloseControls = Controls;
     FWait->CloseControls = std::move(Controls);
 }
 
@@ -62,8 +95,26 @@ bool TEditorWait::Waiting() const {
     return FWait->IsWaiting();
 }
 
+TRequestAnswerHandler TEditorWait::Begin(int Code, TRequestAnswerHandler Inner, int TraderID, const QString& Fixed) {
+    TRequestAnswerHandler Handler = Begin(Code, std::move(Inner));
+    FHeldCode = Code;
+    FHeldTrader = TraderID;
+    FHeldFixed = Fixed;
+    FWait->SetDeferrable(true);
+    return Handler;
+}
+
+bool TEditorWait::MaySend(int Code, int TraderID, const QString& Fixed) const {
+    if (!THeldRequests::Instance().IsHeld(Code, TraderID, Fixed))
+        return true;
+    FMain.ShowNotice(cRWServerHoldsSame, TradeWaitNoticeMs(true), false);
+    return false;
+}
+
 TRequestAnswerHandler TEditorWait::Begin(int Code, TRequestAnswerHandler Inner) {
     const quint64 Serial = ++FSerial;
+    FHeldCode = 0;
+    FWait->SetDeferrable(false);
     FGaveUp = false;
     if (!FWindowClass.isEmpty()) {
         ILockedWindows& Locked = FMain.LockedWindows();
@@ -109,6 +160,86 @@ void TEditorWait::Release(const QString& Reason) {
         FMain.ShowNotice(Reason, IsLinkLostWaitNotice(Reason) ? TradeWaitNoticeMs(true) : cReasonMs, false);
 }
 
+void TEditorWait::HoldOnServer() {
+    THeldRequests& Record = THeldRequests::Instance();
+    const quint64 ID = Record.Hold(FHeldCode, FHeldTrader, FHeldFixed);
+    // The registry's lock goes with the wait: the window is held by its own means, which no general
+    // unlock reaches.
+    Release(QString());
+    const THeldRequest* Entry = Record.Find(ID);
+    if (Entry && !Entry->IsHeld()) {
+        // Its result had come before its 176.
+        if (Entry->State == THeldRequest::hsSucceeded || Entry->State == THeldRequest::hsRefused)
+            Conclude(Entry->Result);
+        return;
+    }
+    FHeldID = ID;
+    SetHold(true);
+}
+
+void TEditorWait::SetHold(bool Held) {
+    if (!FWindow)
+        return;
+    SetWindowHeld(FWindow, Held);
+    if (Held) {
+        QList<QWidget*> Keep = FCloseControls ? FCloseControls() : QList<QWidget*>();
+        TurnOffAllBut(FWindow, Keep, FHeldOff);
+        for (const auto& [Widget, WasOn] : FHeldOff)
+            if (Widget)
+                Widget->installEventFilter(this);
+        if (FMainButton) {
+            FMainButtonText = FMainButton->text();
+            FMainButton->setText(cRWInProgress);
+        }
+        return;
+    }
+    FHeldID = 0;
+    for (const auto& [Widget, WasOn] : std::exchange(FHeldOff, {})) {
+        if (!Widget)
+            continue;
+        Widget->removeEventFilter(this);
+        Widget->setEnabled(WasOn);
+    }
+    if (FMainButton && !FMainButtonText.isEmpty())
+        FMainButton->setText(std::exchange(FMainButtonText, QString()));
+    // Back to editing as the window's own unlock makes it.
+    if (auto* Window = qobject_cast<TSimpleWindow*>(FWindow.data()))
+        Window->UnLockForm();
+}
+
+void TEditorWait::Listed() {
+    if (FHeldID == 0)
+        return;
+    THeldRequests::Instance().Listed(FHeldID);
+    Conclude(rrSuccess);
+}
+
+void TEditorWait::Conclude(TRequestResult Result) {
+    SetHold(false);
+    if (!FWindow || !FWindow->isVisible())
+        return;
+    if (Result != rrSuccess) {
+        FMain.ShowNotice(DeferredRefusalReason(Result), cReasonMs, false);
+        return;
+    }
+    if (OnHeldSuccess) {
+        OnHeldSuccess();
+        return;
+    }
+    FWindow->close();
+    FMain.ShowNotice(cSMSSuccess, 1000, false);
+}
+
+void TEditorWait::CloseHeld() {
+    const QString Asked = FWait->Asked().isEmpty() ? cRWAskedRequest : FWait->Asked();
+    SetHold(false);
+    if (!FWindow || !FWindow->isVisible())
+        return;
+    FWindow->close();
+    QString Notice = cRWSignedOutWhileHeld;
+    FMain.ShowNotice(Notice.replace(QStringLiteral("%s"), Asked), TradeWaitNoticeMs(true), false);
+}
+
 void TEditorWait::Shield(const QString& Class, bool On) {
     for (TEditorWait* Wait : AllWaits())
         if (Wait->FWindow && Wait->FWindow->inherits(Class.toLatin1().constData()))
@@ -116,6 +247,15 @@ void TEditorWait::Shield(const QString& Class, bool On) {
 }
 
 bool TEditorWait::eventFilter(QObject* Watched, QEvent* Event) {
+    // While held, what the hold turned off stays off whatever the window's own checks enable.
+    if (FHeldID != 0 && Event->type() == QEvent::EnabledChange && Watched != FWindow) {
+        if (auto* W = qobject_cast<QWidget*>(Watched); W && W->isEnabled())
+            W->setEnabled(false);
+        return QObject::eventFilter(Watched, Event);
+    }
+    // A held window that goes leaves its request to the record.
+    if (Watched == FWindow && FHeldID != 0 && Event->type() == QEvent::Hide && !Event->spontaneous())
+        SetHold(false);
     if (Watched == FWindow && !FWindowClass.isEmpty()) {
         if (FShielded && Event->type() == QEvent::Close) {
             Event->ignore();

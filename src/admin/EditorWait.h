@@ -13,6 +13,17 @@
 // A verdict that is not the wait's own (it came after the bound, or the window that waited for it
 // is gone) closes no window of the class while the answer handler runs: a late success of an
 // earlier request never ends a window that is editing again.
+//
+// A request the server holds ("Query processing", 176; an editor that sends with Begin's account and
+// what it fixed): the request goes into the console's record of held requests (windows/
+// HeldRequests.h) and the window is held: nothing in it is live but its Cancel and close cross, its
+// main button reads "In progress", and no general unlock, lost link, reload or going offline gives it
+// back. It ends on the request's deferred result (success: OnHeldSuccess, the window's own success
+// notice; refusal: the reason, back to editing) or on its outcome listed for its account (Listed,
+// called by the window). Cancel closes it; the record keeps the request, and no window sends again
+// what the record holds for the account (MaySend). A sign-out leaves it held for the next login of
+// the same manager on the same server; a login of another ends the record, and the window closes
+// telling that its outcome is not known.
 // Main thread only.
 
 #include "NetworkLayer/Unit_CallbackedMessage.h"
@@ -20,9 +31,11 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QPushButton>
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 class IMainForm;
 class QWidget;
@@ -41,6 +54,20 @@ public:
     // Starts waiting for the request of Code about to be sent; the handler to send it with. Inner
     // is the usual answer handler.
     TRequestAnswerHandler Begin(int Code, TRequestAnswerHandler Inner);
+    // The same for a request the server may hold: TraderID its account, Fixed what it fixes
+    // (HeldFixedText).
+    TRequestAnswerHandler Begin(int Code, TRequestAnswerHandler Inner, int TraderID, const QString& Fixed);
+    // Before a send: false, and the manager told so, while the record holds the same request for the
+    // account.
+    bool MaySend(int Code, int TraderID, const QString& Fixed) const;
+    // The server holds the window's request.
+    bool Held() const { return FHeldID != 0; }
+    // The window's outcome of the held request is listed for its account: the hold ends as on its
+    // deferred success. Nothing when not held.
+    void Listed();
+    // The button that reads "In progress" while held (the frame's default button, or the one that
+    // sent).
+    void SetMainButton(QPushButton* Button) { FMainButton = Button; }
     // The window back to editing: the wait ends, the window is unlocked, Reason shown when not empty.
     void Release(const QString& Reason);
 
@@ -54,6 +81,9 @@ public:
     // The own request's success, after the answer handler's handling, when the window is still
     // open; it ends the wait (Release) or lets it go on. None: the wait goes on within the bound.
     std::function<void()> OnSuccess;
+    // The success of a held request, told when the window is still open (none: "The operation was
+    // successful" and the window closes, as after its answer's success).
+    std::function<void()> OnHeldSuccess;
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -61,6 +91,15 @@ protected:
 private:
     // Keeps the windows of Class open while a verdict not theirs is handled.
     static void Shield(const QString& Class, bool On);
+    // The 176 came: the request enters the record and the window is held.
+    void HoldOnServer();
+    // The window held or not; ends the hold's state (not the record's entry) when false.
+    void SetHold(bool Held);
+    // The held request's outcome: Result of its deferred result (rrSuccess also when listed).
+    void Conclude(TRequestResult Result);
+    // The record left the window's request (a login of another): the window closes telling that its
+    // outcome is not known.
+    void CloseHeld();
 
     QPointer<QWidget> FWindow;
     IMainForm& FMain;
@@ -70,4 +109,15 @@ private:
     quint64 FSerial = 0;
     bool FGaveUp = false;
     bool FShielded = false;
+    // The request as the record knows it, from Begin; code 0: one the server does not hold.
+    int FHeldCode = 0;
+    int FHeldTrader = 0;
+    QString FHeldFixed;
+    // The record's entry while the window is held on it; 0: not held.
+    quint64 FHeldID = 0;
+    std::function<QList<QWidget*>()> FCloseControls;
+    QPointer<QPushButton> FMainButton;
+    QString FMainButtonText;
+    // What the hold keeps off (and whether it was on before: given back when the hold ends).
+    QList<std::pair<QPointer<QWidget>, bool>> FHeldOff;
 };

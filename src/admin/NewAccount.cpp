@@ -1,4 +1,5 @@
 #include "admin/NewAccount.h"
+#include "windows/HeldRequests.h"
 #include "admin/EditorWait.h"
 
 #include "admin/EditorFrame.h"
@@ -442,10 +443,49 @@ void TNewAccountForm::UpdateTrader() {
     ChangePassword();
 }
 
+QString TNewAccountForm::HeldFixed(const Unit_QueryTypes::TRealClientParams& P) {
+    const auto N = [](double Value) { return QString::number(Value, 'g', 15); };
+    return HeldFixedText({{QStringLiteral("name"), P.Name},
+                          {QStringLiteral("surname"), P.Surname},
+                          {QStringLiteral("patronymic"), P.Patronimic},
+                          {QStringLiteral("email"), P.EMail},
+                          {QStringLiteral("country"), P.Country},
+                          {QStringLiteral("region"), P.Region},
+                          {QStringLiteral("city"), P.City},
+                          {QStringLiteral("index"), P.Index},
+                          {QStringLiteral("address"), P.Address},
+                          {QStringLiteral("comment"), P.Comment},
+                          {QStringLiteral("group"), N(P.GroupID)},
+                          {QStringLiteral("leverage"), N(P.Leverage)},
+                          {QStringLiteral("stop out"), N(P.StopOut)},
+                          {QStringLiteral("orders"), N(P.MaxOrdersCount)},
+                          {QStringLiteral("min deposit"), N(P.MinDeposit)},
+                          {QStringLiteral("delay"), N(P.Delay)},
+                          {QStringLiteral("strategy"), N(P.PriceStrategy)},
+                          {QStringLiteral("robots"), N(P.TradeWithRobots)},
+                          {QStringLiteral("trade"), N(P.TradingPermision)},
+                          {QStringLiteral("show bonuses"), N(P.ShowBonuses)},
+                          {QStringLiteral("spend bonuses"), N(P.SpendBonuses)},
+                          {QStringLiteral("mobile"), N(P.AllowAuthorization)}});
+}
+
+bool TNewAccountForm::IsHeld() const {
+    return FWait->Held();
+}
+
+bool TNewAccountForm::TakeListed() {
+    // The account as listed now holds everything the held change fixed: it was this editor's.
+    if (!FWait->Held() || !Trader() || IsChanged())
+        return false;
+    FWait->Listed();
+    return true;
+}
+
 void TNewAccountForm::RefreshOnMessage(int MessCode) {
     switch (MessCode) {
     case 19:
         ChangePassword();
+        TakeListed();
         break;
     case 1062:
     case 1078:
@@ -719,12 +759,20 @@ void TNewAccountForm::MainBtnClick() {
     }
     Unit_QueryTypes::TRealClientParams P = ClientParams();
     P.GroupID = Group->ID;
+    if (T && Groups.GetFindGroupID(T->ID()) == Group->ID)
+        P.GroupID = 0; // no change of group
+    const int Code = T ? 1062 : 1078;
+    const int Account = T ? FTraderID : 0;
+    const QString Fixed = HeldFixed(P);
+    // Nothing the server holds for the account is sent again.
+    if (!FWait->MaySend(Code, Account, Fixed)) {
+        CheckMainButton();
+        return;
+    }
     // Locked before sending: the fields and the button stay as sent until the answer.
     LockForm();
-    const TRequestAnswerHandler Answer = FWait->Begin(T ? 1062 : 1078, FMain.AnswerHandler());
+    const TRequestAnswerHandler Answer = FWait->Begin(Code, FMain.AnswerHandler(), Account, Fixed);
     if (T) {
-        if (Groups.GetFindGroupID(T->ID()) == Group->ID)
-            P.GroupID = 0; // no change of group
         Server->Broker_ChangeClientData(FTraderID, P, Answer, mptHigh, 1);
     } else {
         Server->Broker_OpenCountAndAddToGroups(P, Answer, mptHigh, 1);
@@ -739,7 +787,7 @@ TNewAccountForm* ShowNewAccountForm(QWidget* Owner, IMainForm& Main, int TraderI
     }
     if (NewAccountForm) {
         // One waiting for its answer stays; an idle one makes way.
-        if (NewAccountForm->IsPending() && NewAccountForm->isVisible())
+        if ((NewAccountForm->IsPending() || NewAccountForm->IsHeld()) && NewAccountForm->isVisible())
             return NewAccountForm;
         delete NewAccountForm.data();
     }

@@ -38,6 +38,11 @@ public:
     void SetGroupName(const QString& Value);
     // A save was sent and its answer has not come yet.
     bool IsPending() const { return FPending; }
+    // The server holds the editor's save ("Query processing").
+    bool IsHeld() const;
+    // While held: the account as just listed shows the held change (it was this editor's): the
+    // editor concludes on it; true when it did.
+    bool TakeListed();
 
     void InitLang();
     void FillGroupNameList();
@@ -104,6 +109,8 @@ private:
     void InvestorPasswordEditChange();
     bool IsFormValid() const;
     bool IsChanged() const;
+    // What a save fixes, as the record of held requests keeps it.
+    static QString HeldFixed(const Unit_QueryTypes::TRealClientParams& P);
     int Leverage() const;
     QList<QWidget*> Inputs() const;
     void Refuse(const QString& Text, int Ms, QWidget* Focus);

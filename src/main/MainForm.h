@@ -144,6 +144,8 @@ public:
     QString ProfileWritePath() const;
 
     TOpenedWindows& OpenedWindows() { return FOpenedWindows; }
+    // The copy trading's part (tests shorten its threads' waits before the first start).
+    TMainAutoTrading& AutoTradingPart() { return *FAutoTrading; }
 
     // --- Grid heads and column menus ---
     // Every grid's head, the grids' popup menus and the profile's layouts over the heads.

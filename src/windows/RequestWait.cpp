@@ -502,3 +502,23 @@ QString WaitRefusalReason(TRequestResult Result) {
     }
     }
 }
+
+QString DeferredRefusalReason(TRequestResult Result) {
+    switch (Result) {
+    case rrErrorOnServer: return cMOFOrderNotExecuted;
+    case rrQuoteIsChanged: return cSMSQuoteIsChanged;
+    case rrMarketIsClosed: return cSMSMarketIsClosed;
+    case rrMarginLevel:
+    case rrErrorDeposit: return cOS_ErrorDeposit;
+    case rrOperationForbidden:
+    case rrTradeForbidden: return cSMTOperationForbidden;
+    case rrStopLevelError: return cTFWErrorStolLevel;
+    case rrNotEnaughRigths: return cMOFNotRightTrade;
+    case rrTooManyOrders: return cWCTPendingOrderForm;
+    case rrInvalidVolume: return cSMSInvalidVolume;
+    default: {
+        const QString Text = ResultCodeText(Result);
+        return Text.isEmpty() ? cSMTServerError : Text;
+    }
+    }
+}

@@ -92,6 +92,9 @@ inline int TradeWaitNoticeMs(bool TimedOut) {
 // The reason a window shows after a refusal of its request: none when the result check shows a
 // notice of its own, else the result's text (the server's error text when it has none).
 QString WaitRefusalReason(TRequestResult Result);
+// The reason a sender tells for a deferred refusal (43): the result check does not see those, so it
+// is the notice the result check would show for the verdict, else the verdict's text.
+QString DeferredRefusalReason(TRequestResult Result);
 
 class TRequestWait : public QObject {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "windows/WindowRegistries.h"
 
 #include "ClientLayer/LogUnit.h"
+#include "windows/HeldRequests.h"
 #include "windows/RequestWait.h"
 #include "windows/WindowClasses.h"
 
@@ -258,13 +259,18 @@ void TOpenedWindows::DeleteWindow(const QString& WindowClass) {
 }
 
 bool TOpenedWindows::Kept(const TSimpleWindow& Window) const {
-    if (TRequestWait::IsGivenBackByLink(&Window))
+    // Going offline closes no window that waits, was given back by the link, or is held while the
+    // server holds its request: each tells its own outcome.
+    const auto Stays = [](const QObject* W) {
+        return TRequestWait::IsGivenBackByLink(W) || TRequestWait::IsWaitingWindow(W) || IsWindowHeld(W);
+    };
+    if (Stays(&Window))
         return true;
     // A window and the editor it opened stay together.
     for (const auto& [Opener, Editor] : FEditors) {
-        if (Opener == &Window && Editor && TRequestWait::IsGivenBackByLink(Editor))
+        if (Opener == &Window && Editor && Stays(Editor))
             return true;
-        if (Editor == &Window && Opener && TRequestWait::IsGivenBackByLink(Opener))
+        if (Editor == &Window && Opener && Stays(Opener))
             return true;
     }
     return false;

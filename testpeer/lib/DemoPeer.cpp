@@ -30,12 +30,13 @@
 // What it plays beyond that (record order, the requester's messages against the result, a late
 // result, a link lost before a trading request's result or before its listing, a listing of
 // positions answered as it stood before another party's position pushed first, the clocks of the
-// quotes and of the server time, the time message left out, a trading request answered "Query
-// processing" and carried out later with a deferred result (43), a market order filled in part, a
-// pending order half filled at once, another party's position opened while the requester's link is
-// down, a close carried out in part, the first login after a dropped link refused) is switched by
-// TDemoPlay; Arrange, Handle, CarryOutLater, Trading, QuoteOut and
-// ServerTimeOut apply it.
+// quotes and of the server time, the time message left out, a request answered "Query processing"
+// (of the trading windows or of any code named) and carried out later with a deferred result (43),
+// two of one code told last first, one refused in its 43, the 43 ahead of its 176, the link lost
+// after the 176, a market order filled in part, a pending order half filled at once, another
+// party's position opened while the requester's link is down, a close carried out in part, the
+// first login after a dropped link refused) is switched by TDemoPlay; Arrange, Handle,
+// CarryOutLater, Deal, Trading, QuoteOut and ServerTimeOut apply it.
 // Every request is first held against the request table (DemoRequestRules.h): one that breaks it
 // is refused with the result the table gives (161 for a value missing, left over, of the wrong kind
 // or outside its set, or the protocol's own byte for a price, volume, password, group, step or
@@ -215,6 +216,11 @@ struct TDemoPeer::TContext {
     // For the log: a request that got no result (it was not carried out), and why.
     bool NoResult = false;
     QString LogNote;
+    // The requester's pushes that tell an account's state, by their place in Reply.Pushes, with
+    // the way to make them again: sent later (a deferred result's messages), they tell the account
+    // as it stands then, never over what was pushed in between.
+    using TRemake = std::function<std::optional<TDemoMessage>(const TDemoDataSet&)>;
+    std::vector<std::pair<qsizetype, TRemake>> OwnRemakes;
 
     int Code() const { return R.MessageCode; }
     bool Has(TDemoRight Right) const { return Manager && Manager->Has(Right); }
@@ -239,10 +245,31 @@ struct TDemoPeer::TContext {
                 Outbox.emplace_back(shared, shared->BlockFrame(Sent.Code, Sent.Block));
         }
     }
+    // A message of the account's state, made by Make (Masked: for a manager without the contacts
+    // right), to every session that sees the account.
+    using TAccountMessage = std::function<TDemoMessage(const TDemoDataSet&, const TDemoAccount&, bool Masked)>;
+    void NotifyOf(const TDemoAccount& A, const TAccountMessage& Make, bool MaskedDiffers = false) {
+        const qsizetype before = Reply.Pushes.size();
+        if (MaskedDiffers) {
+            const TDemoMessage masked = Make(Data, A, true);
+            Notify(A.GroupID, Make(Data, A, false), false, &masked);
+        } else {
+            Notify(A.GroupID, Make(Data, A, false));
+        }
+        if (Reply.Pushes.size() > before)
+            OwnRemakes.emplace_back(before, [ID = A.ID, Make, masked = MaskedDiffers && MaskContacts()](
+                                                const TDemoDataSet& D) -> std::optional<TDemoMessage> {
+                const TDemoAccount* a = D.FindAccount(ID);
+                if (!a)
+                    return std::nullopt;
+                return Make(D, *a, masked);
+            });
+    }
     // Message 19 of the account to every session that sees it.
     void NotifyAccount(const TDemoAccount& A) {
-        const TDemoMessage masked = Data.AccountData(A, 19, true);
-        Notify(A.GroupID, Data.AccountData(A), false, &masked);
+        NotifyOf(
+            A, [](const TDemoDataSet& D, const TDemoAccount& X, bool Masked) { return D.AccountData(X, 19, Masked); },
+            true);
     }
     bool MaskContacts() const { return !Manager || Manager->MaskContacts(); }
     // The account, when it exists and the manager sees it.
@@ -266,8 +293,47 @@ struct TDemoPeer::TContext {
     }
     // The account's sums and positions after a change of them.
     void AccountChanged(const TDemoAccount& A, int NewPositionID = -1) {
-        Notify(A.GroupID, Data.AccountPositions(A, NewPositionID));
+        NotifyOf(A, [NewPositionID](const TDemoDataSet& D, const TDemoAccount& X, bool) {
+            return D.AccountPositions(X, NewPositionID);
+        });
     }
+    void OrdersChanged(const TDemoAccount& A) {
+        NotifyOf(A, [](const TDemoDataSet& D, const TDemoAccount& X, bool) { return D.AccountOrders(X); });
+    }
+    void OptionPositionsChanged(const TDemoAccount& A) {
+        NotifyOf(A, [](const TDemoDataSet& D, const TDemoAccount& X, bool) { return D.AccountOptionPositions(X); });
+    }
+    void DealsChanged(const TDemoAccount& A) {
+        NotifyOf(A, [](const TDemoDataSet& D, const TDemoAccount& X, bool) { return D.AccountDeals(X, -1e9, 1e9); });
+    }
+    void DepositsChanged(const TDemoAccount& A) {
+        NotifyOf(A, [](const TDemoDataSet& D, const TDemoAccount& X, bool) { return D.AccountDeposits(X); });
+    }
+};
+
+// What the peer holds of a request answered "Query processing".
+struct TDemoPeer::TDeferred {
+    TPeerSessionPtr Session;
+    std::shared_ptr<const TBaseMessage> Request;
+    std::optional<uint8_t> Refusal;
+    int DelayMs = 0;
+    // DeferredLastFirst: the later request this one waits for, or the earlier one this one releases.
+    std::shared_ptr<TDeferredPair> WaitFor, Release;
+};
+
+// Two requests of one code in the server's hands, the later one dealt with first (FLock).
+struct TDemoPeer::TDeferredPair {
+    bool PartnerCame = false;
+    bool PartnerDone = false;
+};
+
+// A request in the server's hands once dealt with.
+struct TDemoPeer::TDealt {
+    uint8_t Result = cForbidden;
+    QByteArray Result43;
+    QList<QByteArray> Own; // the requester's messages, as made when the request was dealt with
+    std::vector<std::pair<qsizetype, std::function<std::optional<TDemoMessage>(const TDemoDataSet&)>>> Remakes;
+    bool DropAtResult = false, DropAfterResult = false;
 };
 
 TDemoPeer::TDemoPeer(const TDemoOptions& Options, bool UseCrypting)
@@ -490,7 +556,8 @@ QString TDemoPeer::Malformed(const TBaseMessage& Request, int Index, const QStri
 
 TPeerReply TDemoPeer::Handle(TPeerSession& Session, const TBaseMessage& Request) {
     std::unique_lock<std::mutex> guard(FLock);
-    const bool deferred = FPlay.QueryProcessing && DeferredRequest(Request.MessageCode);
+    const std::optional<int> deferredMs = DeferredDelay(Request.MessageCode);
+    const bool deferred = deferredMs.has_value();
     int delayMs = 0;
     // A refusal as told of a request in the server's hands comes later, as its deferred result.
     std::optional<uint8_t> refusal;
@@ -521,16 +588,71 @@ TPeerReply TDemoPeer::Handle(TPeerSession& Session, const TBaseMessage& Request)
     TContext c(*this, Session, Request, state, FData.FindManager(state.ManagerID), FData);
     if (deferred && c.Manager) {
         // "Query processing": the request is in the server's hands, its result comes as message 43.
+        auto job = std::make_shared<TDeferred>();
+        job->Session = Shared(&Session);
+        job->Request = Request.CopyMessage();
+        job->DelayMs = *deferredMs;
+        const int account = RequestAccount(Request);
+        if (!refusal && FPlay.DeferredRefusal != 0 &&
+            (FPlay.DeferredRefusalAccount == 0 || FPlay.DeferredRefusalAccount == account))
+            refusal = FPlay.DeferredRefusal;
+        job->Refusal = refusal;
+        if (FPlay.DeferredLastFirst && !FPlay.DeferredResultFirst) {
+            // Paired in the order the requests came: the later one goes first.
+            auto open = FOpenPairs.find(Request.MessageCode);
+            if (open == FOpenPairs.end()) {
+                job->WaitFor = std::make_shared<TDeferredPair>();
+                FOpenPairs[Request.MessageCode] = job->WaitFor;
+            } else {
+                job->Release = open->second;
+                job->Release->PartnerCame = true;
+                FOpenPairs.erase(open);
+                FWake.notify_all();
+            }
+        }
+        const int dropMs = FPlay.DropAfterQueryProcessingMs;
         c.Reply.Result = 176;
         c.Reply.ResultDelayMs = std::max(delayMs, FPlay.AnswerLateMs);
-        std::shared_ptr<const TBaseMessage> copy(Request.CopyMessage());
-        const int carryOutMs = FPlay.QueryProcessingMs;
-        c.Reply.Then = [this, self = Shared(&Session), copy, refusal, carryOutMs] {
-            if (self)
-                CarryOutLater(self, copy, refusal, carryOutMs);
-        };
+        const bool resultFirst = FPlay.DeferredResultFirst;
+        const int listingGapMs = FPlay.DeferredListingGapMs;
         guard.unlock();
-        Log(Request, 176, "(query processing)");
+        if (resultFirst && job->Session) {
+            // Dealt with at once: the 43 goes ahead of the 176, the requester's messages after it.
+            const TDealt dealt = Deal(*job);
+            c.Reply.Pushes = {dealt.Result43};
+            c.Reply.PushesFirst = true;
+            c.Reply.ResultDelayMs = std::max(c.Reply.ResultDelayMs, Play().ListingGapMs);
+            c.Reply.Then = [this, job, dealt, listingGapMs] {
+                StartWorker([this, job, dealt, listingGapMs] {
+                    if (dealt.DropAtResult || !Sleep(listingGapMs))
+                        return;
+                    if (dealt.DropAfterResult)
+                        job->Session->Close();
+                    else
+                        PushOwn(*job, dealt);
+                });
+            };
+            Log(Request, 176, "(query processing, its result sent first)");
+            return c.Reply;
+        }
+        c.Reply.Then = [this, job, dropMs] {
+            if (!job->Session)
+                return;
+            CarryOutLater(job);
+            if (dropMs > 0)
+                StartWorker([this, job, dropMs] {
+                    if (!Sleep(dropMs))
+                        return;
+                    {
+                        std::lock_guard<std::mutex> lock(FLock);
+                        FStates[job->Session.get()].Dropped = true;
+                    }
+                    job->Session->Close();
+                });
+        };
+        Log(Request, 176,
+            dropMs > 0 ? QStringLiteral("(query processing, the link drops %1 ms after it)").arg(dropMs)
+                       : QStringLiteral("(query processing)"));
         return c.Reply;
     }
     if (refusal) {
@@ -655,6 +777,33 @@ bool TDemoPeer::DeferredRequest(int Code) {
     }
 }
 
+std::optional<int> TDemoPeer::DeferredDelay(int Code) const {
+    if (const auto it = FPlay.QueryProcessingCodes.find(Code); it != FPlay.QueryProcessingCodes.end())
+        return it->second;
+    if (FPlay.QueryProcessing && DeferredRequest(Code))
+        return FPlay.QueryProcessingMs;
+    return std::nullopt;
+}
+
+int TDemoPeer::RequestAccount(const TBaseMessage& R) {
+    switch (R.MessageCode) {
+    case 1125: // the position first, then its account
+        return I(R, 1);
+    case 1044:
+    case 1043: {
+        const TDemoAccount* a = FData.AccountOfDeposit(I(R, 0));
+        return a ? a->ID : 0;
+    }
+    case 1045:
+    case 1042: {
+        const TDemoAccount* a = FData.AccountOfDeal(I(R, 0));
+        return a ? a->ID : 0;
+    }
+    default:
+        return I(R, 0);
+    }
+}
+
 void TDemoPeer::StartWorker(std::function<void()> Job) {
     std::lock_guard<std::mutex> guard(FWorkerLock);
     std::erase_if(FLoaders, [](TWorker& W) {
@@ -676,67 +825,114 @@ bool TDemoPeer::Sleep(int Ms) {
     return !FWake.wait_for(lock, std::chrono::milliseconds(std::max(0, Ms)), [this] { return FStopping; });
 }
 
-void TDemoPeer::CarryOutLater(const TPeerSessionPtr& Session, std::shared_ptr<const TBaseMessage> Request,
-                              std::optional<uint8_t> Refusal, int DelayMs) {
-    StartWorker([this, Session, Request = std::move(Request), Refusal, DelayMs] {
-        if (!Sleep(DelayMs))
-            return;
-        std::unique_lock<std::mutex> guard(FLock);
-        TSessionState& state = FStates[Session.get()];
-        TContext c(*this, *Session, *Request, state, FData.FindManager(state.ManagerID), FData);
-        uint8_t result = cForbidden;
-        if (Refusal) {
-            result = *Refusal;
-            c.LogNote = QStringLiteral("(refused as told)");
-        } else if (c.Manager) {
-            try {
-                result = Dispatch(c);
-            } catch (const std::exception&) {
-                result = 160;
+TDemoPeer::TDealt TDemoPeer::Deal(const TDeferred& Job) {
+    std::unique_lock<std::mutex> guard(FLock);
+    TSessionState& state = FStates[Job.Session.get()];
+    TContext c(*this, *Job.Session, *Job.Request, state, FData.FindManager(state.ManagerID), FData);
+    TDealt dealt;
+    if (Job.Refusal) {
+        dealt.Result = *Job.Refusal;
+        c.LogNote = QStringLiteral("(refused as told)");
+    } else if (c.Manager) {
+        try {
+            dealt.Result = Dispatch(c);
+        } catch (const std::exception&) {
+            dealt.Result = 160;
+        }
+    }
+    if (dealt.Result != cSuccess) {
+        c.Reply.Pushes.clear();
+        c.OwnRemakes.clear();
+        c.Outbox.clear();
+    }
+    const TDemoPlay& play = FPlay;
+    // Where the 43 would go the link drops (the twin's play drops it in any case); or it drops
+    // after the 43, in place of the requester's messages.
+    dealt.DropAtResult = c.Reply.CloseLink || (dealt.Result == cSuccess && play.DropBeforeResult);
+    dealt.DropAfterResult = !dealt.DropAtResult && dealt.Result == cSuccess && play.DropBeforeListing;
+    if (dealt.DropAtResult || dealt.DropAfterResult)
+        state.Dropped = true;
+    TValueBlock deferred;
+    deferred.Byte(dealt.Result);
+    deferred.Int32(Job.Request->MessageCode);
+    const TDemoMessage m43 = MakeMessage(43, deferred);
+    dealt.Result43 = Job.Session->BlockFrame(m43.Code, m43.Block);
+    dealt.Own = c.Reply.Pushes;
+    dealt.Remakes = std::move(c.OwnRemakes);
+    guard.unlock();
+    LogLine(QStringLiteral("deferred"), *Job.Request,
+            c.NoResult ? QStringLiteral("none") : QString::number(dealt.Result), c.LogNote);
+    for (auto& [session, frame] : c.Outbox)
+        session->Push(frame);
+    if (dealt.DropAtResult)
+        Job.Session->Close();
+    return dealt;
+}
+
+void TDemoPeer::PushOwn(const TDeferred& Job, const TDealt& Dealt) {
+    QList<QByteArray> frames = Dealt.Own;
+    {
+        std::lock_guard<std::mutex> guard(FLock);
+        for (const auto& [at, remake] : Dealt.Remakes)
+            if (const std::optional<TDemoMessage> m = remake(FData))
+                frames[at] = Job.Session->BlockFrame(m->Code, m->Block);
+    }
+    for (const QByteArray& frame : frames)
+        Job.Session->Push(frame);
+}
+
+void TDemoPeer::CarryOutLater(std::shared_ptr<TDeferred> Job) {
+    StartWorker([this, Job = std::move(Job)] {
+        // The earlier request of a pair is released once its partner was told, or goes alone.
+        struct TReleaseOnExit {
+            TDemoPeer& Peer;
+            std::shared_ptr<TDeferredPair> Pair;
+            ~TReleaseOnExit() {
+                if (!Pair)
+                    return;
+                {
+                    std::lock_guard<std::mutex> guard(Peer.FLock);
+                    Pair->PartnerDone = true;
+                }
+                Peer.FWake.notify_all();
+            }
+        } release{*this, Job->Release};
+        if (Job->WaitFor) {
+            std::unique_lock<std::mutex> lock(FLock);
+            const bool came = FWake.wait_for(lock, std::chrono::milliseconds(cLoneDeferredMs), [&] {
+                return FStopping || Job->WaitFor->PartnerCame;
+            });
+            if (FStopping)
+                return;
+            if (came) {
+                FWake.wait(lock, [&] { return FStopping || Job->WaitFor->PartnerDone; });
+                if (FStopping)
+                    return;
+            } else {
+                const auto open = FOpenPairs.find(Job->Request->MessageCode);
+                if (open != FOpenPairs.end() && open->second == Job->WaitFor)
+                    FOpenPairs.erase(open);
             }
         }
-        if (result != cSuccess) {
-            c.Reply.Pushes.clear();
-            c.Outbox.clear();
-        }
-        const TDemoPlay play = FPlay;
-        // Where the 43 would go the link drops (the twin's play drops it in any case); or it drops
-        // after the 43, in place of the requester's messages.
-        const bool dropAtResult = c.Reply.CloseLink || (result == cSuccess && play.DropBeforeResult);
-        const bool dropAfterResult = !dropAtResult && result == cSuccess && play.DropBeforeListing;
-        if (dropAtResult || dropAfterResult)
-            state.Dropped = true;
-        const bool listingFirst = play.Listing == TDemoPlay::lsFirst && !c.Reply.Pushes.isEmpty();
-        TValueBlock deferred;
-        deferred.Byte(result);
-        deferred.Int32(Request->MessageCode);
-        const TDemoMessage m43 = MakeMessage(43, deferred);
-        const QByteArray resultFrame = Session->BlockFrame(m43.Code, m43.Block);
-        guard.unlock();
-        LogLine(QStringLiteral("deferred"), *Request,
-                c.NoResult ? QStringLiteral("none") : QString::number(result), c.LogNote);
-        for (auto& [session, frame] : c.Outbox)
-            session->Push(frame);
-        auto pushOwn = [&] {
-            for (const QByteArray& frame : c.Reply.Pushes)
-                Session->Push(frame);
-        };
-        if (dropAtResult) {
-            Session->Close();
+        if (!Sleep(Job->DelayMs))
             return;
-        }
+        const TDealt dealt = Deal(*Job);
+        if (dealt.DropAtResult)
+            return;
+        const TDemoPlay play = Play();
+        const bool listingFirst = play.Listing == TDemoPlay::lsFirst && !dealt.Own.isEmpty();
         if (listingFirst) {
-            pushOwn();
+            PushOwn(*Job, dealt);
             if (!Sleep(play.ListingGapMs))
                 return;
         }
-        Session->Push(resultFrame);
-        if ((listingFirst && !dropAfterResult) || !Sleep(play.DeferredListingGapMs))
+        Job->Session->Push(dealt.Result43);
+        if ((listingFirst && !dealt.DropAfterResult) || !Sleep(play.DeferredListingGapMs))
             return;
-        if (dropAfterResult)
-            Session->Close();
+        if (dealt.DropAfterResult)
+            Job->Session->Close();
         else
-            pushOwn();
+            PushOwn(*Job, dealt);
     });
 }
 
@@ -972,7 +1168,7 @@ uint8_t TDemoPeer::Trading(TContext& C) {
                 *it = changed;
             }
         }
-        C.Notify(a->GroupID, C.Data.AccountOrders(*a));
+        C.OrdersChanged(*a);
         return cSuccess;
     }
     case 1125:
@@ -1054,7 +1250,7 @@ uint8_t TDemoPeer::Trading(TContext& C) {
             if (before == a->OptionPositions.size())
                 return cForbidden;
         }
-        C.Notify(a->GroupID, C.Data.AccountOptionPositions(*a));
+        C.OptionPositionsChanged(*a);
         return cSuccess;
     }
     case 1046: {
@@ -1109,7 +1305,7 @@ uint8_t TDemoPeer::Trading(TContext& C) {
         // No copy trading asked for it: value 8 names no position.
         C.AccountChanged(*a);
         // The recovered trade leaves the account's history.
-        C.Notify(a->GroupID, C.Data.AccountDeals(*a, -1e9, 1e9));
+        C.DealsChanged(*a);
         return cSuccess;
     }
     }
@@ -2112,7 +2308,7 @@ uint8_t TDemoPeer::Money(TContext& C) {
     auto moneyChanged = [&](TDemoAccount& A) {
         C.NotifyAccount(A);
         C.AccountChanged(A);
-        C.Notify(A.GroupID, data.AccountDeposits(A));
+        C.DepositsChanged(A);
     };
     auto recount = [](TDemoAccount& A) {
         A.SumInput = A.SumOutput = 0;
@@ -2215,7 +2411,7 @@ uint8_t TDemoPeer::Money(TContext& C) {
         for (const TDemoDeal& X : a->Deals)
             a->SumHistory += X.Profit;
         C.AccountChanged(*a);
-        C.Notify(a->GroupID, data.AccountDeals(*a, -1e9, 1e9));
+        C.DealsChanged(*a);
         return cSuccess;
     }
     case 2016:

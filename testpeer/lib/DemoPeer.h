@@ -90,7 +90,8 @@ struct TDemoPlay {
     // the peer carries it out (every other session that sees the account gets its messages then)
     // and pushes the requester the deferred result, message 43 (value 0 the result byte, value 1
     // the request's code), and its own messages (the listing 16, 18 or 112, a close's result 78)
-    // DeferredListingGapMs after the 43. A request refused as told (RefuseRequests) gets the 176
+    // DeferredListingGapMs after the 43, made from the account as it stands when they go. A
+    // request refused as told (RefuseRequests) gets the 176
     // all the same and its refusal as the 43, carried out never. The other plays act on the
     // deferred part: DropBeforeResult drops the link where the 43 would go, DropBeforeListing
     // DeferredListingGapMs after it instead of the messages; Listing first sends the messages when
@@ -98,6 +99,27 @@ struct TDemoPlay {
     bool QueryProcessing = false;
     int QueryProcessingMs = 1000;
     int DeferredListingGapMs = 1500;
+    // "Query processing" for requests of any code (the money requests, the editors', any other),
+    // each code with the time after which it is carried out, as QueryProcessing plays it; with
+    // QueryProcessing on as well, the trading windows' codes not named here keep QueryProcessingMs.
+    std::map<int, int> QueryProcessingCodes;
+    // Requests in the server's hands come back last first: one answered 176 waits for the next
+    // request of its code (from any session, for any account; at most cLoneDeferredMs), which is
+    // carried out and told (43 and messages) first; the earlier one follows, its own time later.
+    bool DeferredLastFirst = false;
+    // A request in the server's hands is refused, never carried out: its 43 carries this result
+    // (for example 166 "Not enough money"), for the requests of DeferredRefusalAccount only (0:
+    // every account). 0: off.
+    uint8_t DeferredRefusal = 0;
+    int DeferredRefusalAccount = 0;
+    // The deferred result comes before its 176: the request is dealt with at once, its 43 goes on
+    // the receive socket, the 176 on the query socket ListingGapMs later, and the requester's
+    // messages DeferredListingGapMs after the 176.
+    bool DeferredResultFirst = false;
+    // Above 0: the requester's link drops (both sockets) this long after its 176; the request is
+    // carried out all the same at its time, its messages going to the sessions that see the account
+    // then (a console logged in again among them), its 43 to none.
+    int DropAfterQueryProcessingMs = 0;
     // A market order (1066, also at the manager's own price) fills this share of the volume asked,
     // cut down to hundredths of a lot: 0.5 opens 0.05 lots of an order of 0.1. An order too small
     // to part (0.01 lot) fills whole, and so does every order outside (0, 1).
@@ -134,6 +156,9 @@ public:
     // 2,000,000-byte limit for the receive socket.
     static constexpr int cAccountsPerMessage = 2000;
     static constexpr int cRecordsPerMessage = 5000;
+    // How long a request in the server's hands waits for a later one of its code under
+    // DeferredLastFirst before it is dealt with alone.
+    static constexpr int cLoneDeferredMs = 30000;
 
     explicit TDemoPeer(const TDemoOptions& Options = {}, bool UseCrypting = true);
     ~TDemoPeer();
@@ -254,10 +279,24 @@ private:
     static bool TradingRequest(int Code);
     // The requests of the trading windows, which QueryProcessing defers.
     static bool DeferredRequest(int Code);
-    // Carries out a request answered "Query processing" DelayMs from now, or refuses it with
-    // Refusal, and sends the requester its deferred result and messages as the play says.
-    void CarryOutLater(const TPeerSessionPtr& Session, std::shared_ptr<const TBaseMessage> Request,
-                       std::optional<uint8_t> Refusal, int DelayMs);
+    // The time after which the play carries out a request of the code it answers "Query
+    // processing"; none when it answers it as usual (FLock held).
+    std::optional<int> DeferredDelay(int Code) const;
+    // The account a request acts on, as far as the peer tells (0: none), for the plays of one
+    // account (FLock held).
+    int RequestAccount(const TBaseMessage& Request);
+    // A request in the server's hands, and what becomes of it.
+    struct TDeferred;
+    struct TDealt;
+    struct TDeferredPair;
+    // Carries out (or refuses) a request answered "Query processing" and pushes the other
+    // sessions their messages; the 43 and the requester's own messages are left to the caller.
+    TDealt Deal(const TDeferred& Job);
+    // Sends the requester its messages of a request dealt with, made anew from the data set.
+    void PushOwn(const TDeferred& Job, const TDealt& Dealt);
+    // Carries out a request answered "Query processing" once its time came (or refuses it), and
+    // sends the requester its deferred result and messages as the play says.
+    void CarryOutLater(std::shared_ptr<TDeferred> Job);
     // Runs Job on a thread of its own, joined at Stop.
     void StartWorker(std::function<void()> Job);
     // Waits Ms; false when the peer stops meanwhile.
@@ -313,6 +352,9 @@ private:
     std::vector<int> FTwinsWhileDown;
     // The dropped sessions whose manager's next login RefuseRelogin refused already.
     std::set<TPeerSession*> FReloginsRefused;
+    // Under DeferredLastFirst, per request code, the request in the server's hands that waits for
+    // the next one of its code (FLock).
+    std::map<int, std::shared_ptr<TDeferredPair>> FOpenPairs;
     std::mt19937 FQuoteRandom;
     int FQuoteIntervalMs = 250;
     std::function<void(const QList<TKELMQuote>&)> FQuoteSink;

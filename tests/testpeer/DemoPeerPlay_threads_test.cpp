@@ -902,6 +902,239 @@ TEST_F(DemoPeerPlay, AnAnswerInProcessAPartFillAndATwinShowOnTheWire) {
     Peer->SetPlay({});
 }
 
+// Requests the server holds, of any code and for any account: a deposit answered "Query processing"
+// (176) and carried out later with its 43, or refused in its 43 with the result asked; two market
+// orders of two accounts told last first, the earlier account's refused; the 43 ahead of its 176;
+// the link lost after the 176 and the request carried out after the reconnect, told to the new
+// session by the account's messages alone; and the requester's messages after the 43 made when they
+// go, so a change pushed in between is in them. Each row: what every request's handler got, the 43s
+// in the order they came, the requester's own messages of each account after its 43, and the peer's
+// data and log (one request, one outcome each).
+TEST_F(DemoPeerPlay, HeldRequestsOfAnyCodeShowOnTheWire) {
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString Log = Dir.filePath(QStringLiteral("peer.log"));
+    ASSERT_TRUE(Peer->SetLogFile(Log));
+    // A second account of the manager, trading in lots.
+    const int Second = Peer->WithData([this](TDemoDataSet& D) {
+        for (const TDemoAccount& A : D.Accounts)
+            if (A.ID != Account && A.TradePermission && !D.FindGroup(A.GroupID)->TradingInMoney)
+                return A.ID;
+        return 0;
+    });
+    ASSERT_GT(Second, 0);
+    enum TCode { cdDeposit = 1063, cdOpen = 1066 };
+    struct TCase {
+        const char* Name;
+        TDemoPlay Play;
+        TCode Code;
+        bool TwoAccounts;      // a second request of the code, for the second account, right after
+        QList<int> Results43;  // the 43s the requester gets, in order
+        QList<int> CarriedOut; // the accounts whose request is carried out, in that order
+        bool Drops = false;    // the link drops after the 176 (the change is told after the reconnect)
+        bool PushBetween = false; // another party's position pushed between the 43 and the messages
+    };
+    auto With = [](auto Set) {
+        TDemoPlay P;
+        P.QueryProcessingMs = 400;
+        P.DeferredListingGapMs = 600;
+        Set(P);
+        return P;
+    };
+    const int First = Account;
+    // clang-format off
+    const TCase Cases[] = {
+        {"a deposit held", With([](TDemoPlay& P) { P.QueryProcessingCodes[1063] = 500; }), cdDeposit, false,
+         {162}, {First}},
+        {"a deposit refused in its 43", With([](TDemoPlay& P) {
+             P.QueryProcessingCodes[1063] = 300;
+             P.DeferredRefusal = 166;
+         }), cdDeposit, false, {166}, {}},
+        {"two accounts last first, the first refused", With([&](TDemoPlay& P) {
+             P.QueryProcessing = true;
+             P.DeferredLastFirst = true;
+             P.DeferredRefusal = 166;
+             P.DeferredRefusalAccount = First;
+         }), cdOpen, true, {162, 166}, {Second}},
+        {"two deposits last first", With([](TDemoPlay& P) {
+             P.QueryProcessingCodes[1063] = 300;
+             P.DeferredLastFirst = true;
+         }), cdDeposit, true, {162, 162}, {Second, First}},
+        {"the 43 before its 176", With([](TDemoPlay& P) {
+             P.QueryProcessing = true;
+             P.DeferredResultFirst = true;
+             P.ListingGapMs = 700;
+         }), cdOpen, false, {162}, {First}},
+        {"the link lost after the 176", With([](TDemoPlay& P) {
+             P.QueryProcessing = true;
+             P.QueryProcessingMs = 6000;
+             P.DropAfterQueryProcessingMs = 300;
+         }), cdOpen, false, {}, {First}, true},
+        {"messages made when they go", With([](TDemoPlay& P) {
+             P.QueryProcessing = true;
+             P.DeferredListingGapMs = 1500;
+         }), cdOpen, false, {162}, {First}, false, true},
+    };
+    // clang-format on
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Peer->SetPlay(C.Play);
+        const int Code = C.Code;
+        const auto OwnDelay = C.Play.QueryProcessingCodes.find(Code);
+        const int DelayMs = OwnDelay != C.Play.QueryProcessingCodes.end() ? OwnDelay->second : C.Play.QueryProcessingMs;
+        const QList<int> Accounts = C.TwoAccounts ? QList<int>{First, Second} : QList<int>{First};
+        // What each account holds that the request changes: its positions, or its deposits.
+        auto Held = [&](int ID) {
+            return Peer->WithData([&](TDemoDataSet& D) {
+                const TDemoAccount& A = *D.FindAccount(ID);
+                QList<int> IDs;
+                if (Code == cdDeposit)
+                    for (const TDemoDeposit& X : A.Deposits)
+                        IDs << X.ID;
+                else
+                    for (const TDemoPosition& X : A.Positions)
+                        IDs << X.ID;
+                return IDs;
+            });
+        };
+        QList<QList<int>> Before;
+        for (int ID : Accounts)
+            Before << Held(ID);
+        const qsizetype LoggedBefore = LoggedRequests(Log, Code).size();
+        const qsizetype DeferredBefore = LoggedDeferredResults(Log, Code).size();
+        const int DropsBefore = Disconnects.load();
+        const qsizetype Mark = MessageCount();
+        struct TGot {
+            std::optional<TRequestResult> Result;
+            steady_clock::time_point At;
+        };
+        auto Got = std::make_shared<std::vector<TGot>>(Accounts.size());
+        const auto Sent = steady_clock::now();
+        for (qsizetype K = 0; K < Accounts.size(); ++K) {
+            TRequestAnswerHandler H = [Got, K](TBaseMessage*, TBaseMessage*, TRequestResult R) {
+                (*Got)[size_t(K)] = {R, steady_clock::now()};
+            };
+            if (Code == cdDeposit) {
+                Link->Broker_ClientMoneyInOut(Accounts[K], 0, 100, QStringLiteral("held"), 1, H);
+            } else {
+                Unit_QueryTypes::TOpenPositionParams P;
+                P.TraderID = Accounts[K];
+                P.SymbolName = QStringLiteral("EURUSD");
+                P.Volume = 0.1;
+                P.OperationType = 105;
+                Link->OpenPosition(P, H);
+            }
+        }
+        ASSERT_TRUE(PumpUntil([&] {
+            return std::all_of(Got->begin(), Got->end(), [](const TGot& G) { return G.Result.has_value(); });
+        })) << "no 176";
+        for (const TGot& G : *Got) {
+            EXPECT_EQ(*G.Result, rrQueryProcessing);
+        }
+        if (C.Drops) {
+            ASSERT_TRUE(PumpUntil([&] { return Disconnects.load() > DropsBefore; })) << "the link stayed";
+            EXPECT_EQ(LoggedDeferredResults(Log, Code).size(), DeferredBefore) << "carried out before the drop";
+            Link->Disconnect();
+            Link.reset();
+            Connect(Peer->Port());
+        }
+        const qsizetype Reconnected = MessageCount();
+        if (C.Drops)
+            LoginAndLoad();
+        int Twin = 0;
+        if (C.PushBetween) {
+            // Another party's position, pushed between the 43 and the requester's messages.
+            ASSERT_TRUE(PumpUntil([&] { return !MessagesOf(43, Mark).isEmpty(); })) << "no 43";
+            Twin = Peer->OpenPositionElsewhere(First, QStringLiteral("AUDUSD"), 105, 0.1);
+            ASSERT_GT(Twin, 0);
+        }
+        // Every request dealt with, and its 43 (or the reconnected session's listing) in.
+        const qsizetype Dealt = C.Drops ? 1 : Accounts.size();
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return LoggedDeferredResults(Log, Code).size() == DeferredBefore + Dealt &&
+                       MessagesOf(43, Mark).size() >= C.Results43.size();
+            },
+            std::chrono::seconds(30)))
+            << "not dealt with";
+        // The messages that follow the last 43 are in by the gap.
+        PumpUntil([] { return false; }, milliseconds(C.Play.DeferredListingGapMs + C.Play.ListingGapMs + 400));
+        const QList<TRecordedMessage> All = Messages();
+        QList<int> Results;
+        QList<qsizetype> At43;
+        for (qsizetype I = Mark; I < All.size(); ++I)
+            if (All[I].Code == 43) {
+                ASSERT_EQ(All[I].Values.size(), 2);
+                EXPECT_EQ(All[I].Values[1].toInt(), Code);
+                Results << All[I].Values[0].toInt();
+                At43 << I;
+                if (!C.Play.DeferredResultFirst) {
+                    EXPECT_GE(Ms(All[I].At - Sent), DelayMs) << "carried out at once";
+                }
+            }
+        EXPECT_EQ(Results, C.Results43);
+        if (C.Play.DeferredResultFirst && !At43.isEmpty()) {
+            EXPECT_LT(All[At43[0]].At, (*Got)[0].At) << "the 176 came before the 43";
+        }
+
+        // Carried out once for each account told so, in that order; nothing for the others.
+        QList<int> NewIDs;
+        for (qsizetype K = 0; K < Accounts.size(); ++K) {
+            QList<int> New;
+            for (int ID : Held(Accounts[K]))
+                if (!Before[K].contains(ID) && ID != Twin)
+                    New << ID;
+            EXPECT_EQ(New.size(), C.CarriedOut.contains(Accounts[K]) ? 1 : 0) << "account " << Accounts[K];
+            NewIDs << New.value(0, 0);
+        }
+        if (C.CarriedOut.size() == 2) {
+            // The record made first has the lower ID.
+            EXPECT_LT(NewIDs[Accounts.indexOf(C.CarriedOut[0])], NewIDs[Accounts.indexOf(C.CarriedOut[1])]);
+        }
+        EXPECT_EQ(LoggedRequests(Log, Code).size(), LoggedBefore + Accounts.size());
+        const QList<int> Deferred = LoggedDeferredResults(Log, Code).mid(DeferredBefore);
+        EXPECT_EQ(Deferred.count(162), C.CarriedOut.size());
+
+        // Each account carried out lists the change to the requester: after its own 43 (after the
+        // 176 where the 43 went first), or to the new session after the reconnect.
+        const int ListingCode = Code == cdDeposit ? 20 : 16;
+        for (const int ID : C.CarriedOut) {
+            const qsizetype K = Accounts.indexOf(ID);
+            const int NewID = NewIDs[K];
+            qsizetype Listed = -1;
+            for (qsizetype I = C.Drops ? Reconnected : Mark; I < All.size() && Listed < 0; ++I)
+                if (All[I].Code == ListingCode && All[I].Values.value(0).toInt() == ID &&
+                    (Code == cdDeposit || ListedIDs(All[I], LayoutOf(acOpen)).contains(NewID)))
+                    Listed = I;
+            ASSERT_GE(Listed, 0) << "account " << ID << " not listed";
+            if (!C.Drops) {
+                // The n-th request carried out is told by the n-th success among the 43s.
+                qsizetype Own43 = -1;
+                for (qsizetype N = 0, J = 0; J < Results.size() && Own43 < 0; ++J)
+                    if (Results[J] == 162 && N++ == C.CarriedOut.indexOf(ID))
+                        Own43 = At43[J];
+                ASSERT_GE(Own43, 0);
+                EXPECT_GT(Listed, Own43) << "listed before its 43";
+                if (C.Play.DeferredResultFirst) {
+                    EXPECT_GT(All[Listed].At, (*Got)[0].At) << "listed before the 176";
+                }
+            } else {
+                EXPECT_GE(Ms(All[Listed].At - Sent), DelayMs) << "carried out at once";
+            }
+        }
+        if (C.PushBetween) {
+            // The requester's last listing of the account holds what was pushed before it went.
+            QList<int> Last;
+            for (const TRecordedMessage& M : MessagesOf(16, Mark))
+                if (M.Values.value(0).toInt() == First)
+                    Last = ListedIDs(M, LayoutOf(acOpen));
+            EXPECT_TRUE(Last.contains(Twin)) << "a listing made earlier went over the push";
+            EXPECT_TRUE(Last.contains(NewIDs[0]));
+        }
+        Peer->SetPlay({});
+    }
+}
+
 // The quotes' times and the server's time each run ahead of the trade clock, or behind it, by the
 // seconds asked, whether the time comes at login or asked for; without the time message the login
 // sends none, and the time asked for still comes.

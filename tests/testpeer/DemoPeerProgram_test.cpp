@@ -89,16 +89,18 @@ TEST_F(DemoPeerTest, TheServerProgramTakesTheSameRulesFromItsCommandLine) {
 // a pending order half filled lists a position carrying its ID; a value out of its range is refused
 // with the usage text.
 TEST_F(DemoPeerTest, TheServerProgramStartsWithEachPlaySwitch) {
-    enum TDrop { drNone, drBeforeResult, drBeforeListing };
+    enum TDrop { drNone, drBeforeResult, drBeforeListing, drAfterQueryProcessing };
     struct TCase {
         QStringList Play;
         int TimeOffsetS = 0;
         bool TimeAtLogin = true;
         bool StaleListing = false; // a listing of positions lacks a position pushed before it
         TDrop Drop = drNone;       // a market order's link
-        bool InProcess = false;    // a market order gets 176, then 43 with its success
+        bool InProcess = false;    // a market order gets 176, then 43 with its success (or Refused)
         double Filled = 0;         // the volume a market order of 0.1 opens (0: not looked at)
         bool HalfFilled = false;   // a pending order of 0.2 lists 0.1 and a position of 0.1 with its ID
+        int Refused = 0;           // the result of the market order's 43
+        bool DepositHeld = false;  // a deposit gets 176, then 43 with its success
     };
     const QList<TCase> Switches = {
         {{QStringLiteral("--reverse-records")}},
@@ -136,6 +138,20 @@ TEST_F(DemoPeerTest, TheServerProgramStartsWithEachPlaySwitch) {
         {{QStringLiteral("--part-close"), QStringLiteral("0.5")}},
         // No link dropped before: the login goes.
         {{QStringLiteral("--refuse-relogin"), QStringLiteral("160")}},
+        {{QStringLiteral("--query-processing"), QStringLiteral("300"), QStringLiteral("--deferred-refusal"),
+          QStringLiteral("166")},
+         0, true, false, drNone, true, 0, false, 166},
+        // Another code, its own time; the trading windows' codes served as usual.
+        {{QStringLiteral("--query-processing-code"), QStringLiteral("1063=300"), QStringLiteral("--fill-volume"),
+          QStringLiteral("0.5")},
+         0, true, false, drNone, false, 0.05, false, 0, true},
+        {{QStringLiteral("--query-processing"), QStringLiteral("--deferred-result-first"),
+          QStringLiteral("--deferred-last-first"), QStringLiteral("--query-processing-code"),
+          QStringLiteral("1063")},
+         0, true, false, drNone, true, 0.1, false, 0, true},
+        {{QStringLiteral("--query-processing"), QStringLiteral("--drop-after-query-processing"),
+          QStringLiteral("200")},
+         0, true, false, drAfterQueryProcessing},
         {{QStringLiteral("--query-processing"), QStringLiteral("--deferred-listing-gap"),
           QStringLiteral("100"), QStringLiteral("--fill-volume"), QStringLiteral("0.5"),
           QStringLiteral("--half-fill-pending"), QStringLiteral("--reverse-records")},
@@ -233,7 +249,8 @@ TEST_F(DemoPeerTest, TheServerProgramStartsWithEachPlaySwitch) {
                 ASSERT_TRUE(PumpUntil([&] { return !MessagesOf(43, From).isEmpty(); }))
                     << "no deferred result";
                 const TRecordedMessage Deferred = MessagesOf(43, From)[0];
-                EXPECT_EQ(Deferred.Values, (QVariantList{QVariant::fromValue(quint8(162)), QVariant(1066)}));
+                EXPECT_EQ(Deferred.Values, (QVariantList{QVariant::fromValue(quint8(C.Refused ? C.Refused : 162)),
+                                                         QVariant(1066)}));
             }
             if (C.Filled > 0) {
                 std::optional<std::pair<double, int>> Opened;
@@ -250,6 +267,19 @@ TEST_F(DemoPeerTest, TheServerProgramStartsWithEachPlaySwitch) {
                     EXPECT_EQ(Opened->second, 0);
                 }
             }
+        }
+        if (C.DepositHeld) {
+            const qsizetype From = MessageCount();
+            EXPECT_EQ(Call([&](TServerInterAction& L, TRequestAnswerHandler H) {
+                          L.Broker_ClientMoneyInOut(Account, 0, 100, QStringLiteral("held"), 1, H);
+                      }).Result,
+                      rrQueryProcessing);
+            EXPECT_TRUE(PumpUntil([&] {
+                for (const TRecordedMessage& M : MessagesOf(43, From))
+                    if (M.Values == QVariantList{QVariant::fromValue(quint8(162)), QVariant(1063)})
+                        return true;
+                return false;
+            })) << "no deferred result of the deposit";
         }
         if (C.HalfFilled) {
             const qsizetype From = MessageCount();
@@ -297,7 +327,9 @@ TEST_F(DemoPeerTest, TheServerProgramStartsWithEachPlaySwitch) {
             Link->OpenPosition(P, [](TBaseMessage*, TBaseMessage*, TRequestResult) {});
             EXPECT_TRUE(PumpUntil([&] { return Wire->load() >= 0 && Disconnects.load() > Drops; }))
                 << "the link stayed";
-            EXPECT_EQ(Wire->load(), WireOf(C.Drop == drBeforeResult ? rrNoConnection : rrSuccess));
+            EXPECT_EQ(Wire->load(), WireOf(C.Drop == drBeforeResult            ? rrNoConnection
+                                           : C.Drop == drAfterQueryProcessing ? rrQueryProcessing
+                                                                              : rrSuccess));
         }
         Link->Disconnect();
         Link.reset();
@@ -334,7 +366,18 @@ TEST_F(DemoPeerTest, TheServerProgramStartsWithEachPlaySwitch) {
           QStringList{QStringLiteral("--part-close"), QStringLiteral("half")},
           QStringList{QStringLiteral("--refuse-relogin"), QStringLiteral("162")},
           QStringList{QStringLiteral("--refuse-relogin"), QStringLiteral("300")},
-          QStringList{QStringLiteral("--refuse-relogin")}}) {
+          QStringList{QStringLiteral("--refuse-relogin")},
+          QStringList{QStringLiteral("--query-processing-code")},
+          QStringList{QStringLiteral("--query-processing-code"), QStringLiteral("0")},
+          QStringList{QStringLiteral("--query-processing-code"), QStringLiteral("1063=")},
+          QStringList{QStringLiteral("--query-processing-code"), QStringLiteral("1063=-1")},
+          QStringList{QStringLiteral("--deferred-last-first"), QStringLiteral("1")},
+          QStringList{QStringLiteral("--deferred-refusal"), QStringLiteral("162")},
+          QStringList{QStringLiteral("--deferred-refusal"), QStringLiteral("166:x")},
+          QStringList{QStringLiteral("--deferred-refusal"), QStringLiteral("256")},
+          QStringList{QStringLiteral("--deferred-result-first"), QStringLiteral("1")},
+          QStringList{QStringLiteral("--drop-after-query-processing"), QStringLiteral("0")},
+          QStringList{QStringLiteral("--drop-after-query-processing")}}) {
         QProcess Refused;
         Refused.start(TestPaths::BinaryDir() + QStringLiteral("/kelm-test-server"),
                       QStringList{QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0")} +

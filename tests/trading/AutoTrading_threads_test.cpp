@@ -9,6 +9,7 @@
 #include "trading/copytrading/AutoTrading.h"
 #include "trading/copytrading/AutoTradingAnswerSlot.h"
 #include "trading/copytrading/AutoTradingHost.h"
+#include "windows/HeldRequests.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +32,8 @@ namespace {
 class TScriptedHost : public IAutoTradingHost {
 public:
     // What the trade requests do with the next request of their kind.
-    enum TReply { rpAnswer, rpRefuseAtOnce, rpCarryOutSilently, rpSilent };
+    // rpHold: "Query processing"; the server tells the outcome later (a deferred result, a listing).
+    enum TReply { rpAnswer, rpRefuseAtOnce, rpCarryOutSilently, rpSilent, rpHold };
 
     struct TRequest {
         bool Open = false;
@@ -133,6 +135,9 @@ private:
             QTimer::singleShot(5, &FContext, CarryOut);
             break;
         case rpSilent:
+            break;
+        case rpHold:
+            QTimer::singleShot(5, &FContext, [Slot, Ticket] { Slot->Deliver(Ticket, rrQueryProcessing); });
             break;
         }
     }
@@ -468,6 +473,81 @@ TEST_F(AutoTradingThreads, AnUnansweredOpenIsLookedForBeforeItIsSentAgain) {
         Trading->StopAutoTrading();
         Trading.reset();
     }
+}
+
+TEST_F(AutoTradingThreads, AnOpenTheServerHoldsIsNeverSentAgainUntilItsOutcomeIsKnown) {
+    enum TOutcome { oSucceededThenListed, oListedOnly, oRefused, oStartedAnew };
+    struct {
+        const char* Name;
+        TOutcome Outcome;
+        int Opens; // on the wire, for one wanted position
+    } Cases[] = {
+        {"deferred success, then its position", oSucceededThenListed, 1},
+        {"its position listed before any result", oListedOnly, 1},
+        {"deferred refusal: sent again after the refusal's pause", oRefused, 2},
+        {"a copy trading started anew takes up the held open", oStartedAnew, 1},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        THeldRequests::Instance().Clear();
+        Host.Requests.clear();
+        Host.Accounts[1001] = {};
+        Host.OpenReply = TScriptedHost::rpHold;
+        Start();
+        Write("1001|EURUSD|1|0.2|9\n");
+        ASSERT_TRUE(PumpUntil([&] { return Commands().size() == 1 && Commands()[0].HeldID != 0; }));
+        const quint64 Entry = Commands()[0].HeldID;
+        EXPECT_TRUE(THeldRequests::Instance().IsHeld(1066, 1001));
+        Host.OpenReply = TScriptedHost::rpAnswer;
+        // Long past every pause: still nothing sent again, and no position asked for as if lost.
+        ClockOffset += 120000;
+        Idle(300);
+        EXPECT_EQ(Host.Count(true), 1);
+        const auto Open = [&] {
+            Host.Accounts[1001].push_back({Host.NextID++, 0, QStringLiteral("EURUSD"), QStringLiteral("Sell"), 200});
+        };
+        switch (C.Outcome) {
+        case oSucceededThenListed:
+            THeldRequests::Instance().DeferredResult(1066, rrSuccess);
+            Open();
+            break;
+        case oListedOnly:
+            Open();
+            break;
+        case oRefused:
+            THeldRequests::Instance().DeferredResult(1066, rrMarketIsClosed);
+            ASSERT_TRUE(PumpUntil([&] { return Commands()[0].HeldID == 0; }));
+            EXPECT_EQ(Commands()[0].Status, rrMarketIsClosed);
+            Idle(200);
+            EXPECT_EQ(Host.Count(true), 1); // the refusal's pause first
+            ClockOffset += 61000;
+            break;
+        case oStartedAnew:
+            // The link went: the threads stop and start anew; the record still holds the open.
+            Trading->StopAutoTrading();
+            Trading.reset();
+            Start();
+            Write("1001|EURUSD|1|0.2|9\n");
+            ASSERT_TRUE(PumpUntil([&] { return Commands().size() == 1 && Commands()[0].HeldID == Entry; }));
+            Idle(200);
+            EXPECT_EQ(Host.Count(true), 1);
+            THeldRequests::Instance().DeferredResult(1066, rrSuccess);
+            Open();
+            break;
+        }
+        ASSERT_TRUE(PumpUntil([&] {
+            const TTradeCommands Now = Commands();
+            return Now.size() == 1 && Now[0].Action == tpNoAction && Now[0].HeldID == 0;
+        }));
+        Idle(300);
+        EXPECT_EQ(Host.Count(true), C.Opens);
+        EXPECT_EQ(Host.Accounts[1001].size(), 1u);
+        EXPECT_FALSE(THeldRequests::Instance().IsHeld(1066, 1001));
+        EXPECT_NE(Trading->FindAccountThread(1001)->Bindings().Find(9), nullptr);
+        Trading->StopAutoTrading();
+        Trading.reset();
+    }
+    THeldRequests::Instance().Clear();
 }
 
 TEST_F(AutoTradingThreads, ABindingGoesOnlyWithASuccessfulCloseAndRefusalsWait) {

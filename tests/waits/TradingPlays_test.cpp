@@ -26,7 +26,17 @@
 #include "WaitsSession_fixture.h"
 #include "WindowClicks.h"
 
+#include "admin/ChangeOperation.h"
+#include "admin/DepositOperations.h"
+#include "admin/NewAccount.h"
+#include "main/parts/MainAutoTrading.h"
+#include "main/parts/MainConnection.h"
+#include "main/parts/MainMenus.h"
+#include "trading/copytrading/AccountAutoTradingThread.h"
+
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/DateTimeUnit.h"
+#include "NetworkLayer/Unit_CallbackedMessage.h"
 #include "ClientLayer/all_codes_Unit.h"
 #include "NetworkLayer/Unit_RequestExchange.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
@@ -35,6 +45,7 @@
 #include "components/KELMEditButton/KELMEditButton.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "connections/login/AuthorizationForm.h"
+#include "connections/Connections.h"
 #include "main/pages/PositionsPane.h"
 #include "main/parts/MainConnection.h"
 #include "main/parts/MainControls.h"
@@ -57,9 +68,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QFile>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -106,6 +120,12 @@ struct TPlayRow {
     std::function<QStringList(TradingPlaysTest&, const TRowObject&)> Notice;
     // The peer's request log does not see the request: a script of the test served it.
     bool Scripted = false;
+    // A money or record window: it joins only the plays that hold requests, and after its outcome
+    // it may stay open for the next operation (StaysOpen), live again.
+    bool HeldOnly = false;
+    bool StaysOpen = false;
+    // The copy trading: no window; Run plays the whole row.
+    std::function<void(TradingPlaysTest&)> Run;
 };
 
 class TradingPlaysTest : public WaitsSessionTest {
@@ -199,6 +219,48 @@ public:
     // The first login after the link dropped, the console's own after its reconnect, is refused
     // (Play.RefuseRelogin): the login dialog tells it and the console stays offline.
     void ExpectReloginRefused(qsizetype From);
+    // What the test does while a window's request is in the server's hands (after its 176): press
+    // the window's button again (every play that holds), and also sign out and in again, or first
+    // send the same from the window for another account and cancel that window (the deferred
+    // results then come last first).
+    enum TWhileHeld { whPressAgain, whSignOut, whOtherAccountFirst };
+    TWhileHeld WhileHeld = whPressAgain;
+    // The play answers the row's request "Query processing".
+    bool Holds(int Code) const {
+        return Play.QueryProcessingCodes.count(Code) > 0 ||
+               (Play.QueryProcessing && (Code == 1066 || Code == 1067 || Code == 1039 || Code == 1125 ||
+                                         Code == 2008 || Code == 2009 || Code == 2060));
+    }
+    bool HoldsAny() const { return Play.QueryProcessing || !Play.QueryProcessingCodes.empty(); }
+    // How long the peer holds a request of the code before it deals with it.
+    int HeldMs(int Code) const {
+        const auto It = Play.QueryProcessingCodes.find(Code);
+        return It != Play.QueryProcessingCodes.end() ? It->second : Play.QueryProcessingMs;
+    }
+    // The play refuses every request it holds (of every account, or of the other account only).
+    bool RefusedInTheResult() const { return Play.DeferredRefusal != 0 && Play.DeferredRefusalAccount == 0; }
+    // What the account holds at the peer, as a text: what a request carried out changes.
+    QString Fingerprint() {
+        const TDemoAccount A = Held();
+        QStringList Out;
+        for (const TDemoPosition& P : A.Positions)
+            Out << QStringLiteral("p%1 %2 %3").arg(P.ID).arg(P.Volume).arg(P.TP);
+        for (const TDemoOrder& O : A.Orders)
+            Out << QStringLiteral("o%1 %2 %3").arg(O.ID).arg(O.Volume).arg(O.Price);
+        for (const TDemoOptionPosition& O : A.OptionPositions)
+            Out << QStringLiteral("x%1").arg(O.ID);
+        for (const TDemoDeposit& D : A.Deposits)
+            Out << QStringLiteral("d%1 %2").arg(D.ID).arg(D.Amount);
+        for (const TDemoDeal& D : A.Deals)
+            Out << QStringLiteral("c%1").arg(D.ID);
+        Out << A.Country;
+        return Out.join(u';');
+    }
+    // Signs out, and in again as the same manager to the same server; false when the new login did
+    // not load whole.
+    bool SignOutAndIn();
+    // Another account the console holds, trading in lots, for the plays of two accounts.
+    int OtherAccount();
     // Above 0: the link reads a trading request's result this long only (the play's result comes
     // later).
     int ReadTimeoutMs = 0;
@@ -207,7 +269,8 @@ public:
     // The play ends the link while the window waits: the window tells its outcome after the
     // reconnect's reload, its notice that the link went first.
     bool LinkDrops() const {
-        return ReadTimeoutMs > 0 || Play.DropBeforeResult || Play.DropBeforeListing || TwinRow();
+        return ReadTimeoutMs > 0 || Play.DropBeforeResult || Play.DropBeforeListing || TwinRow() ||
+               (Play.DropAfterQueryProcessingMs > 0 && Holds(RowCode));
     }
     // The play drops the link on the row's market order and opens another party's twin instead.
     bool TwinRow() const { return Play.TwinWhileDown && RowCode == 1066; }
@@ -215,6 +278,9 @@ public:
     // never came), must not (it came), or may (the listing may have come before the result).
     enum TLostWord { lwMay, lwMust, lwMustNot };
     TLostWord LostWord() const {
+        // The 176 came; its deferred result went with the link: told from the reload's listing.
+        if (Play.DropAfterQueryProcessingMs > 0 && Holds(RowCode))
+            return lwMay;
         if (Play.DropBeforeListing)
             return lwMustNot;
         if (Play.DropBeforeResult || TwinRow() || (ReadTimeoutMs > 0 && Play.Listing != TDemoPlay::lsFirst))
@@ -270,6 +336,8 @@ public:
                 Filled += P.Volume;
         return Filled > 0 ? VolumeNote(Filled, Filled + Placed.Volume) : QString();
     }
+
+    void RunCopyTrading();
 
 protected:
     void RunRow(const TPlayRow& Row);
@@ -483,8 +551,9 @@ std::vector<TPlayRow> PlayRows() {
                 NewOrderChecks::FormatS(Left ? cMCPartClosePositionMessage : cMCFullClosePositionMessage,
                                         {FormatFixed(Deal->ClosePrice, F.Symbol(O.Symbol).Digits)}) +
                 Remain;
-            // Its close result lost with the link: told from the account's positions, without a price.
-            if (F.LinkDrops())
+            // Its close result lost with the link (or with a sign-out while the server held it): told
+            // from the account's positions, without a price.
+            if (F.LinkDrops() || (F.WhileHeld == T::whSignOut && F.Holds(1039)))
                 return {AtPrice, Left ? cMCPartClosePositionDone + Remain : cMCFullClosePositionDone};
             return {AtPrice};
         };
@@ -633,6 +702,113 @@ std::vector<TPlayRow> PlayRows() {
         };
         Rows.push_back(R);
     };
+    // The money windows and the record editors: held on 176 as the trading windows are, their
+    // success told with the window's own notice.
+    auto MoneyRow = [&](const char* Name, bool Out, bool Credit) {
+        TPlayRow R;
+        R.Name = Name;
+        R.Code = 1063;
+        R.HeldOnly = true;
+        R.StaysOpen = true;
+        R.Open = [=](T& F, TRowObject& O) -> QWidget* {
+            if (Credit)
+                F.Main->Session().UseBonuses = true;
+            F.Main->PageContext().SetCurrentTraderID(F.AccountID);
+            F.Main->Menus->AInoutDeposit->trigger();
+            TDepositOperationsForm* W = DepositOperationsForm;
+            if (!W)
+                return nullptr;
+            if (Credit)
+                W->StatusCmb->setCurrentIndex(2);
+            O.Typed = 100;
+            W->SumEdt->SetText(QStringLiteral("100"));
+            W->CommentMem->setPlainText(QLatin1String(Name));
+            return F.WaitEnabled(Out ? W->OutputBtn : W->AddBtn) ? W : nullptr;
+        };
+        R.Button = [Out](QWidget* W) -> QWidget* {
+            return Out ? static_cast<TDepositOperationsForm*>(W)->OutputBtn
+                       : static_cast<TDepositOperationsForm*>(W)->AddBtn;
+        };
+        R.IsOpen = [] { return !DepositOperationsForm.isNull() && DepositOperationsForm->isVisible(); };
+        R.Notice = [=](T& F, const TRowObject& O) -> QStringList {
+            const TDemoAccount A = F.Held();
+            int Made = 0;
+            for (const TDemoDeposit& D : A.Deposits)
+                if (D.Comment == QLatin1String(Name)) {
+                    ++Made;
+                    EXPECT_DOUBLE_EQ(D.Amount, Out ? -O.Typed : O.Typed);
+                    EXPECT_EQ(D.Status, Credit ? 2 : 0);
+                }
+            EXPECT_EQ(Made, 1) << "deposits made at the peer";
+            return {cSMSSuccess};
+        };
+        Rows.push_back(R);
+    };
+    MoneyRow("deposit", false, false);
+    MoneyRow("withdrawal", true, false);
+    MoneyRow("credit", false, true);
+    {
+        TPlayRow R;
+        R.Name = "account-editor";
+        R.Code = 1062;
+        R.HeldOnly = true;
+        R.Open = [](T& F, TRowObject&) -> QWidget* {
+            TNewAccountForm* W = ShowNewAccountForm(F.Main.get(), F.Main->Session(), F.AccountID);
+            if (!W)
+                return nullptr;
+            W->CountryEdit->SetText(QStringLiteral("Gozo held"));
+            return F.WaitEnabled(W->MainBtn) ? W : nullptr;
+        };
+        R.Button = [](QWidget* W) -> QWidget* { return static_cast<TNewAccountForm*>(W)->MainBtn; };
+        R.IsOpen = [] { return !NewAccountForm.isNull() && NewAccountForm->isVisible(); };
+        R.Notice = [](T& F, const TRowObject&) -> QStringList {
+            EXPECT_EQ(F.Held().Country, QStringLiteral("Gozo held"));
+            return {cSMSSuccess};
+        };
+        Rows.push_back(R);
+    }
+    {
+        TPlayRow R;
+        R.Name = "closed-trade-editor";
+        R.Code = 1118;
+        R.HeldOnly = true;
+        R.Open = [](T& F, TRowObject& O) -> QWidget* {
+            TChangeOperationForm* W = ShowChangeOperationForm(
+                F.Main.get(), F.Main->Session(), NewOperationParams(F.AccountID, F.Main->Session().ServerTime));
+            if (!W)
+                return nullptr;
+            W->SymbolCmb->setCurrentIndex(std::max(0, W->SymbolCmb->findText(QStringLiteral("EURUSD"))));
+            O.Typed = 0.3;
+            W->VolumeEdt->setText(QLocale().toString(O.Typed, 'f', 1));
+            W->MarginEdt->SetFloatValue(100);
+            const QDate Today = DateTimeUnit::DateOfDateTime(F.Main->Session().ServerTime);
+            W->OpenDateDtp->setDate(Today.addDays(-2));
+            W->ClosingDateDtp->setDate(Today.addDays(-1));
+            return F.WaitEnabled(W->ChangeBtn) ? W : nullptr;
+        };
+        R.Button = [](QWidget* W) -> QWidget* { return static_cast<TChangeOperationForm*>(W)->ChangeBtn; };
+        R.IsOpen = [] { return !ChangeOperationForm.isNull() && ChangeOperationForm->isVisible(); };
+        R.Notice = [](T& F, const TRowObject& O) -> QStringList {
+            int Made = 0;
+            for (const TDemoDeal& D : F.Held().Deals)
+                if (D.Symbol == QStringLiteral("EURUSD") && std::fabs(D.Volume - O.Typed) < 1e-9)
+                    ++Made;
+            EXPECT_EQ(Made, 1) << "deals made at the peer";
+            return {cSMSSuccess};
+        };
+        Rows.push_back(R);
+    }
+    {
+        // The copy trading: a positions file that wants one buy of the account; the copy trading
+        // opens it once, whatever the server plays, and holds one copy.
+        TPlayRow R;
+        R.Name = "copy-trading";
+        R.Code = 1066;
+        R.HeldOnly = true;
+        R.Run = [](T& F) { F.RunCopyTrading(); };
+        Rows.push_back(R);
+    }
+
     DeleteRow("delete-order", false);
     // Last: its script serves every later deletion of the session.
     DeleteRow("delete-order-filled-meanwhile", true);
@@ -650,9 +826,41 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
             Count += int(S->RequestCodes().count(Row.Code));
         return Count;
     };
+    if (Row.Run) {
+        Row.Run(*this);
+        return;
+    }
+    const int OwnAccount = AccountID;
+    const int SentAtStart = Sent();
+    const qsizetype FromStart = Trace.size();
+    QString OtherBefore;
+    int Other = 0;
+    if (WhileHeld == whOtherAccountFirst && Holds(Row.Code)) {
+        // The same from the window for another account first, held on its 176 and cancelled: the
+        // server still holds it, and tells it last, refused.
+        Other = OtherAccount();
+        ASSERT_GT(Other, 0);
+        Play.DeferredRefusalAccount = Other;
+        Peer->SetPlay(Play);
+        AccountID = Other;
+        ASSERT_TRUE(PickAccount(Other));
+        OtherBefore = Fingerprint();
+        TRowObject First;
+        QPointer<QWidget> W = Row.Open(*this, First);
+        ASSERT_TRUE(W) << "did not open for the other account";
+        QWidget* Button = Row.Button(W);
+        QTest::mouseClick(Button, Qt::LeftButton, {}, Button->rect().center());
+        EXPECT_TRUE(PumpUntil([&] { return Told(FromStart).contains(cSMTQueryProcessing); }))
+            << "the other account's request was not held";
+        W->close();
+        EXPECT_TRUE(PumpUntil([&] { return !Row.IsOpen(); }));
+        AccountID = OwnAccount;
+        ASSERT_TRUE(PickAccount(OwnAccount));
+    }
     TRowObject Object;
     QPointer<QWidget> W = Row.Open(*this, Object);
     ASSERT_TRUE(W) << "did not open ready to send";
+    const QString HeldBefore = Fingerprint();
     if (Play.StaleListing.On) {
         // The twin of the window's own order, opened by another party as the listing is asked for.
         TDemoPlay Twin = Play;
@@ -685,21 +893,50 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
         EXPECT_TRUE(PumpUntil([&] { return Sent() > Before; })) << "nothing sent";
         TRequestExchange::SetQueryReadTimeoutMs(0);
     }
-    // A few seconds past what the peer holds back.
+    // A few seconds past what the peer holds back (two requests' times where they come last first).
     const auto Bound = std::chrono::milliseconds(
         6000 + Play.AnswerLateMs + (Play.Listing == TDemoPlay::lsAtOnce ? 0 : Play.ListingGapMs) +
-        (Play.QueryProcessing ? Play.QueryProcessingMs + Play.DeferredListingGapMs : 0));
+        (Holds(Row.Code) ? (Play.DeferredLastFirst ? 2 : 1) * (HeldMs(Row.Code) + Play.DeferredListingGapMs) : 0));
     auto WentOffline = [&] { return Trace.indexOf(QStringLiteral("Offline"), From) >= 0; };
+    // A row its own script serves is never held.
+    if (Holds(Row.Code) && !Row.Scripted && !Play.DeferredResultFirst) {
+        // In the server's hands: a press on the held window sends nothing, and neither does a
+        // sign-out and the next login.
+        EXPECT_TRUE(PumpUntil([&] { return Told(From).contains(cSMTQueryProcessing); }, Bound))
+            << "no \"" << cSMTQueryProcessing.toStdString() << "\"";
+        if (Row.IsOpen() && W) {
+            TClickSequence Again(Button->mapToGlobal(Button->rect().center()));
+            Again.Click(0, Button);
+            Pump(200);
+        }
+        if (WhileHeld == whSignOut) {
+            EXPECT_TRUE(SignOutAndIn()) << "no new login";
+            if (Row.IsOpen() && W) {
+                EXPECT_FALSE(Button->isEnabled()) << "live again after the next login";
+                TClickSequence Again(Button->mapToGlobal(Button->rect().center()));
+                Again.Click(0, Button);
+                Pump(200);
+            }
+        }
+    }
     if (LinkDrops() && PumpUntil([&] { return !Row.IsOpen() || WentOffline(); }, Bound) && Row.IsOpen()) {
         if (Play.RefuseRelogin)
             ExpectReloginRefused(From);
         // The link went with the window's outcome untold: it is told after the new login's reload.
         EXPECT_TRUE(NewLogin()) << "no new login after " << Clock.elapsed() << " ms";
     }
-    const bool Closed = PumpUntil([&] { return !Row.IsOpen(); }, Bound);
+    // A window refused in its deferred result, or one that stays for the next operation, is given
+    // back live with its notice; any other closes.
+    const bool GivenBack = (RefusedInTheResult() && !Row.Scripted) || Row.StaysOpen;
+    const bool Closed = GivenBack ? PumpUntil([&] { return !Row.IsOpen() || (Button->isEnabled() && !Told(From).isEmpty() && Told(From).last() != cSMTQueryProcessing); }, Bound) && !Row.IsOpen()
+                                  : PumpUntil([&] { return !Row.IsOpen(); }, Bound);
     const QString Dump = Trace.mid(From).join(QLatin1Char('\n'));
-    EXPECT_TRUE(Closed) << "still open after " << Clock.elapsed() << " ms\n" << Dump.toStdString();
-    if (!Closed && W && Button->isEnabled()) {
+    if (GivenBack) {
+        EXPECT_TRUE(Closed || (W && Button->isEnabled())) << "not given back after " << Clock.elapsed() << " ms\n" << Dump.toStdString();
+    } else {
+        EXPECT_TRUE(Closed) << "still open after " << Clock.elapsed() << " ms\n" << Dump.toStdString();
+    }
+    if (!GivenBack && !Closed && W && Button->isEnabled()) {
         // Live again after its notice: a press must not send what may already be carried out.
         TClickSequence Again(Button->mapToGlobal(Button->rect().center()));
         Again.Click(0, Button);
@@ -709,6 +946,27 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
     // row's quotes, asked for before it sends, come after a result the link gave up on.)
     Pump(Play.Listing == TDemoPlay::lsLast ? Play.ListingGapMs + 300 : 300);
     EXPECT_EQ(Sent() - Before, 1) << "requests sent";
+    if (Other > 0) {
+        EXPECT_EQ(Sent() - SentAtStart, 2) << "requests sent for the two accounts";
+        // The other account's request was refused in its result: nothing changed there.
+        AccountID = Other;
+        EXPECT_EQ(Fingerprint(), OtherBefore) << "carried out for the other account";
+        AccountID = OwnAccount;
+    }
+    if (RefusedInTheResult() && !Row.Scripted) {
+        // Refused in its deferred result: nothing carried out, told with the refusal's reason (the
+        // words every sender tells it in), and never as a success.
+        EXPECT_EQ(Fingerprint(), HeldBefore) << "carried out";
+        const QStringList Notices = Told(From);
+        const QString Reason = DeferredRefusalReason(WireToResultCode(Play.DeferredRefusal));
+        EXPECT_TRUE(!Notices.isEmpty() && Notices.last().contains(Reason))
+            << "told \"" << Notices.join(QLatin1Char('|')).toStdString() << "\", not \"" << Reason.toStdString() << "\"";
+        if (W) {
+            W->close();
+            PumpUntil([&] { return !Row.IsOpen(); });
+        }
+        return;
+    }
     if (Play.StaleListing.On) {
         // The other party's positions are not the window's.
         for (const int Twin : Peer->StaleListingTwins())
@@ -716,9 +974,15 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
     }
     const QStringList Expected = Row.Notice(*this, Object);
     QStringList Notices = Told(From);
-    if (Play.QueryProcessing && !Row.Scripted) {
+    if (Holds(Row.Code) && !Row.Scripted) {
         // The server's "in progress" is told once, by the result check; then the window's outcome.
-        EXPECT_EQ(Notices.removeAll(cSMTQueryProcessing), 1) << Notices.join(QLatin1Char('|')).toStdString();
+        // (Its result before it: the 176 may find the request ended already.)
+        const qsizetype InProgress = Notices.removeAll(cSMTQueryProcessing);
+        if (Play.DeferredResultFirst) {
+            EXPECT_LE(InProgress, 1) << Notices.join(QLatin1Char('|')).toStdString();
+        } else {
+            EXPECT_EQ(InProgress, 1) << Notices.join(QLatin1Char('|')).toStdString();
+        }
     }
     const QString Shown = Notices.join(QLatin1Char('|'));
     // Where the link went, the window told that first; its last notice is its outcome.
@@ -745,6 +1009,10 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
     }
     // No refusal of another request (a login's) is told as the window's order's.
     EXPECT_EQ(Noticed(cMOFOrderNotExecuted, From), 0) << Dump.toStdString();
+    if (!Closed && W && GivenBack) {
+        W->close();
+        PumpUntil([&] { return !Row.IsOpen(); });
+    }
     if (!Closed && W) {
         // Left to its own bound: the next row must find no window waiting.
         W->close();
@@ -781,6 +1049,108 @@ void TradingPlaysTest::ExpectReloginRefused(qsizetype From) {
     EXPECT_FALSE(Main->Session().Reconnect);
 }
 
+bool TradingPlaysTest::SignOutAndIn() {
+    // The manager signs in again with the same name and password (the sign-out forgets the
+    // password typed).
+    TConnections* Saved = Main->LinkState->Connections();
+    const TConnectingSettings Login = Saved ? Saved->CurrentConnectingSettings : TConnectingSettings{};
+    Main->ADisconnectExecute();
+    Main->Session().CloseAuthorizationForm();
+    Pump(300);
+    if (Saved)
+        Saved->CurrentConnectingSettings = Login;
+    Main->Session().SetConnectingStatus();
+    if (!ConnectToPeer(Peer->Port()))
+        return false;
+    Main->LinkState->OnConnectToServer();
+    return PumpUntil(
+        [&] {
+            return Main->Session().IsOnlineServerStatus() && Main->Session().IsPaginationLoaded &&
+                   !Main->Session().IsGetAllDataForManager;
+        },
+        std::chrono::seconds(20)) &&
+           PickAccount(AccountID);
+}
+
+int TradingPlaysTest::OtherAccount() {
+    const auto* All = Main->Session().Data->MainFilter();
+    for (int I = 0; I < All->Count(); ++I) {
+        const int ID = All->GetTrader(I)->ID();
+        const bool InLots = Peer->WithData([&](TDemoDataSet& D) {
+            const TDemoAccount* A = D.FindAccount(ID);
+            return A && A->TradePermission && !D.FindGroup(A->GroupID)->TradingInMoney;
+        });
+        if (ID != AccountID && InLots)
+            return ID;
+    }
+    return 0;
+}
+
+void TradingPlaysTest::RunCopyTrading() {
+    SCOPED_TRACE("copy-trading");
+    RowCode = 1066;
+    const TDemoSymbol S = Symbol(QStringLiteral("EURUSD"));
+    const QString File = Dir.filePath(QStringLiteral("copy-%1.txt").arg(FSession));
+    {
+        QFile F(File);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        F.write(QStringLiteral("%1|%2|0|0.1|7001\r\n").arg(AccountID).arg(S.Name).toUtf8());
+    }
+    TRowObject Before;
+    Snapshot(Before);
+    const int Sent = Requests(1066);
+    // Short waits, so that a request sent again would show while the row runs.
+    Main->AutoTradingPart().AdjustAutoTradingOptions = [](AutoTrading::TAutoTradingOptions& O) {
+        O.PassMs = 20;
+        O.ReplyTimeoutMs = 3000;
+        O.ResendMs = 300;
+        O.ErrorPauseMs = 300;
+        O.StableMs = 1000;
+    };
+    Main->FProfileState.AutoTradingAccounts = {{AccountID, File, 1}};
+    Main->Session().StartAutoTrading();
+    EXPECT_TRUE(PumpUntil([&] { return Requests(1066) > Sent; }, std::chrono::seconds(30))) << "nothing sent";
+    // The copy the peer holds for the wanted position.
+    auto Copies = [&] {
+        int N = 0;
+        for (const TDemoPosition& P : Held().Positions)
+            N += !Before.Positions.contains(P.ID) && P.Symbol == S.Name ? 1 : 0;
+        return N;
+    };
+    if (LinkDrops()) {
+        EXPECT_TRUE(PumpUntil([&] { return !Main->Session().IsOnlineServerStatus(); })) << "the link stayed";
+        EXPECT_TRUE(NewLogin()) << "no new login";
+    }
+    const auto Bound = std::chrono::milliseconds(6000 + HeldMs(1066) + Play.DeferredListingGapMs);
+    if (RefusedInTheResult()) {
+        // Refused in its result: sent again only once the refusal came.
+        const QString Log = PeerLogFile;
+        EXPECT_TRUE(PumpUntil([&] { return LoggedDeferredResults(Log, 1066).size() > 0; }, Bound));
+        PumpUntil([&] { return Requests(1066) > Sent + 1; }, std::chrono::seconds(5));
+        const QList<QByteArray> Lines = PeerLog();
+        qsizetype Refused = -1, Second = -1;
+        int Seen = 0;
+        for (qsizetype I = 0; I < Lines.size(); ++I) {
+            if (Refused < 0 && Lines[I].startsWith("deferred 1066 ["))
+                Refused = I;
+            if (Lines[I].startsWith("1066 [") && ++Seen == Sent + 2)
+                Second = I;
+        }
+        if (Second >= 0) {
+            EXPECT_GT(Second, Refused) << "sent again while the server held the first";
+        }
+        EXPECT_EQ(Copies(), 0);
+    } else {
+        EXPECT_TRUE(PumpUntil([&] { return Copies() == 1; }, Bound)) << "no copy";
+        // Past the waits after which a request the server holds would go again.
+        Pump(4000);
+        EXPECT_EQ(Requests(1066) - Sent, 1) << "opens sent";
+        EXPECT_EQ(Copies(), 1) << "copies held";
+    }
+    Main->Session().StopAutoTrading();
+    Main->FProfileState.AutoTradingAccounts.clear();
+}
+
 void TradingPlaysTest::RunPlay() {
     const std::vector<TPlayRow> Rows = PlayRows();
     for (const bool Money : {false, true}) {
@@ -791,7 +1161,8 @@ void TradingPlaysTest::RunPlay() {
         ASSERT_TRUE(Session());
         bool Fresh = true;
         for (const TPlayRow& Row : Rows)
-            if (Row.Money == Money && (!Only || Only(Row))) {
+            if (Row.Money == Money && (!Only || Only(Row)) && (!Row.HeldOnly || HoldsAny()) &&
+                (WhileHeld != whOtherAccountFirst || (!Row.Run && Holds(Row.Code)))) {
                 // A play that ends the link (the console reconnects): each row then starts on a
                 // session of its own.
                 if (LinkDrops() && !std::exchange(Fresh, false)) {
@@ -822,6 +1193,11 @@ INSTANTIATE_TEST_SUITE_P(Paging, TradingPlays, ::testing::Values(true, false),
                              return std::string(Info.param ? "Local" : "Server");
                          });
 
+// Requests held of every window that sends: the money windows and the record editors too.
+std::map<int, int> HeldMoneyAndRecords(int Ms = 1000) {
+    return {{1063, Ms}, {1062, Ms}, {1118, Ms}};
+}
+
 // One test per play: the play set before the sessions start.
 #define KELM_PLAY(Test, ...)                                                                                 \
     TEST_P(TradingPlays, Test) {                                                                             \
@@ -848,7 +1224,8 @@ KELM_PLAY(LinkDropsAfterTheResultBeforeTheListing, P.DropBeforeListing = true)
 // The symbol, side and volume of the other party's position are set per row.
 KELM_PLAY(ListingOlderThanAPushedPosition, P.StaleListing.On = true)
 // "Query processing" (176), the deferred result (43) a second later and the listing after it.
-KELM_PLAY(QueryProcessingThenTheDeferredResult, P.QueryProcessing = true)
+KELM_PLAY(QueryProcessingThenTheDeferredResult, P.QueryProcessing = true;
+          P.QueryProcessingCodes = HeldMoneyAndRecords())
 KELM_PLAY(MarketOrdersFilledInHalf, P.FillVolume = 0.5)
 KELM_PLAY(PendingOrdersHalfFilledAtOnce, P.HalfFillPending = true)
 // A market order never carried out, its link dropped, and another party's twin opened meanwhile:
@@ -871,6 +1248,33 @@ TEST_P(TradingPlays, TheLoginAfterTheReconnectRefused) {
     Only = [](const TPlayRow& R) { return std::strcmp(R.Name, "new-order-market-buy") == 0; };
     RunPlay();
 }
+// One test per play that holds requests, with what the test does while a window is held.
+#define KELM_HELD_PLAY(Test, While, ...)                                                                     \
+    TEST_P(TradingPlays, Test) {                                                                             \
+        auto Set = [](TDemoPlay& P) {                                                                        \
+            P.QueryProcessing = true;                                                                        \
+            P.QueryProcessingCodes = HeldMoneyAndRecords();                                                  \
+            __VA_ARGS__;                                                                                     \
+        };                                                                                                   \
+        Set(Play);                                                                                           \
+        WhileHeld = While;                                                                                   \
+        RunPlay();                                                                                           \
+    }
+
+// Every request in the server's hands refused in its deferred result ("Not enough money").
+KELM_HELD_PLAY(QueryProcessingRefusedInTheDeferredResult, whPressAgain, P.DeferredRefusal = 166)
+// The deferred result on the receive socket before the 176 on the query socket.
+KELM_HELD_PLAY(DeferredResultBeforeItsQueryProcessing, whPressAgain, P.DeferredResultFirst = true)
+// The link lost a second after the 176; the request carried out after the reconnect's reload.
+KELM_HELD_PLAY(QueryProcessingThenTheLinkLost, whPressAgain, P.QueryProcessingMs = 12000;
+               P.QueryProcessingCodes = HeldMoneyAndRecords(12000); P.DropAfterQueryProcessingMs = 1000)
+// Signed out and in again while the server holds the request, carried out meanwhile.
+KELM_HELD_PLAY(QueryProcessingThenASignOut, whSignOut, P.QueryProcessingMs = 3000;
+               P.QueryProcessingCodes = HeldMoneyAndRecords(3000))
+// The same first for another account, cancelled while held; the results come last first, the other
+// account's refused: the window's own is told by its listing, never by the other's refusal.
+KELM_HELD_PLAY(DeferredResultsOfTwoAccountsLastFirst, whOtherAccountFirst, P.DeferredLastFirst = true;
+               P.DeferredRefusal = 166; P.DeferredRefusalAccount = -1)
 
 // The listing at once, the result after the link stopped reading: shorter than the link's own 20 s,
 // so that the play runs in the time of the others.

@@ -74,6 +74,8 @@
 #include "trading/windows/NewPendingOrder.h"
 #include "trading/windows/RecoverPositions.h"
 #include "trading/windows/clBuyOption.h"
+#include "NetworkLayer/Unit_ServerRequests_Values.h"
+#include "windows/HeldRequests.h"
 #include "windows/RequestWait.h"
 #include "windows/WindowFrame.h"
 
@@ -1655,6 +1657,141 @@ TEST_P(WindowWaits, EveryRowHasItsTest) {
     for (const TWaitRow& Row : WindowRows())
         Names.insert(Row.Name);
     EXPECT_EQ(Names, RowsWithTests());
+}
+
+// The money and record windows answered "Query processing" (176): held ("In progress", Cancel live,
+// a second press sends nothing, however long it waits) until the deferred result (43) the test
+// pushes; a success is told with the window's own success notice, a refusal with its reason and the
+// window back to editing. Where the manager cancels the held window, a new one for the account sends
+// nothing while the server holds the request. The peer's log holds one request per intended deposit
+// or change.
+TEST_P(WindowWaits, AMoneyOrRecordRequestTheServerHoldsIsHeldUntilItsOutcome) {
+    struct THeldCase {
+        const char* Row;
+        TRequestResult Deferred;
+        QString Last; // the last notice
+        bool StaysOpen = false; // the window stays open after its success
+        bool CancelAndSendAgain = false;
+        // The link drops while it is held; the 43 comes after the new login.
+        bool DropLink = false;
+        // No 43: the server carried it out while the link was down, and the reload lists it.
+        bool ListedAfterReload = false;
+    };
+    const THeldCase Cases[] = {
+        {"deposit", rrSuccess, cSMSSuccess, true},
+        {"deposit", rrErrorDeposit, DeferredRefusalReason(rrErrorDeposit), true},
+        {"deposit", rrSuccess, cRWServerHoldsSame, false, true},
+        {"deposit", rrSuccess, cSMSSuccess, true, false, true},
+        {"deposit", rrSuccess, cSMSSuccess, true, false, true, true},
+        {"deposit-editor", rrSuccess, cSMSSuccess},
+        {"withdrawal", rrSuccess, cSMSSuccess, true},
+        {"edit-account", rrSuccess, cSMSSuccess},
+        {"new-account", rrOperationForbidden, DeferredRefusalReason(rrOperationForbidden), true},
+        {"closed-trade-editor", rrSuccess, cSMSSuccess},
+    };
+    const std::vector<TWaitRow> Rows = WindowRows();
+    for (const THeldCase& C : Cases) {
+        const TWaitRow& Row =
+            *std::find_if(Rows.begin(), Rows.end(), [&](const TWaitRow& R) { return std::string(R.Name) == C.Row; });
+        SCOPED_TRACE(std::string(C.Row) + " " + std::to_string(int(C.Deferred)) +
+                     (C.CancelAndSendAgain ? " cancelled" : "") + (C.DropLink ? " link dropped" : "") + (C.ListedAfterReload ? ", listed" : ""));
+        ASSERT_TRUE(Session());
+        THeldRequests::Instance().Clear();
+        qsizetype From = 0;
+        int Before = 0;
+        auto Cancel = [](QWidget* W) {
+            auto* B = W->findChild<QPushButton*>(QStringLiteral("CancelBtn"));
+            return B ? B : W->findChild<QPushButton*>(QStringLiteral("CloseBtn"));
+        };
+        auto Held = [&](QWidget* Shown) {
+            SCOPED_TRACE("held");
+            // Some of these windows are deleted on close.
+            QPointer<QWidget> W = Shown;
+            if (Row.Fill)
+                Row.Fill(*this, W);
+            if (Row.BeforeCase)
+                Row.BeforeCase(*this, W, csRefusedWithText);
+            QWidget* Button = Row.Button(W);
+            ASSERT_TRUE(WaitEnabled(Button));
+            Peer->RefuseRequests(Row.Code, ResultCodeToWire(rrQueryProcessing), 1);
+            From = Trace.size();
+            Before = Requests(Row.Code);
+            Send(Row, W, Button);
+            auto* Push = qobject_cast<QPushButton*>(Button);
+            ASSERT_TRUE(PumpUntil([&] { return Push->text() == cRWInProgress; })) << Told(From).join('\n').toStdString();
+            // Long past its bound: nothing in it is live but Cancel, and a second press sends nothing.
+            Pump(cBoundMs + 500);
+            EXPECT_FALSE(Button->isEnabled());
+            EXPECT_FALSE(Row.Input(W)->isEnabled());
+            EXPECT_TRUE(Cancel(W)->isEnabled());
+            EXPECT_EQ(Push->text(), cRWInProgress);
+            EXPECT_TRUE(IsWindowHeld(W));
+            QTest::mouseClick(Button, Qt::LeftButton, {}, Button->rect().center());
+            Pump(300);
+            EXPECT_EQ(Requests(Row.Code), Before + 1);
+            SavePicture(W, QStringLiteral("waits-held-%1").arg(QLatin1String(C.Row)));
+            if (C.CancelAndSendAgain) {
+                QTest::mouseClick(Cancel(W), Qt::LeftButton);
+                return;
+            }
+            if (C.DropLink) {
+                // Going offline and the reload after the new login leave it held.
+                Peer->DropLinks();
+                if (C.ListedAfterReload) {
+                    Peer->WithData([&](TDemoDataSet& Set) {
+                        for (TDemoAccount& A : Set.Accounts)
+                            if (A.ID == AccountID)
+                                A.Deposits.push_back({99001, AccountID, Main->Session().ServerTime, 50,
+                                                      QStringLiteral("wire in"), QStringLiteral("Super Manager"), 0});
+                    });
+                    ASSERT_TRUE(NewLogin());
+                    ASSERT_TRUE(PumpUntil([&] { return Noticed(C.Last, From) > 0; })) << Told(From).join('\n').toStdString();
+                    ASSERT_TRUE(W && W->isVisible());
+                    EXPECT_NE(Push->text(), cRWInProgress);
+                    EXPECT_FALSE(IsWindowHeld(W));
+                    return;
+                }
+                ASSERT_TRUE(NewLogin());
+                Pump(1000);
+                ASSERT_TRUE(W && W->isVisible());
+                EXPECT_EQ(Push->text(), cRWInProgress);
+                EXPECT_FALSE(Button->isEnabled());
+                EXPECT_TRUE(IsWindowHeld(W));
+            }
+            for (const TPeerSessionPtr& Session : Peer->Server().Sessions())
+                Session->PushMessage(43, {ServerRequestValues::Byte(ResultCodeToWire(C.Deferred)),
+                                          ServerRequestValues::Int32(Row.Code)});
+            ASSERT_TRUE(PumpUntil([&] { return Noticed(C.Last, From) > 0; })) << Told(From).join('\n').toStdString();
+            if (C.StaysOpen) {
+                ASSERT_TRUE(W && W->isVisible());
+                EXPECT_NE(Push->text(), cRWInProgress);
+                EXPECT_FALSE(IsWindowHeld(W));
+                EXPECT_TRUE(Cancel(W)->isEnabled());
+            } else {
+                EXPECT_TRUE(PumpUntil([&] { return !W || !W->isVisible(); }));
+            }
+        };
+        ASSERT_TRUE(OnModal(Row.Class, [&] { Row.Open(*this); }, Held));
+        if (C.CancelAndSendAgain) {
+            // The record still holds it: the new window for the account sends nothing.
+            EXPECT_TRUE(THeldRequests::Instance().IsHeld(Row.Code, AccountID));
+            ASSERT_TRUE(OnModal(Row.Class, [&] { Row.Open(*this); }, [&](QWidget* W) {
+                Row.Fill(*this, W);
+                QWidget* Button = Row.Button(W);
+                ASSERT_TRUE(WaitEnabled(Button));
+                Send(Row, W, Button);
+                EXPECT_TRUE(PumpUntil([&] { return Noticed(C.Last, From) > 0; }));
+                Pump(300);
+            }));
+        } else {
+            EXPECT_EQ(THeldRequests::Instance().HeldEntries().size(), 0);
+        }
+        EXPECT_EQ(Requests(Row.Code), Before + 1) << PeerLog().join('\n').toStdString();
+        const QStringList Notices = Told(From);
+        ASSERT_FALSE(Notices.isEmpty());
+        EXPECT_EQ(Notices.last(), C.Last) << Notices.join('\n').toStdString();
+    }
+    THeldRequests::Instance().Clear();
 }
 
 // A copy-trading open of another account while the new order window is open and idle: the window

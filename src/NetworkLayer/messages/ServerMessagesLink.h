@@ -172,7 +172,7 @@ public:
     // The load after a login is whole: the lists after a reconnect are in.
     virtual void TradeListsReloaded() {}
     // A deferred result (43): the result of a request of RequestCode the server had said was in
-    // progress.
+    // progress; the record of held requests attributes it.
     virtual void TradeDeferredResult(int RequestCode, TRequestResult Result) {
         (void)RequestCode;
         (void)Result;
@@ -180,6 +180,9 @@ public:
 
     // --- Administration dialogs ---
     virtual void NewAccountUpdateTrader() = 0;
+    // The account editor, held while the server holds its save, looks at the account as just
+    // listed: true when it shows that save (the editor concluded on it as its own).
+    virtual bool NewAccountTakeListed() { return false; }
     // The group the account window chose when it sent the request that opens an account.
     virtual int NewAccountGroupID() = 0;
     virtual bool IsNewGroupFormShowing(int GroupID) = 0; // -1: any

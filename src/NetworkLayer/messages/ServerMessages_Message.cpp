@@ -114,7 +114,8 @@ void TServerMessages::HandleMessage(TBaseMessage& Mess) {
     case 19: {
         const bool Changed = IsCheckChangeParameters(Mess);
         Decode(Code, Mess);
-        if (Changed) {
+        // A change the account editor's held save made is its own, not another user's.
+        if (Changed && !Dialogs.NewAccountTakeListed()) {
             CloseAccountWindowWithMessage(AsText(Mess, 1), cSMAccountChangedAnother);
         }
         CheckDepositTrader();
@@ -313,19 +314,21 @@ void TServerMessages::ProcessDeferredResult(TBaseMessage& Mess) {
     std::optional<TRequestResult> Result;
     if (DecodeGuard::Run(QStringLiteral("Error in deferred result: "),
                          [&] { WireByte = AsInteger(Mess, 0); })) {
-        // A byte without a value arrives as a failure, so the windows waiting for it are unlocked.
+        // A byte without a value arrives as a failure.
         const TDeliveredResult Delivered = DeliveredResult(WireByte);
         if (!Delivered.HasValue) {
             LogMessage(QStringLiteral("Error in deferred result: ") + Delivered.Text, QStringLiteral("Info"),
                        0);
         }
-        OnServerAnswer(nullptr, nullptr, Delivered.Result);
         Result = Delivered.Result;
     }
     if (CanRead(Mess, 1, vkInteger)) {
         const int RequestCode = AsInteger(Mess, 1);
-        // The window whose request the server held ("in progress") learns its outcome.
+        // The result names only its request's code, not whose request it was: it goes to the record
+        // of held requests, whose senders tell it. It never passes the result check, whose unlocks
+        // would give back windows waiting on requests of other codes.
         if (Result) {
+            TraceAnswer(RequestCode, *Result);
             FMain.Dialogs().TradeDeferredResult(RequestCode, *Result);
         }
         // The data-feed grid was disabled while its change was outstanding.

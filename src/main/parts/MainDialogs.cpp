@@ -310,6 +310,10 @@ void TMainDialogs::UpdateArchiveCountAnswer() {
 
 // --- The account editor, the deposit operations window (admin/) ---
 
+bool TMainDialogs::NewAccountTakeListed() {
+    return NewAccountForm && NewAccountForm->isVisible() && NewAccountForm->TakeListed();
+}
+
 void TMainDialogs::NewAccountUpdateTrader() {
     if (NewAccountForm)
         NewAccountForm->UpdateTrader();

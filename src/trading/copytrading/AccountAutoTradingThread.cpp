@@ -4,6 +4,7 @@
 #include "model/Structure.h"
 #include "trading/copytrading/AutoTradingAnswerSlot.h"
 #include "trading/copytrading/AutoTradingHost.h"
+#include "windows/HeldRequests.h"
 
 #include <QThread>
 
@@ -88,6 +89,20 @@ bool IsPositionOfCommand(const TAccountPosition& Position, std::int64_t MTID, co
            Position.OperationType == Command.OperationType && Position.VolumeUnits == Command.VolumeUnits;
 }
 
+constexpr int cOpenRequest = 1066;
+constexpr int cCloseRequest = 1039;
+
+// What an open or a close fixed, as the record of held requests compares it.
+QString OpenFixed(const TTradeCommandData& Command) {
+    return HeldFixedText({{QStringLiteral("symbol"), Command.Symbol},
+                          {QStringLiteral("side"), Command.OperationType},
+                          {QStringLiteral("units"), QString::number(Command.VolumeUnits)}});
+}
+
+QString CloseFixed(int PositionID) {
+    return HeldFixedText({{QStringLiteral("position"), QString::number(PositionID)}});
+}
+
 } // namespace
 
 TAccountAutoTradingThread::TAccountAutoTradingThread(IAutoTradingHost& Host, int IDOfAccount, int VolumeCoefficient,
@@ -114,6 +129,17 @@ TAccountAutoTradingThread::TAccountAutoTradingThread(IAutoTradingHost& Host, int
             FCommands.push_back(Command);
         }
     }
+    // The record's verdicts on the entries this thread follows, kept for the thread to take.
+    FRecordWatch = std::make_unique<QObject>();
+    const auto Keep = [this](quint64 ID, std::optional<TRequestResult> Result) {
+        std::scoped_lock Guard(FCommandsLock, FResolvedLock);
+        if (std::any_of(FCommands.begin(), FCommands.end(), [ID](const TTradeCommandData& C) { return C.HeldID == ID; }))
+            FResolved[ID] = Result;
+    };
+    QObject::connect(&THeldRequests::Instance(), &THeldRequests::Resolved, FRecordWatch.get(),
+                     [Keep](quint64 ID, TRequestResult Result) { Keep(ID, Result); });
+    QObject::connect(&THeldRequests::Instance(), &THeldRequests::Abandoned, FRecordWatch.get(),
+                     [Keep](quint64 ID) { Keep(ID, std::nullopt); });
 }
 
 TAccountAutoTradingThread::~TAccountAutoTradingThread() {
@@ -253,9 +279,16 @@ void TAccountAutoTradingThread::ExecuteCommands() {
         }
         try {
             bool CheckClose = false;
+            bool Held = false;
             {
                 std::lock_guard<std::mutex> Guard(FCommandsLock);
                 CheckClose = FCommands[size_t(Index)].CloseUnconfirmed;
+                Held = FCommands[size_t(Index)].HeldID != 0;
+            }
+            if (Held) {
+                // Nothing is sent for it while the server holds its request.
+                FollowHeld(Index);
+                continue;
             }
             if (Action == tpClose) {
                 ClosePositionCommand(Index);
@@ -318,8 +351,9 @@ void TAccountAutoTradingThread::ClosePositionCommand(int& Index) {
     if (Command.LastSendedTime != 0 && !IsRetryDue(Command.Status, NowMs() - Command.LastSendedTime)) {
         return;
     }
-    enum { csGone, csLocked, csReady, csNotLoaded } State = csNotLoaded;
+    enum { csGone, csLocked, csReady, csNotLoaded, csHeld } State = csNotLoaded;
     int PositionID = 0;
+    quint64 Adopted = 0;
     bool BoundStillOpen = false;
     bool Sent = false, Immediate = false;
     // Finding the position, testing its lock and sending the close are one main-thread step: the
@@ -351,6 +385,11 @@ void TAccountAutoTradingThread::ClosePositionCommand(int& Index) {
                 return;
             }
             PositionID = Found->ID;
+            // The server holds a close of it already (sent before this thread): followed, not sent.
+            if ((Adopted = UnfollowedHeld(cCloseRequest, CloseFixed(PositionID))) != 0) {
+                State = csHeld;
+                return;
+            }
             // The manager is told once that the position waits for the market to move away.
             const bool Tell = !FLockNoticeShown.contains(Found->ID);
             if (FHost.IsPositionLocked(AccountID, Found->Index, Tell)) {
@@ -359,6 +398,7 @@ void TAccountAutoTradingThread::ClosePositionCommand(int& Index) {
                 return;
             }
             State = csReady;
+            FSlot->Expect(cCloseRequest, AccountID, CloseFixed(PositionID));
             FHost.SendClosePosition(AccountID, Found->ID);
         },
         Sent, Immediate);
@@ -375,6 +415,10 @@ void TAccountAutoTradingThread::ClosePositionCommand(int& Index) {
         --Index;
         return;
     }
+    if (State == csHeld) {
+        FollowEntry(Index, Adopted, PositionID, {});
+        return;
+    }
     if (State != csReady) {
         return; // not loaded, or locked: tried again on a later pass
     }
@@ -385,7 +429,7 @@ void TAccountAutoTradingThread::ClosePositionCommand(int& Index) {
         });
         return;
     }
-    if (!Result || (!Immediate && *Result == rrNoConnection)) {
+    if (!Result || (!Immediate && (*Result == rrNoConnection || (*Result == rrQueryProcessing && FSlot->HeldID() == 0)))) {
         // No answer: the next try first looks whether the position is still there.
         SetCommand(Index, [&](TTradeCommandData& C) {
             C.Status = rrNoConnection;
@@ -394,22 +438,173 @@ void TAccountAutoTradingThread::ClosePositionCommand(int& Index) {
         });
         return;
     }
+    if (*Result == rrQueryProcessing && FSlot->HeldID() != 0) {
+        // The server holds the close: nothing is sent again until its outcome is known.
+        SetCommand(Index, [&](TTradeCommandData& C) {
+            C.HeldID = FSlot->HeldID();
+            C.HeldPositionID = PositionID;
+            C.Status = rrQueryProcessing;
+            C.LastSendedTime = NowMs();
+        });
+        return;
+    }
     if (*Result == rrSuccess) {
-        FLockNoticeShown.remove(PositionID);
-        {
-            std::lock_guard<std::mutex> Guard(FBindingsLock);
-            const TKelmPositionData* B = FMTPositionsBindingArray.Find(Command.MTPositionID);
-            if (B && (B->PositionID == PositionID || Command.MTPositionID <= 0)) {
-                FMTPositionsBindingArray.Remove(Command.MTPositionID);
-                SaveBindings();
-            }
-        }
+        Closed(Command, PositionID);
         RemoveCommand(Index);
         --Index;
         return;
     }
     SetCommand(Index, [&](TTradeCommandData& C) {
         C.Status = *Result;
+        C.LastSendedTime = NowMs();
+    });
+}
+
+void TAccountAutoTradingThread::Closed(const TTradeCommandData& Command, int PositionID) {
+    FLockNoticeShown.remove(PositionID);
+    std::lock_guard<std::mutex> Guard(FBindingsLock);
+    const TKelmPositionData* B = FMTPositionsBindingArray.Find(Command.MTPositionID);
+    if (B && (B->PositionID == PositionID || Command.MTPositionID <= 0)) {
+        FMTPositionsBindingArray.Remove(Command.MTPositionID);
+        SaveBindings();
+    }
+}
+
+quint64 TAccountAutoTradingThread::UnfollowedHeld(int Code, const QString& Fixed) const {
+    std::lock_guard<std::mutex> Guard(FCommandsLock);
+    for (const THeldRequest& Entry : THeldRequests::Instance().HeldEntries()) {
+        if (Entry.RequestCode == Code && Entry.TraderID == AccountID && Entry.Fixed == Fixed &&
+            std::none_of(FCommands.begin(), FCommands.end(),
+                         [&](const TTradeCommandData& C) { return C.HeldID == Entry.ID; })) {
+            return Entry.ID;
+        }
+    }
+    return 0;
+}
+
+bool TAccountAutoTradingThread::FollowHeld(int& Index) {
+    TTradeCommandData Command;
+    {
+        std::lock_guard<std::mutex> Guard(FCommandsLock);
+        Command = FCommands[size_t(Index)];
+    }
+    // Known: the entry ended; Result none: it was abandoned (a login of another manager or server).
+    bool Known = false;
+    std::optional<TRequestResult> Result;
+    {
+        std::lock_guard<std::mutex> Guard(FResolvedLock);
+        if (auto It = FResolved.find(Command.HeldID); It != FResolved.end()) {
+            Known = true;
+            Result = It->second;
+            FResolved.erase(It);
+        }
+    }
+    const bool Open = Command.HeldPositionID == 0;
+    bool Listed = false;
+    Synchronize([&] {
+        THeldRequests& Record = THeldRequests::Instance();
+        const THeldRequest* Entry = Record.Find(Command.HeldID);
+        if (!Known && (!Entry || !Entry->IsHeld())) {
+            // Ended before the thread followed it (its result had come before its 176).
+            Known = true;
+            if (Entry && Entry->State == THeldRequest::hsRefused) {
+                Result = Entry->Result;
+            } else if (Entry && Entry->State != THeldRequest::hsAbandoned) {
+                Result = rrSuccess;
+            }
+        }
+        if (Known) {
+            return;
+        }
+        const std::optional<std::vector<TAccountPosition>> Positions = FHost.AccountPositions(AccountID);
+        if (!Positions) {
+            return;
+        }
+        if (Open) {
+            bool Failed = false;
+            Listed = TakeNewPosition(Command, Command.OpenedBefore, Failed);
+        } else {
+            Listed = std::none_of(Positions->begin(), Positions->end(),
+                                  [&](const TAccountPosition& P) { return P.ID == Command.HeldPositionID; });
+        }
+        if (Listed) {
+            Record.Listed(Command.HeldID);
+        }
+    });
+    if (!Known && !Listed) {
+        return false;
+    }
+    if (Known && !Result) {
+        // Its outcome will not be told: looked for as after an unanswered request.
+        SetCommand(Index, [&](TTradeCommandData& C) {
+            C.HeldID = 0;
+            C.Status = rrNoConnection;
+            C.LastSendedTime = NowMs();
+            (Open ? C.OpenUnconfirmed : C.CloseUnconfirmed) = true;
+        });
+        return true;
+    }
+    if (!Listed && *Result != rrSuccess) {
+        LogInfo(QStringLiteral("TAccountAutoTradingThread.FollowHeld: %1 %2 the held %3 of %4 %5 %6 was refused: %7")
+                    .arg(FSystemID.load())
+                    .arg(AccountID)
+                    .arg(Open ? QStringLiteral("open") : QStringLiteral("close"), Command.Symbol, Command.OperationType)
+                    .arg(UnitsToLots(Command.VolumeUnits))
+                    .arg(int(*Result)));
+        // Nothing was done; tried again after the pause of a refusal.
+        SetCommand(Index, [&](TTradeCommandData& C) {
+            C.HeldID = 0;
+            C.Status = *Result;
+            C.LastSendedTime = NowMs();
+        });
+        return true;
+    }
+    if (Open) {
+        SetCommand(Index, [](TTradeCommandData& C) {
+            C.HeldID = 0;
+            C.Action = tpNoAction;
+            C.Status = rrSuccess;
+            C.LastSendedTime = 0;
+            C.OpenUnconfirmed = false;
+            C.OpenedBefore.clear();
+        });
+        if (!Listed) {
+            // Bound now when the position is already known; else when its message comes.
+            bool Failed = false;
+            Synchronize([&] { TakeNewPosition(Command, Command.OpenedBefore, Failed); });
+        }
+        return true;
+    }
+    Closed(Command, Command.HeldPositionID);
+    if (Command.Action == tpClose) {
+        RemoveCommand(Index);
+        --Index;
+        return true;
+    }
+    // Wanted again while its close was held: opened anew in this same walk.
+    SetCommand(Index, [](TTradeCommandData& C) {
+        C.HeldID = 0;
+        C.HeldPositionID = 0;
+        C.Action = tpOpen;
+        C.Status = rrSuccess;
+        C.LastSendedTime = 0;
+    });
+    --Index;
+    return true;
+}
+
+void TAccountAutoTradingThread::FollowEntry(int Index, quint64 Entry, int PositionID, const QSet<int>& OpenedBefore) {
+    LogInfo(QStringLiteral("TAccountAutoTradingThread.FollowEntry: %1 %2 the server holds this %3 already")
+                .arg(FSystemID.load())
+                .arg(AccountID)
+                .arg(PositionID == 0 ? QStringLiteral("open") : QStringLiteral("close")));
+    SetCommand(Index, [&](TTradeCommandData& C) {
+        C.HeldID = Entry;
+        C.HeldPositionID = PositionID;
+        C.OpenedBefore = OpenedBefore;
+        C.OpenUnconfirmed = false;
+        C.CloseUnconfirmed = false;
+        C.Status = rrQueryProcessing;
         C.LastSendedTime = NowMs();
     });
 }
@@ -548,6 +743,25 @@ void TAccountAutoTradingThread::OpenNeededPosition(int& Index) {
     if (Command.LastSendedTime != 0 && !IsRetryDue(Command.Status, NowMs() - Command.LastSendedTime)) {
         return;
     }
+    {
+        // The server holds such an open already (sent before this thread): followed, not sent.
+        quint64 Adopted = 0;
+        QSet<int> Now;
+        bool Loaded = false;
+        Synchronize([&] {
+            Adopted = UnfollowedHeld(cOpenRequest, OpenFixed(Command));
+            if (const std::optional<std::vector<TAccountPosition>> Positions = FHost.AccountPositions(AccountID)) {
+                Loaded = true;
+                for (const TAccountPosition& P : *Positions) {
+                    Now.insert(P.ID);
+                }
+            }
+        });
+        if (Adopted != 0 && Loaded) {
+            FollowEntry(Index, Adopted, 0, Command.OpenUnconfirmed ? Command.OpenedBefore : Now);
+            return;
+        }
+    }
     if (Command.OpenUnconfirmed) {
         bool Failed = false;
         const bool Taken = FindUnconfirmedOpen(Command, Failed);
@@ -601,6 +815,7 @@ void TAccountAutoTradingThread::OpenNeededPosition(int& Index) {
             for (const TAccountPosition& P : *Positions) {
                 Before.insert(P.ID);
             }
+            FSlot->Expect(cOpenRequest, AccountID, OpenFixed(Command));
             FHost.OpenMarketPosition(AccountID, Command.Symbol, Command.OperationType == QLatin1String("Buy"),
                                      UnitsToLots(Command.VolumeUnits));
         },
@@ -621,13 +836,27 @@ void TAccountAutoTradingThread::OpenNeededPosition(int& Index) {
         });
         return;
     }
-    if (!Result || (!Immediate && *Result == rrNoConnection)) {
-        // Queued but unanswered: it may have opened the position. Before it is sent again the
+    if (!Result || (!Immediate && (*Result == rrNoConnection || (*Result == rrQueryProcessing && FSlot->HeldID() == 0)))) {
+        // Queued but unanswered (or held where the record could not follow it): it may have
+        // opened the position. Before it is sent again the
         // account's positions are asked and looked through.
         SetCommand(Index, [&](TTradeCommandData& C) {
             C.OpenUnconfirmed = true;
             C.OpenedBefore = Before;
             C.Status = rrNoConnection;
+            C.LastSendedTime = NowMs();
+        });
+        return;
+    }
+    if (*Result == rrQueryProcessing && FSlot->HeldID() != 0) {
+        // The server holds the open: it waits for its deferred result or its position, never
+        // sent again meanwhile.
+        SetCommand(Index, [&](TTradeCommandData& C) {
+            C.HeldID = FSlot->HeldID();
+            C.HeldPositionID = 0;
+            C.OpenedBefore = Before;
+            C.OpenUnconfirmed = false;
+            C.Status = rrQueryProcessing;
             C.LastSendedTime = NowMs();
         });
         return;

@@ -7,7 +7,10 @@
 // Money moves here, so: only the answer of the request the thread sent fills its slot; an open that
 // got no answer is looked for among the account's positions (asked afresh) before it is sent again;
 // a binding is removed only once its close succeeded; refusals are retried after a pause, never in
-// a loop; the model is read only on the main thread, and no model pointer is kept.
+// a loop; the model is read only on the main thread, and no model pointer is kept. An open or close
+// the server holds ("Query processing") goes into the console's record of held requests and is never
+// sent again while it is held: its deferred result (the record's Resolved) or its outcome in the
+// account's positions ends it, and a thread started anew takes up what the record holds for it.
 
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "platform/BoundedQueue.h"
@@ -20,6 +23,7 @@
 #include <QString>
 
 #include <atomic>
+#include <map>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -123,6 +127,18 @@ private:
     // A held command whose close went unanswered: kept when its position is still there, else
     // opened again.
     void CheckUnconfirmedClose(int& Index);
+    // A command the server holds: false when it is still held (nothing is done for it); true when
+    // its outcome ended the hold (the command changed accordingly, Index as above).
+    bool FollowHeld(int& Index);
+    // Main thread: the command a request answered "Query processing" is entered in the record.
+    void EnterHeld(int Index, int RequestCode, const QString& Fixed, int PositionID);
+    // Main thread: an entry of the record held for this account with Code and Fixed that no command
+    // follows yet (one the server still holds from before this thread); 0 for none.
+    quint64 UnfollowedHeld(int Code, const QString& Fixed) const;
+    // Takes up Entry for the command instead of sending (OpenedBefore: the positions now).
+    void FollowEntry(int Index, quint64 Entry, int PositionID, const QSet<int>& OpenedBefore);
+    // The close of the command's position PositionID was carried out: its binding goes.
+    void Closed(const TTradeCommandData& Command, int PositionID);
     void SaveBindings();
     std::int64_t NowMs() const;
     void SetCommand(int Index, const std::function<void(TTradeCommandData&)>& Change);
@@ -140,6 +156,12 @@ private:
     TTradeCommands FCommands;
     QSet<int> FLockNoticeShown; // positions whose lock was told once
     std::atomic<quint64> FSystemID{0};
+    // The deferred results (and abandoned entries: none) of the record's entries, as its signals
+    // told them on the main thread; the thread takes each once.
+    mutable std::mutex FResolvedLock;
+    std::map<quint64, std::optional<TRequestResult>> FResolved;
+    // Receives the record's signals on the main thread; goes before the rest (declared last).
+    std::unique_ptr<QObject> FRecordWatch;
 };
 
 } // namespace AutoTrading

@@ -7,9 +7,14 @@
 //
 // Writers run on the main thread; the command thread polls WasReceived and then reads the result.
 // The result is always stored before the flag.
+//
+// "Query processing" (176) to a request the thread named with Expect enters that request in the
+// console's record of held requests, even when the thread no longer waits for it (the server holds
+// it all the same); HeldID then tells the entry.
 
 #include "NetworkLayer/Unit_CallbackedMessage.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <atomic>
@@ -25,6 +30,11 @@ public:
     bool Deliver(quint64 Ticket, TRequestResult Result);
     // Forgets the awaited request and clears the flag.
     void Clear();
+    // Main thread: what the next request (the one Await is called for next) fixes: its code, its
+    // account and its HeldFixedText.
+    void Expect(int RequestCode, int TraderID, const QString& Fixed);
+    // The record's entry of the last request answered "Query processing"; 0 for none.
+    quint64 HeldID() const { return FHeldID.load(std::memory_order_acquire); }
 
     bool TradeOperationResultWasReceived() const { return FReceived.load(std::memory_order_acquire); }
     TRequestResult TradeOperationResult() const { return FResult.load(std::memory_order_acquire); }
@@ -37,4 +47,14 @@ private:
     std::atomic<quint64> FAwaited{0};
     std::atomic<TRequestResult> FResult{rrSuccess};
     std::atomic<bool> FReceived{false};
+    std::atomic<quint64> FHeldID{0};
+    // Main thread only: what the next and the awaited request fix.
+    struct TExpected {
+        int RequestCode = 0;
+        int TraderID = 0;
+        QString Fixed;
+    };
+    TExpected FNext;
+    TExpected FExpected;
+    quint64 FExpectedTicket = 0;
 };

@@ -64,7 +64,9 @@ void ReconcileCommands(TTradeCommands& Commands, TTradeCommands New, const QSet<
     }
     Commands.erase(std::remove_if(Commands.begin(), Commands.end(),
                                   [](const TTradeCommandData& C) {
-                                      return C.Action == tpOpen && !C.Found;
+                                      // One the server holds may still open its position: it stays
+                                      // until its outcome is known (and is closed then when unwanted).
+                                      return C.Action == tpOpen && !C.Found && C.HeldID == 0;
                                   }),
                    Commands.end());
     for (TTradeCommandData& Command : Commands) {

@@ -39,6 +39,12 @@ struct TTradeCommandData {
     // command is kept only once the account's positions (asked afresh) still hold its position;
     // otherwise it is opened again.
     bool CloseUnconfirmed = false;
+    // An open or close the server holds ("Query processing"): its entry in the console's record of
+    // held requests. Nothing is sent for the command while the entry is held; its deferred result,
+    // or its outcome in the account's positions, ends it. HeldPositionID: the position a held close
+    // closes (0 for an open).
+    quint64 HeldID = 0;
+    int HeldPositionID = 0;
 };
 using TTradeCommands = std::vector<TTradeCommandData>;
 

@@ -8,6 +8,7 @@
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes_Options.h"
 #include "trading/rules/NewOrderChecks.h"
+#include "windows/HeldRequests.h"
 #include "windows/MainButtonEnter.h"
 #include "windows/WindowClasses.h"
 
@@ -288,44 +289,62 @@ QString ListedRecordText(const TOptionPosition& O) {
                                                      QString::number(O.InvestmentSum)});
 }
 
-QString TOwnOrderMatch::Outcome(const Structure::TTrader* Trader, bool Pending, bool Answered,
-                                const QString& Asked) const {
-    if (!Trader)
-        return QString();
-    // Until the server took the request, only a record with everything it fixed may be its own.
-    auto VolumeFits = [&](double Listed) { return Answered || Volume <= 0 || SameVolume(Listed, Volume); };
+struct TOwnOrderMatch::TCandidates {
     std::vector<const Structure::TPendingOrder*> Orders;
-    for (int I = 0; Pending && I < Trader->PendingOrders->Count(); ++I) {
-        const Structure::TPendingOrder* O = Trader->PendingOrders->Pattern(I);
-        // Kinds 100, 102, 104 buy; 101, 103, 105 sell.
-        const std::uint8_t OrderSide = O->OrderKind() % 2 == 0 ? 105 : 104;
-        if (!OrdersBefore.contains(O->ID()) && O->SymbolName() == SymbolName && OrderSide == Side)
-            Orders.push_back(O);
-    }
     std::vector<const Structure::TPosition*> Positions;
     // What was filled at once of each new order: part of that order's outcome.
     QHash<int, double> Filled;
-    for (int I = 0; Trader->Positions && I < Trader->Positions->Count(); ++I) {
-        const Structure::TPosition* P = Trader->Positions->Pattern(I);
+    std::size_t Count() const { return Orders.size() + Positions.size(); }
+    QStringList Records() const {
+        QStringList Texts;
+        for (const Structure::TPendingOrder* O : Orders)
+            Texts << ListedRecordText(*O);
+        for (const Structure::TPosition* P : Positions)
+            Texts << ListedRecordText(*P);
+        return Texts;
+    }
+};
+
+TOwnOrderMatch::TCandidates TOwnOrderMatch::Candidates(const Structure::TTrader& Trader, bool Pending,
+                                                       bool AnyVolume) const {
+    auto VolumeFits = [&](double Listed) { return AnyVolume || Volume <= 0 || SameVolume(Listed, Volume); };
+    TCandidates C;
+    for (int I = 0; Pending && I < Trader.PendingOrders->Count(); ++I) {
+        const Structure::TPendingOrder* O = Trader.PendingOrders->Pattern(I);
+        // Kinds 100, 102, 104 buy; 101, 103, 105 sell.
+        const std::uint8_t OrderSide = O->OrderKind() % 2 == 0 ? 105 : 104;
+        if (!OrdersBefore.contains(O->ID()) && O->SymbolName() == SymbolName && OrderSide == Side)
+            C.Orders.push_back(O);
+    }
+    for (int I = 0; Trader.Positions && I < Trader.Positions->Count(); ++I) {
+        const Structure::TPosition* P = Trader.Positions->Pattern(I);
         if (PositionsBefore.contains(P->ID()) || P->SymbolName() != SymbolName || P->PositionType != Side)
             continue;
         // A market order fills no order; a pending order's fill carries an order the account did not
         // have before.
         if (Pending ? (P->OrderID <= 0 || OrdersBefore.contains(P->OrderID)) : P->OrderID > 0)
             continue;
-        if (std::any_of(Orders.begin(), Orders.end(), [&](const auto* O) { return O->ID() == P->OrderID; }))
-            Filled[P->OrderID] += P->Volume;
+        if (std::any_of(C.Orders.begin(), C.Orders.end(), [&](const auto* O) { return O->ID() == P->OrderID; }))
+            C.Filled[P->OrderID] += P->Volume;
         // Part of a new order filled, its order not listed (yet): the order with the rest is the
         // outcome, and its listing may come after the fill's.
         else if (!Pending || Volume <= 0 || P->Volume >= Volume || SameVolume(P->Volume, Volume))
-            Positions.push_back(P);
+            C.Positions.push_back(P);
     }
-    std::erase_if(Orders, [&](const auto* O) { return !VolumeFits(O->Volume + Filled.value(O->ID())); });
-    std::erase_if(Positions, [&](const auto* P) { return !VolumeFits(P->Volume); });
-    const std::size_t Count = Orders.size() + Positions.size();
-    if (Count == 0)
+    std::erase_if(C.Orders, [&](const auto* O) { return !VolumeFits(O->Volume + C.Filled.value(O->ID())); });
+    std::erase_if(C.Positions, [&](const auto* P) { return !VolumeFits(P->Volume); });
+    return C;
+}
+
+QString TOwnOrderMatch::Outcome(const Structure::TTrader* Trader, bool Pending, bool Answered,
+                                const QString& Asked, bool Held) const {
+    if (!Trader)
         return QString();
-    if (Answered && Count == 1) {
+    // Until the server took the request, only a record with everything it fixed may be its own.
+    const TCandidates C = Candidates(*Trader, Pending, Answered);
+    if (C.Count() == 0)
+        return QString();
+    if ((Answered || Held) && C.Count() == 1) {
         // Told where the server filled another volume than asked.
         auto FilledNote = [&](double Listed) {
             return Volume > 0 && !SameVolume(Listed, Volume)
@@ -333,21 +352,32 @@ QString TOwnOrderMatch::Outcome(const Structure::TTrader* Trader, bool Pending, 
                              NewOrderChecks::FormatS(cMOFVolumeFilled, {FormatGeneral(Listed), FormatGeneral(Volume)})
                        : QString();
         };
-        if (!Orders.empty()) {
-            const Structure::TPendingOrder& O = *Orders.front();
-            const double AtOnce = Filled.value(O.ID());
+        if (!C.Orders.empty()) {
+            const Structure::TPendingOrder& O = *C.Orders.front();
+            const double AtOnce = C.Filled.value(O.ID());
             return cMOFOrderPlacedSuccessfully + FilledNote(AtOnce > 0 ? AtOnce : O.Volume);
         }
-        const Structure::TPosition& P = *Positions.front();
+        const Structure::TPosition& P = *C.Positions.front();
         return NewOrderChecks::FormatS(cMOFPositionOpenedByPrice, {FormatGeneral(P.OpenPrice)}) +
                FilledNote(P.Volume);
     }
-    QStringList Records;
-    for (const Structure::TPendingOrder* O : Orders)
-        Records << ListedRecordText(*O);
-    for (const Structure::TPosition* P : Positions)
-        Records << ListedRecordText(*P);
-    return MayBeOutcome(Records, Asked, Answered);
+    return MayBeOutcome(C.Records(), Asked, Answered || Held);
+}
+
+QString TOwnOrderMatch::MayBe(const Structure::TTrader* Trader, bool Pending, const QString& Asked) const {
+    if (!Trader || !Sent)
+        return QString();
+    // Those with everything it fixed are its outcome (Outcome); the rest may be.
+    const TCandidates C = Candidates(*Trader, Pending, true);
+    return C.Count() == 0 ? QString() : MayBeOutcome(C.Records(), Asked, true);
+}
+
+QString OrderFixedText(const QString& SymbolName, std::uint8_t Side, double Volume, double Price) {
+    const QString Number = QStringLiteral("%1");
+    return HeldFixedText({{QStringLiteral("symbol"), SymbolName},
+                          {QStringLiteral("side"), QString::number(Side)},
+                          {QStringLiteral("volume"), Number.arg(Volume, 0, 'g', 12)},
+                          {QStringLiteral("price"), Number.arg(Price, 0, 'g', 12)}});
 }
 
 QString WithAnswerLost(const QString& Notice) {

@@ -139,8 +139,23 @@ struct TOwnOrderMatch {
     // The notice of the window's own outcome in the account's lists, empty while none is listed.
     // Pending: the request placed a pending order. Answered: the server took the request. Asked:
     // what the window asked for ("the order"), for a notice that cannot tell.
-    QString Outcome(const Structure::TTrader* Trader, bool Pending, bool Answered, const QString& Asked) const;
+    // Held: the server holds the request (176) and has not told its success; only a record with
+    // everything it fixed is its own, told as a success.
+    QString Outcome(const Structure::TTrader* Trader, bool Pending, bool Answered, const QString& Asked,
+                    bool Held = false) const;
+    // While the server holds the request: the notice naming the new records of its kind that differ
+    // from what it fixed (another volume) and so may be its outcome; empty for none.
+    QString MayBe(const Structure::TTrader* Trader, bool Pending, const QString& Asked) const;
+
+private:
+    struct TCandidates;
+    // The new records of the request's kind; AnyVolume: whatever their volume.
+    TCandidates Candidates(const Structure::TTrader& Trader, bool Pending, bool AnyVolume) const;
 };
+
+// What an order request fixed, for the record of held requests: symbol, side, volume (lots or an
+// amount) and, for a pending order, its price.
+QString OrderFixedText(const QString& SymbolName, std::uint8_t Side, double Volume, double Price = 0);
 
 // A notice of a window's own outcome, told without its request's answer.
 QString WithAnswerLost(const QString& Notice);

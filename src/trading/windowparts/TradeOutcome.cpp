@@ -5,6 +5,7 @@
 #include "trading/rules/TradeHost.h"
 #include "trading/windowparts/AccountListing.h"
 #include "trading/windowparts/OrderWindowParts.h"
+#include "windows/HeldRequests.h"
 #include "windows/RequestWait.h"
 
 #include <QEvent>
@@ -22,8 +23,6 @@ std::vector<TTradeOutcome*>& AllOutcomes() {
     return Outcomes;
 }
 
-// Which window the server told first that it holds a request (176), for the deferred results.
-quint64 GDeferredCount = 0;
 // The manager signed out: a wait the link's end gives back now is not held for the next login.
 bool GSignedOut = false;
 
@@ -33,6 +32,11 @@ template <class F> void ForEachOutcome(F Step) {
     for (const QPointer<TTradeOutcome>& Outcome : Now)
         if (Outcome)
             Step(*Outcome);
+}
+
+QString AskedOf(QWidget* Window) {
+    const TRequestWait* Wait = TRequestWait::Of(Window);
+    return Wait && !Wait->Asked().isEmpty() ? Wait->Asked() : cRWAskedRequest;
 }
 
 } // namespace
@@ -45,6 +49,19 @@ TTradeOutcome::TTradeOutcome(QWidget* Window, ITradeHost& Host, int TraderID)
     if (Window)
         Window->installEventFilter(this);
     AllOutcomes().push_back(this);
+    // The record attributes each deferred result; only this window's own entry concerns it.
+    THeldRequests& Record = THeldRequests::Instance();
+    connect(&Record, &THeldRequests::Resolved, this, [this](quint64 ID, TRequestResult Result) {
+        if (ID != 0 && ID == FHeldID)
+            Deferred(Result);
+    });
+    connect(&Record, &THeldRequests::Abandoned, this, [this](quint64 ID) {
+        if (ID == 0 || ID != FHeldID || FState == osNone)
+            return;
+        Forget();
+        if (Close)
+            Close(NewOrderChecks::FormatS(cRWSignedOutWhileHeld, {AskedOf(FWindow)}));
+    });
 }
 
 TTradeOutcome::~TTradeOutcome() {
@@ -62,6 +79,7 @@ void TTradeOutcome::Sent() {
     GSignedOut = false;
     Forget();
     FWhole = true;
+    FSentFixed = Request ? Request().second : QString();
     if (TRequestWait* Wait = TRequestWait::Of(FWindow))
         Wait->SetDeferrable(true);
 }
@@ -73,11 +91,15 @@ void TTradeOutcome::Forget() {
     FState = osNone;
     FAnswered = false;
     FDeferred = false;
+    FHeldID = 0;
+    FMayBeShown.clear();
+    SetWindowHeld(FWindow, false);
 }
 
 void TTradeOutcome::SetState(TState State, const QString& Status) {
     const bool WasHeld = IsHeld();
     FState = State;
+    SetWindowHeld(FWindow, IsHeld());
     if (!Hold)
         return;
     if (IsHeld())
@@ -85,15 +107,6 @@ void TTradeOutcome::SetState(TState State, const QString& Status) {
     else if (WasHeld)
         Hold(false, QString());
 }
-
-namespace {
-
-QString AskedOf(QWidget* Window) {
-    const TRequestWait* Wait = TRequestWait::Of(Window);
-    return Wait && !Wait->Asked().isEmpty() ? Wait->Asked() : cRWAskedRequest;
-}
-
-} // namespace
 
 bool TTradeOutcome::WaitEnded(const QString& Reason, bool WasAccepted) {
     // A wait the sign-out ended belongs to no login to come.
@@ -106,12 +119,16 @@ bool TTradeOutcome::WaitEnded(const QString& Reason, bool WasAccepted) {
         // In the server's hands: it may still be carried out, so the window is not live until its
         // deferred result or its listing tells the outcome. The result check told "in progress".
         FDeferred = true;
-        FRequestCode = Wait->RequestCode();
-        FDeferredOrder = ++GDeferredCount;
+        FHeldID = THeldRequests::Instance().Hold(Wait->RequestCode(), FTraderID, FSentFixed);
+        // A result that came before the 176 may have ended it already.
+        if (const THeldRequest* Entry = THeldRequests::Instance().Find(FHeldID); Entry && !Entry->IsHeld()) {
+            SetState(osAwaitDeferred, cRWInProgress);
+            Deferred(Entry->Result);
+            return true;
+        }
         if (Check())
             return true;
-        SetState(osAwaitDeferred, cRWInProgress);
-        FBound->start(TRequestWait::DefaultTimeoutMs());
+        HoldOnServer();
         return true;
     }
     if (Check())
@@ -132,38 +149,82 @@ bool TTradeOutcome::WaitEnded(const QString& Reason, bool WasAccepted) {
 }
 
 bool TTradeOutcome::MaySend() {
-    if (FState == osNone)
-        return true;
+    if (IsHeld())
+        return false;
     // Still watching until the window really sends: a listing asked for before it may bring the
     // earlier request's outcome yet.
-    return !IsHeld() && !Check();
+    if (FState != osNone && Check())
+        return false;
+    // What the server holds for the account is not sent again, by this window or any other.
+    if (Request) {
+        const auto [Code, Fixed] = Request();
+        if (THeldRequests::Instance().IsHeld(Code, FTraderID, Fixed)) {
+            FHost.ShowNotice(cRWServerHoldsSame, TradeWaitNoticeMs(true));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TTradeOutcome::RecordHolds() const {
+    const THeldRequest* Entry = FHeldID ? THeldRequests::Instance().Find(FHeldID) : nullptr;
+    return Entry && Entry->IsHeld();
+}
+
+void TTradeOutcome::HoldOnServer() {
+    SetState(osAwaitDeferred, cRWInProgress);
+    TellMayBe();
+    FBound->start(TRequestWait::DefaultTimeoutMs());
+}
+
+void TTradeOutcome::TellMayBe() {
+    if (!MayBe || !IsHeldOnServer())
+        return;
+    const QString Notice = MayBe();
+    if (Notice.isEmpty() || Notice == FMayBeShown)
+        return;
+    FMayBeShown = Notice;
+    FHost.ShowNotice(Notice, TradeWaitNoticeMs(true));
 }
 
 bool TTradeOutcome::Check() {
     if (FState == osNone || !Find || !FWindow->isVisible())
         return false;
     const QString Notice = Find(FWhole);
-    if (Notice.isEmpty())
+    if (Notice.isEmpty()) {
+        TellMayBe();
         return false;
-    const bool Answered = IsAnswered();
+    }
+    const bool Answered = FAnswered || FDeferred;
+    // Its outcome listed: the record's entry ends, which may leave another's result one reading.
+    const quint64 Listed = RecordHolds() ? FHeldID : 0;
     Forget();
+    if (Listed)
+        THeldRequests::Instance().Listed(Listed);
     if (Close)
         Close(Answered ? Notice : WithAnswerLost(Notice));
     return true;
 }
 
 void TTradeOutcome::Deferred(TRequestResult Result) {
-    FBound->stop();
+    FHeldID = 0;
+    if (FState == osNone)
+        return;
     if (Result != rrSuccess) {
-        // Refused after all: nothing was done, and the window is live again with the reason (the
-        // result check told its own notice where it has one).
+        FBound->stop();
+        // Refused after all: nothing was done, and the window is live again with the reason.
         SetState(osNone);
         Forget();
-        if (const QString Reason = WaitRefusalReason(Result); !Reason.isEmpty())
-            FHost.ShowNotice(Reason, TradeWaitNoticeMs(false));
+        if (Refused)
+            Refused();
+        FHost.ShowNotice(DeferredRefusalReason(Result), TradeWaitNoticeMs(false));
         return;
     }
     FAnswered = true;
+    // After a lost link the lists tell the outcome once the reload is whole.
+    if (FState == osAwaitLink)
+        return;
+    FBound->stop();
     if (Check())
         return;
     SetState(osAwaitListing, cRWWaitingForListing);
@@ -179,19 +240,19 @@ void TTradeOutcome::BoundPassed() {
         FHost.ShowNotice(cRWCarriedOut, TradeWaitNoticeMs(true));
 }
 
-void TTradeOutcome::DeferredResult(int RequestCode, TRequestResult Result) {
-    TTradeOutcome* Earliest = nullptr;
-    for (TTradeOutcome* Outcome : AllOutcomes())
-        if (Outcome->FState == osAwaitDeferred && Outcome->FRequestCode == RequestCode &&
-            (!Earliest || Outcome->FDeferredOrder < Earliest->FDeferredOrder))
-            Earliest = Outcome;
-    if (Earliest)
-        Earliest->Deferred(Result);
-}
-
 void TTradeOutcome::SignedOut() {
     GSignedOut = true;
     ForEachOutcome([](TTradeOutcome& Outcome) {
+        // Held on the server: the window stays held and concludes after the next login of the same
+        // manager on the same server as after a reconnect (the record abandons it at another's).
+        if (Outcome.IsHeld() && Outcome.IsHeldOnServer() && Outcome.RecordHolds()) {
+            Outcome.FWhole = false;
+            Outcome.FConcluding = false;
+            Outcome.FListing->Cancel();
+            Outcome.FBound->stop();
+            Outcome.SetState(osAwaitLink, cRWWaitingForLink);
+            return;
+        }
         Outcome.SetState(osNone);
         Outcome.Forget();
     });
@@ -211,6 +272,11 @@ void TTradeOutcome::AfterReload() {
         if (Listed) {
             Self->FWhole = true;
             Self->Conclude();
+            return;
+        }
+        // The server still holds it: held, never live by itself.
+        if (Self->RecordHolds()) {
+            Self->HoldOnServer();
             return;
         }
         // Live again: before it sends, the window looks again (and asks for the listing anew).
@@ -242,6 +308,11 @@ void TTradeOutcome::ConcludeNow() {
     if (FAnswered) {
         SetState(osAwaitListing, cRWWaitingForListing);
         FHost.ShowNotice(cRWCarriedOut, TradeWaitNoticeMs(true));
+        return;
+    }
+    // The server still holds it: its deferred result, its listing or the manager's Cancel ends it.
+    if (RecordHolds()) {
+        HoldOnServer();
         return;
     }
     SetState(osWatching);

@@ -12,9 +12,17 @@
 //   was carried out and its listing has not come, and stays held until the listing comes.
 // - No answer within the bound while the link stands: the window is live again, but a listing of
 //   its outcome still closes it, and it looks at the account's lists before it sends again.
-// - "Query processing" (176): the server holds the request and tells its outcome later. The window
-//   is held until its deferred result (43 with its request's code: a success is then told with its
-//   listing, a refusal gives the window back) or its outcome in any listing of its account.
+// - "Query processing" (176): the server holds the request and tells its outcome later. The request
+//   goes into the console's record of held requests (THeldRequests) and the window is held until
+//   that record gives it its deferred result (a success is then told with its listing, a refusal
+//   gives the window back with its reason) or its outcome is listed for its account. Until its own
+//   success, only a listed record with everything the request fixed is its outcome; one that differs
+//   is named as what may be it, and the window stays held. A lost link, the reload after it, the
+//   bound and another account's result never make it live. A sign-out leaves it held: it concludes
+//   after the next login of the same manager on the same server as after a reconnect, and closes
+//   saying that its outcome is not known at a login of another (the record abandons its entry).
+//   Before any send the window looks at the record and sends nothing the server holds already for
+//   its account (same code and what it fixed).
 // A window's own outcome is only what first appeared in its account's lists after its first send:
 // what the account held before that is never its own, and what appears later never becomes "held
 // before". The manager's Cancel closes a held window at any time; nothing is sent by this part.
@@ -26,6 +34,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 class ITradeHost;
 class QTimer;
@@ -52,13 +61,23 @@ public:
     // the reload, or the account's own listing, is): a list that comes later is waited for, within
     // the wait bound, before the window says they do not hold its outcome.
     std::function<bool()> Ready;
+    // The request the window would send now: its code and what it fixes (HeldFixedText). Set, the
+    // record of held requests is looked at before the window sends, and told what it fixed.
+    std::function<std::pair<int, QString>()> Request;
+    // While the server holds the request: a notice naming the listed records that may be its outcome
+    // but differ from what it fixed; empty for none.
+    std::function<QString()> MayBe;
+    // A deferred refusal: nothing of the request was done; what the account holds now is not its own.
+    std::function<void()> Refused;
 
     // The window sends a request (its wait starts); Answered: its success came.
     void Sent();
     void Answered() { FAnswered = true; }
-    // Whether the server took the request: its success came, or it is in the server's hands (176).
-    // Otherwise a listed record that could be its outcome may as well be another party's.
-    bool IsAnswered() const { return FAnswered || FDeferred; }
+    // Whether the server told the request's success (its answer, or its deferred result). Until
+    // then a listed record that could be its outcome may as well be another party's.
+    bool IsAnswered() const { return FAnswered; }
+    // The server holds the request (176) and has not told its success.
+    bool IsHeldOnServer() const { return FDeferred && !FAnswered; }
     // The window's wait ended without its outcome (the bound or the link; WasAccepted: the success
     // had come). True when this part took the window over (it closed or holds it with its notice);
     // false: the window goes back to editing as after any unknown outcome.
@@ -78,10 +97,8 @@ public:
     static void ListsChanged(int TraderID);
     static void LinkLost();
     static void Reloaded();
-    // A deferred result (43): Result of the request RequestCode, for the window whose request of
-    // that code the server holds (the earliest held, where several are).
-    static void DeferredResult(int RequestCode, TRequestResult Result);
-    // The manager signed out: no window looks for an outcome of that login any more.
+    // The manager signed out: no window looks for an outcome of that login any more, but those the
+    // server holds, which wait for the next login.
     static void SignedOut();
 
     // What a window tells when the link went while it waited for Asked ("the order"): that the
@@ -106,6 +123,11 @@ private:
     void Deferred(TRequestResult Result);
     // What the window tells once its hold has lasted the wait bound.
     void BoundPassed();
+    // Held on the server again (after a reload that did not list the outcome).
+    void HoldOnServer();
+    // Whether the record still holds this window's request.
+    bool RecordHolds() const;
+    void TellMayBe();
 
     QWidget* FWindow;
     ITradeHost& FHost;
@@ -117,10 +139,12 @@ private:
     bool FWhole = true;
     // After the reload, waiting for the lists Ready names.
     bool FConcluding = false;
-    // The server holds the request (176); the request's code and when it said so, among all windows.
+    // The server holds the request (176): its entry in the record of held requests, and what it
+    // fixed (taken when it was sent).
     bool FDeferred = false;
-    int FRequestCode = 0;
-    quint64 FDeferredOrder = 0;
+    quint64 FHeldID = 0;
+    QString FSentFixed;
+    QString FMayBeShown;
     // The bound of a hold on the server (its deferred result, or the listing of a success).
     QTimer* FBound;
 };

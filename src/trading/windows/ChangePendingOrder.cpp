@@ -18,6 +18,7 @@
 #include "trading/windowparts/OrderWait.h"
 #include "trading/windowparts/OrderWindowParts.h"
 #include "trading/windowparts/TradeOutcome.h"
+#include "windows/HeldRequests.h"
 #include "windows/RequestWait.h"
 
 #include <QLabel>
@@ -68,6 +69,9 @@ TChangePendingOrderForm::TChangePendingOrderForm(QWidget* AOwner, IMainForm& Mai
     FOutcome = new TTradeOutcome(this, *FHost, FTraderID);
     FOutcome->Find = [this](bool Whole) { return ListedOutcome(Whole); };
     FOutcome->Close = [this](const QString& Notice) { CloseAndMessage(Notice); };
+    FOutcome->Request = [this] {
+        return std::pair{2008, HeldFixedText({{QStringLiteral("order"), QString::number(FPendingOrderID)}})};
+    };
     FOutcome->Hold = [this](bool Held, const QString& Status) {
         ChangeOrderBtn->SetText(Held ? Status : cMCPModify);
         ChangeOrderBtn->update();

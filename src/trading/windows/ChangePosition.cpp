@@ -22,6 +22,7 @@
 #include "trading/windowparts/OrderWait.h"
 #include "trading/windowparts/OrderWindowParts.h"
 #include "trading/windowparts/TradeOutcome.h"
+#include "windows/HeldRequests.h"
 #include "windows/RequestWait.h"
 
 #include <QDateEdit>
@@ -111,6 +112,9 @@ TNewChangePositionForm::TNewChangePositionForm(QWidget* AOwner, IMainForm& Main,
         TRequestWait::SwallowClicks();
         close();
         FMain.ShowNotice(Notice, 3000, false);
+    };
+    FOutcome->Request = [this] {
+        return std::pair{1125, HeldFixedText({{QStringLiteral("position"), QString::number(FPositionID)}})};
     };
     FOutcome->Hold = [this](bool Held, const QString& Status) {
         SetMainButtonText(Held ? Status : cMCPModify);

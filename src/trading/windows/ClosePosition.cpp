@@ -14,6 +14,7 @@
 #include "trading/windowparts/OrderWait.h"
 #include "trading/windowparts/OrderWindowParts.h"
 #include "trading/windowparts/TradeOutcome.h"
+#include "windows/HeldRequests.h"
 #include "trading/windows/DialogTexts.h"
 #include "windows/MainButtonEnter.h"
 #include "windows/RequestWait.h"
@@ -142,6 +143,9 @@ TClosePositionFrm::TClosePositionFrm(QWidget* AOwner, IMainForm& Main, std::uniq
         TRequestWait::SwallowClicks();
         FMain.ShowNotice(Notice, cNoticeMs, false);
         close();
+    };
+    FOutcome->Request = [this] {
+        return std::pair{1039, HeldFixedText({{QStringLiteral("position"), QString::number(FPositionID)}})};
     };
     FOutcome->Hold = [this](bool Held, const QString& Status) {
         SetStatus(Held ? Status : cClPFClose);

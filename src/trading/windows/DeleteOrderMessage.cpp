@@ -10,6 +10,7 @@
 #include "trading/windowparts/OrderWait.h"
 #include "trading/windowparts/OrderWindowParts.h"
 #include "trading/windowparts/TradeOutcome.h"
+#include "windows/HeldRequests.h"
 #include "trading/windows/DialogTexts.h"
 #include "windows/MainButtonEnter.h"
 #include "windows/RequestWait.h"
@@ -63,6 +64,9 @@ TDeleteOrderMessageForm::TDeleteOrderMessageForm(QWidget* AOwner, IMainForm& Mai
     FOutcome = new TTradeOutcome(this, *FHost, FTraderID);
     FOutcome->Find = [this](bool Whole) { return ListedOutcome(Whole); };
     FOutcome->Close = [this](const QString& Notice) { Finish(Notice, cDeletedMs); };
+    FOutcome->Request = [this] {
+        return std::pair{2009, HeldFixedText({{QStringLiteral("order"), QString::number(FOrderID)}})};
+    };
     FOutcome->Hold = [this](bool Held, const QString& Status) {
         SetWholeText(DeleteOrderBtn, Held ? Status : cMFdelete);
         DeleteOrderBtn->setEnabled(!Held);

@@ -98,6 +98,9 @@ TNewOrderForm::TNewOrderForm(QWidget* AOwner, const TOrderParameters& OrderParam
         if (FRequest == rsNone || FRequest == rsListing)
             FOwn.Observe(Trader());
     };
+    FOutcome->Request = [this] { return HeldRequest(); };
+    FOutcome->MayBe = [this] { return FOwn.MayBe(Trader(), FSentOrderType == otPendingOrder, cRWAskedOrder); };
+    FOutcome->Refused = [this] { FOwn.Refused(); };
     RefreshTrader();
     if (const TTrader* T = Trader()) {
         FIsTradingInMoney = ::IsTradingInMoney(T);

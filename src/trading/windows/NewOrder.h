@@ -22,6 +22,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 class ITradeHost;
 class QCheckBox;
@@ -180,6 +181,8 @@ private:
     void RequestReleased(const QString& Reason, bool TimedOut);
     // The window's own outcome in the account's lists as they stand (its notice), none: empty.
     QString ListedOutcome() const;
+    // The request the window would send now and what it fixes, for the record of held requests.
+    std::pair<int, QString> HeldRequest() const;
     void CloseAndNotify(QString Text);
     bool IsLocked() const;
     // The volume and symbol of a request that went out, kept for the next window.

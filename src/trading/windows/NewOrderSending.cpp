@@ -288,7 +288,16 @@ QString TNewOrderForm::ListedOutcome() const {
     // The last position listed may be any other of the account's (the server names no position
     // after a manager's own order), so the window looks for the one its request opened.
     return FOwn.Outcome(Trader(), FSentOrderType == otPendingOrder,
-                        FRequest == rsSucceeded || FOutcome->IsAnswered(), cRWAskedOrder);
+                        FRequest == rsSucceeded || FOutcome->IsAnswered(), cRWAskedOrder,
+                        FOutcome->IsHeldOnServer());
+}
+
+std::pair<int, QString> TNewOrderForm::HeldRequest() const {
+    bool Ok = false;
+    const double Volume = ReadVolume(VolumeOrder->Text(), FIsTradingInMoney, VolumeDecimals(), Ok);
+    const bool Pending = FOrderType == otPendingOrder;
+    const double Price = Pending || FOrderType == otPositionByPrice ? PriceOrder->FloatValue() : 0;
+    return {Pending ? 1067 : 1066, OrderFixedText(FSymbolName, Side(), Ok ? Volume : 0, Price)};
 }
 
 void TNewOrderForm::CloseAndNotify(QString Text) {

@@ -302,6 +302,11 @@ TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std
         if (!FWaiting)
             FOwn.Observe(Trader());
     };
+    FOutcome->Request = [this] {
+        return std::pair{1067, OrderFixedText(FSymbolName, FOrderOperation, VolumeValue(), OpenPriceSEdt->value())};
+    };
+    FOutcome->MayBe = [this] { return FOwn.MayBe(Trader(), true, cRWAskedOrder); };
+    FOutcome->Refused = [this] { FOwn.Refused(); };
     InitLang();
     FNeedRecalcPrice = true;
     UpdateSymbolsCmb(OrderParameters.Symbol ? OrderParameters.Symbol->SymbolName() : QString());

@@ -298,7 +298,7 @@ void TNewPendingOrderForm::RequestReleased(const QString& Reason, bool TimedOut)
 
 QString TNewPendingOrderForm::ListedOutcome() const {
     // Its new order, or the position it filled into at once.
-    return FOwn.Outcome(Trader(), true, FOutcome->IsAnswered(), cRWAskedOrder);
+    return FOwn.Outcome(Trader(), true, FOutcome->IsAnswered(), cRWAskedOrder, FOutcome->IsHeldOnServer());
 }
 
 void TNewPendingOrderForm::RefreshOnMessage(int messCode) {

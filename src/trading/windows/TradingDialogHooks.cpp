@@ -2,6 +2,7 @@
 
 #include "trading/windowparts/AccountListing.h"
 #include "trading/windowparts/TradeOutcome.h"
+#include "windows/HeldRequests.h"
 #include "trading/windows/ChangePendingOrder.h"
 #include "trading/windows/ChangePosition.h"
 #include "trading/windows/ClosePosition.h"
@@ -162,7 +163,8 @@ void TradeListsReloaded() {
 }
 
 void TradeDeferredResult(int RequestCode, TRequestResult Result) {
-    TTradeOutcome::DeferredResult(RequestCode, Result);
+    // Whose it is the record tells, for every sender alike.
+    THeldRequests::Instance().DeferredResult(RequestCode, Result);
 }
 
 void TradeSignedOut() {

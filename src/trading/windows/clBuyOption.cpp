@@ -101,7 +101,7 @@ TBuyOptionFrm::TBuyOptionFrm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<I
         });
     FWait->SetAsked(cRWAskedOption);
     FOutcome = new TTradeOutcome(this, *FHost, FTraderID);
-    FOutcome->Find = [this](bool) { return ListedOutcome(); };
+    FOwn.Follow(*FOutcome, *FHost, [this] { return Trader(); }, [this] { return FWait->IsWaiting(); }, FPressed);
     FOutcome->Close = [this](const QString& Notice) {
         FWait->Finish();
         TRequestWait::SwallowClicks();
@@ -112,6 +112,8 @@ TBuyOptionFrm::TBuyOptionFrm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<I
     };
     FOutcome->Hold = [this](bool Held, const QString& Status) {
         if (Held) {
+            // Under server paging its account's option list may not be held: it is asked for.
+            FOwn.ListOptions(*FHost);
             ShowQueryStatus(Status);
         } else {
             FStatusShown = false;
@@ -119,16 +121,6 @@ TBuyOptionFrm::TBuyOptionFrm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<I
         }
         RefreshDirectionButtons();
     };
-    FOutcome->Observe = [this] {
-        if (!FWait->IsWaiting())
-            ObserveOptions();
-    };
-    // Under server paging the account's option positions come after its positions and orders.
-    FOutcome->Ready = [this] {
-        const Structure::TTrader* T = Trader();
-        return T && T->OptionPositions.IsMade();
-    };
-    ObserveOptions();
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TBuyOptionFrm{background:white;}"));
     setFixedSize(cClientWidth, cClientHeight);
@@ -505,32 +497,38 @@ void TBuyOptionFrm::UnLockForm() {
     RefreshDirectionButtons();
 }
 
-void TBuyOptionFrm::BuyOption(bool High) {
-    ILockedWindows& Locked = FMain.LockedWindows();
-    // Once, and only with everything valid: the account, the setting, its period row and the sum.
-    if (Locked.IsLocked(ClassName()) || !IsDirectionAllowed())
-        return;
-    // An earlier purchase's outcome listed now closes the window; one still to come holds it.
-    if (!FOutcome->MaySend())
-        return;
+bool TBuyOptionFrm::MakePurchase(bool High, TOptionPosition& Position) const {
     const Structure::TSymbol* S = Symbol();
     // The setting and its period row make the position; the window adds only what is its own.
-    TOptionPosition Position;
     const auto List = Settings();
-    if (!List || !List->FillOptionPosition(int(FOptionSettings.ID), FOptionSettingsParamsID, Position))
-        return;
+    if (!S || !List || !List->FillOptionPosition(int(FOptionSettings.ID), FOptionSettingsParamsID, Position))
+        return false;
     Position.TraderID = FTraderID;
     // The bid itself, not the text the label shows.
     Position.OpenPrice = S->Bid();
     Position.InvestmentSum = Sum();
     Position.Direction = High ? cHighDirection[FOptionType] : cLowDirection[FOptionType];
+    return true;
+}
+
+void TBuyOptionFrm::BuyOption(bool High) {
+    ILockedWindows& Locked = FMain.LockedWindows();
+    // Once, and only with everything valid: the account, the setting, its period row and the sum.
+    if (Locked.IsLocked(ClassName()) || !IsDirectionAllowed())
+        return;
+    TOptionPosition Position;
+    if (!MakePurchase(High, Position))
+        return;
+    // An earlier purchase's outcome listed now closes the window; one still to come holds it; the
+    // same purchase the server holds for the account is not made again.
+    FPressed = Position;
+    if (!FOutcome->MaySend())
+        return;
     Locked.Lock(ClassName());
     TServerRequests* Server = FHost->Server();
     if (Server && FHost->IsServerConnected()) {
         ShowQueryStatus(cWCMQuerySent);
-        ObserveOptions();
-        FSentOption = Position;
-        FSentOnce = true;
+        FOwn.Take(Trader(), Position);
         FOutcome->Sent();
         Server->OpenOptionPosition(Position, FOptionSettingsParamsID, int(FOptionSettings.ID),
                                    FWait->Await(2060, FHost->AnswerHandler()), mptHigh, 1);
@@ -548,46 +546,13 @@ void TBuyOptionFrm::RequestReleased(const QString& Reason, bool TimedOut) {
         UnLockForm();
     if (!TimedOut) {
         // Refused or never sent: the next purchase takes the account as it is then.
-        FSentOnce = false;
+        FOwn.Refused();
         FOutcome->Forget();
     }
     // No word of it: the account's option positions tell the outcome, now or once the link is back.
     else if (FOutcome->WaitEnded(Reason, false))
         return;
     TellWaitEnded(FMain, {HighBtn, LowBtn}, Reason, TimedOut);
-}
-
-QString TBuyOptionFrm::ListedOutcome() const {
-    // A new option position of the purchase's setting, symbol, direction and sum may be its own;
-    // where the server took the request and only one is listed, it is.
-    const Structure::TTrader* T = Trader();
-    if (!T || !T->OptionPositions.IsMade())
-        return QString();
-    const auto Listed = T->OptionPositions->Clone();
-    QStringList Records;
-    for (int I = 0; I < Listed->Length(); ++I) {
-        const TOptionPosition& P = *Listed->GetItem(I);
-        if (FOptionsBefore.contains(P.ID) || P.SettingName != FSentOption.SettingName ||
-            P.SymbolName != FSentOption.SymbolName || P.Direction != FSentOption.Direction ||
-            P.InvestmentSum != FSentOption.InvestmentSum)
-            continue;
-        Records << ListedRecordText(P);
-    }
-    if (Records.isEmpty())
-        return QString();
-    const bool Answered = FOutcome->IsAnswered();
-    return Answered && Records.size() == 1 ? QString(cBOOptionBought)
-                                           : MayBeOutcome(Records, cRWAskedOption, Answered);
-}
-
-void TBuyOptionFrm::ObserveOptions() {
-    const Structure::TTrader* T = Trader();
-    // What appears after the first send may be its outcome: never learned as held before.
-    if (FSentOnce || !T || !T->OptionPositions.IsMade())
-        return;
-    const auto Listed = T->OptionPositions->Clone();
-    for (int I = 0; I < Listed->Length(); ++I)
-        FOptionsBefore.insert(Listed->GetItem(I)->ID);
 }
 
 void TBuyOptionFrm::closeEvent(QCloseEvent* Event) {

@@ -13,6 +13,7 @@
 #include "ClientLayer/all_codes_Unit.h"
 #include "model/Unit_QueryTypes_Options.h"
 #include "model/nlOptionSettingsList.h"
+#include "trading/windowparts/OptionOutcome.h"
 #include "trading/windowparts/OrderWindowNames.h"
 #include "windows/WindowClasses.h"
 
@@ -124,14 +125,12 @@ private:
     // Its outcome looked for once its wait ended without it, and the account's option positions
     // seen before it sent (none of them is its own).
     TTradeOutcome* FOutcome = nullptr;
-    QSet<int> FOptionsBefore;
-    // What the purchase fixed (setting, symbol, direction, sum), taken at the first send; from then
-    // on the option positions seen before hold still.
-    TOptionPosition FSentOption;
-    bool FSentOnce = false;
-    void ObserveOptions();
-    // Its own option position in the account's listing: its notice, or empty.
-    QString ListedOutcome() const;
+    // Which of the account's option positions is its purchase's.
+    TOptionOutcome FOwn;
+    // The purchase the window would make now (false when its inputs make none), and the one the
+    // manager's last press made.
+    bool MakePurchase(bool High, TOptionPosition& Position) const;
+    TOptionPosition FPressed;
     TOptionSettings FOptionSettings;
     TOptionType FOptionType = otExpress;
     QString FSymbolName; // of the chosen setting; empty without a valid one
