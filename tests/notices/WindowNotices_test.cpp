@@ -8,7 +8,7 @@
 // window's, with a field in focus it is the field's.
 
 #include "waits/WaitsSession_fixture.h"
-#include "WindowClicks.h"
+#include "NoticeChecks.h"
 
 #include "TestPaths.h"
 
@@ -28,16 +28,11 @@
 #include "trading/windows/NewPendingOrder.h"
 #include "trading/windows/clBuyOption.h"
 #include "windows/RequestWait.h"
-#include "windows/WindowFrame.h"
 
-#include <QAbstractButton>
-#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -86,63 +81,6 @@ protected:
         ASSERT_TRUE(Image.save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png")));
     }
 };
-
-// What a notice must leave readable in Window: each button, field and caption, by name.
-struct TPart {
-    QString Name;
-    QWidget* Widget;
-    QRect Area;
-};
-QList<TPart> WindowParts(QWidget* Window) {
-    QList<TPart> Parts;
-    if (TWindowFrame* Frame = TWindowFrame::Of(Window); Frame && Frame->CaptionStrip())
-        Parts << TPart{QStringLiteral("caption strip"), Frame->CaptionStrip(),
-                       QRect(Frame->CaptionStrip()->mapToGlobal(QPoint(0, 0)), Frame->CaptionStrip()->size())};
-    for (QWidget* W : Window->findChildren<QWidget*>()) {
-        if (!W->isVisible() || W->window() != Window)
-            continue;
-        const auto* Label = qobject_cast<QLabel*>(W);
-        const bool Part = qobject_cast<QAbstractButton*>(W) || W->inherits("TKELMButton") ||
-                          W->inherits("TAdvCustomGlowButton") || qobject_cast<QLineEdit*>(W) ||
-                          qobject_cast<QAbstractSpinBox*>(W) || qobject_cast<QComboBox*>(W) ||
-                          (Label && !Label->text().isEmpty());
-        if (Part)
-            Parts << TPart{QString::fromLatin1(W->metaObject()->className()) + QLatin1Char(' ') + W->objectName() +
-                               (Label ? QStringLiteral(" \"") + Label->text() + QLatin1Char('"') : QString()),
-                           W, QRect(W->mapToGlobal(QPoint(0, 0)), W->size())};
-    }
-    return Parts;
-}
-
-// The widget the window system hands the next press to, the press itself kept from it.
-class TPressCatcher : public QObject {
-public:
-    TPressCatcher() { QApplication::instance()->installEventFilter(this); }
-    ~TPressCatcher() override { QApplication::instance()->removeEventFilter(this); }
-    QPointer<QWidget> Receiver;
-    bool Pressed = false;
-
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override {
-        const QEvent::Type T = Event->type();
-        if ((T != QEvent::MouseButtonPress && T != QEvent::MouseButtonRelease &&
-             T != QEvent::MouseButtonDblClick) ||
-            !Watched->isWidgetType())
-            return false;
-        if (T == QEvent::MouseButtonPress && !Pressed) {
-            Pressed = true;
-            Receiver = static_cast<QWidget*>(Watched);
-        }
-        return true;
-    }
-};
-
-// The control a press at Global reaches through the window system.
-QWidget* PressReaches(QPoint Global) {
-    TPressCatcher Catcher;
-    TClickSequence(Global).Click(0);
-    return Catcher.Receiver;
-}
 
 using T = WindowNoticesTest;
 
@@ -262,9 +200,9 @@ TEST_P(WindowNoticesTest, ANoticeCoversNothingOfItsWindowAndEveryPressReachesIts
         const QRect Frame = Notice->frameGeometry();
         EXPECT_TRUE(Screen.contains(Frame)) << Frame.x() << "," << Frame.y() << " " << Frame.width() << "x"
                                             << Frame.height();
-        const QList<TPart> Parts = WindowParts(W);
+        const QList<TWindowPart> Parts = WindowParts(W);
         ASSERT_FALSE(Parts.isEmpty());
-        for (const TPart& Part : Parts)
+        for (const TWindowPart& Part : Parts)
             EXPECT_FALSE(Frame.intersects(Part.Area)) << "covers " << Part.Name.toStdString();
         SaveScreen(QString::fromLatin1(Row.Name));
 
@@ -273,16 +211,13 @@ TEST_P(WindowNoticesTest, ANoticeCoversNothingOfItsWindowAndEveryPressReachesIts
         const QRect Centred(PlacedFrameAt(Main->frameGeometry(), Frame.size(), AvailableArea(Main.get())),
                             Frame.size());
         QList<QWidget*> Pressed{Focus};
-        for (const TPart& Part : Parts)
+        for (const TWindowPart& Part : Parts)
             if (Part.Area.intersects(Centred) && !Pressed.contains(Part.Widget))
                 Pressed << Part.Widget;
-        for (QWidget* Control : Pressed) {
-            const QPoint Middle = Control->mapToGlobal(Control->rect().center());
-            QWidget* Reached = PressReaches(Middle);
-            EXPECT_TRUE(Reached && (Reached == Control || Control->isAncestorOf(Reached)))
+        for (QWidget* Control : Pressed)
+            EXPECT_TRUE(PressAtMiddleReaches(Control))
                 << "a press on " << Control->metaObject()->className() << " " << Control->objectName().toStdString()
-                << " reached " << (Reached ? Reached->metaObject()->className() : "nothing");
-        }
+                << " lands elsewhere";
         ASSERT_TRUE(Notice) << "a press on the window closed the notice";
 
         // The next row starts with no window and no notice.
