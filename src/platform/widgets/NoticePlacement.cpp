@@ -17,7 +17,9 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -63,7 +65,8 @@ QList<const QWidget*> ShownWindows(const QWidget* Notice) {
 struct TSpotPlan {
     QSize Size;
     QRect Room;           // the screen's available area; empty: anywhere
-    QList<QRect> InUse;   // what a notice covers least of all
+    QList<QRect> Shown;   // other notices and open lists: never covered while any spot leaves them clear
+    QList<QRect> InUse;   // the controls in use
     QList<QRect> Greyed;  // greyed controls, covered only where nothing else leaves room
     QList<int> Tops;      // the rows and columns tried, in the order of preference
     QList<int> Lefts;
@@ -94,9 +97,17 @@ QPoint BestSpot(const TSpotPlan& Plan) {
         return qint64(Both.width()) * Both.height();
     };
     const QList<int> Tops = Unique(Plan.Tops), Lefts = Unique(Plan.Lefts);
+    // What a spot covers, in the order it weighs: a notice hidden under another outweighs any
+    // control covered, a control in use any greyed one; then how far it is.
+    using TCost = std::array<qint64, 4>;
+    const auto Sum = [&Overlap](const QRect& Notice, const QList<QRect>& Rects) {
+        qint64 Area = 0;
+        for (const QRect& K : Rects)
+            Area += Overlap(Notice, K);
+        return Area;
+    };
     QPoint Best = QPoint(Lefts.value(0), Tops.value(0));
-    qint64 BestCovered = -1;
-    int BestDistance = 0;
+    std::optional<TCost> BestCost;
     for (const int Top : Tops)
         for (const int Left : Lefts) {
             QRect Notice(Left, Top, W, H);
@@ -105,23 +116,18 @@ QPoint BestSpot(const TSpotPlan& Plan) {
                 Notice.moveLeft(std::clamp(Notice.left(), R.left(), std::max(R.left(), R.right() + 1 - W)));
                 Notice.moveTop(std::clamp(Notice.top(), R.top(), std::max(R.top(), R.bottom() + 1 - H)));
             }
-            // A control in use outweighs any greyed one.
-            qint64 Covered = 0;
-            for (const QRect& K : Plan.InUse) {
-                Covered += Overlap(Notice, K) * 1000000;
-                if (BestCovered >= 0 && Covered > BestCovered)
-                    break;
-            }
-            if (BestCovered >= 0 && Covered > BestCovered)
+            TCost Cost{Sum(Notice, Plan.Shown), 0, 0, 0};
+            if (BestCost && Cost[0] > (*BestCost)[0])
                 continue;
-            for (const QRect& K : Plan.Greyed)
-                Covered += Overlap(Notice, K);
-            const int Distance = Plan.Distance(Notice);
-            if (BestCovered < 0 || Covered < BestCovered || (Covered == BestCovered && Distance < BestDistance)) {
+            Cost[1] = Sum(Notice, Plan.InUse);
+            if (BestCost && Cost[0] == (*BestCost)[0] && Cost[1] > (*BestCost)[1])
+                continue;
+            Cost[2] = Sum(Notice, Plan.Greyed);
+            Cost[3] = Plan.Distance(Notice);
+            if (!BestCost || Cost < *BestCost) {
                 Best = Notice.topLeft();
-                BestCovered = Covered;
-                BestDistance = Distance;
-                if (Covered == 0 && Distance == 0)
+                BestCost = Cost;
+                if (Cost == TCost{})
                     return Best;
             }
         }
@@ -137,7 +143,7 @@ void AddOtherWindows(TSpotPlan& Plan, const QWidget* Notice, const QWidget* Exce
             continue;
         const QRect Frame = Window->frameGeometry();
         if (IsKeptWhole(Window)) {
-            Plan.InUse << Frame;
+            Plan.Shown << Frame;
             AddEdges(Plan, Frame, Gap);
             continue;
         }
