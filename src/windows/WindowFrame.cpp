@@ -1,5 +1,7 @@
 #include "windows/WindowFrame.h"
 
+#include "platform/widgets/NoticePlacement.h"
+
 #include <QAbstractButton>
 #include <QEvent>
 #include <QFont>
@@ -123,6 +125,8 @@ TWindowFrame::TWindowFrame(QWidget* Window, QWidget* Strip) : QObject(Window), F
     } else {
         MakeStrip();
     }
+    // Notices keep the strip clear, as they keep a title bar.
+    FStrip->setProperty(cCaptionStripProperty, true);
     WatchDrag(FStrip);
     for (QLabel* Label : FStrip->findChildren<QLabel*>())
         WatchDrag(Label);

@@ -1,6 +1,7 @@
 // The login dialog offscreen: its fields and saved logins, the remember-password box, the errors of
 // each field, auto-login, and the refusals of the demo peer (wrong password, forbidden address).
 
+#include "NoticeChecks.h"
 #include "TextWaysIn.h"
 #include "login/Login_fixture.h"
 
@@ -12,10 +13,12 @@
 #include "components/KELMButton/KELMButton.h"
 #include "components/KELMContextMenu/KELMContextMenu.h"
 #include "components/KELMEditButton/KELMEditButton.h"
+#include "components/KELMHint/KELMHint.h"
 #include "components/KELMRadioButton/KELMRadioButton.h"
 #include "connections/Connections.h"
 #include "connections/PasswordKey.h"
 #include "connections/login/AuthorizationForm.h"
+#include "connections/login/ProxyForm.h"
 #include "platform/widgets/AdvGlowImageButton.h"
 #include "windows/WindowFrame.h"
 
@@ -24,6 +27,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -516,6 +520,78 @@ TEST_F(LoginDialogTest, TheCaptionPanelFramesAndMovesTheWindow) {
     EXPECT_TRUE(F->CaptionPnl->isEnabled());
     EXPECT_FALSE(F->IDEdit->isEnabled());
     Picture(F, QStringLiteral("login_frame"));
+}
+
+// The proxy refused the login: its two-line notice under the server field. The manager changes the
+// proxy in its settings meanwhile, which moves the notice into the server field's red tip; the tip
+// then stands clear of Sign in and of every field and caption of the dialog, so that the first press
+// on Sign in tries the login again.
+TEST_F(LoginDialogTest, AProxyRefusalsTipLeavesSignInToTheFirstPress) {
+    TOptionsSection Profile;
+    Profile.SetCaption(QStringLiteral("UserProfile"));
+    TOptionsSection* Proxy = Profile.AddOptionsSection(QStringLiteral("ProxySettings"));
+    Proxy->AddOption(QStringLiteral("Use"), true);
+    Proxy->AddOption(QStringLiteral("Address"), QStringLiteral("proxy.example.com:1080"));
+    Proxy->AddOption(QStringLiteral("Username"), QStringLiteral("bob"));
+    Proxy->AddOption(QStringLiteral("Password"), QStringLiteral("pw"));
+    Proxy->AddOption(QStringLiteral("Type"), 0);
+    Dialog->Profile = &Profile;
+    // The attempt stays open: the test looks only at whether one starts.
+    Dialog->OnConnectToServerAndAuthorize = [](const TConnectingSettings&) {};
+    TAuthorizationForm* F = Open();
+    ASSERT_TRUE(F);
+    Type(F->IDEdit, QStringLiteral("99"));
+    Type(F->PasswordEdit, QStringLiteral("demo"));
+    Type(F->ServerList, PeerAddress());
+    F->DisplayError(cseProxyRefusedCredentials);
+    ASSERT_TRUE(F->ErrorPnl->isVisible());
+    ASSERT_GT(F->ErrorPnl->height(), 26) << "a notice of one line";
+    ASSERT_TRUE(F->AuthorizationBtn->isEnabled());
+    const QString Told = F->ErrorLbl->text();
+    Picture(F, QStringLiteral("login_proxy_refused"));
+
+    // The proxy's settings take the focus from the notice; another address is saved.
+    TProxyForm* Settings = CreateProxyForm(*Dialog, F);
+    Settings->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Settings));
+    QApplication::setActiveWindow(Settings);
+    Settings->ServerAddressEdt->SetFocus();
+    QApplication::processEvents();
+    Settings->ServerAddressEdt->SetText(QStringLiteral("proxy2.example.com:1080"));
+    Settings->SaveBtn->Click();
+    Settings->close(); // it frees itself
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_FALSE(F->ErrorPnl->isVisible());
+    EXPECT_EQ(F->ServerList->Hint(), Told);
+
+    // Back in the dialog, the pointer over the server field shows the tip.
+    QApplication::setActiveWindow(F);
+    F->ServerList->SetFocus();
+    QApplication::processEvents();
+    const QPointF Inside(10, 10);
+    QEnterEvent Enter(Inside, Inside, QPointF(F->ServerList->mapToGlobal(QPoint(10, 10))));
+    QApplication::sendEvent(F->ServerList, &Enter);
+    QApplication::processEvents();
+    TKELMHint* Tip = F->ServerList->KELMHint();
+    ASSERT_TRUE(Tip->isVisible());
+    EXPECT_TRUE(Tip->IsError());
+    EXPECT_EQ(Tip->HintText(), Told);
+    const QRect At = Tip->frameGeometry();
+    EXPECT_TRUE(F->screen()->availableGeometry().contains(At));
+    EXPECT_FALSE(At.intersects(QRect(F->ServerList->mapToGlobal(QPoint(0, 0)), F->ServerList->size())));
+    for (const TWindowPart& Part : WindowParts(F))
+        if (Part.Widget != F->ServerList && !F->ServerList->isAncestorOf(Part.Widget)) {
+            EXPECT_FALSE(At.intersects(Part.Area)) << "covers " << Part.Name.toStdString();
+        }
+    Picture(F, QStringLiteral("login_proxy_refusal_tip"));
+    // The first press on Sign in goes to Sign in, and tries the login.
+    EXPECT_TRUE(PressAtMiddleReaches(F->AuthorizationBtn));
+    ASSERT_EQ(Attempts(), 0);
+    TClickSequence(F->AuthorizationBtn->mapToGlobal(F->AuthorizationBtn->rect().center())).Click(0);
+    QApplication::processEvents();
+    EXPECT_EQ(Attempts(), 1);
+    Dialog->Profile = nullptr;
 }
 
 TEST_F(LoginDialogTest, ReleasedWithoutAnOutcomeTheManagerMayRetryAtOnce) {

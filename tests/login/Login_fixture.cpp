@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 #include <poll.h>
@@ -34,7 +36,24 @@ void SaveLoginPicture(QWidget* Widget, const QString& Name) {
     const QString Folder = TestPaths::Artifacts() + QStringLiteral("/login");
     QDir().mkpath(Folder);
     QApplication::processEvents();
-    ASSERT_TRUE(Widget->grab().save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png")));
+    // A window's picture shows the tips and notices over it, as the screen does.
+    QList<QWidget*> Over;
+    QRect Canvas = Widget->geometry();
+    if (Widget->isWindow())
+        for (QWidget* W : QApplication::topLevelWidgets())
+            if (W != Widget && W->isVisible() &&
+                (W->windowType() == Qt::ToolTip || W->windowFlags().testFlag(Qt::WindowStaysOnTopHint))) {
+                Over << W;
+                Canvas = Canvas.united(W->geometry());
+            }
+    QImage Image(Canvas.size(), QImage::Format_ARGB32_Premultiplied);
+    Image.fill(Qt::transparent);
+    QPainter Paint(&Image);
+    Paint.drawPixmap(Widget->geometry().topLeft() - Canvas.topLeft(), Widget->grab());
+    for (QWidget* W : std::as_const(Over))
+        Paint.drawPixmap(W->geometry().topLeft() - Canvas.topLeft(), W->grab());
+    Paint.end();
+    ASSERT_TRUE(Image.save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png")));
 }
 
 // --- Log ---

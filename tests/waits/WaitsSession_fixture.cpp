@@ -21,6 +21,26 @@ const Structure::TTrader* WaitsSessionTest::Account() {
     return Main->Session().Data->MainFilter()->GetTraderByID(AccountID);
 }
 
+int WaitsSessionTest::FirstPosition(const QString& Symbol) {
+    const Structure::TTrader* T = Account();
+    for (int I = 0; T && I < T->Positions->Count(); ++I)
+        if (T->Positions->Pattern(I)->SymbolName() == Symbol)
+            return T->Positions->Pattern(I)->ID();
+    return -1;
+}
+
+int WaitsSessionTest::FirstOrder(const QString& Symbol) {
+    int ID = -1;
+    PumpUntil([&] {
+        const Structure::TTrader* T = Account();
+        for (int I = 0; T && I < T->PendingOrders->Count() && ID < 0; ++I)
+            if (T->PendingOrders->Pattern(I)->SymbolName() == Symbol)
+                ID = T->PendingOrders->Pattern(I)->ID();
+        return ID >= 0;
+    });
+    return ID;
+}
+
 bool WaitsSessionTest::Session() {
     Main.reset();
     if (Peer)

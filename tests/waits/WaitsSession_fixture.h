@@ -27,6 +27,9 @@ public:
     using PositionsPaneTest::Peer;
     using PositionsPaneTest::Play;
     const Structure::TTrader* Account();
+    // The ID of the account's first position, or pending order (waited for), in Symbol; -1 for none.
+    int FirstPosition(const QString& Symbol);
+    int FirstOrder(const QString& Symbol);
     bool WaitEnabled(QWidget* Button) {
         return PumpUntil([Button] { return Button->isEnabled(); });
     }

@@ -325,24 +325,6 @@ std::string Overlapping() {
 
 class WindowWaitsTest : public WaitsSessionTest {
 public:
-    int FirstPosition(const QString& Symbol) {
-        const Structure::TTrader* T = Account();
-        for (int I = 0; T && I < T->Positions->Count(); ++I)
-            if (T->Positions->Pattern(I)->SymbolName() == Symbol)
-                return T->Positions->Pattern(I)->ID();
-        return -1;
-    }
-    int FirstOrder(const QString& Symbol) {
-        int ID = -1;
-        PumpUntil([&] {
-            const Structure::TTrader* T = Account();
-            for (int I = 0; T && I < T->PendingOrders->Count() && ID < 0; ++I)
-                if (T->PendingOrders->Pattern(I)->SymbolName() == Symbol)
-                    ID = T->PendingOrders->Pattern(I)->ID();
-            return ID >= 0;
-        });
-        return ID;
-    }
     using PositionsPaneTest::LoadedDeposit;
     using PositionsPaneTest::QuoteOf;
     // The in-out window after the new login: it asked for the account's operations again and lists

@@ -1,13 +1,12 @@
 #include "components/KELMCalendarPicker/DateTimeInput.h"
 
+#include "platform/widgets/NoticePlacement.h"
+
 #include "ClientLayer/Captions.h"
 
-#include <QAbstractButton>
-#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QClipboard>
-#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -17,12 +16,9 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QSignalBlocker>
-#include <QTextEdit>
 #include <QToolTip>
 
 #include <algorithm>
@@ -450,90 +446,6 @@ QString LocaleDateFormat(const QLocale& Locale) {
     return WithFourDigitYear(Locale.dateFormat(QLocale::ShortFormat));
 }
 
-namespace {
-
-// A control a notice must leave readable (a field, a list a manager picks from, a box, a button):
-// where a program's field wraps its line in a panel of its own, the panel.
-std::optional<QRect> FieldArea(const QWidget* W) {
-    if (!W->isVisible())
-        return std::nullopt;
-    const bool Field = qobject_cast<const QAbstractSpinBox*>(W) || qobject_cast<const QLineEdit*>(W) ||
-                       qobject_cast<const QComboBox*>(W) || qobject_cast<const QTextEdit*>(W) ||
-                       qobject_cast<const QPlainTextEdit*>(W) || qobject_cast<const QAbstractItemView*>(W) ||
-                       qobject_cast<const QAbstractButton*>(W) || W->inherits("TAdvCustomGlowButton") ||
-                       W->inherits("TKELMButton");
-    if (!Field)
-        return std::nullopt;
-    const QWidget* Shown = W;
-    if (const QWidget* Panel = W->parentWidget();
-        Panel && !Panel->isWindow() && Panel->height() <= W->height() + 12 && Panel->width() <= W->width() + 40)
-        Shown = Panel;
-    return QRect(Shown->mapToGlobal(QPoint(0, 0)), Shown->size());
-}
-
-} // namespace
-
-QPoint NoticeSpot(const QWidget* Field, const QSize& Size) {
-    const QRect Own(Field->mapToGlobal(QPoint(0, 0)), Field->size());
-    // Its own field is covered no more than the others. One greyed out takes nothing now: it is
-    // covered only where a crowded window leaves no other room.
-    QList<QRect> Keep{Own}, Greyed;
-    for (const QWidget* W : Field->window()->findChildren<QWidget*>())
-        if (W != Field && !Field->isAncestorOf(W) && !W->isAncestorOf(Field))
-            if (const std::optional<QRect> Area = FieldArea(W))
-                (W->isEnabled() ? Keep : Greyed) << *Area;
-    // A list open over the window (a completer's, a calendar) stays readable too.
-    if (const QWidget* Popup = QApplication::activePopupWidget(); Popup && Popup->isVisible())
-        Keep << Popup->frameGeometry();
-    const QScreen* Screen = Field->screen();
-    const QRect Room = Screen ? Screen->availableGeometry() : QRect();
-    const QRect Frame = Field->window()->frameGeometry();
-    // A pixel apart: a crowded window leaves little more between its rows.
-    constexpr int Gap = 1;
-    const int W = Size.width(), H = Size.height();
-    // Under the field, over it, beside it; then in line with the edges of the other fields and of
-    // the window, where a crowded window leaves room only there. The nearest clear spot wins, the
-    // first of equals (left-aligned under the field first, as a reader looks for it).
-    QList<int> Tops{Own.bottom() + 1 + Gap, Own.top() - Gap - H, Own.top(), Frame.top() - Gap - H,
-                    Frame.bottom() + 1 + Gap};
-    QList<int> Lefts{Own.left(), Own.right() + 1 - W, Own.right() + 1 + Gap, Own.left() - Gap - W,
-                     Frame.right() + 1 + Gap, Frame.left() - Gap - W};
-    for (const QList<QRect>* Rects : {&Keep, &Greyed})
-        for (const QRect& K : *Rects) {
-            Tops << K.bottom() + 1 + Gap << K.top() - Gap - H;
-            Lefts << K.right() + 1 + Gap << K.left() - Gap - W;
-        }
-    const auto Overlap = [](const QRect& A, const QRect& B) {
-        const QRect Both = A.intersected(B);
-        return qint64(Both.width()) * Both.height();
-    };
-    QPoint Best(Own.left(), Own.bottom() + 1 + Gap);
-    qint64 BestCovered = -1;
-    int BestDistance = 0;
-    for (const int Top : std::as_const(Tops))
-        for (const int Left : std::as_const(Lefts)) {
-            QRect Notice(Left, Top, W, H);
-            if (Room.isValid()) {
-                Notice.moveLeft(std::clamp(Notice.left(), Room.left(), std::max(Room.left(), Room.right() + 1 - W)));
-                Notice.moveTop(std::clamp(Notice.top(), Room.top(), std::max(Room.top(), Room.bottom() + 1 - H)));
-            }
-            // A control in use outweighs any greyed one.
-            qint64 Covered = 0;
-            for (const QRect& K : std::as_const(Keep))
-                Covered += Overlap(Notice, K) * 1000000;
-            for (const QRect& K : std::as_const(Greyed))
-                Covered += Overlap(Notice, K);
-            const int Distance = std::max({0, Own.left() - Notice.right(), Notice.left() - Own.right()}) +
-                                 std::max({0, Own.top() - Notice.bottom(), Notice.top() - Own.bottom()});
-            if (BestCovered < 0 || Covered < BestCovered || (Covered == BestCovered && Distance < BestDistance)) {
-                Best = Notice.topLeft();
-                BestCovered = Covered;
-                BestDistance = Distance;
-            }
-        }
-    return Best;
-}
-
 void GiveBackRefused(QWidget* Window) {
     static bool Giving = false;
     if (Giving)
@@ -556,8 +468,8 @@ void ShowNotice(QWidget* Field, const QString& Text) {
             // the tip is on the screen, so a few pixels are kept for them.
             Top->ensurePolished();
             Top->resize(Top->size().expandedTo(Top->sizeHint()));
-            Top->move(NoticeSpot(Field, Top->frameGeometry().size().expandedTo(Top->size() + QSize(4, 4)) +
-                                            QSize(0, 2)));
+            Top->move(FieldNoticeSpot(
+                Field, Top->frameGeometry().size().expandedTo(Top->size() + QSize(4, 4)) + QSize(0, 2), Top, 1));
         }
 }
 

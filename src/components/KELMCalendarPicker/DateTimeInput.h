@@ -78,11 +78,7 @@ void SetToday(const QDate& Day);
 // Every picker of Window that refuses a text given back the last date it took, as Esc in it does.
 void GiveBackRefused(QWidget* Window);
 
-// Where a notice of Size about Field goes (its top left on the screen): under, beside or over the
-// field, clear of the window's other fields, of the field itself and of a list open over the window,
-// on the field's screen; where no spot is clear, the one that covers least.
-QPoint NoticeSpot(const QWidget* Field, const QSize& Size);
-// Text shown as Field's notice, at that spot.
+// Text shown as Field's notice, where a notice about the field stands (FieldNoticeSpot).
 void ShowNotice(QWidget* Field, const QString& Text);
 
 // The right-click menu of a one-line field: Undo, Redo, Cut, Copy, Paste, Delete and Select All,

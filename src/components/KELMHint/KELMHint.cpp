@@ -1,11 +1,11 @@
 #include "components/KELMHint/KELMHint.h"
 
 #include "platform/widgets/AdvSmoothPanel.h"
+#include "platform/widgets/NoticePlacement.h"
 
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QScreen>
 
 #include <climits>
 
@@ -74,34 +74,18 @@ int TKELMHint::MeasureLabelTextHeight() const {
 void TKELMHint::PlaceAndSize() {
     const int Shadow = FHintAppearance.ShadowSize();
     QRect Hint = geometry();
-    QPoint Anchor;
-    if (FOwner) {
-        Anchor = FOwner->mapToGlobal(QPoint(0, 0));
-        Hint.moveTopLeft(QPoint(Anchor.x(), Anchor.y() + FOwner->height() + Gap));
-        if (!FHintAppearance.AutoSize())
-            Hint.setWidth(FOwner->width() + Shadow);
-    }
+    if (FOwner && !FHintAppearance.AutoSize())
+        Hint.setWidth(FOwner->width() + Shadow);
     FContainer->resize(Hint.width(), FContainer->height());
     FLabel->resize(FContainer->width() - 2 * LabelLeft - Shadow, FLabel->height());
     FLabel->resize(FLabel->width(), MeasureLabelTextHeight());
     FContainer->resize(FContainer->width(), FLabel->height() + 2 * LabelTop + Shadow);
     Hint.setHeight(FContainer->height());
 
-    // Keep the balloon on the owner's screen: above the control when there is no room below it,
-    // moved left at the right edge and right at the left edge.
-    if (FOwner) {
-        if (QScreen* Screen = FOwner->screen()) {
-            const QRect Area = Screen->availableGeometry();
-            if (Hint.bottom() > Area.bottom())
-                Hint.moveTop(Anchor.y() - Gap - Hint.height());
-            if (Hint.top() < Area.top())
-                Hint.moveTop(Area.top());
-            if (Hint.right() > Area.right())
-                Hint.moveLeft(Area.right() + 1 - Hint.width());
-            if (Hint.left() < Area.left())
-                Hint.moveLeft(Area.left());
-        }
-    }
+    // Under the control where that covers none of its window's buttons, fields and captions (a
+    // press meant for one never lands on the balloon), else where a notice about it stands.
+    if (FOwner)
+        Hint.moveTopLeft(FieldNoticeSpot(FOwner, Hint.size(), this, Gap));
     setGeometry(Hint);
     FLabel->setText(FHintText);
     FLabel->setWordWrap(false);

@@ -3,6 +3,7 @@
 #include "ClientLayer/Captions.h"
 #include "platform/widgets/AdvGlowImageButton.h"
 #include "platform/widgets/Graphics.h"
+#include "platform/widgets/NoticePlacement.h"
 #include "platform/widgets/PlatformHooks.h"
 #include "platform/widgets/WindowPlacement.h"
 
@@ -21,7 +22,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -339,8 +339,14 @@ void TSystemMessageForm::ShowCentred(bool Modal) {
         return;
     setFixedSize(size());
     PlaceWindow(this, FOwner);
-    // Never over another notice or the busy indicator: each stays readable.
-    move(ClearOfFrames(frameGeometry(), ShownNoticeFrames(this), AvailableArea(FOwner)));
+    if (Modal) {
+        // Never over another notice or the busy indicator: each stays readable. What lies below a
+        // modal window takes no press meanwhile.
+        move(ClearOfFrames(frameGeometry(), ShownNoticeFrames(this), AvailableArea(FOwner)));
+    } else {
+        // Clear of every window's buttons, fields and captions: a press meant for one reaches it.
+        move(WindowNoticeSpot(frameGeometry(), this));
+    }
     if (FOKBtn->isVisibleTo(this))
         FOKBtn->setFocus();
     if (Modal) {
@@ -379,15 +385,7 @@ void TSystemMessageForm::Timer1Timer() {
 }
 
 QRect TSystemMessageForm::FieldArea(const QWidget* Field) {
-    if (!Field)
-        return {};
-    // An input inside a framed control (a spin edit, a list's edit) is that control to the eye.
-    const QWidget* Shown = Field;
-    if (QWidget* Frame = Field->parentWidget(); Frame && !Frame->isWindow() &&
-                                                Frame->height() < 2 * Field->height() &&
-                                                Frame->width() < 2 * Field->width() + 40)
-        Shown = Frame;
-    return QRect(Shown->mapToGlobal(QPoint(0, 0)), Shown->size());
+    return Field ? ControlArea(Field) : QRect();
 }
 
 void TSystemMessageForm::AnchorToField(QWidget* Field) {
@@ -399,70 +397,9 @@ void TSystemMessageForm::AnchorToField(QWidget* Field) {
             Other && Other != this && Other->FField == Field)
             Other->close();
     FField = Field;
-    const QRect Area = FieldArea(Field);
-    const QScreen* Screen = Field->screen();
-    const QRect Room =
-        Screen ? Screen->availableGeometry() : QRect(Area.topLeft() - QPoint(2000, 2000), QSize(4000, 4000));
-    const int Gap = 4;
     // The buttons and the other fields of the field's window stay in reach: the notice covers none
     // of them, so that a click meant for one never lands on the notice.
-    QList<QRect> Keep{Area};
-    Keep << ShownNoticeFrames(this);
-    QWidget* Window = Field->window();
-    for (QWidget* W : Window->findChildren<QWidget*>()) {
-        if (!W->isVisible() || W == Field || W->isAncestorOf(Field) || Field->isAncestorOf(W))
-            continue;
-        const bool Button = qobject_cast<QAbstractButton*>(W) || W->inherits("TAdvCustomGlowButton") ||
-                            W->inherits("TKELMButton");
-        // In the main window only its buttons: its grids and lists are no editor's fields.
-        if (Button || (W->focusPolicy() != Qt::NoFocus && !Window->inherits("QMainWindow")))
-            Keep << QRect(W->mapToGlobal(QPoint(0, 0)), W->size());
-    }
-    const auto Clear = [&Keep](const QRect& R) {
-        return std::none_of(Keep.cbegin(), Keep.cend(), [&R](const QRect& K) { return R.intersects(K); });
-    };
-    // Below, left-aligned with the field; else beside it on the right; else above; else on the
-    // left; else further down, below whatever stands under the field.
-    QList<QPoint> Candidates{{Area.left(), Area.bottom() + 1 + Gap},
-                             {Area.right() + 1 + Gap, Area.top()},
-                             {Area.left(), Area.top() - Gap - height()},
-                             {Area.left() - Gap - width(), Area.top()}};
-    for (const QRect& K : Keep)
-        if (K.top() > Area.bottom())
-            Candidates << QPoint(Area.left(), K.bottom() + 1 + Gap);
-    // A window packed with fields: beside it, level with the field; else below or above it.
-    const QRect Frame = Window->frameGeometry();
-    Candidates << QPoint(Frame.right() + 1 + Gap, Area.top())
-               << QPoint(Frame.left() - Gap - width(), Area.top())
-               << QPoint(Area.left(), Frame.bottom() + 1 + Gap)
-               << QPoint(Area.left(), Frame.top() - Gap - height());
-    const auto Fitted = [&Room, this](QPoint P) {
-        QRect R(P, size());
-        if (R.right() > Room.right())
-            R.moveRight(Room.right());
-        if (R.left() < Room.left())
-            R.moveLeft(Room.left());
-        return R;
-    };
-    QPoint At = Fitted(Candidates[0]).topLeft();
-    bool Found = false;
-    for (const QPoint& P : Candidates) {
-        const QRect R = Fitted(P);
-        if (Room.contains(R) && Clear(R)) {
-            At = R.topLeft();
-            Found = true;
-            break;
-        }
-    }
-    // Nowhere clear of every button: at least clear of the field.
-    for (int K = 0; !Found && K < Candidates.size(); ++K) {
-        const QRect R = Fitted(Candidates[K]);
-        if (Room.contains(R) && !R.intersects(Area)) {
-            At = R.topLeft();
-            Found = true;
-        }
-    }
-    move(At);
+    move(FieldNoticeSpot(Field, frameGeometry().size(), this, 4));
     // The field's own value tells when it changed; a control without one counts a typed key.
     const QMetaProperty Value = Field->metaObject()->userProperty();
     FCountKeys = !(Value.isValid() && Value.hasNotifySignal());
