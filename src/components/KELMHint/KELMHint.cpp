@@ -1,18 +1,17 @@
 #include "components/KELMHint/KELMHint.h"
 
+#include "components/KELMCalendarPicker/DateTimeInput.h"
 #include "platform/widgets/AdvSmoothPanel.h"
 
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QScreen>
 
 #include <climits>
 
 namespace {
 constexpr int LabelLeft = 8;
 constexpr int LabelTop = 4;
-constexpr int Gap = 4; // between the control's bottom edge and the hint
 } // namespace
 
 TKELMHint::TKELMHint(QWidget* Owner)
@@ -74,34 +73,19 @@ int TKELMHint::MeasureLabelTextHeight() const {
 void TKELMHint::PlaceAndSize() {
     const int Shadow = FHintAppearance.ShadowSize();
     QRect Hint = geometry();
-    QPoint Anchor;
-    if (FOwner) {
-        Anchor = FOwner->mapToGlobal(QPoint(0, 0));
-        Hint.moveTopLeft(QPoint(Anchor.x(), Anchor.y() + FOwner->height() + Gap));
-        if (!FHintAppearance.AutoSize())
-            Hint.setWidth(FOwner->width() + Shadow);
-    }
+    if (FOwner && !FHintAppearance.AutoSize())
+        Hint.setWidth(FOwner->width() + Shadow);
     FContainer->resize(Hint.width(), FContainer->height());
     FLabel->resize(FContainer->width() - 2 * LabelLeft - Shadow, FLabel->height());
     FLabel->resize(FLabel->width(), MeasureLabelTextHeight());
     FContainer->resize(FContainer->width(), FLabel->height() + 2 * LabelTop + Shadow);
     Hint.setHeight(FContainer->height());
 
-    // Keep the balloon on the owner's screen: above the control when there is no room below it,
-    // moved left at the right edge and right at the left edge.
-    if (FOwner) {
-        if (QScreen* Screen = FOwner->screen()) {
-            const QRect Area = Screen->availableGeometry();
-            if (Hint.bottom() > Area.bottom())
-                Hint.moveTop(Anchor.y() - Gap - Hint.height());
-            if (Hint.top() < Area.top())
-                Hint.moveTop(Area.top());
-            if (Hint.right() > Area.right())
-                Hint.moveLeft(Area.right() + 1 - Hint.width());
-            if (Hint.left() < Area.left())
-                Hint.moveLeft(Area.left());
-        }
-    }
+    // Where a notice about the control stands: under it where that covers none of its window's
+    // fields and buttons (a press meant for one never lands on the balloon), else beside or over it,
+    // on the control's screen.
+    if (FOwner)
+        Hint.moveTopLeft(DateTimeInput::NoticeSpot(FOwner, Hint.size()));
     setGeometry(Hint);
     FLabel->setText(FHintText);
     FLabel->setWordWrap(false);

@@ -17,7 +17,7 @@ class TAdvSmoothPanel;
 class TKELMHint : public QWidget {
     Q_OBJECT
 public:
-    // Owner: the control the hint belongs to; the hint is placed under it.
+    // Owner: the control the hint belongs to; the hint stands where a notice about it stands.
     explicit TKELMHint(QWidget* Owner);
 
     const TKELMHintAppearance& HintAppearance() const { return FHintAppearance; }
