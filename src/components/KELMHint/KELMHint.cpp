@@ -3,15 +3,32 @@
 #include "components/KELMCalendarPicker/DateTimeInput.h"
 #include "platform/widgets/AdvSmoothPanel.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QScreen>
 
 #include <climits>
 
 namespace {
 constexpr int LabelLeft = 8;
 constexpr int LabelTop = 4;
+constexpr int Gap = 4; // between the control's bottom edge and the hint
+
+// Rect covers one of the fields or buttons of Owner's window, Owner and its parts left out.
+bool CoversAControl(const QWidget* Owner, const QRect& Rect) {
+    for (const QWidget* W : Owner->window()->findChildren<QWidget*>()) {
+        if (!W->isVisible() || W == Owner || Owner->isAncestorOf(W) || W->isAncestorOf(Owner))
+            continue;
+        const bool Control = qobject_cast<const QAbstractButton*>(W) || W->inherits("TAdvCustomGlowButton") ||
+                             W->inherits("TKELMButton") || W->focusPolicy() != Qt::NoFocus;
+        if (Control && Rect.intersects(QRect(W->mapToGlobal(QPoint(0, 0)), W->size())))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TKELMHint::TKELMHint(QWidget* Owner)
@@ -73,18 +90,37 @@ int TKELMHint::MeasureLabelTextHeight() const {
 void TKELMHint::PlaceAndSize() {
     const int Shadow = FHintAppearance.ShadowSize();
     QRect Hint = geometry();
-    if (FOwner && !FHintAppearance.AutoSize())
-        Hint.setWidth(FOwner->width() + Shadow);
+    QPoint Anchor;
+    if (FOwner) {
+        Anchor = FOwner->mapToGlobal(QPoint(0, 0));
+        Hint.moveTopLeft(QPoint(Anchor.x(), Anchor.y() + FOwner->height() + Gap));
+        if (!FHintAppearance.AutoSize())
+            Hint.setWidth(FOwner->width() + Shadow);
+    }
     FContainer->resize(Hint.width(), FContainer->height());
     FLabel->resize(FContainer->width() - 2 * LabelLeft - Shadow, FLabel->height());
     FLabel->resize(FLabel->width(), MeasureLabelTextHeight());
     FContainer->resize(FContainer->width(), FLabel->height() + 2 * LabelTop + Shadow);
     Hint.setHeight(FContainer->height());
 
-    // Where a notice about the control stands: under it where that covers none of its window's
-    // fields and buttons (a press meant for one never lands on the balloon), else beside or over it,
-    // on the control's screen.
-    if (FOwner)
+    // Keep the balloon on the owner's screen: above the control when there is no room below it,
+    // moved left at the right edge and right at the left edge.
+    if (FOwner) {
+        if (QScreen* Screen = FOwner->screen()) {
+            const QRect Area = Screen->availableGeometry();
+            if (Hint.bottom() > Area.bottom())
+                Hint.moveTop(Anchor.y() - Gap - Hint.height());
+            if (Hint.top() < Area.top())
+                Hint.moveTop(Area.top());
+            if (Hint.right() > Area.right())
+                Hint.moveLeft(Area.right() + 1 - Hint.width());
+            if (Hint.left() < Area.left())
+                Hint.moveLeft(Area.left());
+        }
+    }
+    // Where that covers a field or a button of the control's window (a press meant for one would
+    // land on the balloon), where a notice about the control stands.
+    if (FOwner && CoversAControl(FOwner, Hint))
         Hint.moveTopLeft(DateTimeInput::NoticeSpot(FOwner, Hint.size()));
     setGeometry(Hint);
     FLabel->setText(FHintText);

@@ -17,7 +17,8 @@ class TAdvSmoothPanel;
 class TKELMHint : public QWidget {
     Q_OBJECT
 public:
-    // Owner: the control the hint belongs to; the hint stands where a notice about it stands.
+    // Owner: the control the hint belongs to; the hint is placed under it, or where a notice about it
+    // stands where that covers a control of its window.
     explicit TKELMHint(QWidget* Owner);
 
     const TKELMHintAppearance& HintAppearance() const { return FHintAppearance; }
