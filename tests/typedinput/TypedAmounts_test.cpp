@@ -617,6 +617,7 @@ void TypedAmountsTest::RunTable(bool Money) {
         {"C", "swap", "25,50", std::nullopt, QStringLiteral("Type the cents after \".\"")},
         {"en_US", "swap", "25,50", std::nullopt, QStringLiteral("Type the cents after \".\"")},
         {"de_DE", "swap", "25.50", std::nullopt, QStringLiteral("Type the cents after \",\"")},
+        {"de_DE", "swap", "1,000.50", std::nullopt, QStringLiteral("Type the cents after \",\"")},
         {"fr_FR", "swap", "25.50", 25.5},
         // The closed trade's swap takes five decimals.
         {"all", "closed-trade-swap", "-1^000~12345", -1000.12345},
