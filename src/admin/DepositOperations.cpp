@@ -12,6 +12,7 @@
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
+#include "components/KELMHint/FieldReason.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "model/ModelClock.h"
 #include "model/Structure.h"
@@ -356,9 +357,12 @@ void TDepositOperationsForm::SumEdtChange() {
     const QString Refusal = SumEdt->TypedAmountRefusal();
     SumEdt->SetHint(Refusal);
     SumEdt->SetIsHasError(!Refusal.isEmpty());
-    const bool Enabled = !FLocked && Refusal.isEmpty() && !SumEdt->Text().trimmed().isEmpty() && SumValue() != 0;
-    AddBtn->setEnabled(Enabled);
-    OutputBtn->setEnabled(Enabled);
+    const bool Missing = SumEdt->Text().trimmed().isEmpty() || SumValue() == 0;
+    const bool Enabled = !FLocked && Refusal.isEmpty() && !Missing;
+    // The buttons held off by the sum say why, as the sum does; a wait holds them for no fault.
+    const QString Why = FLocked ? QString() : !Refusal.isEmpty() ? Refusal : Missing ? cMOFSpecifyAmount : QString();
+    HoldOffButton(AddBtn, Enabled, Why);
+    HoldOffButton(OutputBtn, Enabled, Why);
 }
 
 QString TDepositOperationsForm::SentFixed() const {

@@ -12,6 +12,7 @@
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "components/KELMCalendarPicker/DateTimeInput.h"
+#include "components/KELMHint/FieldReason.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "model/ModelClock.h"
 #include "model/Structure.h"
@@ -163,7 +164,7 @@ void TModifyDepositForm::Changed() {
     SumEdt->SetHint(Refusal);
     SumEdt->SetIsHasError(!Refusal.isEmpty());
     if (!FLocked)
-        ModifyBtn->setEnabled(IsCheckCorrect());
+        HoldOffButton(ModifyBtn, IsCheckCorrect(), Refusal);
 }
 
 void TModifyDepositForm::showEvent(QShowEvent* Event) {

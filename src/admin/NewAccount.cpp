@@ -10,6 +10,7 @@
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
+#include "components/KELMHint/FieldReason.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "connections/login/ChangePasswordForm.h"
 #include "connections/windows/SystemMessage.h"
@@ -645,7 +646,9 @@ void TNewAccountForm::CheckMainButton() {
     } else {
         Enabled = Valid && IsChanged();
     }
-    MainBtn->setEnabled(Enabled);
+    HoldOffButton(MainBtn, Enabled,
+                  FirstRefusal({NameEdit, SurnameEdit, CountryEdit, EmailEdit, PasswordEdit, InvestorPasswordEdit,
+                                StopoutEdit, MaxOrdersEdit, MinDepositEdit, DelayEdit}));
 }
 
 // --- Saving ---

@@ -150,10 +150,20 @@ TEST_F(SpinEditTest, ErrorLookAndHint) {
     EXPECT_EQ(D.Spin->KELMHint()->HintText(), QStringLiteral("Volume must be between 1 and 10"));
     SavePicture(&D.Window, QStringLiteral("spinedit_error"));
     SavePicture(D.Spin->KELMHint(), QStringLiteral("spinedit_error_hint"));
-    // Typing hides the balloon first.
+    // Typing hides the balloon first; while the field still refuses, its reason comes back at once
+    // for the manager typing in it, and goes once the field takes its text.
     D.Spin->SetFocus();
     D.Type(QStringLiteral("1"));
+    EXPECT_TRUE(D.Spin->KELMHint()->isVisible());
+    EXPECT_EQ(D.Spin->KELMHint()->HintText(), QStringLiteral("Volume must be between 1 and 10"));
+    D.Spin->SetText(QStringLiteral("5"));
+    D.Spin->SetIsHasError(false);
     EXPECT_FALSE(D.Spin->KELMHint()->isVisible());
+    D.Spin->SetIsHasError(true);
+    EXPECT_TRUE(D.Spin->KELMHint()->isVisible());
+    D.Other->setFocus();
+    MovePointer(D.Other, QPoint(5, 5));
+    EXPECT_FALSE(D.Spin->KELMHint()->isVisible()) << "the field left, its reason goes";
     D.Spin->setEnabled(false);
     D.Spin->repaint();
     EXPECT_EQ(D.Spin->ComponentState(), kcsDisabled);

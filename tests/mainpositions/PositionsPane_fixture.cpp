@@ -39,11 +39,7 @@ PositionsPaneTest::~PositionsPaneTest() {
 }
 
 bool PositionsPaneTest::LoginToDemo() {
-    TDemoOptions Options;
-    Options.Seed = 5;
-    Options.Accounts = 80;
-    Options.PositionsPerAccount = 1;
-    Peer = std::make_unique<TDemoPeer>(Options);
+    Peer = std::make_unique<TDemoPeer>(DemoOptions);
     if (!PeerLogFile.isEmpty())
         Peer->SetLogFile(PeerLogFile);
     AccountID = Peer->WithData([this](TDemoDataSet& D) {

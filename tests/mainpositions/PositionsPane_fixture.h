@@ -48,6 +48,8 @@ protected:
     void SaveShot(QWidget* Widget, const QString& Name);
 
     std::unique_ptr<TDemoPeer> Peer;
+    // Set before LoginToDemo: the data set the peer generates before the fixture adds its own.
+    TDemoOptions DemoOptions{5, 80, 1};
     // The peer's request log (one line per request), when set before LoginToDemo.
     QString PeerLogFile;
     int AccountID = 0; // the account the fixture gave its trades

@@ -19,6 +19,7 @@
 #include "admin/ModifyOptionDeal.h"
 #include "admin/NewAccount.h"
 #include "components/KELMButton/KELMButton.h"
+#include "components/KELMHint/FieldReason.h"
 #include "components/KELMCombobox/KELMCombobox.h"
 #include "components/KELMRadioButton/KELMRadioButton.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
@@ -149,23 +150,6 @@ private:
                      const QString& Reason, std::optional<TWayIn> Way, QWidget* W);
     QStringList FPictured;
 };
-
-// How many places of the window tell Reason: the balloons of the console's inputs in error and the
-// tool tips.
-int TimesTold(QWidget* W, const QString& Reason) {
-    int Told = 0;
-    for (QWidget* In : W->findChildren<QWidget*>()) {
-        if (auto* Spin = qobject_cast<TKELMSpinEdit*>(In);
-            Spin && Spin->IsHasError() && Spin->Hint() == Reason)
-            ++Told;
-        if (auto* Combo = qobject_cast<TKELMCombobox*>(In);
-            Combo && Combo->IsHasError() && Combo->Hint() == Reason)
-            ++Told;
-        if (In->toolTip() == Reason)
-            ++Told;
-    }
-    return Told;
-}
 
 // The change window's take profit ticked and given as money.
 void TakeProfitByMoney(QWidget* W) {
@@ -577,13 +561,18 @@ bool TypedAmountsTest::TypeAndSend(const TAmountField& F, const QString& Typed,
         EXPECT_TRUE(LastNotice().endsWith(QLatin1Char(' ') + Reason)) << LastNotice().toStdString();
     } else {
         EXPECT_EQ(F.Said(W), Reason);
-        EXPECT_EQ(TimesTold(W, Reason), 1) << "told once: a balloon or a tool tip, not both";
+        // Shown at once beside the field, however the text came, once: not a balloon and a tip.
+        const QList<QRect> Shown = ShownReasons(W, Reason);
+        EXPECT_EQ(Shown.size(), 1) << "the reason shows once, beside the field: " << Hints(W);
+        if (Shown.size() == 1)
+            ExpectBeside(W, Edit, Shown.front());
         EXPECT_FALSE(Button->isEnabled()) << "the main button stays off while the field refuses";
+        EXPECT_EQ(ToldReason(Button), Reason) << "the main button held off says why";
         // Each field's first refusal, as the manager sees it.
         if (!FPictured.contains(QLatin1String(F.Name))) {
             FPictured << QLatin1String(F.Name);
-            SaveShot(W,
-                     QStringLiteral("typed-amount-refused-%1-%2").arg(QLatin1String(F.Name), StartLocale()));
+            SaveWithNotices(
+                W, QStringLiteral("typed-amount-refused-%1-%2").arg(QLatin1String(F.Name), StartLocale()));
         }
         ClickThroughWindow(Button);
         Pump(150);
@@ -628,6 +617,7 @@ void TypedAmountsTest::RunTable(bool Money) {
         {"C", "swap", "25,50", std::nullopt, QStringLiteral("Type the cents after \".\"")},
         {"en_US", "swap", "25,50", std::nullopt, QStringLiteral("Type the cents after \".\"")},
         {"de_DE", "swap", "25.50", std::nullopt, QStringLiteral("Type the cents after \",\"")},
+        {"de_DE", "swap", "1,000.50", std::nullopt, QStringLiteral("Type the cents after \",\"")},
         {"fr_FR", "swap", "25.50", 25.5},
         // The closed trade's swap takes five decimals.
         {"all", "closed-trade-swap", "-1^000~12345", -1000.12345},
@@ -636,6 +626,8 @@ void TypedAmountsTest::RunTable(bool Money) {
         // takes none. A signed field takes a minus typed first.
         {"all", "any", "12a~5", std::nullopt, NotAnAmount},
         {"all", "any", "12a~5", std::nullopt, NotAnAmount, wiCtrlV},
+        {"all", "any", "12a~5", std::nullopt, NotAnAmount, wiMenuPaste},
+        {"all", "any", "1~5~5", std::nullopt, OneSeparator},
         {"all", "unsigned", "-5", std::nullopt, NoMinus},
         {"all", "unsigned", "-0", std::nullopt, NoMinus, wiMiddle},
         {"all", "unsigned", "-0", std::nullopt, NoMinus, wiDrop},

@@ -4,13 +4,18 @@
 
 #include "components/KELMButton/KELMButton.h"
 #include "components/KELMCombobox/KELMCombobox.h"
+#include "components/KELMHint/KELMHint.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "main/pages/PositionsPane.h"
 #include "model/Structure.h"
 #include "trading/windows/ChangePosition.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QApplication>
+#include <QLabel>
 #include <QLocale>
+#include <QPainter>
 
 QString StartLocale() {
     return QLocale().name();
@@ -86,4 +91,65 @@ void TypedInputTest::Close() {
     if (TNewChangePositionForm* W = NewChangePositionForm)
         W->close();
     PumpUntil([] { return NewChangePositionForm.isNull(); });
+}
+
+QList<QRect> TypedInputTest::ShownReasons(const QWidget* W, const QString& Reason) {
+    QList<QRect> Shown;
+    for (QWidget* Top : QApplication::topLevelWidgets()) {
+        if (!Top->isVisible())
+            continue;
+        if (auto* Hint = qobject_cast<TKELMHint*>(Top);
+            Hint && Hint->HintText() == Reason && Hint->parentWidget() && Hint->parentWidget()->window() == W)
+            Shown << Hint->frameGeometry();
+        else if (Top->inherits("QTipLabel") && qobject_cast<QLabel*>(Top)->text() == Reason)
+            Shown << Top->frameGeometry();
+    }
+    return Shown;
+}
+
+void TypedInputTest::ExpectBeside(const QWidget* W, const QWidget* Field, const QRect& Shown) {
+    // The field as it shows: its edit line's framed control.
+    const QWidget* Framed = Field;
+    for (const QWidget* P = Field->parentWidget(); P && P != W; P = P->parentWidget())
+        if (qobject_cast<const TKELMSpinEdit*>(P) || qobject_cast<const TKELMCombobox*>(P) ||
+            qobject_cast<const QComboBox*>(P))
+            Framed = P;
+    const QRect Own(Framed->mapToGlobal(QPoint(0, 0)), Framed->size());
+    EXPECT_FALSE(Shown.intersects(Own)) << "the reason covers its own field";
+    // In line with it: under or over it, or level with it beside it (or beside its window).
+    const bool Column = Shown.left() <= Own.right() && Own.left() <= Shown.right();
+    const bool Row = Shown.top() <= Own.bottom() && Own.top() <= Shown.bottom();
+    EXPECT_TRUE(Column || Row) << "the reason stands away from its field";
+    for (const QWidget* B : W->findChildren<QWidget*>()) {
+        const bool Button = qobject_cast<const QAbstractButton*>(B) || B->inherits("TAdvCustomGlowButton") ||
+                            B->inherits("TKELMButton");
+        if (Button && B->isVisible() && !B->isAncestorOf(Field) &&
+            Shown.intersects(QRect(B->mapToGlobal(QPoint(0, 0)), B->size())))
+            ADD_FAILURE() << "the reason lies over the button " << B->objectName().toStdString();
+    }
+}
+
+void TypedInputTest::SaveWithNotices(QWidget* W, const QString& Name) {
+    Pump();
+    QList<QWidget*> Shown;
+    QRect Area = W->frameGeometry();
+    for (QWidget* Top : QApplication::topLevelWidgets())
+        if (Top != W && Top->isVisible() && (qobject_cast<TKELMHint*>(Top) || Top->inherits("QTipLabel")) &&
+            (!Top->parentWidget() || Top->parentWidget()->window() == W)) {
+            Shown << Top;
+            Area |= Top->frameGeometry();
+        }
+    QImage Picture(Area.size(), QImage::Format_ARGB32_Premultiplied);
+    Picture.fill(Qt::white);
+    {
+        QPainter P(&Picture);
+        P.drawPixmap(W->geometry().topLeft() - Area.topLeft(), W->grab());
+        for (QWidget* Top : std::as_const(Shown))
+            P.drawPixmap(Top->geometry().topLeft() - Area.topLeft(), Top->grab());
+    }
+    // Through a widget that shows the picture, as every picture of the suite is saved.
+    QLabel Holder;
+    Holder.setPixmap(QPixmap::fromImage(Picture));
+    Holder.resize(Picture.size());
+    SaveShot(&Holder, Name);
 }

@@ -45,6 +45,13 @@ protected:
     static QString SaidOn(QWidget* Field);
     // What the window's fields say is wrong.
     static std::string Hints(QWidget* W);
+    // Where Reason shows on the screen about a control of W: every balloon and tool tip showing it.
+    static QList<QRect> ShownReasons(const QWidget* W, const QString& Reason);
+    // The balloon showing Reason stands in line with Field (under, over or beside it) and over none
+    // of W's buttons nor Field itself; a failure names what it covers.
+    static void ExpectBeside(const QWidget* W, const QWidget* Field, const QRect& Shown);
+    // W as the manager sees it, the balloons and tips shown about it with it.
+    void SaveWithNotices(QWidget* W, const QString& Name);
     // Sends the change window's change and waits for the request to be logged.
     bool Send(TNewChangePositionForm* W, int Before);
     void Close();

@@ -854,8 +854,11 @@ void KELMCombobox::TKELMMaskEdit::focusInEvent(QFocusEvent* Event) {
     QLineEdit::focusInEvent(Event);
     if (FKELMCombobox && FIsSearch)
         FKELMCombobox->FFilter->UpdateHover();
-    if (FKELMCombobox)
+    if (FKELMCombobox) {
+        if (!FIsSearch)
+            FKELMCombobox->TellWhileWorking();
         FKELMCombobox->update();
+    }
 }
 
 void KELMCombobox::TKELMMaskEdit::focusOutEvent(QFocusEvent* Event) {
@@ -867,8 +870,10 @@ void KELMCombobox::TKELMMaskEdit::focusOutEvent(QFocusEvent* Event) {
         return;
     }
     // Opening our own list moves the focus into it; that is not leaving the control.
-    if (Event->reason() != Qt::PopupFocusReason && !FKELMCombobox->IsDroppedDown())
+    if (Event->reason() != Qt::PopupFocusReason && !FKELMCombobox->IsDroppedDown()) {
         FKELMCombobox->DoExit();
+        FKELMCombobox->TellWhileWorking();
+    }
     FKELMCombobox->update();
 }
 
@@ -1324,8 +1329,11 @@ void TKELMCombobox::SetText(const QString& Value) {
 
 void TKELMCombobox::EditChanged() {
     FLook.HideBalloon();
+    FInEditChange = true;
     if (OnChange)
         OnChange(this);
+    FInEditChange = false;
+    TellWhileWorking();
     if (FStyle == kcsDropDownList)
         return update();
     QString T = FEdit->text();
@@ -1448,7 +1456,21 @@ void TKELMCombobox::SetIsHasError(bool Value) {
     FIsHasError = B;
     if (B)
         FLook.SetUseKELMHint(true);
+    TellWhileWorking();
     update();
+}
+
+void TKELMCombobox::SetHint(const QString& Value) {
+    if (Value == FLook.Hint())
+        return;
+    FLook.SetHint(Value);
+    TellWhileWorking();
+}
+
+void TKELMCombobox::TellWhileWorking() {
+    // Inside a change the text's own check tells once it has run; an open list is read first.
+    if (!FInEditChange && !IsDroppedDown())
+        FLook.TellWhileWorking(FIsHasError, IsMouseInside(true));
 }
 
 void TKELMCombobox::SetCheckMinValidValue(bool Value) {

@@ -308,7 +308,9 @@ public:
     bool UseKELMHint() const { return FLook.UseKELMHint(); }
     void SetUseKELMHint(bool Value) { FLook.SetUseKELMHint(Value); }
     QString Hint() const { return FLook.Hint(); }
-    void SetHint(const QString& Value) { FLook.SetHint(Value); }
+    // Shown while the pointer is over the control, and at once while the manager works in it when
+    // the control is in error.
+    void SetHint(const QString& Value);
     bool ReturnLines() const { return FReturnLines; }
     void SetReturnLines(bool Value) { FReturnLines = Value; }
     bool AddEmptyValueListItem() const { return FIsAddEmptyValueListItem; }
@@ -423,6 +425,7 @@ private:
     friend class TKELMListBox;
     friend class TKELMComboBoxFilter;
     friend class TParentListForm;
+    void TellWhileWorking();
 
     void EditChanged();
     void ClickAction();
@@ -483,6 +486,7 @@ private:
     bool FIsAddEmptyValueListItem = false;
     QString FEmptyValueListItem;
     bool FIsHasError = false;
+    bool FInEditChange = false;
     bool FIsCheckMinValue = false;
     bool FIsCheckMaxValue = false;
     bool FIsCheckMinValidValue = false;

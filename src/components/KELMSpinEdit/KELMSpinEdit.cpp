@@ -378,7 +378,21 @@ void TKELMSpinEdit::SetIsHasError(bool Value) {
     if (FIsHasError == New)
         return;
     FIsHasError = New;
+    TellWhileWorking();
     update();
+}
+
+void TKELMSpinEdit::SetHint(const QString& Value) {
+    if (Value == FLook.Hint())
+        return;
+    FLook.SetHint(Value);
+    TellWhileWorking();
+}
+
+void TKELMSpinEdit::TellWhileWorking() {
+    // Inside a change the text's own check tells once it has run.
+    if (!FInEditChange)
+        FLook.TellWhileWorking(FIsHasError, IsMouseOverControl());
 }
 
 void TKELMSpinEdit::SetFocus() {
@@ -414,17 +428,21 @@ void TKELMSpinEdit::Spin(bool Up) {
 
 void TKELMSpinEdit::EditChange() {
     FLook.HideBalloon();
+    FInEditChange = true;
     if (OnChange)
         OnChange(this);
     const QString Normal = IsTypedAmount() ? Text() : FRules.Normalize(Text());
+    FInEditChange = false;
     if (Normal != Text())
         SetText(Normal);
+    TellWhileWorking();
     update();
 }
 
 void TKELMSpinEdit::EditEnter() {
     if (FIsRememberLastValue)
         FLastValue = Text();
+    TellWhileWorking();
     update();
 }
 
@@ -451,6 +469,7 @@ void TKELMSpinEdit::EditExit() {
     }
     if (OnExit)
         OnExit(this);
+    TellWhileWorking();
     update();
 }
 

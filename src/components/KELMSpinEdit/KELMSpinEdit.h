@@ -113,9 +113,10 @@ public:
     void SetUpImages(TImageList* Normal, TImageList* Hot, TImageList* Disabled);
     void SetDownImages(TImageList* Normal, TImageList* Hot, TImageList* Disabled);
 
-    // The reason the balloon shows.
+    // The reason the balloon shows: while the pointer is over the control, and at once while the
+    // manager works in it when the control is in error.
     QString Hint() const { return FLook.Hint(); }
-    void SetHint(const QString& Value) { FLook.SetHint(Value); }
+    void SetHint(const QString& Value);
 
     QString Text() const { return FMaskEdit->text(); }
     void SetText(const QString& Value);
@@ -177,6 +178,7 @@ private:
     void EditExit();
     bool IsMouseOverControl() const;
     void ApplyColors(TColor Border, TColor Background);
+    void TellWhileWorking();
     void Layout();
     TKELMSpinRules& SyncedRules() const;
 
@@ -194,6 +196,7 @@ private:
     bool FIsShowButtons = false;
     bool FIsRememberLastValue = true;
     bool FInChange = false;
+    bool FInEditChange = false;
     int FMaxLength = 0;
     int FTextTopIndent = 0;
     double FTimeValue = 0;

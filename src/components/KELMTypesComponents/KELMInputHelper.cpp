@@ -4,6 +4,7 @@
 #include "platform/widgets/AdvGlowImageButton.h"
 #include "platform/widgets/AdvSmoothPanel.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -111,6 +112,20 @@ void TKELMInputHelper::ShowBalloon(bool IsError) {
     FBalloon->SetHintText(FHint);
     FBalloon->SetIsError(IsError);
     FBalloon->ShowHint();
+}
+
+void TKELMInputHelper::TellWhileWorking(bool IsError, bool Pointed) {
+    const QWidget* Focus = QApplication::focusWidget();
+    const bool Working = Focus && (Focus == FControl || FControl->isAncestorOf(Focus));
+    if (!Working || !IsError || FHint.isEmpty() || !FIsUseKELMHint) {
+        // An error told goes with the error; a hint the pointer brought stays while it points.
+        if (FBalloon->isVisible() && (!Pointed || (FBalloon->IsError() && !IsError)))
+            FBalloon->hide();
+        return;
+    }
+    if (FBalloon->isVisible() && (FBalloon->HintText() != FHint || !FBalloon->IsError()))
+        FBalloon->hide();
+    ShowBalloon(true);
 }
 
 void TKELMInputHelper::HideBalloon() {

@@ -78,6 +78,11 @@ public:
     // as inside.
     void ShowBalloon(bool IsError);
     void HideBalloon();
+    // The control's reason told as it comes while the manager works in the control (the focus is in
+    // it or one of its parts), whatever brought the text: shown once the control is in error with a
+    // hint, shown anew when the hint changes, gone once the control takes its text or is left while
+    // the pointer is not over it (Pointed). Call it after each check, focus change and text change.
+    void TellWhileWorking(bool IsError, bool Pointed);
 
     // The inner parts: the pointer entering or leaving one calls OnPointerEnter or OnPointerLeave,
     // a focus change calls OnFocus (by default the control repaints), a key pressed or released

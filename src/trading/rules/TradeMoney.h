@@ -23,8 +23,8 @@ QString MoneyText(double Value, const QString& Currency);
 // tip where the control shows none (both at once would stack one red hint over another); an empty
 // hint clears them.
 template <class TControl> void ShowCheck(TControl* Control, const QString& Hint) {
-    Control->SetIsHasError(!Hint.isEmpty());
     Control->SetHint(Hint);
+    Control->SetIsHasError(!Hint.isEmpty());
     Control->setToolTip(Control->UseKELMHint() ? QString() : Hint);
 }
 

@@ -148,6 +148,7 @@ void ShowInputCheck(QWidget* Input, const QString& Hint) {
     const bool Error = !Hint.isEmpty();
     if (Input->toolTip() != Hint)
         Input->setToolTip(Hint);
+    TellReason(Input, Hint);
     if (Input->property("error").toBool() == Error)
         return;
     Input->setProperty("error", Error);

@@ -3,6 +3,8 @@
 // What the order windows share around their body: the caption strip across the top and the
 // closing rules (a window waiting for its answer stays open; Escape closes).
 
+#include "components/KELMHint/FieldReason.h"
+
 #include <QRect>
 #include <QSet>
 #include <QString>
@@ -80,7 +82,8 @@ TOrderButtons AddOrderButtons(QWidget* Form, const QString& MainName, const QRec
                               const QString& CancelName, const QRect& CancelAt, std::function<void()> Click);
 
 // The check of a plain input (combo or spin box) of an order window: the error frame and the reason
-// as its hint (tool tip); an empty hint clears both. The input's "error" property tells the state.
+// told as every input tells it (TellReason), kept as its tool tip; an empty hint clears them. The
+// input's "error" property tells the state.
 void ShowInputCheck(QWidget* Input, const QString& Hint);
 
 // The close request: refused while Locked, else accepted and Form deleted later.

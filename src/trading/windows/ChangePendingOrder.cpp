@@ -314,6 +314,7 @@ void TChangePendingOrderForm::UpdateChangeOrderButton() {
         return;
     const TPendingOrder* O = PendingOrder();
     bool Enabled = false;
+    QString Why;
     if (O && !IsLocked() && !IsExecuting() && !FIsWaitingForClose && !FOutcome->IsHeld()) {
         const bool VolumeDiffers =
             !IsSameValue(VolumeOrder->FloatValue(), FIsTradingInMoney ? O->Amount : O->Volume);
@@ -322,9 +323,11 @@ void TChangePendingOrderForm::UpdateChangeOrderButton() {
         if (VolumeDiffers || PriceDiffers || StopsDiffer) {
             const bool StopsPass = Stops->Check();
             Enabled = StopsPass && (!VolumeDiffers || CheckVolume()) && (!PriceDiffers || CheckPrice());
+            Why = FirstRefusal({Stops->TakeProfitEdit, Stops->StopLossEdit, VolumeDiffers ? VolumeOrder : nullptr,
+                                PriceDiffers ? PriceOrder : nullptr});
         }
     }
-    ChangeOrderBtn->setEnabled(Enabled);
+    HoldOffButton(ChangeOrderBtn, Enabled, Why);
 }
 
 void TChangePendingOrderForm::RefreshOnQuote(const QString& SymbolName) {

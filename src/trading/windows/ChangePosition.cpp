@@ -579,7 +579,9 @@ void TNewChangePositionForm::UpdateButton() {
         return;
     const bool Modified = IsModified();
     // A request under way keeps the button off until its answer or the positions message.
-    ChangePositionBtn->setEnabled(Modified && !FExecuting && !(FOutcome && FOutcome->IsHeld()));
+    HoldOffButton(ChangePositionBtn, Modified && !FExecuting && !(FOutcome && FOutcome->IsHeld()),
+                  FirstRefusal({VolumeCmbBox, OpenPriceSpinEdit, OpenDatePicker, OpenTimeSpinEdit, SwapSpinEdit,
+                                CommissionSpinEdit, Stops->TakeProfitEdit, Stops->StopLossEdit}));
 }
 
 void TNewChangePositionForm::closeEvent(QCloseEvent* Event) {

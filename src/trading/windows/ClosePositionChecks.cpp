@@ -74,9 +74,11 @@ void TClosePositionFrm::SetInputError(QWidget* Input, bool& Error, QString& Hint
 }
 
 bool TClosePositionFrm::CheckVolume() {
-    SetInputError(VolumeOrder, FVolumeError, FVolumeHint, QString());
-    if (!VolumeOrder->isEnabled())
+    // Set once a pass: a reason cleared first would go and come back on every quote.
+    if (!VolumeOrder->isEnabled()) {
+        SetInputError(VolumeOrder, FVolumeError, FVolumeHint, QString());
         return true;
+    }
     const double Value = VolumeValue();
     QString Hint;
     auto Fixed = [this](double V) {
@@ -110,21 +112,19 @@ bool TClosePositionFrm::CheckVolume() {
 }
 
 bool TClosePositionFrm::CheckPrice() {
-    SetInputError(PriceOrder, FPriceError, FPriceHint, QString());
-    if (!PriceOrder->isEnabled())
-        return true;
-    if (PriceOrder->value() > 0 && !PriceOrder->text().trimmed().isEmpty())
-        return true;
-    SetInputError(PriceOrder, FPriceError, FPriceHint, cFixSpecifyPrice);
-    return false;
+    const bool Passed =
+        !PriceOrder->isEnabled() || (PriceOrder->value() > 0 && !PriceOrder->text().trimmed().isEmpty());
+    SetInputError(PriceOrder, FPriceError, FPriceHint, Passed ? QString() : QString(cFixSpecifyPrice));
+    return Passed;
 }
 
 void TClosePositionFrm::UpdateCloseButton() {
     if (FLocked || (FOutcome && FOutcome->IsHeld())) {
-        ClosePositionBtn->setEnabled(false);
+        HoldOffButton(ClosePositionBtn, false, QString());
         return;
     }
-    ClosePositionBtn->setEnabled(CheckVolume() && CheckPrice());
+    const bool Passed = CheckVolume() && CheckPrice();
+    HoldOffButton(ClosePositionBtn, Passed, FirstRefusal({VolumeOrder, PriceOrder}));
 }
 
 void TClosePositionFrm::UpdateCalcProfitVisibility() {

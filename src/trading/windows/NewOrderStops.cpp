@@ -117,12 +117,13 @@ void TNewOrderForm::ValidateOrder() {
     if (FUpdating || !OpenOrderBtn)
         return;
     if (!Symbol()) {
-        OpenOrderBtn->setEnabled(false);
+        HoldOffButton(OpenOrderBtn, false, QString());
         return;
     }
     const bool Passed = Stops->CheckStop(false) && Stops->CheckStop(true) && CheckVolume() && CheckPrice();
     // A request of this window is under way: nothing more is sent until it is refused.
-    OpenOrderBtn->setEnabled(Passed && FRequest == rsNone && !FLocked && !(FOutcome && FOutcome->IsHeld()));
+    HoldOffButton(OpenOrderBtn, Passed && FRequest == rsNone && !FLocked && !(FOutcome && FOutcome->IsHeld()),
+                  FirstRefusal({Stops->TakeProfitEdit, Stops->StopLossEdit, VolumeOrder, PriceOrder}));
     if (OpenOrderBtn->isEnabled())
         UpdateOpenButton();
 }

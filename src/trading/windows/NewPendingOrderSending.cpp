@@ -181,7 +181,7 @@ void TNewPendingOrderForm::StopRefusals(QString& TakeProfitHint, QString& StopLo
 
 bool TNewPendingOrderForm::CheckTrade() {
     if (FLocked || FMain.LockedWindows().IsLocked(ClassName()) || (FOutcome && FOutcome->IsHeld())) {
-        SetButton->setEnabled(false);
+        HoldOffButton(SetButton, false, QString());
         return false;
     }
     const Structure::TSymbol* S = Symbol();
@@ -203,7 +203,9 @@ bool TNewPendingOrderForm::CheckTrade() {
     ShowInputCheck(StopLossByPriceSEdt, Pips ? QString() : StopLossHint);
     const bool Enabled = HasSymbol && Trader() && PriceHint.isEmpty() && VolumeHint.isEmpty() &&
                          TakeProfitHint.isEmpty() && StopLossHint.isEmpty();
-    SetButton->setEnabled(Enabled);
+    HoldOffButton(SetButton, Enabled,
+                  FirstRefusal({SymbolCmb, OpenPriceSEdt, VolumeCmb, TakeProfitByPipsSEdt, StopLossByPipsSEdt,
+                                TakeProfitByPriceSEdt, StopLossByPriceSEdt}));
     return Enabled;
 }
 

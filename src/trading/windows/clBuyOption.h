@@ -114,7 +114,14 @@ private:
     void RefreshDirectionButtons();
     void SetSettingControlsEnabled(bool Enabled);
     void BuyOption(bool High);
-    bool IsDirectionAllowed() const;
+    // The direction buttons may buy; Reason (when given) says why they may not, empty where they
+    // are held for no fault of the choice (a purchase under way, nothing to choose).
+    bool IsDirectionAllowed(QString* Reason = nullptr) const;
+    // Why the sum (as typed, within the group's limits, and the account's funds for it) and the
+    // chosen period (its market closed now or at the expiry) hold the purchase back; empty when not.
+    QString SumRefusal() const;
+    QString PeriodRefusal() const;
+    QString FundsRefusal() const;
     // Closes the window with a notice when its account or the account's group is gone.
     bool CloseWhenAccountGone();
 

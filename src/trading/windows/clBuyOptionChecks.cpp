@@ -9,6 +9,8 @@
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes.h"
 #include "model/Unit_QueryTypes_Options.h"
+#include "trading/rules/NewOrderChecks.h"
+#include "trading/windowparts/OrderWindowParts.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -93,10 +95,10 @@ void TBuyOptionFrm::ShowQueryStatus(const QString& Status) {
 
 // --- Checks ---
 
-bool TBuyOptionFrm::IsEnoughMoney() const {
+QString TBuyOptionFrm::FundsRefusal() const {
     const Structure::TTrader* T = Trader();
     if (!T)
-        return false;
+        return cMOFNotEnoughFreeFunds;
     const Structure::TAccountSums& S = T->CurrentSums;
     const double Investments = T->OptionPositions->Investments();
     const double G =
@@ -106,37 +108,85 @@ bool TBuyOptionFrm::IsEnoughMoney() const {
     const double F = Sum();
     const double Margin = T->Positions->Margin();
     if ((Margin != 0 || F > G) && Margin > G - F)
-        return false;
+        return cMOFNotEnoughFreeFunds;
     if (G < T->MinDeposit)
-        return false;
+        return NewOrderChecks::FormatS(cMOFEquityLessDeposit, {QString::number(T->ID())});
     if (!T->SpendBonuses) {
         const double H = G - (S.SumInputBonus - S.SumOutputBonus + S.SumSpendBonus) - F;
         if (H < 0 || H < std::abs(Margin))
-            return false;
+            return cMOFNotEnoughFreeFunds;
     }
-    return true;
+    return QString();
 }
 
-bool TBuyOptionFrm::IsDirectionAllowed() const {
-    if (OptionNameCmb->currentText().isEmpty() || SumCmb->currentText().isEmpty() ||
-        PeriodCmb->currentText().isEmpty())
-        return false;
-    if (FIsOptionOpening || FTerminalOffline || !Symbol())
-        return false;
+bool TBuyOptionFrm::IsEnoughMoney() const {
+    return FundsRefusal().isEmpty();
+}
+
+QString TBuyOptionFrm::SumRefusal() const {
+    const QString Text = SumCmb->currentText();
+    if (const QString Typed = MoneyFormat::ReadTyped(Text, 0).Reason; !Typed.isEmpty())
+        return Typed;
+    if (Text.trimmed().isEmpty())
+        return cMOFSpecifyAmount;
     const Structure::TGroup* Group = TraderGroup();
     if (!Group)
-        return false;
+        return QString();
     const int S = Sum();
-    if (S < Group->MinOptionSumm || S > Group->MaxOptionSumm)
-        return false;
+    if (S < Group->MinOptionSumm)
+        return NewOrderChecks::FormatS(cMOFMinimumAmount, {QString::number(Group->MinOptionSumm)});
+    if (S > Group->MaxOptionSumm)
+        return cMOFAvailableAmount + QLatin1Char(' ') + QString::number(Group->MaxOptionSumm);
+    return FundsRefusal();
+}
+
+QString TBuyOptionFrm::PeriodRefusal() const {
     const TOptionSettingParams Row = PeriodRow();
-    if (Row.ID == -1 || !IsOpenUntil(Row.Period))
-        return false;
-    return IsEnoughMoney();
+    return Row.ID != -1 && Symbol() && !IsOpenUntil(Row.Period) ? QString(cSMSMarketIsClosed) : QString();
+}
+
+bool TBuyOptionFrm::IsDirectionAllowed(QString* Reason) const {
+    QString Why;
+    const bool Allowed = [&] {
+        if (OptionNameCmb->currentText().isEmpty() || PeriodCmb->currentText().isEmpty())
+            return false;
+        // A purchase under way holds the buttons for no fault of the choice.
+        if (FIsOptionOpening)
+            return false;
+        if (FTerminalOffline) {
+            Why = cMOFNoConnectionServer;
+            return false;
+        }
+        if (!Symbol()) {
+            Why = cSMTSymbolNotFound;
+            return false;
+        }
+        if (!TraderGroup())
+            return false;
+        if (const QString Sum = SumRefusal(); !Sum.isEmpty()) {
+            Why = Sum;
+            return false;
+        }
+        const TOptionSettingParams Row = PeriodRow();
+        if (Row.ID == -1)
+            return false;
+        Why = PeriodRefusal();
+        return Why.isEmpty();
+    }();
+    if (Reason)
+        *Reason = Why;
+    return Allowed;
 }
 
 void TBuyOptionFrm::RefreshDirectionButtons() {
-    const bool Enabled = IsDirectionAllowed() && !(FOutcome && FOutcome->IsHeld());
-    LowBtn->setEnabled(Enabled);
-    HighBtn->setEnabled(Enabled);
+    QString Reason;
+    const bool Allowed = IsDirectionAllowed(&Reason);
+    const bool Enabled = Allowed && !(FOutcome && FOutcome->IsHeld());
+    // The sum and the period tell what they hold back, the buttons why they are off.
+    if (!FIsOptionOpening) {
+        ShowInputCheck(SumCmb, SumRefusal());
+        ShowInputCheck(PeriodCmb, PeriodRefusal());
+    }
+    for (QPushButton* B : {LowBtn, HighBtn})
+        HoldOffButton(B, Enabled, Reason);
 }

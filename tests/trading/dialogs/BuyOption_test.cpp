@@ -7,6 +7,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmFunctions.h"
+#include "components/KELMHint/FieldReason.h"
 #include "NetworkLayer/messages/MessageValues.h"
 #include "model/Unit_QueryTypes_Options.h"
 #include "model/nlSymbolGroups.h"
@@ -132,24 +133,35 @@ TEST_F(BuyOptionTest, ShowsTheOfferedTypesTheirSettingsPeriodsPricesAndPayout) {
 
 TEST_F(BuyOptionTest, TheDirectionButtonsNeedASumWithinTheGroupsLimitsAndEnoughFunds) {
     TBuyOptionFrm* W = Open();
+    // Held off, the buttons and the sum say why.
     struct TCase {
         QString Sum;
         double Balance;
         int MinDeposit;
-        bool Enabled;
+        QString Reason; // none: the buttons buy
     };
+    const QString Funds = cMOFNotEnoughFreeFunds;
+    const QString Equity = QStringLiteral("Equity in account %1 is less than minimum deposit").arg(cAccount);
     const TCase Cases[] = {
-        {"10", 5000, 0, true},    {"9", 5000, 0, false},      {"1000", 5000, 0, true},
-        {"1001", 5000, 0, false}, {"", 5000, 0, false},       {"100", 99, 0, false}, // not enough free equity
-        {"100", 100, 0, true},    {"100", 5000, 5001, false}, // below the minimum deposit
+        {"10", 5000, 0, {}},
+        {"9", 5000, 0, QStringLiteral("Minimum amount 10")},
+        {"1000", 5000, 0, {}},
+        {"1001", 5000, 0, QStringLiteral("Available amount 1000")},
+        {"", 5000, 0, QStringLiteral("Specify amount")},
+        {"100", 99, 0, Funds}, // not enough free equity
+        {"100", 100, 0, {}},
+        {"100", 5000, 5001, Equity}, // below the minimum deposit
     };
     for (const TCase& C : Cases) {
         Trader->CurrentSums.SumInput = C.Balance;
         Trader->MinDeposit = C.MinDeposit;
         SetSum(W, C.Sum);
         W->RefreshOnMessage(19); // the account's data changed
-        EXPECT_EQ(W->HighBtn->isEnabled(), C.Enabled) << C.Sum.toStdString() << " " << C.Balance;
-        EXPECT_EQ(W->LowBtn->isEnabled(), C.Enabled) << C.Sum.toStdString();
+        EXPECT_EQ(W->HighBtn->isEnabled(), C.Reason.isEmpty()) << C.Sum.toStdString() << " " << C.Balance;
+        EXPECT_EQ(W->LowBtn->isEnabled(), C.Reason.isEmpty()) << C.Sum.toStdString();
+        for (QWidget* Told : {static_cast<QWidget*>(W->HighBtn), static_cast<QWidget*>(W->LowBtn),
+                              static_cast<QWidget*>(W->SumCmb)})
+            EXPECT_EQ(ToldReason(Told), C.Reason) << C.Sum.toStdString() << " " << C.Balance;
     }
     // An empty sum empties the payout.
     SetSum(W, QString());
@@ -160,8 +172,10 @@ TEST_F(BuyOptionTest, TheDirectionButtonsNeedASumWithinTheGroupsLimitsAndEnoughF
     // Offline, the buttons wait for the link.
     W->SetTerminalOffline(true);
     EXPECT_FALSE(W->HighBtn->isEnabled());
+    EXPECT_EQ(ToldReason(W->HighBtn), cMOFNoConnectionServer);
     W->SetTerminalOffline(false);
     EXPECT_TRUE(W->HighBtn->isEnabled());
+    EXPECT_TRUE(ToldReason(W->HighBtn).isEmpty());
     // A reconnect refills the window: the sum in view stays, also while the group is not yet back.
     SetSum(W, QStringLiteral("250"));
     W->UpdateSymbolsCmb();
@@ -261,6 +275,9 @@ TEST_F(BuyOptionTest, APeriodEndingOnAClosedMarketIsMarkedAndCannotBeBought) {
     EXPECT_TRUE(W->HighBtn->isEnabled());
     W->PeriodCmb->setCurrentIndex(1);
     EXPECT_FALSE(W->HighBtn->isEnabled());
+    // The period and the buttons say why.
+    EXPECT_EQ(ToldReason(W->PeriodCmb), cSMSMarketIsClosed);
+    EXPECT_EQ(ToldReason(W->HighBtn), cSMSMarketIsClosed);
     W->HighBtnClick();
     EXPECT_TRUE(Codes().isEmpty());
     SavePicture(W, QStringLiteral("buy-option-closed-period"));
