@@ -429,7 +429,7 @@ private:
 
     void EditChanged();
     void ClickAction();
-    void DoExit();
+    void DoExit() override;
     void ChooseRow(int Row);
     void ApplyBorderColor(TColor Color);
     void ApplyBackgroundColor(TColor Color);
