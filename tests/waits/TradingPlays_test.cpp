@@ -15,6 +15,12 @@
 // reload where the link dropped), that the notices it showed are exactly its own, told at the price
 // the peer applied (and, when the result never came in time, with the word that the server's answer
 // was lost), and that it sent one request, pressed again where it was live after its first notice.
+// The plays that hold requests ("Query processing", its deferred result later, before the 176 or
+// refused in it; the link lost after the 176 and the request carried out after the reload; a
+// sign-out while held; the same held first for another account and told last first) also run the
+// deposit, withdrawal and credit windows, the account and closed-trade editors and the copy
+// trading: every window is pressed again while held, and one request per intended order, deposit
+// or change is asserted from the peer's log, the last notice against what the peer applied.
 //
 // One session of the demo peer serves every row of a play; each row makes the position or order it
 // acts on, so the rows do not depend on one another. The rows of a group that trades in money get a
@@ -73,8 +79,11 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -679,7 +688,7 @@ std::vector<TPlayRow> PlayRows() {
         R.StaysOpen = true;
         R.Open = [=](T& F, TRowObject& O) -> QWidget* {
             if (Credit)
-                F.Main->Session().UseBonuses = true;
+                F.Main->Session().Data->ServerMainSettingsInfo.UseBonuses = 1;
             F.Main->PageContext().SetCurrentTraderID(F.AccountID);
             F.Main->Menus->AInoutDeposit->trigger();
             TDepositOperationsForm* W = DepositOperationsForm;
@@ -811,10 +820,10 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
         Peer->SetPlay(Play);
         AccountID = Other;
         ASSERT_TRUE(PickAccount(Other));
-        OtherBefore = Fingerprint();
         TRowObject First;
         QPointer<QWidget> W = Row.Open(*this, First);
         ASSERT_TRUE(W) << "did not open for the other account";
+        OtherBefore = Fingerprint();
         QWidget* Button = Row.Button(W);
         QTest::mouseClick(Button, Qt::LeftButton, {}, Button->rect().center());
         EXPECT_TRUE(PumpUntil([&] { return Told(FromStart).contains(cSMTQueryProcessing); }))
@@ -860,7 +869,7 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
         6000 + Play.AnswerLateMs + (Play.Listing == TDemoPlay::lsAtOnce ? 0 : Play.ListingGapMs) +
         (Holds(Row.Code) ? (Play.DeferredLastFirst ? 2 : 1) * (HeldMs(Row.Code) + Play.DeferredListingGapMs) : 0));
     auto WentOffline = [&] { return Trace.indexOf(QStringLiteral("Offline"), From) >= 0; };
-    if (Holds(Row.Code) && !Play.DeferredResultFirst) {
+    if (Holds(Row.Code) && !Row.Scripted && !Play.DeferredResultFirst) {
         // In the server's hands: a press on the held window sends nothing, and neither does a
         // sign-out and the next login.
         EXPECT_TRUE(PumpUntil([&] { return Told(From).contains(cSMTQueryProcessing); }, Bound))
@@ -886,7 +895,8 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
     }
     // A window refused in its deferred result, or one that stays for the next operation, is given
     // back live with its notice; any other closes.
-    const bool GivenBack = RefusedInTheResult() || Row.StaysOpen;
+    const bool Refused = RefusedInTheResult() && Holds(Row.Code) && !Row.Scripted;
+    const bool GivenBack = Refused || Row.StaysOpen;
     const bool Closed = GivenBack ? PumpUntil([&] { return !Row.IsOpen() || (Button->isEnabled() && !Told(From).isEmpty() && Told(From).last() != cSMTQueryProcessing); }, Bound) && !Row.IsOpen()
                                   : PumpUntil([&] { return !Row.IsOpen(); }, Bound);
     const QString Dump = Trace.mid(From).join(QLatin1Char('\n'));
@@ -909,15 +919,17 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
         EXPECT_EQ(Sent() - SentAtStart, 2) << "requests sent for the two accounts";
         // The other account's request was refused in its result: nothing changed there.
         AccountID = Other;
-        EXPECT_EQ(Fingerprint(), OtherBefore) << "carried out for the other account";
+        EXPECT_EQ(Fingerprint().toStdString(), OtherBefore.toStdString()) << "carried out for the other account";
         AccountID = OwnAccount;
     }
-    if (RefusedInTheResult()) {
+    if (Refused) {
         // Refused in its deferred result: nothing carried out, told with the refusal's reason, and
         // never as a success.
-        EXPECT_EQ(Fingerprint(), HeldBefore) << "carried out";
+        EXPECT_EQ(Fingerprint().toStdString(), HeldBefore.toStdString()) << "carried out";
         const QStringList Notices = Told(From);
-        const QString Reason = ResultCodeText(WireToResultCode(Play.DeferredRefusal));
+        // The console's words for the refusal the play gives.
+        const QString Reason = Play.DeferredRefusal == 166 ? cTFWErrorNoMany
+                                                           : ResultCodeText(WireToResultCode(Play.DeferredRefusal));
         EXPECT_TRUE(!Notices.isEmpty() && Notices.last().contains(Reason))
             << "told \"" << Notices.join(QLatin1Char('|')).toStdString() << "\", not \"" << Reason.toStdString() << "\"";
         if (W) {
@@ -955,14 +967,18 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
         const bool Lost = Last.contains(cRWAnswerLost);
         return LostWord() == lwMay || Lost == (LostWord() == lwMust);
     };
-    EXPECT_TRUE(std::any_of(Expected.begin(), Expected.end(), Matches))
+    // Signed out while held: the window closed telling that the outcome is not known, or it told
+    // its outcome after the next login.
+    const bool ClosedAtSignOut =
+        WhileHeld == whSignOut && Last.startsWith(cRWSignedOutWhileHeld.section(QStringLiteral("%s"), 0, 0));
+    EXPECT_TRUE(ClosedAtSignOut || std::any_of(Expected.begin(), Expected.end(), Matches))
         << "told \"" << Shown.toStdString() << "\", not \""
         << Expected.join(QStringLiteral("\" or \"")).toStdString() << "\""
         << (LostWord() == lwMust ? " with \"" + cRWAnswerLost.toStdString() + "\"" : std::string()) << "\n"
         << Dump.toStdString();
     for (int I = 0; I < 3; ++I) {
         // Where the link went the window tells that first (and then its outcome).
-        if (I == 2 && LinkDrops())
+        if (I == 2 && (LinkDrops() || WhileHeld == whSignOut))
             continue;
         EXPECT_EQ(Noticed(Failed(I), From), 0) << Dump.toStdString();
     }
@@ -1021,17 +1037,29 @@ void TradingPlaysTest::RunCopyTrading() {
     TRowObject Before;
     Snapshot(Before);
     const int Sent = Requests(1066);
-    // Short waits, so that a request sent again would show while the row runs.
-    Main->AutoTradingPart().AdjustAutoTradingOptions = [](AutoTrading::TAutoTradingOptions& O) {
+    // Short waits, and a clock the row moves on past the wait after which a request that got no
+    // success is sent again.
+    auto Ahead = std::make_shared<std::atomic<std::int64_t>>(0);
+    Main->AutoTradingPart().AdjustAutoTradingOptions = [Ahead](AutoTrading::TAutoTradingOptions& O) {
         O.PassMs = 20;
         O.ReplyTimeoutMs = 3000;
         O.ResendMs = 300;
         O.ErrorPauseMs = 300;
         O.StableMs = 1000;
+        O.NowMs = [Ahead] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                       .count() +
+                   Ahead->load();
+        };
     };
     Main->FProfileState.AutoTradingAccounts = {{AccountID, File, 1}};
     Main->Session().StartAutoTrading();
     EXPECT_TRUE(PumpUntil([&] { return Requests(1066) > Sent; }, std::chrono::seconds(30))) << "nothing sent";
+    // Its 176 in, the copy trading's clock runs a minute and more ahead while the server holds it.
+    const QString Log = PeerLogFile;
+    Pump(300);
+    Ahead->fetch_add(61000);
     // The copy the peer holds for the wanted position.
     auto Copies = [&] {
         int N = 0;
@@ -1042,11 +1070,11 @@ void TradingPlaysTest::RunCopyTrading() {
     if (LinkDrops()) {
         EXPECT_TRUE(PumpUntil([&] { return !Main->Session().IsOnlineServerStatus(); })) << "the link stayed";
         EXPECT_TRUE(NewLogin()) << "no new login";
+        Ahead->fetch_add(61000);
     }
     const auto Bound = std::chrono::milliseconds(6000 + HeldMs(1066) + Play.DeferredListingGapMs);
     if (RefusedInTheResult()) {
         // Refused in its result: sent again only once the refusal came.
-        const QString Log = PeerLogFile;
         EXPECT_TRUE(PumpUntil([&] { return LoggedDeferredResults(Log, 1066).size() > 0; }, Bound));
         PumpUntil([&] { return Requests(1066) > Sent + 1; }, std::chrono::seconds(5));
         const QList<QByteArray> Lines = PeerLog();
@@ -1064,8 +1092,9 @@ void TradingPlaysTest::RunCopyTrading() {
         EXPECT_EQ(Copies(), 0);
     } else {
         EXPECT_TRUE(PumpUntil([&] { return Copies() == 1; }, Bound)) << "no copy";
-        // Past the waits after which a request the server holds would go again.
-        Pump(4000);
+        // Past the waits after which a request the server held would go again.
+        Ahead->fetch_add(61000);
+        Pump(2000);
         EXPECT_EQ(Requests(1066) - Sent, 1) << "opens sent";
         EXPECT_EQ(Copies(), 1) << "copies held";
     }
@@ -1081,7 +1110,7 @@ void TradingPlaysTest::RunPlay() {
         bool Fresh = true;
         for (const TPlayRow& Row : Rows)
             if (Row.Money == Money && (!Row.HeldOnly || HoldsAny()) &&
-                (WhileHeld != whOtherAccountFirst || (!Row.Run && Holds(Row.Code)))) {
+                (WhileHeld != whOtherAccountFirst || (!Row.Run && !Row.Scripted && Holds(Row.Code)))) {
                 // A play that ends the link (the console reconnects): each row then starts on a
                 // session of its own.
                 if (LinkDrops() && !std::exchange(Fresh, false)) {
