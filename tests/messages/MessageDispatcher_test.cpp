@@ -367,16 +367,21 @@ TEST_F(MessageDispatcherTest, DeletedAccountThatIsNoNumberClosesNoAccountWindow)
     EXPECT_FALSE(Main.Called("CloseForm TClosePositionFrm"));
 }
 
-TEST_F(MessageDispatcherTest, DeferredResultReachesTheAnswerHandler) {
+TEST_F(MessageDispatcherTest, DeferredResultReachesTheRecordNotTheResultCheck) {
+    // The result names only its request's code: the record of held requests attributes it. The
+    // result check's notices and unlocks (of windows waiting on other codes) do not run.
     Message(43, {quint8(ResultCodeToWire(rrOperationForbidden)), qint32(1054)});
-    EXPECT_TRUE(Main.Called(N(2000, cSMTOperationForbidden)));
+    EXPECT_TRUE(Main.Called(QStringLiteral("TradeDeferredResult 1054 %1").arg(int(rrOperationForbidden))));
+    EXPECT_FALSE(Main.Called(N(2000, cSMTOperationForbidden)));
+    EXPECT_FALSE(Main.Called("UnlockAll"));
+    EXPECT_TRUE(Main.CallsOf("Unlock").isEmpty());
     EXPECT_TRUE(Main.Called("Enable DataFeedsGrid"));
-    EXPECT_EQ(Main.CallsOf("RefreshOnMessage"), QStringList{"RefreshOnMessage 43"});
 
-    // A byte without a value is a failure: the waiting windows are unlocked.
+    // A byte without a value is a failure of that request alone.
     Main.Calls.clear();
     Message(43, {quint8(190), qint32(2008)});
-    EXPECT_TRUE(Main.Called("UnlockAll"));
+    EXPECT_TRUE(Main.Called(QStringLiteral("TradeDeferredResult 2008 %1").arg(int(rrErrorOnServer))));
+    EXPECT_FALSE(Main.Called("UnlockAll"));
     EXPECT_FALSE(Main.Called("Enable DataFeedsGrid"));
 }
 

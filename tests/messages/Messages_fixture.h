@@ -248,6 +248,9 @@ public:
     int WindowTraderID(const QString& WindowClass) override { return TraderIDs.value(WindowClass, -1); }
     QString WindowGroupName(const QString& WindowClass) override { return GroupNames.value(WindowClass); }
     void NewOrderRefreshTrader() override { Calls << "NewOrderRefreshTrader"; }
+    void TradeDeferredResult(int RequestCode, TRequestResult Result) override {
+        Calls << QStringLiteral("TradeDeferredResult %1 %2").arg(RequestCode).arg(int(Result));
+    }
     void NewOrderCheckNeedToCloseFormAndShowMessage(int OrderType, const QString& SymbolName,
                                                     double OpenPrice) override;
     void NewOrderFillSymbolList() override { Calls << "NewOrderFillSymbolList"; }

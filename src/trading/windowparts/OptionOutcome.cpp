@@ -5,6 +5,7 @@
 #include "model/Structure.h"
 #include "trading/rules/TradeHost.h"
 #include "trading/windowparts/OrderWindowParts.h"
+#include "trading/windowparts/TradeOutcome.h"
 #include "windows/HeldRequests.h"
 
 #include <QStringList>
@@ -90,4 +91,31 @@ void TOptionOutcome::ListOptions(ITradeHost& Host) {
                 Inner(Request, Answer, Result);
         },
         mptHigh, 1);
+}
+
+void TOptionOutcome::Follow(TTradeOutcome& Outcome, ITradeHost& Host,
+                            std::function<const Structure::TTrader*()> Trader, std::function<bool()> Waiting,
+                            const TOptionPosition& Pressed) {
+    TTradeOutcome* Part = &Outcome;
+    Outcome.Find = [this, Part, Trader](bool) {
+        return this->Outcome(Trader(), Part->IsAnswered(), Part->IsHeldOnServer());
+    };
+    Outcome.MayBe = [this, Trader] { return MayBe(Trader()); };
+    Outcome.Refused = [this] { Refused(); };
+    Outcome.Request = [&Pressed] { return std::pair{2060, FixedText(Pressed)}; };
+    Outcome.Observe = [this, Trader, Waiting] {
+        if (!Waiting())
+            Observe(Trader());
+    };
+    // Under server paging the account's option positions come after its positions and orders, and
+    // only for the page in view: they are asked for.
+    ITradeHost* Own = &Host;
+    Outcome.Ready = [this, Own, Trader] {
+        const Structure::TTrader* T = Trader();
+        const bool Made = T && T->OptionPositions.IsMade();
+        if (!Made)
+            ListOptions(*Own);
+        return Made;
+    };
+    Observe(Trader());
 }

@@ -17,9 +17,11 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class ITradeHost;
+class TTradeOutcome;
 namespace Structure {
 class TTrader;
 }
@@ -45,6 +47,12 @@ public:
 
     // Under server paging: asks for the option positions once (none while an earlier ask is out).
     void ListOptions(ITradeHost& Host);
+
+    // The window's outcome part looks for the purchase through this one: Trader gives the window's
+    // account, Waiting whether it waits for its answer, Pressed the purchase its last press made.
+    // What the account holds now is taken as held before.
+    void Follow(TTradeOutcome& Outcome, ITradeHost& Host, std::function<const Structure::TTrader*()> Trader,
+                std::function<bool()> Waiting, const TOptionPosition& Pressed);
 
 private:
     QSet<int> FBefore;

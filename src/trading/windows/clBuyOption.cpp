@@ -101,12 +101,7 @@ TBuyOptionFrm::TBuyOptionFrm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<I
         });
     FWait->SetAsked(cRWAskedOption);
     FOutcome = new TTradeOutcome(this, *FHost, FTraderID);
-    FOutcome->Find = [this](bool) {
-        return FOwn.Outcome(Trader(), FOutcome->IsAnswered(), FOutcome->IsHeldOnServer());
-    };
-    FOutcome->MayBe = [this] { return FOwn.MayBe(Trader()); };
-    FOutcome->Refused = [this] { FOwn.Refused(); };
-    FOutcome->Request = [this] { return std::pair{2060, TOptionOutcome::FixedText(FPressed)}; };
+    FOwn.Follow(*FOutcome, *FHost, [this] { return Trader(); }, [this] { return FWait->IsWaiting(); }, FPressed);
     FOutcome->Close = [this](const QString& Notice) {
         FWait->Finish();
         TRequestWait::SwallowClicks();
@@ -126,20 +121,6 @@ TBuyOptionFrm::TBuyOptionFrm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<I
         }
         RefreshDirectionButtons();
     };
-    FOutcome->Observe = [this] {
-        if (!FWait->IsWaiting())
-            FOwn.Observe(Trader());
-    };
-    // Under server paging the account's option positions come after its positions and orders, and
-    // only for the page in view: they are asked for.
-    FOutcome->Ready = [this] {
-        const Structure::TTrader* T = Trader();
-        const bool Made = T && T->OptionPositions.IsMade();
-        if (!Made)
-            FOwn.ListOptions(*FHost);
-        return Made;
-    };
-    FOwn.Observe(Trader());
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TBuyOptionFrm{background:white;}"));
     setFixedSize(cClientWidth, cClientHeight);
