@@ -1,4 +1,5 @@
 #include "admin/ModifyDeposit.h"
+#include "windows/HeldRequests.h"
 
 #include "ClientLayer/MoneyFormat.h"
 #include "admin/EditorFields.h"
@@ -173,7 +174,7 @@ void TModifyDepositForm::showEvent(QShowEvent* Event) {
 
 void TModifyDepositForm::ModifyBtnClick() {
     // What is being typed is read first: the click sends nothing the editor would not take.
-    if (!FDates.Commit() || !IsCheckCorrect() || FLocked || FWait->Waiting() || FOperationID < 0 ||
+    if (!FDates.Commit() || !IsCheckCorrect() || FLocked || FWait->Waiting() || FWait->Held() || FOperationID < 0 ||
         FClientID < 0 || !SumEdt->TypedAmountRefusal().isEmpty())
         return;
     // A request carries the types 1 to 3 only: spent bonuses and withdrawals by deal are the
@@ -197,9 +198,17 @@ void TModifyDepositForm::ModifyBtnClick() {
     D.Status = std::uint8_t(StatusCode() + 1);
     D.OperationDate = DateTimeUnit::ToDateTime(QDateTime(OperationDateDtp->date(), OperationTimeDtp->time()));
     D.Comment = CommentMem->toPlainText();
+    const QString Fixed = HeldFixedText({{QStringLiteral("operation"), QString::number(D.DepositID)},
+                                         {QStringLiteral("sum"), QString::number(D.Equity, 'f', 2)},
+                                         {QStringLiteral("type"), QString::number(D.Status)},
+                                         {QStringLiteral("date"), QString::number(D.OperationDate, 'g', 15)},
+                                         {QStringLiteral("comment"), D.Comment}});
+    // Nothing the server holds for the account is sent again.
+    if (!FWait->MaySend(1044, FClientID, Fixed))
+        return;
     LockForm();
     // One try: the link would send a refused change again by itself.
-    Server->Broker_ChangeDeposit(D, FWait->Begin(1044, FMain.AnswerHandler()), mptMiddle, 1);
+    Server->Broker_ChangeDeposit(D, FWait->Begin(1044, FMain.AnswerHandler(), FClientID, Fixed), mptMiddle, 1);
 }
 
 void TModifyDepositForm::RefreshOnMessage(int MessCode) {

@@ -1672,11 +1672,15 @@ TEST_P(WindowWaits, AMoneyOrRecordRequestTheServerHoldsIsHeldUntilItsOutcome) {
         QString Last; // the last notice
         bool StaysOpen = false; // the window stays open after its success
         bool CancelAndSendAgain = false;
+        // The link drops while it is held; the 43 comes after the new login.
+        bool DropLink = false;
     };
     const THeldCase Cases[] = {
         {"deposit", rrSuccess, cSMSSuccess, true},
         {"deposit", rrErrorDeposit, DeferredRefusalReason(rrErrorDeposit), true},
         {"deposit", rrSuccess, cRWServerHoldsSame, false, true},
+        {"deposit", rrSuccess, cSMSSuccess, true, false, true},
+        {"deposit-editor", rrSuccess, cSMSSuccess},
         {"withdrawal", rrSuccess, cSMSSuccess, true},
         {"edit-account", rrSuccess, cSMSSuccess},
         {"new-account", rrOperationForbidden, DeferredRefusalReason(rrOperationForbidden), true},
@@ -1687,7 +1691,7 @@ TEST_P(WindowWaits, AMoneyOrRecordRequestTheServerHoldsIsHeldUntilItsOutcome) {
         const TWaitRow& Row =
             *std::find_if(Rows.begin(), Rows.end(), [&](const TWaitRow& R) { return std::string(R.Name) == C.Row; });
         SCOPED_TRACE(std::string(C.Row) + " " + std::to_string(int(C.Deferred)) +
-                     (C.CancelAndSendAgain ? " cancelled" : ""));
+                     (C.CancelAndSendAgain ? " cancelled" : "") + (C.DropLink ? " link dropped" : ""));
         ASSERT_TRUE(Session());
         THeldRequests::Instance().Clear();
         qsizetype From = 0;
@@ -1726,6 +1730,16 @@ TEST_P(WindowWaits, AMoneyOrRecordRequestTheServerHoldsIsHeldUntilItsOutcome) {
             if (C.CancelAndSendAgain) {
                 QTest::mouseClick(Cancel(W), Qt::LeftButton);
                 return;
+            }
+            if (C.DropLink) {
+                // Going offline and the reload after the new login leave it held.
+                Peer->DropLinks();
+                ASSERT_TRUE(NewLogin());
+                Pump(1000);
+                ASSERT_TRUE(W && W->isVisible());
+                EXPECT_EQ(Push->text(), cRWInProgress);
+                EXPECT_FALSE(Button->isEnabled());
+                EXPECT_TRUE(IsWindowHeld(W));
             }
             for (const TPeerSessionPtr& Session : Peer->Server().Sessions())
                 Session->PushMessage(43, {ServerRequestValues::Byte(ResultCodeToWire(C.Deferred)),
