@@ -254,7 +254,8 @@ public:
     // Signs out, and in again as the same manager to the same server; false when the new login did
     // not load whole.
     bool SignOutAndIn();
-    // Another account the console holds, trading in lots, for the plays of two accounts.
+    // Another account the console holds, trading as the session's account does (in lots or in
+    // money), for the plays of two accounts.
     int OtherAccount();
     // Above 0: the link reads a trading request's result this long only (the play's result comes
     // later).
@@ -335,9 +336,10 @@ public:
     void RunCopyTrading();
     // What the row needs of the console that is not built yet under this play (empty: nothing).
     QString Unlanded(const TPlayRow& Row) const {
-        if (Row.Code == 1118 && Play.DropAfterQueryProcessingMs > 0)
-            return QStringLiteral("the closed-trade editor held across a lost link does not end on its deal "
-                                  "listed after the reload (message 21)");
+        if (Row.Code == 1118 && (Play.DropAfterQueryProcessingMs > 0 || Play.DeferredLastFirst))
+            return QStringLiteral("the closed-trade editor held (across a lost link, or beside another "
+                                  "account's held request of its code) does not end on its deal listed "
+                                  "(message 21)");
         return QString();
     }
 
@@ -818,6 +820,7 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
     }
     const int OwnAccount = AccountID;
     const int SentAtStart = Sent();
+    const qsizetype DealtAtStart = LoggedDeferredResults(PeerLogFile, Row.Code).size();
     const qsizetype FromStart = Trace.size();
     QString OtherBefore;
     int Other = 0;
@@ -925,6 +928,16 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
     // row's quotes, asked for before it sends, come after a result the link gave up on.)
     Pump(Play.Listing == TDemoPlay::lsLast ? Play.ListingGapMs + 300 : 300);
     EXPECT_EQ(Sent() - Before, 1) << "requests sent";
+    if (Holds(Row.Code) && !Row.Scripted) {
+        // What the peer applied is what it did once it dealt with the requests it held (a window
+        // closed at sign-out ends before that).
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                return LoggedDeferredResults(PeerLogFile, Row.Code).size() >= DealtAtStart + (Other > 0 ? 2 : 1);
+            },
+            Bound))
+            << "the peer did not deal with what it held";
+    }
     if (Other > 0) {
         EXPECT_EQ(Sent() - SentAtStart, 2) << "requests sent for the two accounts";
         // The other account's request was refused in its result: nothing changed there.
@@ -1029,11 +1042,11 @@ int TradingPlaysTest::OtherAccount() {
     const auto* All = Main->Session().Data->MainFilter();
     for (int I = 0; I < All->Count(); ++I) {
         const int ID = All->GetTrader(I)->ID();
-        const bool InLots = Peer->WithData([&](TDemoDataSet& D) {
+        const bool Alike = Peer->WithData([&](TDemoDataSet& D) {
             const TDemoAccount* A = D.FindAccount(ID);
-            return A && A->TradePermission && !D.FindGroup(A->GroupID)->TradingInMoney;
+            return A && A->TradePermission && D.FindGroup(A->GroupID)->TradingInMoney == MoneyGroup;
         });
-        if (ID != AccountID && InLots)
+        if (ID != AccountID && Alike)
             return ID;
     }
     return 0;
