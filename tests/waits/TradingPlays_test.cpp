@@ -47,6 +47,7 @@
 #include "components/KELMButton/KELMButton.h"
 #include "components/KELMCombobox/KELMCombobox.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
+#include "connections/Connections.h"
 #include "main/pages/PositionsPane.h"
 #include "main/parts/MainControls.h"
 #include "model/Structure.h"
@@ -538,8 +539,9 @@ std::vector<TPlayRow> PlayRows() {
             const QString AtPrice =
                 NewOrderChecks::FormatS(Part ? cMCPartClosePositionMessage : cMCFullClosePositionMessage,
                                         {FormatFixed(Deal->ClosePrice, F.Symbol(O.Symbol).Digits)});
-            // Its close result lost with the link: told from the account's positions, without a price.
-            if (F.LinkDrops())
+            // Its close result lost with the link (or with a sign-out while the server held it): told
+            // from the account's positions, without a price.
+            if (F.LinkDrops() || (F.WhileHeld == T::whSignOut && F.Holds(1039)))
                 return {AtPrice, Part ? cMCPartClosePositionDone : cMCFullClosePositionDone};
             return {AtPrice};
         };
@@ -882,6 +884,7 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
         6000 + Play.AnswerLateMs + (Play.Listing == TDemoPlay::lsAtOnce ? 0 : Play.ListingGapMs) +
         (Holds(Row.Code) ? (Play.DeferredLastFirst ? 2 : 1) * (HeldMs(Row.Code) + Play.DeferredListingGapMs) : 0));
     auto WentOffline = [&] { return Trace.indexOf(QStringLiteral("Offline"), From) >= 0; };
+    // A row its own script serves is never held.
     if (Holds(Row.Code) && !Row.Scripted && !Play.DeferredResultFirst) {
         // In the server's hands: a press on the held window sends nothing, and neither does a
         // sign-out and the next login.
@@ -950,9 +953,8 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
         // never as a success.
         EXPECT_EQ(Fingerprint().toStdString(), HeldBefore.toStdString()) << "carried out";
         const QStringList Notices = Told(From);
-        // The console's words for the refusal the play gives.
-        const QString Reason = Play.DeferredRefusal == 166 ? cTFWErrorNoMany
-                                                           : ResultCodeText(WireToResultCode(Play.DeferredRefusal));
+        // The words every sender tells the refusal in.
+        const QString Reason = DeferredRefusalReason(WireToResultCode(Play.DeferredRefusal));
         EXPECT_TRUE(!Notices.isEmpty() && Notices.last().contains(Reason))
             << "told \"" << Notices.join(QLatin1Char('|')).toStdString() << "\", not \"" << Reason.toStdString() << "\"";
         if (W) {
@@ -1017,14 +1019,18 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
 }
 
 bool TradingPlaysTest::SignOutAndIn() {
+    // The manager signs in again with the same name and password (the sign-out forgets the
+    // password typed).
+    TConnections* Saved = Main->LinkState->Connections();
+    const TConnectingSettings Login = Saved ? Saved->CurrentConnectingSettings : TConnectingSettings{};
     Main->ADisconnectExecute();
     Main->Session().CloseAuthorizationForm();
     Pump(300);
+    if (Saved)
+        Saved->CurrentConnectingSettings = Login;
+    Main->Session().SetConnectingStatus();
     if (!ConnectToPeer(Peer->Port()))
         return false;
-    TConnectingSettings& Settings = Main->Session().Connections()->CurrentConnectingSettings;
-    Settings.ManagerID = TDemoDataSet::cSuperManager;
-    Settings.Password = TDemoDataSet::cPassword;
     Main->LinkState->OnConnectToServer();
     const bool Loaded = PumpUntil(
         [&] {

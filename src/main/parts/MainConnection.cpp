@@ -20,6 +20,7 @@
 #include "model/Structure.h"
 #include "model/nlSymbolsList.h"
 #include "services/QBXConnection.h"
+#include "windows/HeldRequests.h"
 #include "windows/WindowClasses.h"
 
 #include <QCoreApplication>
@@ -275,6 +276,11 @@ void TMainConnection::OnConnectToServer() {
         FHooks.ManagerChanged();
     FSession.UserID = Settings.ManagerID;
     FSession.UserPassword = Settings.Password;
+    // What the server holds stays held for the same manager on the same server (a reconnect, a
+    // sign-in again); another login starts a new record.
+    THeldRequests::Instance().SessionStarted(QString::number(Settings.ManagerID) + QLatin1Char('@') +
+                                             Settings.Server.ServerHost + QLatin1Char(':') +
+                                             Settings.Server.ServerPort);
     FServer->Authorize(FSession.UserID, FSession.UserPassword, FMessages.AnswerHandler(), mptHigh, 1,
                        CurrLang);
     StopReconnect();

@@ -7,7 +7,9 @@
 #include "trading/windowparts/OrderWindowParts.h"
 #include "trading/windowparts/TradeOutcome.h"
 #include "windows/HeldRequests.h"
+#include "windows/RequestWait.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 #include <functional>
@@ -75,12 +77,16 @@ QString TOptionOutcome::MayBe(const Structure::TTrader* Trader) const {
 }
 
 void TOptionOutcome::ListOptions(ITradeHost& Host) {
-    if (Host.LocalPagination() || (FAsking && *FAsking))
+    // One ask at a time; one whose answer never came (the link went with it) is asked again after
+    // the wait bound.
+    const qint64 Now = QDateTime::currentMSecsSinceEpoch();
+    if (Host.LocalPagination() || (FAsking && *FAsking && Now - FAskedAt < TRequestWait::DefaultTimeoutMs()))
         return;
     TServerRequests* Server = Host.Server();
     if (!Server || !Host.IsServerConnected())
         return;
     FAsking = std::make_shared<bool>(true);
+    FAskedAt = Now;
     // The answer makes the option list of every account the console holds, and the windows look
     // at it again.
     Server->GetAllOptionPositions(

@@ -59,4 +59,5 @@ private:
     TOptionPosition FSent;
     bool FSentOnce = false;
     std::shared_ptr<bool> FAsking;
+    qint64 FAskedAt = 0;
 };

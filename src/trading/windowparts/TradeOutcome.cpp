@@ -243,13 +243,18 @@ void TTradeOutcome::BoundPassed() {
 void TTradeOutcome::SignedOut() {
     GSignedOut = true;
     ForEachOutcome([](TTradeOutcome& Outcome) {
-        // Held on the server: the window closes telling so; the record keeps the request, so
-        // nothing the server holds is sent again after the next login.
-        const bool HeldOnServer = Outcome.IsHeld() && Outcome.IsHeldOnServer() && Outcome.RecordHolds();
+        // Held on the server: the window stays held and concludes after the next login of the same
+        // manager on the same server as after a reconnect (the record abandons it at another's).
+        if (Outcome.IsHeld() && Outcome.IsHeldOnServer() && Outcome.RecordHolds()) {
+            Outcome.FWhole = false;
+            Outcome.FConcluding = false;
+            Outcome.FListing->Cancel();
+            Outcome.FBound->stop();
+            Outcome.SetState(osAwaitLink, cRWWaitingForLink);
+            return;
+        }
         Outcome.SetState(osNone);
         Outcome.Forget();
-        if (HeldOnServer && Outcome.Close)
-            Outcome.Close(NewOrderChecks::FormatS(cRWSignedOutWhileHeld, {AskedOf(Outcome.FWindow)}));
     });
 }
 

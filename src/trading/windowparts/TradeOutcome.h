@@ -18,8 +18,9 @@
 //   gives the window back with its reason) or its outcome is listed for its account. Until its own
 //   success, only a listed record with everything the request fixed is its outcome; one that differs
 //   is named as what may be it, and the window stays held. A lost link, the reload after it, the
-//   bound and another account's result never make it live; a sign-out closes it telling that its
-//   outcome is not known (the record keeps the request: nothing the server holds is sent again).
+//   bound and another account's result never make it live. A sign-out leaves it held: it concludes
+//   after the next login of the same manager on the same server as after a reconnect, and closes
+//   saying that its outcome is not known at a login of another (the record abandons its entry).
 //   Before any send the window looks at the record and sends nothing the server holds already for
 //   its account (same code and what it fixed).
 // A window's own outcome is only what first appeared in its account's lists after its first send:
@@ -96,7 +97,8 @@ public:
     static void ListsChanged(int TraderID);
     static void LinkLost();
     static void Reloaded();
-    // The manager signed out: no window looks for an outcome of that login any more.
+    // The manager signed out: no window looks for an outcome of that login any more, but those the
+    // server holds, which wait for the next login.
     static void SignedOut();
 
     // What a window tells when the link went while it waited for Asked ("the order"): that the

@@ -32,6 +32,10 @@ struct TCase {
     // What the notice holds (none of it: no outcome); Lost: the word that the answer was lost.
     QStringList Holds;
     bool Lost = false;
+    // The server holds the request (176) without its success told; MayBe: what the window names
+    // as what may be its outcome while it stays held (none of it: nothing is named).
+    bool Held = false;
+    QStringList MayBe = {};
 };
 
 class OwnOrderMatchTest : public TradingDialogsTest {
@@ -116,6 +120,27 @@ TEST_F(OwnOrderMatchTest, TakesOnlyWhatFirstAppearedAfterTheSendAndTellsWhatItCa
          {{601, false, "EURUSD", Buy, 0.1, 70}},
          {}},
         {"pending, a market position", true, true, {}, {{601, false, "EURUSD", Buy, 0.1}}, {}},
+        // Held on the server: only everything it fixed is its own; another volume may be.
+        {"market, held, everything it fixed", false, false, {}, {{601, false, "EURUSD", Buy, 0.1}}, {Opened}, false, true},
+        {"market, held, another volume",
+         false,
+         false,
+         {},
+         {{601, false, "EURUSD", Buy, 0.05}},
+         {},
+         false,
+         true,
+         {QStringLiteral("position #601 (EURUSD Buy 0.05 at 1.25)"), cRWAskedOrder}},
+        {"market, held, another symbol", false, false, {}, {{601, false, "GBPUSD", Buy, 0.05}}, {}, false, true, {}},
+        {"pending, held, its order at another volume",
+         true,
+         false,
+         {},
+         {{77, true, "EURUSD", Buy, 0.2}},
+         {},
+         false,
+         true,
+         {QStringLiteral("order #77")}},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -129,9 +154,16 @@ TEST_F(OwnOrderMatchTest, TakesOnlyWhatFirstAppearedAfterTheSendAndTellsWhatItCa
             Add(R);
         // What appears after the send is never learned as held before.
         Own.Observe(Trader);
-        const QString Notice = Own.Outcome(Trader, Case.Pending, Case.Answered, cRWAskedOrder);
+        const QString Notice = Own.Outcome(Trader, Case.Pending, Case.Answered, cRWAskedOrder, Case.Held);
         if (Case.Holds.isEmpty()) {
             EXPECT_TRUE(Notice.isEmpty()) << Notice.toStdString();
+            if (Case.Held) {
+                const QString MayBe = Own.MayBe(Trader, Case.Pending, cRWAskedOrder);
+                EXPECT_EQ(MayBe.isEmpty(), Case.MayBe.isEmpty()) << MayBe.toStdString();
+                for (const QString& Part : Case.MayBe)
+                    EXPECT_TRUE(MayBe.contains(Part)) << MayBe.toStdString() << " lacks " << Part.toStdString();
+                EXPECT_FALSE(MayBe.contains(cRWAnswerLost)) << MayBe.toStdString();
+            }
             continue;
         }
         for (const QString& Part : Case.Holds)
