@@ -240,16 +240,6 @@ void TEditorWait::CloseHeld() {
     FMain.ShowNotice(Notice.replace(QStringLiteral("%s"), Asked), TradeWaitNoticeMs(true), false);
 }
 
-void TEditorWait::SignedOut() {
-    std::vector<QPointer<TEditorWait>> Held;
-    for (TEditorWait* Wait : AllWaits())
-        if (Wait->FHeldID != 0)
-            Held.emplace_back(Wait);
-    for (const QPointer<TEditorWait>& Wait : Held)
-        if (Wait)
-            Wait->CloseHeld();
-}
-
 void TEditorWait::Shield(const QString& Class, bool On) {
     for (TEditorWait* Wait : AllWaits())
         if (Wait->FWindow && Wait->FWindow->inherits(Class.toLatin1().constData()))

@@ -21,8 +21,9 @@
 // back. It ends on the request's deferred result (success: OnHeldSuccess, the window's own success
 // notice; refusal: the reason, back to editing) or on its outcome listed for its account (Listed,
 // called by the window). Cancel closes it; the record keeps the request, and no window sends again
-// what the record holds for the account (MaySend). A sign-out closes a held window telling that its
-// outcome is not known.
+// what the record holds for the account (MaySend). A sign-out leaves it held for the next login of
+// the same manager on the same server; a login of another ends the record, and the window closes
+// telling that its outcome is not known.
 // Main thread only.
 
 #include "NetworkLayer/Unit_CallbackedMessage.h"
@@ -67,8 +68,6 @@ public:
     // The button that reads "In progress" while held (the frame's default button, or the one that
     // sent).
     void SetMainButton(QPushButton* Button) { FMainButton = Button; }
-    // The manager signed out: every held window closes telling that its outcome is not known.
-    static void SignedOut();
     // The window back to editing: the wait ends, the window is unlocked, Reason shown when not empty.
     void Release(const QString& Reason);
 
@@ -98,7 +97,8 @@ private:
     void SetHold(bool Held);
     // The held request's outcome: Result of its deferred result (rrSuccess also when listed).
     void Conclude(TRequestResult Result);
-    // The window closes with Notice while the record keeps its request (its outcome is unknown).
+    // The record left the window's request (a login of another): the window closes telling that its
+    // outcome is not known.
     void CloseHeld();
 
     QPointer<QWidget> FWindow;

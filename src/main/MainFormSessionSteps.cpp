@@ -4,7 +4,6 @@
 // indicators TMainStatusBar's (parts/MainStatusBar.cpp).
 
 #include "main/MainForm.h"
-#include "admin/EditorWait.h"
 #include "windows/RequestWait.h"
 #include "main/parts/MainAutoTrading.h"
 #include "main/parts/MainConnection.h"
@@ -187,7 +186,6 @@ void TMainForm::ADisconnectExecute() {
         FeedbackInformationForm->close();
     LinkState->SignOut();
     TradingDialogHooks::TradeSignedOut();
-    TEditorWait::SignedOut();
     SetOfflineStatus();
     Menus->Authorization->setEnabled(true);
     if (TConnections* Saved = LinkState->Connections())

@@ -1674,12 +1674,15 @@ TEST_P(WindowWaits, AMoneyOrRecordRequestTheServerHoldsIsHeldUntilItsOutcome) {
         bool CancelAndSendAgain = false;
         // The link drops while it is held; the 43 comes after the new login.
         bool DropLink = false;
+        // No 43: the server carried it out while the link was down, and the reload lists it.
+        bool ListedAfterReload = false;
     };
     const THeldCase Cases[] = {
         {"deposit", rrSuccess, cSMSSuccess, true},
         {"deposit", rrErrorDeposit, DeferredRefusalReason(rrErrorDeposit), true},
         {"deposit", rrSuccess, cRWServerHoldsSame, false, true},
         {"deposit", rrSuccess, cSMSSuccess, true, false, true},
+        {"deposit", rrSuccess, cSMSSuccess, true, false, true, true},
         {"deposit-editor", rrSuccess, cSMSSuccess},
         {"withdrawal", rrSuccess, cSMSSuccess, true},
         {"edit-account", rrSuccess, cSMSSuccess},
@@ -1691,7 +1694,7 @@ TEST_P(WindowWaits, AMoneyOrRecordRequestTheServerHoldsIsHeldUntilItsOutcome) {
         const TWaitRow& Row =
             *std::find_if(Rows.begin(), Rows.end(), [&](const TWaitRow& R) { return std::string(R.Name) == C.Row; });
         SCOPED_TRACE(std::string(C.Row) + " " + std::to_string(int(C.Deferred)) +
-                     (C.CancelAndSendAgain ? " cancelled" : "") + (C.DropLink ? " link dropped" : ""));
+                     (C.CancelAndSendAgain ? " cancelled" : "") + (C.DropLink ? " link dropped" : "") + (C.ListedAfterReload ? ", listed" : ""));
         ASSERT_TRUE(Session());
         THeldRequests::Instance().Clear();
         qsizetype From = 0;
@@ -1734,6 +1737,20 @@ TEST_P(WindowWaits, AMoneyOrRecordRequestTheServerHoldsIsHeldUntilItsOutcome) {
             if (C.DropLink) {
                 // Going offline and the reload after the new login leave it held.
                 Peer->DropLinks();
+                if (C.ListedAfterReload) {
+                    Peer->WithData([&](TDemoDataSet& Set) {
+                        for (TDemoAccount& A : Set.Accounts)
+                            if (A.ID == AccountID)
+                                A.Deposits.push_back({99001, AccountID, Main->Session().ServerTime, 50,
+                                                      QStringLiteral("wire in"), QStringLiteral("Super Manager"), 0});
+                    });
+                    ASSERT_TRUE(NewLogin());
+                    ASSERT_TRUE(PumpUntil([&] { return Noticed(C.Last, From) > 0; })) << Told(From).join('\n').toStdString();
+                    ASSERT_TRUE(W && W->isVisible());
+                    EXPECT_NE(Push->text(), cRWInProgress);
+                    EXPECT_FALSE(IsWindowHeld(W));
+                    return;
+                }
                 ASSERT_TRUE(NewLogin());
                 Pump(1000);
                 ASSERT_TRUE(W && W->isVisible());
