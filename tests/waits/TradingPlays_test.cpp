@@ -221,6 +221,10 @@ public:
     // results then come last first).
     enum TWhileHeld { whPressAgain, whSignOut, whOtherAccountFirst };
     TWhileHeld WhileHeld = whPressAgain;
+    // A play too long for one test runs its trading windows and its other rows (the money windows,
+    // the record editors, the copy trading) as two.
+    enum TRowSet { rsAll, rsTradingWindows, rsHeldOnly };
+    TRowSet RowSet = rsAll;
     // The play answers the row's request "Query processing".
     bool Holds(int Code) const {
         return Play.QueryProcessingCodes.count(Code) > 0 ||
@@ -1144,6 +1148,7 @@ void TradingPlaysTest::RunPlay() {
         bool Fresh = true;
         for (const TPlayRow& Row : Rows)
             if (Row.Money == Money && (!Row.HeldOnly || HoldsAny()) &&
+                (RowSet == rsAll || (RowSet == rsHeldOnly) == Row.HeldOnly) &&
                 (WhileHeld != whOtherAccountFirst || (!Row.Run && !Row.Scripted && Holds(Row.Code)))) {
                 // A play that ends the link (the console reconnects): each row then starts on a
                 // session of its own.
@@ -1217,7 +1222,7 @@ KELM_PLAY(TwinOpenedWhileTheLinkIsDown, P.TwinWhileDown = true)
 // One test per play that holds requests, with what the test does while a window is held.
 #define KELM_HELD_PLAY(Test, While, ...)                                                                     \
     TEST_P(TradingPlays, Test) {                                                                             \
-        auto Set = [](TDemoPlay& P) {                                                                        \
+        auto Set = [this](TDemoPlay& P) {                                                                    \
             P.QueryProcessing = true;                                                                        \
             P.QueryProcessingCodes = HeldMoneyAndRecords();                                                  \
             __VA_ARGS__;                                                                                     \
@@ -1232,8 +1237,12 @@ KELM_HELD_PLAY(QueryProcessingRefusedInTheDeferredResult, whPressAgain, P.Deferr
 // The deferred result on the receive socket before the 176 on the query socket.
 KELM_HELD_PLAY(DeferredResultBeforeItsQueryProcessing, whPressAgain, P.DeferredResultFirst = true)
 // The link lost a second after the 176; the request carried out after the reconnect's reload.
-KELM_HELD_PLAY(QueryProcessingThenTheLinkLost, whPressAgain, P.QueryProcessingMs = 12000;
-               P.QueryProcessingCodes = HeldMoneyAndRecords(12000); P.DropAfterQueryProcessingMs = 1000)
+KELM_HELD_PLAY(QueryProcessingThenTheLinkLost, whPressAgain, P.QueryProcessingMs = 6000;
+               P.QueryProcessingCodes = HeldMoneyAndRecords(6000); P.DropAfterQueryProcessingMs = 1000;
+               RowSet = rsTradingWindows)
+KELM_HELD_PLAY(QueryProcessingThenTheLinkLostOfMoneyAndCopyTrading, whPressAgain, P.QueryProcessingMs = 6000;
+               P.QueryProcessingCodes = HeldMoneyAndRecords(6000); P.DropAfterQueryProcessingMs = 1000;
+               RowSet = rsHeldOnly)
 // Signed out and in again while the server holds the request, carried out meanwhile.
 KELM_HELD_PLAY(QueryProcessingThenASignOut, whSignOut, P.QueryProcessingMs = 3000;
                P.QueryProcessingCodes = HeldMoneyAndRecords(3000))
