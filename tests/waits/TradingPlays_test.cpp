@@ -1222,7 +1222,7 @@ KELM_PLAY(TwinOpenedWhileTheLinkIsDown, P.TwinWhileDown = true)
 // One test per play that holds requests, with what the test does while a window is held.
 #define KELM_HELD_PLAY(Test, While, ...)                                                                     \
     TEST_P(TradingPlays, Test) {                                                                             \
-        auto Set = [this](TDemoPlay& P) {                                                                    \
+        auto Set = [&](TDemoPlay& P) {                                                                       \
             P.QueryProcessing = true;                                                                        \
             P.QueryProcessingCodes = HeldMoneyAndRecords();                                                  \
             __VA_ARGS__;                                                                                     \
