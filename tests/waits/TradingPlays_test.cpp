@@ -341,10 +341,11 @@ public:
     void RunCopyTrading();
     // What the row needs of the console that is not built yet under this play (empty: nothing).
     QString Unlanded(const TPlayRow& Row) const {
-        if (Row.Code == 1118 && (Play.DropAfterQueryProcessingMs > 0 || Play.DeferredLastFirst))
-            return QStringLiteral("the closed-trade editor held (across a lost link, or beside another "
-                                  "account's held request of its code) does not end on its deal listed "
-                                  "(message 21)");
+        if (Row.Code == 1118 &&
+            (Play.DropAfterQueryProcessingMs > 0 || Play.DeferredLastFirst || WhileHeld == whSignOut))
+            return QStringLiteral("the closed-trade editor held (across a lost link or a sign-out, or beside "
+                                  "another account's held request of its code) does not end on its deal "
+                                  "listed (message 21)");
         return QString();
     }
 
