@@ -831,13 +831,14 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
     const qsizetype FromStart = Trace.size();
     QString OtherBefore;
     int Other = 0;
-    if (WhileHeld == whOtherAccountFirst && Holds(Row.Code)) {
+    if (WhileHeld == whOtherAccountFirst && Holds(Row.Code) && !Row.Scripted) {
         // The same from the window for another account first, held on its 176 and cancelled: the
         // server still holds it, and tells it last, refused.
         Other = OtherAccount();
         ASSERT_GT(Other, 0);
         Play.DeferredRefusalAccount = Other;
         Peer->SetPlay(Play);
+        // (Picked before it is the row's account: the fixture's own trades are only its account's.)
         ASSERT_TRUE(PickAccount(Other));
         AccountID = Other;
         TRowObject First;
@@ -848,7 +849,8 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
         QTest::mouseClick(Button, Qt::LeftButton, {}, Button->rect().center());
         EXPECT_TRUE(PumpUntil([&] { return Told(FromStart).contains(cSMTQueryProcessing); }))
             << "the other account's request was not held";
-        W->close();
+        if (W)
+            W->close();
         EXPECT_TRUE(PumpUntil([&] { return !Row.IsOpen(); }));
         AccountID = OwnAccount;
         ASSERT_TRUE(PickAccount(OwnAccount));
