@@ -83,10 +83,11 @@ TEST_F(DemoPeerTest, TheServerProgramTakesTheSameRulesFromItsCommandLine) {
 
 // Each switch of what the peer plays starts the program, alone and all together, and logs in: the
 // server's time, at login and asked for, runs on the clock the switches give, and comes at login
-// unless left out; a market order loses its link before its result or after it, and a listing of
-// positions comes after a position pushed first that it lacks, as the switches say; a market order
-// answered "Query processing" gets its deferred result (43) later, one filled in part lists the part,
-// a pending order half filled lists a position carrying its ID; a value out of its range is refused
+// unless left out; a market order loses its link before its result, after it or after its "Query
+// processing", and a listing of positions comes after a position pushed first that it lacks, as the
+// switches say; a market order answered "Query processing" gets its deferred result (43) later, or
+// its refusal, and so does a deposit whose code is named; one filled in part lists the part, a
+// pending order half filled lists a position carrying its ID; a value out of its range is refused
 // with the usage text.
 TEST_F(DemoPeerTest, TheServerProgramStartsWithEachPlaySwitch) {
     enum TDrop { drNone, drBeforeResult, drBeforeListing, drAfterQueryProcessing };
