@@ -643,6 +643,12 @@ void TChangeOperationForm::ChangeBtnClick() {
     // Nothing the server holds for the account is sent again.
     if (!FWait->MaySend(Code, FTraderID, Fixed))
         return;
+    FSent = Op;
+    FListedBefore.clear();
+    if (FMain.Data)
+        for (int I = 0; I < FMain.Data->Deals()->Count(); ++I)
+            if (const TDeal* D = FMain.Data->Deals()->Pattern(I); D && ListsSent(*D))
+                FListedBefore.insert(D->ID);
     LockForm();
     const TRequestAnswerHandler Answer = FWait->Begin(Code, FMain.AnswerHandler(), FTraderID, Fixed);
     if (Code == 1118)
@@ -651,7 +657,32 @@ void TChangeOperationForm::ChangeBtnClick() {
         Server->Broker_ChangeOperation(Op, Answer, mptMiddle, 1);
 }
 
+bool TChangeOperationForm::ListsSent(const TDeal& D) const {
+    // Everything the save fixed, as the listing carries it back.
+    const auto Near = [](double A, double B, double Within) { return std::fabs(A - B) <= Within; };
+    const double Second = 1.0 / 86400;
+    return D.TraderID == FTraderID && (FSent.OperationID == -1 || D.ID == FSent.OperationID) &&
+           D.SymbolName == FSent.SymbolName && D.OperationType == FSent.OperationType &&
+           Near(D.Volume, FSent.Volume, 1e-9) && Near(D.OpenDate, FSent.OpenDate, Second) &&
+           Near(D.CloseDate, FSent.CloseDate, Second) && Near(D.OpenPrice, FSent.OpenPrice, 1e-9) &&
+           Near(D.ClosePrice, FSent.ClosePrice, 1e-9) && Near(D.Profit, FSent.Profit, 0.005);
+}
+
+bool TChangeOperationForm::IsSentListed() const {
+    if (!FMain.Data)
+        return false;
+    for (int I = 0; I < FMain.Data->Deals()->Count(); ++I)
+        if (const TDeal* D = FMain.Data->Deals()->Pattern(I); D && !FListedBefore.contains(D->ID) && ListsSent(*D))
+            return true;
+    return false;
+}
+
 void TChangeOperationForm::RefreshOnMessage(int messCode) {
+    // The account's closed trades: a held save whose trade is listed as sent was carried out.
+    if (messCode == 21 && FWait->Held() && IsSentListed()) {
+        FWait->Listed();
+        return;
+    }
     // Someone else's change gives back no editor that waits for its own.
     if ((messCode == 1045 || messCode == 1118) && !FWait->Waiting()) {
         FMain.LockedWindows().Unlock(ClassName());

@@ -5,15 +5,18 @@
 // swap, commission, profit and close type, with a calculated profit beside the typed one. What the
 // editor cannot offer (a close type outside its list, a volume finer or larger than a new trade may
 // have) is kept as the trade holds it. One request per save, the window locked until the answer;
-// a refusal or no answer within the wait's bound gives it back with the reason.
+// a refusal or no answer within the wait's bound gives it back with the reason. A save the server
+// holds (EditorWait.h) ends on its deferred result or on its trade listed for the account as sent.
 // Main thread only.
 
 #include "ClientLayer/KelmTypes.h"
 #include "admin/EditorFrame.h"
+#include "model/Unit_QueryTypes.h"
 #include "windows/WindowClasses.h"
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 
 #include <optional>
 
@@ -27,6 +30,7 @@ class QTimeEdit;
 class TKELMSpinEdit;
 class TEditorWait;
 namespace Structure {
+class TDeal;
 class TSymbol;
 class TTrader;
 } // namespace Structure
@@ -107,6 +111,12 @@ private:
     QHash<const TKELMSpinEdit*, TReadField> FRead;
     bool IsAsRead(const TKELMSpinEdit* Field) const;
     double SentValue(const TKELMSpinEdit* Field) const;
+    // The last save as sent, and the account's deals that already listed it then: one that lists
+    // it afterwards is its outcome (a held save ends on it).
+    Unit_QueryTypes::TOperation FSent;
+    QSet<int> FListedBefore;
+    bool ListsSent(const Structure::TDeal& Deal) const;
+    bool IsSentListed() const;
 };
 
 // The one closed-trade editor; none when it is closed.

@@ -353,15 +353,6 @@ public:
     }
 
     void RunCopyTrading();
-    // What the row needs of the console that is not built yet under this play (empty: nothing).
-    QString Unlanded(const TPlayRow& Row) const {
-        if (Row.Code == 1118 &&
-            (Play.DropAfterQueryProcessingMs > 0 || Play.DeferredLastFirst || WhileHeld == whSignOut))
-            return QStringLiteral("the closed-trade editor held (across a lost link or a sign-out, or beside "
-                                  "another account's held request of its code) does not end on its deal "
-                                  "listed (message 21)");
-        return QString();
-    }
 
 protected:
     void RunRow(const TPlayRow& Row);
@@ -850,8 +841,6 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
             Count += int(S->RequestCodes().count(Row.Code));
         return Count;
     };
-    if (const QString Missing = Unlanded(Row); !Missing.isEmpty())
-        GTEST_SKIP() << Row.Name << ": " << Missing.toStdString();
     if (Row.Run) {
         Row.Run(*this);
         return;
