@@ -474,11 +474,15 @@ bool TNewAccountForm::IsHeld() const {
     return FWait->Held();
 }
 
-bool TNewAccountForm::TakeListed() {
-    // The account as listed now holds everything the held change fixed: it was this editor's.
-    if (!FWait->Held() || !Trader() || IsChanged())
+bool TNewAccountForm::TakeListed(const QString& TraderID) {
+    // The account as listed now holds everything the held (or still unanswered) change fixed: it was
+    // this editor's. The server may list it before its answer comes on the other connection; that
+    // answer then tells the outcome.
+    if (!(FWait->Held() || FWait->Waiting()) || !Trader() || QString::number(Trader()->ID()) != TraderID.trimmed() ||
+        IsChanged())
         return false;
-    FWait->Listed();
+    if (FWait->Held())
+        FWait->Listed();
     return true;
 }
 
@@ -486,7 +490,8 @@ void TNewAccountForm::RefreshOnMessage(int MessCode) {
     switch (MessCode) {
     case 19:
         ChangePassword();
-        TakeListed();
+        if (Trader())
+            TakeListed(QString::number(Trader()->ID()));
         break;
     case 1062:
     case 1078:

@@ -40,9 +40,9 @@ public:
     bool IsPending() const { return FPending; }
     // The server holds the editor's save ("Query processing").
     bool IsHeld() const;
-    // While held: the account as just listed shows the held change (it was this editor's): the
-    // editor concludes on it; true when it did.
-    bool TakeListed();
+    // While its save is unanswered or held: whether the account TraderID as just listed is this
+    // editor's and shows that save (its own change); a held editor concludes on it.
+    bool TakeListed(const QString& TraderID);
 
     void InitLang();
     void FillGroupNameList();

@@ -180,9 +180,9 @@ public:
 
     // --- Administration dialogs ---
     virtual void NewAccountUpdateTrader() = 0;
-    // The account editor, held while the server holds its save, looks at the account as just
-    // listed: true when it shows that save (the editor concluded on it as its own).
-    virtual bool NewAccountTakeListed() { return false; }
+    // The account editor of TraderID (its save unanswered, or held while the server holds it) looks
+    // at the account as just listed: true when it shows that save (it is the editor's own change).
+    virtual bool NewAccountTakeListed(const QString& TraderID) { return false; }
     // The group the account window chose when it sent the request that opens an account.
     virtual int NewAccountGroupID() = 0;
     virtual bool IsNewGroupFormShowing(int GroupID) = 0; // -1: any

@@ -115,7 +115,7 @@ void TServerMessages::HandleMessage(TBaseMessage& Mess) {
         const bool Changed = IsCheckChangeParameters(Mess);
         Decode(Code, Mess);
         // A change the account editor's held save made is its own, not another user's.
-        if (Changed && !Dialogs.NewAccountTakeListed()) {
+        if (Changed && !Dialogs.NewAccountTakeListed(AsText(Mess, 1))) {
             CloseAccountWindowWithMessage(AsText(Mess, 1), cSMAccountChangedAnother);
         }
         CheckDepositTrader();

@@ -310,8 +310,8 @@ void TMainDialogs::UpdateArchiveCountAnswer() {
 
 // --- The account editor, the deposit operations window (admin/) ---
 
-bool TMainDialogs::NewAccountTakeListed() {
-    return NewAccountForm && NewAccountForm->isVisible() && NewAccountForm->TakeListed();
+bool TMainDialogs::NewAccountTakeListed(const QString& TraderID) {
+    return NewAccountForm && NewAccountForm->isVisible() && NewAccountForm->TakeListed(TraderID);
 }
 
 void TMainDialogs::NewAccountUpdateTrader() {

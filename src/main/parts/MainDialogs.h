@@ -52,7 +52,7 @@ public:
     void TradeListsReloaded() override;
     void TradeDeferredResult(int RequestCode, TRequestResult Result) override;
     void NewAccountUpdateTrader() override;
-    bool NewAccountTakeListed() override;
+    bool NewAccountTakeListed(const QString& TraderID) override;
     int NewAccountGroupID() override;
     bool IsNewGroupFormShowing(int GroupID) override;
     void NewGroupCloseAndMessage(const QString& MessageText) override;
