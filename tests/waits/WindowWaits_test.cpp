@@ -319,7 +319,9 @@ std::string Overlapping() {
     for (int I = 0; I < Shown.size(); ++I)
         for (int J = I + 1; J < Shown.size(); ++J)
             if (Shown[I]->frameGeometry().intersects(Shown[J]->frameGeometry()))
-                Found += "\"" + Name(Shown[I]) + "\" and \"" + Name(Shown[J]) + "\"\n";
+                Found += QStringLiteral("\"%1\" and \"%2\"\n")
+                             .arg(QString::fromStdString(Name(Shown[I])), QString::fromStdString(Name(Shown[J])))
+                             .toStdString();
     return Found;
 }
 
