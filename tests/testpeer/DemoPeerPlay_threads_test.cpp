@@ -630,6 +630,17 @@ TEST_F(DemoPeerPlay, ALostLinkAndAStaleListingShowOnTheWire) {
         }
 }
 
+// A play whose requests are answered "Query processing" and carried out 400 ms later, the listing
+// 600 ms after the deferred result; Set changes the rest.
+template <typename Setter>
+TDemoPlay HeldPlay(Setter Set) {
+    TDemoPlay P;
+    P.QueryProcessingMs = 400;
+    P.DeferredListingGapMs = 600;
+    Set(P);
+    return P;
+}
+
 // What else a server may answer a trading request, each alone and with the plays before: "Query
 // processing" (176) at once and the request carried out later, with its deferred result (43: the
 // result byte, then the request's code) and the requester's listing after it, or a refusal as that
@@ -657,15 +668,8 @@ TEST_F(DemoPeerPlay, AnAnswerInProcessAPartFillAndATwinShowOnTheWire) {
         uint8_t Refuse = 0;    // refused as told with this result
         bool OwnPrice = false; // a market order at the manager's own price
     };
-    auto With = [](auto Set) {
-        TDemoPlay P;
-        P.QueryProcessingMs = 400;
-        P.DeferredListingGapMs = 600;
-        Set(P);
-        return P;
-    };
     auto InProcess = [&](auto Set) {
-        return With([&](TDemoPlay& P) {
+        return HeldPlay([&](TDemoPlay& P) {
             P.QueryProcessing = true;
             Set(P);
         });
@@ -676,13 +680,13 @@ TEST_F(DemoPeerPlay, AnAnswerInProcessAPartFillAndATwinShowOnTheWire) {
     const TDemoPlay LaterDropAfterIt = InProcess([](TDemoPlay& P) { P.DropBeforeListing = true; });
     const TDemoPlay LaterHalfVolume = InProcess([](TDemoPlay& P) { P.FillVolume = 0.5; });
     const TDemoPlay LaterTwin = InProcess([](TDemoPlay& P) { P.TwinWhileDown = true; });
-    const TDemoPlay HalfVolume = With([](TDemoPlay& P) { P.FillVolume = 0.5; });
-    const TDemoPlay QuarterVolumeListedLast = With([](TDemoPlay& P) {
+    const TDemoPlay HalfVolume = HeldPlay([](TDemoPlay& P) { P.FillVolume = 0.5; });
+    const TDemoPlay QuarterVolumeListedLast = HeldPlay([](TDemoPlay& P) {
         P.FillVolume = 0.25;
         P.Listing = TDemoPlay::lsLast;
     });
-    const TDemoPlay HalfFilledPending = With([](TDemoPlay& P) { P.HalfFillPending = true; });
-    const TDemoPlay TwinOnOrder = With([](TDemoPlay& P) { P.TwinWhileDown = true; });
+    const TDemoPlay HalfFilledPending = HeldPlay([](TDemoPlay& P) { P.HalfFillPending = true; });
+    const TDemoPlay TwinOnOrder = HeldPlay([](TDemoPlay& P) { P.TwinWhileDown = true; });
     const std::vector<TAction> Windows = {acOpen,           acPending,     acClose,      acOption,
                                           acModifyPosition, acModifyOrder, acDeleteOrder};
     // clang-format off
@@ -934,43 +938,36 @@ TEST_F(DemoPeerPlay, HeldRequestsOfAnyCodeShowOnTheWire) {
         bool Drops = false;    // the link drops after the 176 (the change is told after the reconnect)
         bool PushBetween = false; // another party's position pushed between the 43 and the messages
     };
-    auto With = [](auto Set) {
-        TDemoPlay P;
-        P.QueryProcessingMs = 400;
-        P.DeferredListingGapMs = 600;
-        Set(P);
-        return P;
-    };
     const int First = Account;
     // clang-format off
     const TCase Cases[] = {
-        {"a deposit held", With([](TDemoPlay& P) { P.QueryProcessingCodes[1063] = 500; }), cdDeposit, false,
+        {"a deposit held", HeldPlay([](TDemoPlay& P) { P.QueryProcessingCodes[1063] = 500; }), cdDeposit, false,
          {162}, {First}},
-        {"a deposit refused in its 43", With([](TDemoPlay& P) {
+        {"a deposit refused in its 43", HeldPlay([](TDemoPlay& P) {
              P.QueryProcessingCodes[1063] = 300;
              P.DeferredRefusal = 166;
          }), cdDeposit, false, {166}, {}},
-        {"two accounts last first, the first refused", With([&](TDemoPlay& P) {
+        {"two accounts last first, the first refused", HeldPlay([&](TDemoPlay& P) {
              P.QueryProcessing = true;
              P.DeferredLastFirst = true;
              P.DeferredRefusal = 166;
              P.DeferredRefusalAccount = First;
          }), cdOpen, true, {162, 166}, {Second}},
-        {"two deposits last first", With([](TDemoPlay& P) {
+        {"two deposits last first", HeldPlay([](TDemoPlay& P) {
              P.QueryProcessingCodes[1063] = 300;
              P.DeferredLastFirst = true;
          }), cdDeposit, true, {162, 162}, {Second, First}},
-        {"the 43 before its 176", With([](TDemoPlay& P) {
+        {"the 43 before its 176", HeldPlay([](TDemoPlay& P) {
              P.QueryProcessing = true;
              P.DeferredResultFirst = true;
              P.ListingGapMs = 700;
          }), cdOpen, false, {162}, {First}},
-        {"the link lost after the 176", With([](TDemoPlay& P) {
+        {"the link lost after the 176", HeldPlay([](TDemoPlay& P) {
              P.QueryProcessing = true;
              P.QueryProcessingMs = 6000;
              P.DropAfterQueryProcessingMs = 300;
          }), cdOpen, false, {}, {First}, true},
-        {"messages made when they go", With([](TDemoPlay& P) {
+        {"messages made when they go", HeldPlay([](TDemoPlay& P) {
              P.QueryProcessing = true;
              P.DeferredListingGapMs = 1500;
          }), cdOpen, false, {162}, {First}, false, true},
