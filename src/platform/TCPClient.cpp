@@ -20,8 +20,9 @@ std::string ErrnoText(const char* What, int Err) {
     return std::string(What) + ": " + std::strerror(Err);
 }
 
+// Rounded up: a wait is never shorter than its time-out (0 only once the deadline has passed).
 int RemainingMs(Clock::time_point Deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - Clock::now()).count();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(Deadline - Clock::now()).count();
     return left < 0 ? 0 : static_cast<int>(left);
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <unistd.h>
 
 namespace {
@@ -55,7 +57,10 @@ TEST(TCPClient, BigEndianIntegersLinesAndCountedBlocks) {
 TEST(TCPClient, ReadTimeoutLeavesTheConnectionUsable) {
     TConnectedPair pair;
     pair.Client.SetReadTimeout(50);
+    // Never given up before its time-out, to the microsecond.
+    const auto Start = std::chrono::steady_clock::now();
     EXPECT_THROW(pair.Client.ReadInt32(), ETCPReadTimeout);
+    EXPECT_GE(std::chrono::steady_clock::now() - Start, std::chrono::milliseconds(50));
     EXPECT_TRUE(pair.Client.Connected());
     WriteAll(pair.Server, QByteArray("\x00\x00\x00\x07", 4));
     EXPECT_EQ(pair.Client.ReadInt32(), 7);
