@@ -18,7 +18,6 @@ namespace {
 
 constexpr int cReasonMs = 3000;
 
-
 // Every editor wait alive, for the shield of a class.
 std::vector<TEditorWait*>& AllWaits() {
     static std::vector<TEditorWait*> Waits;
