@@ -395,8 +395,8 @@ void TDepositOperationsForm::SendMoney(double Amount) {
         for (const Structure::TDeposit* D : FMain.Data->Deposits)
             if (D && D->TraderID == FTraderID)
                 FSent.Before.insert(D->DepositID);
-    // Nothing the server holds for the account is sent again.
-    if (!FWait->MaySend(1063, FTraderID, SentFixed()))
+    // While the server holds a request of this kind for the account, the manager is asked first.
+    if (!FWait->MaySend(1063, FTraderID, [this, Amount] { SendMoney(Amount); }))
         return;
     FWait->SetMainButton(Amount > 0 ? AddBtn : OutputBtn);
     LockForm();

@@ -103,17 +103,21 @@ TRequestAnswerHandler TEditorWait::Begin(int Code, TRequestAnswerHandler Inner, 
     return Handler;
 }
 
-bool TEditorWait::MaySend(int Code, int TraderID, const QString& Fixed) const {
-    if (!THeldRequests::Instance().IsHeld(Code, TraderID, Fixed))
-        return true;
-    FMain.ShowNotice(cRWServerHoldsSame, TradeWaitNoticeMs(true), false);
-    return false;
+bool TEditorWait::MaySend(int Code, int TraderID, std::function<void()> Again) {
+    QPointer<QWidget> Window = FWindow;
+    return THeldRequests::Instance().MaySend(Code, TraderID, [Window, Again = std::move(Again)] {
+        if (Window && Window->isVisible() && Again)
+            Again();
+    });
 }
 
 TRequestAnswerHandler TEditorWait::Begin(int Code, TRequestAnswerHandler Inner) {
     const quint64 Serial = ++FSerial;
-    FHeldCode = 0;
-    FWait->SetDeferrable(false);
+    // Whatever changes something may be held by the server: the window holds on its 176.
+    FHeldCode = THeldRequests::IsChangingRequest(Code) ? Code : 0;
+    FHeldTrader = 0;
+    FHeldFixed.clear();
+    FWait->SetDeferrable(FHeldCode != 0);
     FGaveUp = false;
     if (!FWindowClass.isEmpty()) {
         ILockedWindows& Locked = FMain.LockedWindows();
@@ -161,12 +165,23 @@ void TEditorWait::Release(const QString& Reason) {
 
 void TEditorWait::HoldOnServer() {
     THeldRequests& Record = THeldRequests::Instance();
-    const quint64 ID = Record.Hold(FHeldCode, FHeldTrader, FHeldFixed);
+    // Entered where the 176 was read; followed here, so the window tells its outcome.
+    quint64 ID = Record.Delivering();
+    if (ID == 0)
+        ID = Record.Hold(FHeldCode, FHeldTrader, FHeldFixed);
+    const THeldRequest* Described = Record.Find(ID);
+    Record.Describe(ID, FHeldTrader != 0 ? FHeldTrader : (Described ? Described->TraderID : 0), FHeldFixed,
+                    FWait->Asked());
+    Record.Follow(ID);
     // The registry's lock goes with the wait: the window is held by its own means, which no general
-    // unlock reaches.
-    Release(QString());
+    // unlock reaches. A part of the main window stays locked as its OnLock left it.
+    if (FWindowClass.isEmpty())
+        FWait->Finish();
+    else
+        Release(QString());
     const THeldRequest* Entry = Record.Find(ID);
     if (Entry && !Entry->IsHeld()) {
+        Record.Unfollow(ID);
         // Its result had come before its 176.
         if (Entry->State == THeldRequest::hsSucceeded || Entry->State == THeldRequest::hsRefused)
             Conclude(Entry->Result);
@@ -180,6 +195,17 @@ void TEditorWait::SetHold(bool Held) {
     if (!FWindow)
         return;
     SetWindowHeld(FWindow, Held);
+    if (FWindowClass.isEmpty()) {
+        // A part of the main window: the rest of the window stays the manager's.
+        if (Held)
+            return;
+        if (const quint64 ID = std::exchange(FHeldID, 0)) {
+            THeldRequests::Instance().Unfollow(ID);
+            if (OnRelease)
+                OnRelease();
+        }
+        return;
+    }
     if (Held) {
         QList<QWidget*> Keep = FCloseControls ? FCloseControls() : QList<QWidget*>();
         TurnOffAllBut(FWindow, Keep, FHeldOff);
@@ -192,7 +218,9 @@ void TEditorWait::SetHold(bool Held) {
         }
         return;
     }
-    FHeldID = 0;
+    // The record follows the request on: its outcome is told once known.
+    if (const quint64 ID = std::exchange(FHeldID, 0))
+        THeldRequests::Instance().Unfollow(ID);
     for (const auto& [Widget, WasOn] : std::exchange(FHeldOff, {})) {
         if (!Widget)
             continue;
@@ -225,7 +253,9 @@ void TEditorWait::Conclude(TRequestResult Result) {
         OnHeldSuccess();
         return;
     }
-    FWindow->close();
+    // A part of the main window is not closed with it.
+    if (!FWindowClass.isEmpty())
+        FWindow->close();
     FMain.ShowNotice(cSMSSuccess, 1000, false);
 }
 
@@ -234,7 +264,8 @@ void TEditorWait::CloseHeld() {
     SetHold(false);
     if (!FWindow || !FWindow->isVisible())
         return;
-    FWindow->close();
+    if (!FWindowClass.isEmpty())
+        FWindow->close();
     QString Notice = cRWSignedOutWhileHeld;
     FMain.ShowNotice(Notice.replace(QStringLiteral("%s"), Asked), TradeWaitNoticeMs(true), false);
 }

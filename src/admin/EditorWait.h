@@ -57,9 +57,9 @@ public:
     // The same for a request the server may hold: TraderID its account, Fixed what it fixes
     // (HeldFixedText).
     TRequestAnswerHandler Begin(int Code, TRequestAnswerHandler Inner, int TraderID, const QString& Fixed);
-    // Before a send: false, and the manager told so, while the record holds the same request for the
-    // account.
-    bool MaySend(int Code, int TraderID, const QString& Fixed) const;
+    // Before a send: false while the record holds a request of this kind for the account; the manager
+    // is asked, and Again (the window's send step) runs on "Yes" while the window is open.
+    bool MaySend(int Code, int TraderID, std::function<void()> Again);
     // The server holds the window's request.
     bool Held() const { return FHeldID != 0; }
     // The window's outcome of the held request is listed for its account: the hold ends as on its

@@ -276,6 +276,7 @@ void TServerMessages::FinishAccountsLoad() {
 
 void TServerMessages::Login() {
     FReissues.clear();
+    FMain.Dialogs().TradeLoggedIn();
     FMain.LockedWindows().UnlockAll();
     FMain.SavedServerTime = 0;
     FMain.ServerTimeReceived = false;

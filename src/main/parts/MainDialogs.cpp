@@ -185,6 +185,10 @@ void TMainDialogs::TradeDeferredResult(int RequestCode, TRequestResult Result) {
     TradingDialogHooks::TradeDeferredResult(RequestCode, Result);
 }
 
+void TMainDialogs::TradeLoggedIn() {
+    TradingDialogHooks::TradeLoggedIn();
+}
+
 // --- The group, manager and option settings editors ---
 
 bool TMainDialogs::IsNewGroupFormShowing(int GroupID) {

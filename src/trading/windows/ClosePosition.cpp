@@ -449,7 +449,7 @@ void TClosePositionFrm::ClosePositionBtnClick() {
         return;
     }
     // An earlier close's outcome listed now closes the window; one still to come holds it.
-    if (!FOutcome->MaySend())
+    if (!FOutcome->MaySend([this] { ClosePositionBtnClick(); }))
         return;
     const TTrader* T = Trader();
     const TPosition* P = Position();
@@ -548,6 +548,7 @@ void TClosePositionFrm::TellClosed() {
         NewOrderChecks::FormatS(Part ? cMCPartClosePositionMessage : cMCFullClosePositionMessage, {Price});
     if (P && CloseListed())
         Text += RemainNote(*P);
+    FOutcome->Concluded();
     Conclude(Text);
 }
 
