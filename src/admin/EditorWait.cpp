@@ -5,6 +5,7 @@
 #include "windows/HeldRequests.h"
 #include "windows/RequestWait.h"
 #include "windows/WindowClasses.h"
+#include "windows/WindowHold.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -24,27 +25,11 @@ std::vector<TEditorWait*>& AllWaits() {
     return Waits;
 }
 
-// Turns off every child of Parent that holds none of Keep, and looks inside those that do: only
-// Keep (and what leads to it) stays live. Labels stay as they are: they send nothing.
-void TurnOffAllBut(QWidget* Parent, const QList<QWidget*>& Keep, QList<std::pair<QPointer<QWidget>, bool>>& Off) {
-    for (QWidget* Child : Parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (Child->isWindow() || qobject_cast<QLabel*>(Child) || Keep.contains(Child))
-            continue;
-        const bool Leads = std::any_of(Keep.begin(), Keep.end(), [Child](QWidget* K) { return K && Child->isAncestorOf(K); });
-        if (Leads) {
-            TurnOffAllBut(Child, Keep, Off);
-            continue;
-        }
-        Off.append({Child, Child->isEnabled()});
-        Child->setEnabled(false);
-    }
-}
-
 } // namespace
 
 TEditorWait::TEditorWait(QWidget* Window, IMainForm& Main, const QString& WindowClass)
     : QObject(Window), FWindow(Window), FMain(Main), FWindowClass(WindowClass),
-      FWait(new TRequestWait(Window)) {
+      FWait(new TRequestWait(Window)), FHold(new TWindowHold(this)) {
     FWait->OnAccepted = [this](TBaseMessage*, TBaseMessage*) {
         if (OnSuccess)
             OnSuccess();
@@ -207,11 +192,7 @@ void TEditorWait::SetHold(bool Held) {
         return;
     }
     if (Held) {
-        QList<QWidget*> Keep = FCloseControls ? FCloseControls() : QList<QWidget*>();
-        TurnOffAllBut(FWindow, Keep, FHeldOff);
-        for (const auto& [Widget, WasOn] : FHeldOff)
-            if (Widget)
-                Widget->installEventFilter(this);
+        FHold->Hold(FWindow, FCloseControls ? FCloseControls() : QList<QWidget*>());
         if (FMainButton) {
             FMainButtonText = FMainButton->text();
             FMainButton->setText(cRWInProgress);
@@ -221,17 +202,18 @@ void TEditorWait::SetHold(bool Held) {
     // The record follows the request on: its outcome is told once known.
     if (const quint64 ID = std::exchange(FHeldID, 0))
         THeldRequests::Instance().Unfollow(ID);
-    for (const auto& [Widget, WasOn] : std::exchange(FHeldOff, {})) {
-        if (!Widget)
-            continue;
-        Widget->removeEventFilter(this);
-        Widget->setEnabled(WasOn);
-    }
+    FHold->Release();
     if (FMainButton && !FMainButtonText.isEmpty())
         FMainButton->setText(std::exchange(FMainButtonText, QString()));
     // Back to editing as the window's own unlock makes it.
     if (auto* Window = qobject_cast<TSimpleWindow*>(FWindow.data()))
         Window->UnLockForm();
+}
+
+void TEditorWait::LinkChanged(bool Up) {
+    for (TEditorWait* Wait : AllWaits())
+        if (Wait->FHeldID != 0 && Wait->FMainButton)
+            Wait->FMainButton->setText(Up ? cRWInProgress : cRWWaitingForLink);
 }
 
 void TEditorWait::Listed() {
@@ -277,12 +259,6 @@ void TEditorWait::Shield(const QString& Class, bool On) {
 }
 
 bool TEditorWait::eventFilter(QObject* Watched, QEvent* Event) {
-    // While held, what the hold turned off stays off whatever the window's own checks enable.
-    if (FHeldID != 0 && Event->type() == QEvent::EnabledChange && Watched != FWindow) {
-        if (auto* W = qobject_cast<QWidget*>(Watched); W && W->isEnabled())
-            W->setEnabled(false);
-        return QObject::eventFilter(Watched, Event);
-    }
     // A held window that goes leaves its request to the record.
     if (Watched == FWindow && FHeldID != 0 && Event->type() == QEvent::Hide && !Event->spontaneous())
         SetHold(false);

@@ -40,6 +40,7 @@
 class IMainForm;
 class QWidget;
 class TRequestWait;
+class TWindowHold;
 
 class TEditorWait : public QObject {
     Q_OBJECT
@@ -75,6 +76,10 @@ public:
     void SetAsked(const QString& Asked);
     // The window's Cancel and own close box, disabled while it waits (RequestWait.h).
     void SetCloseControls(std::function<QList<QWidget*>()> Controls);
+
+    // The link went (Up false) or the reload after it is whole: a held window says so on its main
+    // button, as every held window does.
+    static void LinkChanged(bool Up);
 
     std::function<void()> OnLock;
     std::function<void()> OnRelease;
@@ -118,6 +123,6 @@ private:
     std::function<QList<QWidget*>()> FCloseControls;
     QPointer<QPushButton> FMainButton;
     QString FMainButtonText;
-    // What the hold keeps off (and whether it was on before: given back when the hold ends).
-    QList<std::pair<QPointer<QWidget>, bool>> FHeldOff;
+    // What the hold keeps off while the server holds the request.
+    TWindowHold* FHold;
 };

@@ -430,12 +430,17 @@ void THeldRequests::Attribute(int RequestCode) {
     }
     if (!Ended.isEmpty())
         Save();
-    // Told once the record is consistent: a receiver may look at it or hold a new request.
-    for (const auto& [ID, Result] : Ended) {
-        Q_EMIT Resolved(ID, Result);
+    // Told once the record is consistent: a receiver may look at it or hold a new request. Those no
+    // window follows (as they ended) are told to the manager.
+    QList<quint64> Unfollowed;
+    for (const auto& [ID, Result] : Ended)
         if (const THeldRequest* E = Find(ID); E && E->Followers == 0)
+            Unfollowed << ID;
+    for (const auto& [ID, Result] : Ended)
+        Q_EMIT Resolved(ID, Result);
+    for (const quint64 ID : Unfollowed)
+        if (const THeldRequest* E = Find(ID))
             TellEnded(*E);
-    }
 }
 
 void THeldRequests::End(THeldRequest& Held, TRequestResult Result) {

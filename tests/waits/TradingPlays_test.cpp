@@ -240,11 +240,16 @@ public:
     enum TRowSet { rsAll, rsTradingWindows, rsHeldOnly };
     TRowSet RowSet = rsAll;
     // The play answers the row's request "Query processing".
-    bool Holds(int Code) const {
+    // Whether the peer takes requests of the code into its hands, and whether the console learns it
+    // (the 176 may go with the link).
+    bool TakesIntoItsHands(int Code) const {
         return Play.QueryProcessingCodes.count(Code) > 0 ||
                (Play.QueryProcessing && (Code == 1066 || Code == 1067 || Code == 1039 || Code == 1125 ||
                                          Code == 2008 || Code == 2009 || Code == 2060));
     }
+    bool Holds(int Code) const { return TakesIntoItsHands(Code) && !Play.QueryProcessingLost; }
+    // The 176 lost with the link: the request carried out later, its 43 to the manager's new session.
+    bool LostWithTheLink(int Code) const { return TakesIntoItsHands(Code) && Play.QueryProcessingLost; }
     bool HoldsAny() const { return Play.QueryProcessing || !Play.QueryProcessingCodes.empty(); }
     // How long the peer holds a request of the code before it deals with it.
     int HeldMs(int Code) const {
@@ -285,7 +290,7 @@ public:
     // reconnect's reload, its notice that the link went first.
     bool LinkDrops() const {
         return ReadTimeoutMs > 0 || Play.DropBeforeResult || Play.DropBeforeListing || TwinRow() ||
-               (Play.DropAfterQueryProcessingMs > 0 && Holds(RowCode));
+               (Play.DropAfterQueryProcessingMs > 0 && Holds(RowCode)) || LostWithTheLink(RowCode);
     }
     // The play drops the link on the row's market order and opens another party's twin instead.
     bool TwinRow() const { return Play.TwinWhileDown && RowCode == 1066; }
@@ -298,7 +303,8 @@ public:
             return lwMay;
         if (Play.DropBeforeListing)
             return lwMustNot;
-        if (Play.DropBeforeResult || TwinRow() || (ReadTimeoutMs > 0 && Play.Listing != TDemoPlay::lsFirst))
+        if (Play.DropBeforeResult || TwinRow() || LostWithTheLink(RowCode) ||
+            (ReadTimeoutMs > 0 && Play.Listing != TDemoPlay::lsFirst))
             return lwMust;
         return ReadTimeoutMs > 0 ? lwMay : lwMustNot;
     }
@@ -914,7 +920,7 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
     // A few seconds past what the peer holds back (two requests' times where they come last first).
     const auto Bound = std::chrono::milliseconds(
         6000 + Play.AnswerLateMs + (Play.Listing == TDemoPlay::lsAtOnce ? 0 : Play.ListingGapMs) +
-        (Holds(Row.Code) ? (Play.DeferredLastFirst ? 2 : 1) * (HeldMs(Row.Code) + Play.DeferredListingGapMs) : 0));
+        (TakesIntoItsHands(Row.Code) ? (Play.DeferredLastFirst ? 2 : 1) * (HeldMs(Row.Code) + Play.DeferredListingGapMs) : 0));
     auto WentOffline = [&] { return Trace.indexOf(QStringLiteral("Offline"), From) >= 0; };
     // A row its own script serves is never held.
     if (Holds(Row.Code) && !Row.Scripted && !Play.DeferredResultFirst) {
@@ -1004,6 +1010,14 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
     }
     const QStringList Expected = Row.Notice(*this, Object);
     QStringList Notices = Told(From);
+    if (Other > 0) {
+        // The other account's request, its window cancelled while held, is told by the record once
+        // its refusal came, naming that account; never as this window's.
+        const QString Refused = cHRRefused.section(QStringLiteral("%s"), 0, 0);
+        const QString Account = QString::number(Other);
+        const qsizetype Told = Notices.removeIf([&](const QString& N) { return N.startsWith(Refused) && N.contains(Account); });
+        EXPECT_EQ(Told, 1) << "the cancelled request's refusal: " << Notices.join(QLatin1Char('|')).toStdString();
+    }
     if (Holds(Row.Code) && !Row.Scripted) {
         // The server's "in progress" is told once, by the result check; then the window's outcome.
         // (Its result before it: the 176 may find the request ended already.)
@@ -1312,6 +1326,12 @@ TEST_P(TradingPlays, TheLoginAfterTheReconnectRefused) {
         RunPlay();                                                                                           \
     }
 
+// Every deferred result pushed twice: the repeat ends nothing, neither the next request's wait.
+KELM_HELD_PLAY(DeferredResultPushedTwice, whPressAgain, P.DeferredTwice = true)
+// The 176 lost with the link; the request carried out after the reconnect, its 43 pushed to the
+// manager's new session, where no request of its code is held or out: told from the listings alone.
+KELM_HELD_PLAY(QueryProcessingLostWithTheLink, whPressAgain, P.QueryProcessingMs = 6000; P.QueryProcessingLost = true;
+               RowSet = rsTradingWindows)
 // Every request in the server's hands refused in its deferred result ("Not enough money").
 KELM_HELD_PLAY(QueryProcessingRefusedInTheDeferredResult, whPressAgain, P.DeferredRefusal = 166)
 // The deferred result on the receive socket before the 176 on the query socket.

@@ -7,6 +7,7 @@
 #include "trading/windowparts/OrderWindowParts.h"
 #include "windows/HeldRequests.h"
 #include "windows/RequestWait.h"
+#include "windows/WindowHold.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -43,7 +44,7 @@ QString AskedOf(QWidget* Window) {
 
 TTradeOutcome::TTradeOutcome(QWidget* Window, ITradeHost& Host, int TraderID)
     : QObject(Window), FWindow(Window), FHost(Host), FTraderID(TraderID),
-      FListing(new TAccountListing(this)), FBound(new QTimer(this)) {
+      FListing(new TAccountListing(this)), FBound(new QTimer(this)), FControls(new TWindowHold(this)) {
     FBound->setSingleShot(true);
     connect(FBound, &QTimer::timeout, this, &TTradeOutcome::BoundPassed);
     if (Window)
@@ -96,6 +97,7 @@ void TTradeOutcome::Forget() {
         THeldRequests::Instance().Unfollow(ID);
     FMayBeShown.clear();
     SetWindowHeld(FWindow, false);
+    FControls->Release();
 }
 
 void TTradeOutcome::Concluded() {
@@ -108,6 +110,13 @@ void TTradeOutcome::SetState(TState State, const QString& Status) {
     const bool WasHeld = IsHeld();
     FState = State;
     SetWindowHeld(FWindow, IsHeld());
+    // Held: nothing in the window but its Cancel and close box takes a press or typing.
+    if (IsHeld() && !WasHeld) {
+        const TRequestWait* Wait = TRequestWait::Of(FWindow);
+        FControls->Hold(FWindow, Wait && Wait->CloseControls ? Wait->CloseControls() : QList<QWidget*>());
+    } else if (!IsHeld()) {
+        FControls->Release();
+    }
     if (!Hold)
         return;
     if (IsHeld())

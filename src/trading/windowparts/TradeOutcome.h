@@ -40,6 +40,7 @@ class ITradeHost;
 class QTimer;
 class QWidget;
 class TAccountListing;
+class TWindowHold;
 
 class TTradeOutcome : public QObject {
     Q_OBJECT
@@ -152,4 +153,6 @@ private:
     QString FMayBeShown;
     // The bound of a hold on the server (its deferred result, or the listing of a success).
     QTimer* FBound;
+    // The window's controls, off while it is held.
+    TWindowHold* FControls;
 };
