@@ -173,6 +173,8 @@ TRequestsInFlight& TRequestsInFlight::Instance() {
 void TRequestsInFlight::Sent(quint64 Serial, int Code) {
     std::lock_guard<std::mutex> Guard(FLock);
     FSent[Serial] = Code;
+    quint64& Last = FLastSent[Code];
+    Last = std::max(Last, Serial);
 }
 
 void TRequestsInFlight::Done(quint64 Serial) {
@@ -194,9 +196,16 @@ bool TRequestsInFlight::Contains(quint64 Serial) const {
     return FSent.count(Serial) != 0;
 }
 
+quint64 TRequestsInFlight::LastSent(int Code) const {
+    std::lock_guard<std::mutex> Guard(FLock);
+    const auto It = FLastSent.find(Code);
+    return It == FLastSent.end() ? 0 : It->second;
+}
+
 void TRequestsInFlight::Clear() {
     std::lock_guard<std::mutex> Guard(FLock);
     FSent.clear();
+    FLastSent.clear();
 }
 
 void SetVerdictHook(TVerdictHook Hook) {

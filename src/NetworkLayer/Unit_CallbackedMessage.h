@@ -146,11 +146,14 @@ public:
     void Done(quint64 Serial);
     std::vector<quint64> OfCode(int Code) const;
     bool Contains(quint64 Serial) const;
+    // The last request of the code that went out (its serial; 0: none yet).
+    quint64 LastSent(int Code) const;
     void Clear();
 
 private:
     mutable std::mutex FLock;
     std::map<quint64, int> FSent;
+    std::map<int, quint64> FLastSent;
 };
 
 // Told of every verdict on the main thread, just before its handler runs (Handled false) and just

@@ -11,6 +11,7 @@
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
+#include "NetworkLayer/messages/ServerMessages.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "components/KELMHint/FieldReason.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
@@ -94,6 +95,8 @@ TDepositOperationsForm::TDepositOperationsForm(QWidget* AOwner, IMainForm& Main,
     FWait->OnHeldSuccess = [this] {
         FMain.ShowNotice(cSMSSuccess, 1000, true);
         AskOperations();
+        // As after its answer's success: trading may be allowed now.
+        TServerMessages::AskTradePermission(FMain, FTraderID, FSent.Amount);
     };
     setObjectName(QStringLiteral("DepositOperationsForm"));
     TEditorFrame Frame = TEditorFrame::Framed(this, FWait);

@@ -236,9 +236,8 @@ void THeldRequests::DeferredResult(int RequestCode, TRequestResult Result) {
     for (const THeldRequest& E : FEntries) {
         if (E.RequestCode != RequestCode || E.State == THeldRequest::hsAbandoned)
             continue;
-        // Held; or ended a moment ago: listed and waiting for its success, or a result that may be
-        // repeated.
-        if (E.IsHeld() || (E.EndedAtMs != 0 && !E.RepeatTaken && Now - E.EndedAtMs <= Bound))
+        // Held; or ended: listed and waiting for its success, or a result that may be repeated.
+        if (E.IsHeld() || Listening(E, Now, Bound) || Repeatable(E))
             Kept.Entries << E.ID;
     }
     if (Kept.Entries.isEmpty() && Kept.Serials.empty()) {
@@ -259,6 +258,7 @@ void THeldRequests::Listed(quint64 ID) {
     Held->State = THeldRequest::hsListed;
     Held->Result = rrSuccess;
     Held->EndedAtMs = NowMs();
+    Held->LastSentAtEnd = TRequestsInFlight::Instance().LastSent(Held->RequestCode);
     Save();
     if (Held->Followers == 0)
         TellEnded(*Held);
@@ -297,9 +297,9 @@ void THeldRequests::Attribute(int RequestCode) {
                 continue;
             if (E.IsHeld())
                 Candidates << TCandidate{ckHeld, E.ID, rrSuccess};
-            else if (E.EndedAtMs != 0 && Now - E.EndedAtMs <= Bound && E.State == THeldRequest::hsListed && E.AwaitsResult)
+            else if (Listening(E, Now, Bound))
                 Candidates << TCandidate{ckListed, E.ID, rrSuccess};
-            else if (E.EndedAtMs != 0 && Now - E.EndedAtMs <= Bound && !E.RepeatTaken)
+            else if (Repeatable(E))
                 Candidates << TCandidate{ckRepeat, E.ID, E.Result};
         }
         QSet<quint64> Out;
@@ -414,6 +414,7 @@ void THeldRequests::Attribute(int RequestCode) {
                 Ended << std::pair{E->ID, Value};
             } else if (Candidates[C].Kind == ckListed) {
                 E->AwaitsResult = false;
+                E->LastSentAtEnd = TRequestsInFlight::Instance().LastSent(E->RequestCode);
             } else {
                 // The same result told again: it ends nothing.
                 E->RepeatTaken = true;
@@ -448,6 +449,20 @@ void THeldRequests::End(THeldRequest& Held, TRequestResult Result) {
     Held.Result = Result;
     Held.AwaitsResult = false;
     Held.EndedAtMs = NowMs();
+    Held.LastSentAtEnd = TRequestsInFlight::Instance().LastSent(Held.RequestCode);
+}
+
+bool THeldRequests::Listening(const THeldRequest& E, qint64 Now, qint64 Bound) {
+    return E.State == THeldRequest::hsListed && E.AwaitsResult && E.EndedAtMs != 0 && Now - E.EndedAtMs <= Bound;
+}
+
+bool THeldRequests::Repeatable(const THeldRequest& E) {
+    // A server repeats a result it pushed before anything else of its code could be answered: once a
+    // request of the code went out after it, a result of the code is that request's.
+    const bool Told = E.State == THeldRequest::hsSucceeded || E.State == THeldRequest::hsRefused ||
+                      (E.State == THeldRequest::hsListed && !E.AwaitsResult);
+    return Told && E.EndedAtMs != 0 && !E.RepeatTaken &&
+           TRequestsInFlight::Instance().LastSent(E.RequestCode) == E.LastSentAtEnd;
 }
 
 void THeldRequests::TellEnded(const THeldRequest& Entry) {

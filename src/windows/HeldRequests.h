@@ -16,9 +16,10 @@
 // A deferred result names no account, so it is applied only where it can be one entry's alone:
 // - it can be for an entry of its code held when it came, or for a request of its code out on the
 //   wire then without a verdict yet (whose 176 may still come), or be a repeat of a result just told
-//   (an entry ended by one within the wait bound, once); a result that can be for none is logged and
+//   (once, while no request of its code went out since); a result that can be for none is logged and
 //   dropped, and one waiting for requests that all got other verdicts is dropped then;
-// - a listed entry was carried out, so its own result can only be a success;
+// - a listed entry was carried out, so its own result can only be a success (looked for within the
+//   wait bound after its listing);
 // - an entry ends only when every way of giving the results received to their candidates gives it the
 //   same result; otherwise the entries stay held until their listings or further results decide.
 // A result of one code never touches an entry of another.
@@ -64,9 +65,10 @@ struct THeldRequest {
     int Followers = 0;
     // The manager was asked about it and sent anyway: not asked about again.
     bool Acknowledged = false;
-    // Ended by a deferred result: when (ms since the epoch), and whether a repeat of that result was
-    // taken already.
+    // Ended (listed, or by a deferred result): when (ms since the epoch), the last request of its
+    // code out then, and whether a repeat of its result was taken already.
     qint64 EndedAtMs = 0;
+    quint64 LastSentAtEnd = 0;
     bool RepeatTaken = false;
 
     bool IsHeld() const { return State == hsHeld; }
@@ -163,6 +165,9 @@ private:
     // Attributes what the results of RequestCode received so far allow.
     void Attribute(int RequestCode);
     void End(THeldRequest& Entry, TRequestResult Result);
+    // A listed entry whose own success may still come; an ended one whose result may be repeated.
+    static bool Listening(const THeldRequest& Entry, qint64 Now, qint64 Bound);
+    static bool Repeatable(const THeldRequest& Entry);
     // An entry nobody follows ended: the manager is told.
     void TellEnded(const THeldRequest& Entry);
     void Save() const;

@@ -120,6 +120,13 @@ struct TDemoPlay {
     // carried out all the same at its time, its messages going to the sessions that see the account
     // then (a console logged in again among them), its 43 to none.
     int DropAfterQueryProcessingMs = 0;
+    // Every deferred result (43) is pushed twice, the second right after the first.
+    bool DeferredTwice = false;
+    // The 176 goes with the link: the requester's link drops (both sockets, no result) where it
+    // would go; the request is carried out at its time all the same, its messages going to the
+    // sessions that see the account then, its 43 to the sessions of the requester's manager logged
+    // in then (a console logged in again).
+    bool QueryProcessingLost = false;
     // A market order (1066, also at the manager's own price) fills this share of the volume asked,
     // cut down to hundredths of a lot: 0.5 opens 0.05 lots of an order of 0.1. An order too small
     // to part (0.01 lot) fills whole, and so does every order outside (0, 1).
@@ -314,6 +321,8 @@ private:
     TDealt Deal(const TDeferred& Job);
     // Sends the requester its messages of a request dealt with, made anew from the data set.
     void PushOwn(const TDeferred& Job, const TDealt& Dealt);
+    // Pushes the request's 43: to the requester, or to its manager's sessions of the time.
+    void PushResult43(const TDeferred& Job, const TDealt& Dealt);
     // Answers a request the play defers "Query processing" (176) and leaves it in the server's
     // hands for DeferredMs, or deals with it at once under DeferredResultFirst; Refusal: the refusal
     // as told its deferred result carries (FLock held by Guard, released).

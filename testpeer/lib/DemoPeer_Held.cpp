@@ -6,8 +6,9 @@
 // result 43 (value 0 the result byte, value 1 the request's code), then the requester's own
 // messages DeferredListingGapMs after it, made anew from the account as it stands then.
 // DeferredLastFirst tells two of one code last first, DeferredResultFirst sends the 43 ahead of its
-// 176, DropAfterQueryProcessingMs drops the link after the 176; the link's plays (DemoPeer_Link.cpp)
-// act on the deferred part as they act on a result.
+// 176, DropAfterQueryProcessingMs drops the link after the 176, QueryProcessingLost drops it in place
+// of the 176 (the 43 going to the manager's later sessions), DeferredTwice pushes every 43 twice; the
+// link's plays (DemoPeer_Link.cpp) act on the deferred part as they act on a result.
 // In part: a market order fills FillVolume of its volume, a close carries out PartClose of it, a new
 // pending order half fills at once (HalfFillPending).
 
@@ -42,6 +43,8 @@ struct TDemoPeer::TDeferred {
     std::shared_ptr<const TBaseMessage> Request;
     std::optional<uint8_t> Refusal;
     int DelayMs = 0;
+    // QueryProcessingLost: its 43 goes to the sessions of its manager logged in when it is dealt with.
+    bool ToManagerSessions = false;
     // DeferredLastFirst: the later request this one waits for, or the earlier one this one releases.
     std::shared_ptr<TDeferredPair> WaitFor, Release;
 };
@@ -56,6 +59,7 @@ struct TDemoPeer::TDeferredPair {
 struct TDemoPeer::TDealt {
     uint8_t Result = cForbidden;
     QByteArray Result43;
+    TDemoMessage Message43;
     QList<QByteArray> Own; // the requester's messages, as made when the request was dealt with
     std::vector<std::pair<qsizetype, std::function<std::optional<TDemoMessage>(const TDemoDataSet&)>>>
         Remakes;
@@ -129,16 +133,31 @@ TPeerReply TDemoPeer::HoldRequest(TContext& C, std::unique_lock<std::mutex>& Gua
             FWake.notify_all();
         }
     }
+    if (FPlay.QueryProcessingLost && job->Session) {
+        // Nothing reaches the requester: its link goes where the 176 would; the request is dealt with
+        // at its time all the same.
+        job->ToManagerSessions = true;
+        C.State.Dropped = true;
+        C.Reply.SendResult = false;
+        C.Reply.CloseLink = true;
+        Guard.unlock();
+        C.Reply.Then = [this, job] { CarryOutLater(job); };
+        LogLine(QString(), C.R, QStringLiteral("none"), QStringLiteral("(query processing lost with the link)"));
+        return C.Reply;
+    }
     const int dropMs = FPlay.DropAfterQueryProcessingMs;
     C.Reply.Result = 176;
     C.Reply.ResultDelayMs = std::max(DelayMs, FPlay.AnswerLateMs);
     const bool resultFirst = FPlay.DeferredResultFirst;
+    const bool twice = FPlay.DeferredTwice;
     const int listingGapMs = FPlay.DeferredListingGapMs;
     Guard.unlock();
     if (resultFirst && job->Session) {
         // Dealt with at once: the 43 goes ahead of the 176, the requester's messages after it.
         const TDealt dealt = Deal(*job);
         C.Reply.Pushes = {dealt.Result43};
+        if (twice)
+            C.Reply.Pushes << dealt.Result43;
         C.Reply.PushesFirst = true;
         C.Reply.ResultDelayMs = std::max(C.Reply.ResultDelayMs, Play().ListingGapMs);
         C.Reply.Then = [this, job, dealt, listingGapMs] {
@@ -205,8 +224,8 @@ TDemoPeer::TDealt TDemoPeer::Deal(const TDeferred& Job) {
     TValueBlock deferred;
     deferred.Byte(dealt.Result);
     deferred.Int32(Job.Request->MessageCode);
-    const TDemoMessage m43 = MakeMessage(43, deferred);
-    dealt.Result43 = Job.Session->BlockFrame(m43.Code, m43.Block);
+    dealt.Message43 = MakeMessage(43, deferred);
+    dealt.Result43 = Job.Session->BlockFrame(dealt.Message43.Code, dealt.Message43.Block);
     dealt.Own = c.Reply.Pushes;
     dealt.Remakes = std::move(c.OwnRemakes);
     guard.unlock();
@@ -229,6 +248,31 @@ void TDemoPeer::PushOwn(const TDeferred& Job, const TDealt& Dealt) {
     }
     for (const QByteArray& frame : frames)
         Job.Session->Push(frame);
+}
+
+void TDemoPeer::PushResult43(const TDeferred& Job, const TDealt& Dealt) {
+    QList<std::pair<TPeerSessionPtr, QByteArray>> To;
+    bool Twice = false;
+    {
+        std::lock_guard<std::mutex> guard(FLock);
+        Twice = FPlay.DeferredTwice;
+        if (!Job.ToManagerSessions) {
+            To.append({Job.Session, Dealt.Result43});
+        } else {
+            const int manager = FStates[Job.Session.get()].ManagerID;
+            for (const TPeerSessionPtr& s : FServer.Sessions()) {
+                const auto state = FStates.find(s.get());
+                if (s != Job.Session && state != FStates.end() && manager != 0 && state->second.ManagerID == manager &&
+                    !state->second.Dropped)
+                    To.append({s, s->BlockFrame(Dealt.Message43.Code, Dealt.Message43.Block)});
+            }
+        }
+    }
+    for (const auto& [Session, Frame] : To) {
+        Session->Push(Frame);
+        if (Twice)
+            Session->Push(Frame);
+    }
 }
 
 void TDemoPeer::CarryOutLater(std::shared_ptr<TDeferred> Job) {
@@ -275,7 +319,7 @@ void TDemoPeer::CarryOutLater(std::shared_ptr<TDeferred> Job) {
             if (!Sleep(play.ListingGapMs))
                 return;
         }
-        Job->Session->Push(dealt.Result43);
+        PushResult43(*Job, dealt);
         if ((listingFirst && !dealt.DropAfterResult) || !Sleep(play.DeferredListingGapMs))
             return;
         if (dealt.DropAfterResult)

@@ -249,7 +249,7 @@ public:
     }
     bool Holds(int Code) const { return TakesIntoItsHands(Code) && !Play.QueryProcessingLost; }
     // The 176 lost with the link: the request carried out later, its 43 to the manager's new session.
-    bool LostWithTheLink(int Code) const { return TakesIntoItsHands(Code) && Play.QueryProcessingLost; }
+    bool LostWithTheLink(int Code) const { return TakesIntoItsHands(Code) && Play.QueryProcessingLost && !RowScripted; }
     bool HoldsAny() const { return Play.QueryProcessing || !Play.QueryProcessingCodes.empty(); }
     // How long the peer holds a request of the code before it deals with it.
     int HeldMs(int Code) const {
@@ -286,6 +286,8 @@ public:
     int ReadTimeoutMs = 0;
     // The request code of the row running.
     int RowCode = 0;
+    // The row is served by its own script: the peer holds nothing of it.
+    bool RowScripted = false;
     // The play ends the link while the window waits: the window tells its outcome after the
     // reconnect's reload, its notice that the link went first.
     bool LinkDrops() const {
@@ -839,6 +841,7 @@ std::vector<TPlayRow> PlayRows() {
 void TradingPlaysTest::RunRow(const TPlayRow& Row) {
     SCOPED_TRACE(Row.Name);
     RowCode = Row.Code;
+    RowScripted = Row.Scripted;
     auto Sent = [&] {
         if (!Row.Scripted)
             return Requests(Row.Code);

@@ -179,14 +179,18 @@ const THeldPlay cPlays[] = {
     // Out when it came, with an entry held: the entry takes it only once the other was answered.
     {"HeldTakesItOnceTheOtherWasAnswered",
      {"hold a 1066 100011", "out s1 1066", "result 1066 money", "verdict s1 ok"}, "a=money", "a:money"},
-    // A result told twice: the repeat ends nothing; the next entry's own refusal is its.
-    {"RepeatedSuccessEndsNothing",
-     {"hold a 1066 100011", "result 1066 ok", "hold b 1066 100001", "result 1066 ok"}, "a=ok b=held", "a:ok"},
-    {"RepeatedSuccessThenTheOwnRefusal",
-     {"hold a 1066 100011", "result 1066 ok", "hold b 1066 100001", "result 1066 ok", "result 1066 money"},
+    // A result told twice before anything of its code went out again: the repeat ends nothing.
+    {"RepeatedResultEndsNothing",
+     {"hold a 1066 100011", "result 1066 ok", "result 1066 ok", "out s1 1066", "verdict s1 b 176 100001",
+      "result 1066 money"},
      "a=ok b=money", "a:ok b:money"},
-    {"RepeatedSuccessThenTheOwnSuccess",
-     {"hold a 1066 100011", "result 1066 ok", "hold b 1066 100001", "result 1066 ok", "result 1066 ok"},
+    {"RepeatedRefusalIsNotTheListedOnes",
+     {"hold a 1066 100011", "hold b 1066 100001", "result 1066 money", "listed b", "result 1066 money",
+      "result 1066 ok"},
+     "a=money b=listed", "a:money"},
+    // Once the next request of the code went out, a result of the code is no repeat.
+    {"AResultAfterTheNextSendIsNoRepeat",
+     {"hold a 1066 100011", "result 1066 ok", "out s1 1066", "verdict s1 b 176 100001", "result 1066 ok"},
      "a=ok b=ok", "a:ok b:ok"},
     // A refusal of one code touches no entry of another code, kept or held.
     {"RefusalOfOneCodeLeavesAnother",
