@@ -2,6 +2,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
+#include "platform/PlatformTexts.h"
 #include "windows/RequestWait.h"
 
 #include <QCoreApplication>
@@ -60,15 +61,6 @@ qint64 NowMs() {
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-QString Format(QString Text, const QStringList& Args) {
-    for (const QString& Arg : Args) {
-        const qsizetype At = Text.indexOf(QStringLiteral("%s"));
-        if (At < 0)
-            break;
-        Text.replace(At, 2, Arg);
-    }
-    return Text;
-}
 } // namespace
 
 void SetWindowHeld(QWidget* Window, bool Held) {
@@ -137,7 +129,7 @@ QString THeldRequests::AskedOf(int RequestCode) {
     case 2060:
         return cRWAskedOption;
     default:
-        return Format(cRWAskedRequestCode, {QString::number(RequestCode)});
+        return PlatformTexts::FillS(cRWAskedRequestCode, {QString::number(RequestCode)});
     }
 }
 
@@ -470,17 +462,17 @@ void THeldRequests::TellEnded(const THeldRequest& Entry) {
     if (!FTell || Entry.Sender == THeldRequest::hsCopyTrading)
         return;
     if (Entry.State == THeldRequest::hsRefused)
-        FTell(Format(cHRRefused, {Named(Entry), DeferredRefusalReason(Entry.Result)}));
+        FTell(PlatformTexts::FillS(cHRRefused, {Named(Entry), DeferredRefusalReason(Entry.Result)}));
     else
-        FTell(Format(cHRCarriedOut, {Named(Entry)}));
+        FTell(PlatformTexts::FillS(cHRCarriedOut, {Named(Entry)}));
 }
 
 QString THeldRequests::Named(const THeldRequest& Entry) const {
     QString Text = Entry.Asked.isEmpty() ? AskedOf(Entry.RequestCode) : Entry.Asked;
     if (Entry.TraderID != 0)
-        Text += QLatin1Char(' ') + Format(cHRForAccount, {QString::number(Entry.TraderID)});
+        Text += QLatin1Char(' ') + PlatformTexts::FillS(cHRForAccount, {QString::number(Entry.TraderID)});
     Text += QLatin1Char(' ') +
-            Format(cHRSentAt, {QLocale().toString(Entry.SentAt, QLocale::ShortFormat)});
+            PlatformTexts::FillS(cHRSentAt, {QLocale().toString(Entry.SentAt, QLocale::ShortFormat)});
     return Text;
 }
 
@@ -502,7 +494,7 @@ bool THeldRequests::MaySend(int RequestCode, int TraderID, std::function<void()>
         return false;
     }
     FAsking.insert(Key);
-    const QString Question = Format(cHRAskSendAgain, {Named(*Find(Open.first()))});
+    const QString Question = PlatformTexts::FillS(cHRAskSendAgain, {Named(*Find(Open.first()))});
     FAsk(Question, [this, Open, Key, Send = std::move(Send)](bool Yes) {
         FAsking.remove(Key);
         if (!Yes)
@@ -589,7 +581,7 @@ void THeldRequests::LoginSucceeded() {
     for (const quint64 ID : Left)
         Q_EMIT Abandoned(ID);
     if (!Unknown.isEmpty() && FTell)
-        FTell(Format(cHRLeftUnknown, {Unknown.join(QStringLiteral("; "))}));
+        FTell(PlatformTexts::FillS(cHRLeftUnknown, {Unknown.join(QStringLiteral("; "))}));
 }
 
 void THeldRequests::SessionStarted(const QString& Session) {
@@ -660,7 +652,7 @@ void THeldRequests::LoadFor(const QString& Session) {
     if (!Same)
         Save();
     if (!Named.isEmpty() && FTell)
-        FTell(Format(Same ? cHRRestored : cHRLeftUnknown, {Named.join(QStringLiteral("; "))}));
+        FTell(PlatformTexts::FillS(Same ? cHRRestored : cHRLeftUnknown, {Named.join(QStringLiteral("; "))}));
 }
 
 void THeldRequests::Clear() {

@@ -1012,14 +1012,25 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
             Object.Positions.insert(Twin);
     }
     const QStringList Expected = Row.Notice(*this, Object);
-    QStringList Notices = Told(From);
     if (Other > 0) {
         // The other account's request, its window cancelled while held, is told by the record once
-        // its refusal came, naming that account; never as this window's.
+        // its refusal came (after this window's own, last first), naming that account; never as
+        // this window's.
         const QString Refused = cHRRefused.section(QStringLiteral("%s"), 0, 0);
         const QString Account = QString::number(Other);
-        const qsizetype Told = Notices.removeIf([&](const QString& N) { return N.startsWith(Refused) && N.contains(Account); });
-        EXPECT_EQ(Told, 1) << "the cancelled request's refusal: " << Notices.join(QLatin1Char('|')).toStdString();
+        auto OthersRefusal = [&](const QString& N) { return N.startsWith(Refused) && N.contains(Account); };
+        auto Count = [&] {
+            const QStringList All = Told(FromStart);
+            return std::count_if(All.begin(), All.end(), OthersRefusal);
+        };
+        EXPECT_TRUE(PumpUntil([&] { return Count() > 0; }, Bound))
+            << "the cancelled request's refusal was not told: " << Told(FromStart).join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(Count(), 1) << "told more than once";
+    }
+    QStringList Notices = Told(From);
+    if (Other > 0) {
+        const QString Refused = cHRRefused.section(QStringLiteral("%s"), 0, 0);
+        Notices.removeIf([&](const QString& N) { return N.startsWith(Refused) && N.contains(QString::number(Other)); });
     }
     if (Holds(Row.Code) && !Row.Scripted) {
         // The server's "in progress" is told once, by the result check; then the window's outcome.
