@@ -49,6 +49,8 @@ function(kelm_unity_exclusions)
     ${CMAKE_SOURCE_DIR}/src/trading/windows/RecoverPositions.cpp
     ${CMAKE_SOURCE_DIR}/src/trading/windows/clBuyOption.cpp
     ${CMAKE_SOURCE_DIR}/testpeer/lib/DemoPeer.cpp
+    ${CMAKE_SOURCE_DIR}/testpeer/lib/DemoPeer_Held.cpp
+    ${CMAKE_SOURCE_DIR}/testpeer/lib/DemoPeer_Link.cpp
     ${CMAKE_SOURCE_DIR}/testpeer/lib/DemoPeer_Reports.cpp
   )
   set_source_files_properties(${files} DIRECTORY ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src/services

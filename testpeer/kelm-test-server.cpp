@@ -36,7 +36,10 @@
 // --query-processing time by default); --deferred-last-first tells two requests of one code in the
 // server's hands last first; --deferred-refusal RESULT[:ACCOUNT] refuses them (of that account only) in
 // their 43 with RESULT; --deferred-result-first sends the 43 before its 176; --drop-after-query-processing
-// MS drops the requester's link MS after the 176, the request carried out all the same at its time.
+// MS drops the requester's link MS after the 176, the request carried out all the same at its time;
+// --deferred-twice pushes every 43 twice; --query-processing-lost drops the requester's link where
+// the 176 would go, carries the request out at its time and pushes its 43 to the sessions of the
+// manager logged in then.
 
 #include "model/Quote.h"
 #include "platform/NumericLocale.h"
@@ -73,7 +76,7 @@ int Usage(const char* Program) {
         "       [--twin-while-down] [--part-close FRACTION] [--refuse-relogin RESULT]\n"
         "       [--query-processing-code CODE[=MS]]... [--deferred-last-first]\n"
         "       [--deferred-refusal RESULT[:ACCOUNT]] [--deferred-result-first]\n"
-        "       [--drop-after-query-processing MS]]\n",
+        "       [--drop-after-query-processing MS] [--deferred-twice] [--query-processing-lost]]\n",
         Program);
     return 2;
 }
@@ -296,6 +299,10 @@ int main(int argc, char** argv) {
             played = true;
         } else if (std::strcmp(argv[i], "--deferred-result-first") == 0) {
             play.DeferredResultFirst = played = true;
+        } else if (std::strcmp(argv[i], "--deferred-twice") == 0) {
+            play.DeferredTwice = played = true;
+        } else if (std::strcmp(argv[i], "--query-processing-lost") == 0) {
+            play.QueryProcessingLost = played = true;
         } else if (std::strcmp(argv[i], "--drop-after-query-processing") == 0 && hasValue) {
             const long ms = Number(argv[++i]);
             if (ms < 1 || ms > 600000)

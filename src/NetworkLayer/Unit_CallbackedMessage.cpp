@@ -158,7 +158,59 @@ TDeliveredResult DeliveredResult(int WireByte) {
 
 namespace {
 thread_local TRequestProgressMark GNextProgress;
+std::atomic<quint64> GLastSerial{0};
+TVerdictHook& VerdictHook() {
+    static TVerdictHook Hook;
+    return Hook;
+}
 } // namespace
+
+TRequestsInFlight& TRequestsInFlight::Instance() {
+    static TRequestsInFlight Requests;
+    return Requests;
+}
+
+void TRequestsInFlight::Sent(quint64 Serial, int Code) {
+    std::lock_guard<std::mutex> Guard(FLock);
+    FSent[Serial] = Code;
+    quint64& Last = FLastSent[Code];
+    Last = std::max(Last, Serial);
+}
+
+void TRequestsInFlight::Done(quint64 Serial) {
+    std::lock_guard<std::mutex> Guard(FLock);
+    FSent.erase(Serial);
+}
+
+std::vector<quint64> TRequestsInFlight::OfCode(int Code) const {
+    std::lock_guard<std::mutex> Guard(FLock);
+    std::vector<quint64> Serials;
+    for (const auto& [Serial, SentCode] : FSent)
+        if (SentCode == Code)
+            Serials.push_back(Serial);
+    return Serials;
+}
+
+bool TRequestsInFlight::Contains(quint64 Serial) const {
+    std::lock_guard<std::mutex> Guard(FLock);
+    return FSent.count(Serial) != 0;
+}
+
+quint64 TRequestsInFlight::LastSent(int Code) const {
+    std::lock_guard<std::mutex> Guard(FLock);
+    const auto It = FLastSent.find(Code);
+    return It == FLastSent.end() ? 0 : It->second;
+}
+
+void TRequestsInFlight::Clear() {
+    std::lock_guard<std::mutex> Guard(FLock);
+    FSent.clear();
+    FLastSent.clear();
+}
+
+void SetVerdictHook(TVerdictHook Hook) {
+    VerdictHook() = std::move(Hook);
+}
 
 void TrackNextRequest(TRequestProgressMark Mark) {
     GNextProgress = std::move(Mark);
@@ -177,7 +229,7 @@ bool WithdrawTrackedRequest(const TRequestProgressMark& Mark) {
 TCallbackedMessage::TCallbackedMessage(std::unique_ptr<TBaseMessage> RequestMess,
                                        TRequestAnswerHandler OnAnswer, TMessagePriorityTypes APriority,
                                        int RepeatCount, int AnswerCode)
-    : Priority(APriority), FAnswerHandler(std::move(OnAnswer)), FRequestMessage(std::move(RequestMess)),
+    : Priority(APriority), FSerial(GLastSerial.fetch_add(1) + 1), FAnswerHandler(std::move(OnAnswer)), FRequestMessage(std::move(RequestMess)),
       FAnswerMessageCode(AnswerCode), FRepeatCount(RepeatCount) {
     if (RepeatCount <= 0)
         throw std::invalid_argument("can't repeat less then 0 times");
@@ -187,6 +239,7 @@ TCallbackedMessage::TCallbackedMessage(std::unique_ptr<TBaseMessage> RequestMess
 }
 
 TCallbackedMessage::~TCallbackedMessage() {
+    TRequestsInFlight::Instance().Done(FSerial);
     // Freed before the request thread took it up: it never left the queue.
     int Queued = rpQueued;
     if (FProgress)
@@ -196,16 +249,31 @@ TCallbackedMessage::~TCallbackedMessage() {
 }
 
 bool TCallbackedMessage::MarkTaken() {
-    if (!FProgress)
-        return true;
     int Queued = rpQueued;
-    return FProgress->compare_exchange_strong(Queued, rpTaken) || Queued != rpWithdrawn;
+    if (FProgress && !FProgress->compare_exchange_strong(Queued, rpTaken) && Queued == rpWithdrawn)
+        return false;
+    if (FRequestMessage)
+        TRequestsInFlight::Instance().Sent(FSerial, FRequestMessage->MessageCode);
+    return true;
 }
 
 void TCallbackedMessage::Deliver(int WireByte) {
     const TDeliveredResult R = DeliveredResult(WireByte);
     if (!R.HasValue)
         LogError(QStringLiteral("FireOnAnswer: ") + R.Text);
+    TRequestsInFlight::Instance().Done(FSerial);
+    // Told after the handler too when it raises: what the hook set for the verdict must not outlive it.
+    struct TAfter {
+        const TVerdictHook Hook;
+        const TCallbackedMessage& Self;
+        TRequestResult Result;
+        ~TAfter() {
+            if (Hook)
+                Hook(Self.FSerial, Self.FRequestMessage.get(), Result, true);
+        }
+    } After{VerdictHook(), *this, R.Result};
+    if (After.Hook)
+        After.Hook(FSerial, FRequestMessage.get(), R.Result, false);
     if (FAnswerHandler)
         FAnswerHandler(FRequestMessage.get(), FAnswerMessage.get(), R.Result);
 }

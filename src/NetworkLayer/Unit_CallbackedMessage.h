@@ -7,7 +7,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 // Request results, priorities and the pending request.
 
@@ -133,6 +136,33 @@ void ForgetTrackedRequest(const TRequestProgressMark& Mark);
 // will drop it unsent), false when it was taken up already (or was never queued).
 bool WithdrawTrackedRequest(const TRequestProgressMark& Mark);
 
+// The requests out on the wire that have no verdict yet, by their serial and code. A deferred result
+// (43) names only a request code: it can be for a request held already or for one of these, never
+// for one sent after it came. Any thread.
+class TRequestsInFlight {
+public:
+    static TRequestsInFlight& Instance();
+    void Sent(quint64 Serial, int Code);
+    void Done(quint64 Serial);
+    std::vector<quint64> OfCode(int Code) const;
+    bool Contains(quint64 Serial) const;
+    // The last request of the code that went out (its serial; 0: none yet).
+    quint64 LastSent(int Code) const;
+    void Clear();
+
+private:
+    mutable std::mutex FLock;
+    std::map<quint64, int> FSent;
+    std::map<int, quint64> FLastSent;
+};
+
+// Told of every verdict on the main thread, just before its handler runs (Handled false) and just
+// after (Handled true): the record of requests the server holds enters a "Query processing" there,
+// whatever sent the request. None: nobody is told.
+using TVerdictHook =
+    std::function<void(quint64 Serial, const TBaseMessage* Request, TRequestResult Result, bool Handled)>;
+void SetVerdictHook(TVerdictHook Hook);
+
 // One pending request: the request message, what it expects back, how often it may be sent, its
 // queue level and its handler. Owns the request and the answer message.
 class TCallbackedMessage {
@@ -163,10 +193,13 @@ public:
     // The request thread takes it up to send it (it may reach the server from now on); false when its
     // waiter withdrew it first: it is dropped unsent.
     bool MarkTaken();
+    // The request's own number, unique in the run.
+    quint64 Serial() const { return FSerial; }
 
     TMessagePriorityTypes Priority;
 
 private:
+    quint64 FSerial;
     TRequestProgressMark FProgress;
     TRequestAnswerHandler FAnswerHandler;
     std::unique_ptr<TBaseMessage> FRequestMessage;

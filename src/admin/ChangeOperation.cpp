@@ -640,8 +640,8 @@ void TChangeOperationForm::ChangeBtnClick() {
                                          {QStringLiteral("open price"), Number(Op.OpenPrice)},
                                          {QStringLiteral("close price"), Number(Op.ClosePrice)},
                                          {QStringLiteral("profit"), Number(Op.Profit)}});
-    // Nothing the server holds for the account is sent again.
-    if (!FWait->MaySend(Code, FTraderID, Fixed))
+    // While the server holds a request of this kind for the account, the manager is asked first.
+    if (!FWait->MaySend(Code, FTraderID, [this] { ChangeBtnClick(); }))
         return;
     FSent = Op;
     FListedBefore.clear();

@@ -11,6 +11,7 @@
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
+#include "NetworkLayer/messages/ServerMessages.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "components/KELMHint/FieldReason.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
@@ -94,6 +95,8 @@ TDepositOperationsForm::TDepositOperationsForm(QWidget* AOwner, IMainForm& Main,
     FWait->OnHeldSuccess = [this] {
         FMain.ShowNotice(cSMSSuccess, 1000, true);
         AskOperations();
+        // As after its answer's success: trading may be allowed now.
+        TServerMessages::AskTradePermission(FMain, FTraderID, FSent.Amount);
     };
     setObjectName(QStringLiteral("DepositOperationsForm"));
     TEditorFrame Frame = TEditorFrame::Framed(this, FWait);
@@ -395,8 +398,8 @@ void TDepositOperationsForm::SendMoney(double Amount) {
         for (const Structure::TDeposit* D : FMain.Data->Deposits)
             if (D && D->TraderID == FTraderID)
                 FSent.Before.insert(D->DepositID);
-    // Nothing the server holds for the account is sent again.
-    if (!FWait->MaySend(1063, FTraderID, SentFixed()))
+    // While the server holds a request of this kind for the account, the manager is asked first.
+    if (!FWait->MaySend(1063, FTraderID, [this, Amount] { SendMoney(Amount); }))
         return;
     FWait->SetMainButton(Amount > 0 ? AddBtn : OutputBtn);
     LockForm();

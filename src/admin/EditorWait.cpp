@@ -5,6 +5,7 @@
 #include "windows/HeldRequests.h"
 #include "windows/RequestWait.h"
 #include "windows/WindowClasses.h"
+#include "windows/WindowHold.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -24,27 +25,11 @@ std::vector<TEditorWait*>& AllWaits() {
     return Waits;
 }
 
-// Turns off every child of Parent that holds none of Keep, and looks inside those that do: only
-// Keep (and what leads to it) stays live. Labels stay as they are: they send nothing.
-void TurnOffAllBut(QWidget* Parent, const QList<QWidget*>& Keep, QList<std::pair<QPointer<QWidget>, bool>>& Off) {
-    for (QWidget* Child : Parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (Child->isWindow() || qobject_cast<QLabel*>(Child) || Keep.contains(Child))
-            continue;
-        const bool Leads = std::any_of(Keep.begin(), Keep.end(), [Child](QWidget* K) { return K && Child->isAncestorOf(K); });
-        if (Leads) {
-            TurnOffAllBut(Child, Keep, Off);
-            continue;
-        }
-        Off.append({Child, Child->isEnabled()});
-        Child->setEnabled(false);
-    }
-}
-
 } // namespace
 
 TEditorWait::TEditorWait(QWidget* Window, IMainForm& Main, const QString& WindowClass)
     : QObject(Window), FWindow(Window), FMain(Main), FWindowClass(WindowClass),
-      FWait(new TRequestWait(Window)) {
+      FWait(new TRequestWait(Window)), FHold(new TWindowHold(this)) {
     FWait->OnAccepted = [this](TBaseMessage*, TBaseMessage*) {
         if (OnSuccess)
             OnSuccess();
@@ -103,17 +88,21 @@ TRequestAnswerHandler TEditorWait::Begin(int Code, TRequestAnswerHandler Inner, 
     return Handler;
 }
 
-bool TEditorWait::MaySend(int Code, int TraderID, const QString& Fixed) const {
-    if (!THeldRequests::Instance().IsHeld(Code, TraderID, Fixed))
-        return true;
-    FMain.ShowNotice(cRWServerHoldsSame, TradeWaitNoticeMs(true), false);
-    return false;
+bool TEditorWait::MaySend(int Code, int TraderID, std::function<void()> Again) {
+    QPointer<QWidget> Window = FWindow;
+    return THeldRequests::Instance().MaySend(Code, TraderID, [Window, Again = std::move(Again)] {
+        if (Window && Window->isVisible() && Again)
+            Again();
+    });
 }
 
 TRequestAnswerHandler TEditorWait::Begin(int Code, TRequestAnswerHandler Inner) {
     const quint64 Serial = ++FSerial;
-    FHeldCode = 0;
-    FWait->SetDeferrable(false);
+    // Whatever changes something may be held by the server: the window holds on its 176.
+    FHeldCode = THeldRequests::IsChangingRequest(Code) ? Code : 0;
+    FHeldTrader = 0;
+    FHeldFixed.clear();
+    FWait->SetDeferrable(FHeldCode != 0);
     FGaveUp = false;
     if (!FWindowClass.isEmpty()) {
         ILockedWindows& Locked = FMain.LockedWindows();
@@ -161,12 +150,23 @@ void TEditorWait::Release(const QString& Reason) {
 
 void TEditorWait::HoldOnServer() {
     THeldRequests& Record = THeldRequests::Instance();
-    const quint64 ID = Record.Hold(FHeldCode, FHeldTrader, FHeldFixed);
+    // Entered where the 176 was read; followed here, so the window tells its outcome.
+    quint64 ID = Record.Delivering();
+    if (ID == 0)
+        ID = Record.Hold(FHeldCode, FHeldTrader, FHeldFixed);
+    const THeldRequest* Described = Record.Find(ID);
+    Record.Describe(ID, FHeldTrader != 0 ? FHeldTrader : (Described ? Described->TraderID : 0), FHeldFixed,
+                    FWait->Asked());
+    Record.Follow(ID);
     // The registry's lock goes with the wait: the window is held by its own means, which no general
-    // unlock reaches.
-    Release(QString());
+    // unlock reaches. A part of the main window stays locked as its OnLock left it.
+    if (FWindowClass.isEmpty())
+        FWait->Finish();
+    else
+        Release(QString());
     const THeldRequest* Entry = Record.Find(ID);
     if (Entry && !Entry->IsHeld()) {
+        Record.Unfollow(ID);
         // Its result had come before its 176.
         if (Entry->State == THeldRequest::hsSucceeded || Entry->State == THeldRequest::hsRefused)
             Conclude(Entry->Result);
@@ -180,30 +180,40 @@ void TEditorWait::SetHold(bool Held) {
     if (!FWindow)
         return;
     SetWindowHeld(FWindow, Held);
+    if (FWindowClass.isEmpty()) {
+        // A part of the main window: the rest of the window stays the manager's.
+        if (Held)
+            return;
+        if (const quint64 ID = std::exchange(FHeldID, 0)) {
+            THeldRequests::Instance().Unfollow(ID);
+            if (OnRelease)
+                OnRelease();
+        }
+        return;
+    }
     if (Held) {
-        QList<QWidget*> Keep = FCloseControls ? FCloseControls() : QList<QWidget*>();
-        TurnOffAllBut(FWindow, Keep, FHeldOff);
-        for (const auto& [Widget, WasOn] : FHeldOff)
-            if (Widget)
-                Widget->installEventFilter(this);
+        FHold->Hold(FWindow, FCloseControls ? FCloseControls() : QList<QWidget*>());
         if (FMainButton) {
             FMainButtonText = FMainButton->text();
             FMainButton->setText(cRWInProgress);
         }
         return;
     }
-    FHeldID = 0;
-    for (const auto& [Widget, WasOn] : std::exchange(FHeldOff, {})) {
-        if (!Widget)
-            continue;
-        Widget->removeEventFilter(this);
-        Widget->setEnabled(WasOn);
-    }
+    // The record follows the request on: its outcome is told once known.
+    if (const quint64 ID = std::exchange(FHeldID, 0))
+        THeldRequests::Instance().Unfollow(ID);
+    FHold->Release();
     if (FMainButton && !FMainButtonText.isEmpty())
         FMainButton->setText(std::exchange(FMainButtonText, QString()));
     // Back to editing as the window's own unlock makes it.
     if (auto* Window = qobject_cast<TSimpleWindow*>(FWindow.data()))
         Window->UnLockForm();
+}
+
+void TEditorWait::LinkChanged(bool Up) {
+    for (TEditorWait* Wait : AllWaits())
+        if (Wait->FHeldID != 0 && Wait->FMainButton)
+            Wait->FMainButton->setText(Up ? cRWInProgress : cRWWaitingForLink);
 }
 
 void TEditorWait::Listed() {
@@ -225,7 +235,9 @@ void TEditorWait::Conclude(TRequestResult Result) {
         OnHeldSuccess();
         return;
     }
-    FWindow->close();
+    // A part of the main window is not closed with it.
+    if (!FWindowClass.isEmpty())
+        FWindow->close();
     FMain.ShowNotice(cSMSSuccess, 1000, false);
 }
 
@@ -234,7 +246,8 @@ void TEditorWait::CloseHeld() {
     SetHold(false);
     if (!FWindow || !FWindow->isVisible())
         return;
-    FWindow->close();
+    if (!FWindowClass.isEmpty())
+        FWindow->close();
     QString Notice = cRWSignedOutWhileHeld;
     FMain.ShowNotice(Notice.replace(QStringLiteral("%s"), Asked), TradeWaitNoticeMs(true), false);
 }
@@ -246,12 +259,6 @@ void TEditorWait::Shield(const QString& Class, bool On) {
 }
 
 bool TEditorWait::eventFilter(QObject* Watched, QEvent* Event) {
-    // While held, what the hold turned off stays off whatever the window's own checks enable.
-    if (FHeldID != 0 && Event->type() == QEvent::EnabledChange && Watched != FWindow) {
-        if (auto* W = qobject_cast<QWidget*>(Watched); W && W->isEnabled())
-            W->setEnabled(false);
-        return QObject::eventFilter(Watched, Event);
-    }
     // A held window that goes leaves its request to the record.
     if (Watched == FWindow && FHeldID != 0 && Event->type() == QEvent::Hide && !Event->spontaneous())
         SetHold(false);

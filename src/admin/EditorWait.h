@@ -40,6 +40,7 @@
 class IMainForm;
 class QWidget;
 class TRequestWait;
+class TWindowHold;
 
 class TEditorWait : public QObject {
     Q_OBJECT
@@ -57,9 +58,9 @@ public:
     // The same for a request the server may hold: TraderID its account, Fixed what it fixes
     // (HeldFixedText).
     TRequestAnswerHandler Begin(int Code, TRequestAnswerHandler Inner, int TraderID, const QString& Fixed);
-    // Before a send: false, and the manager told so, while the record holds the same request for the
-    // account.
-    bool MaySend(int Code, int TraderID, const QString& Fixed) const;
+    // Before a send: false while the record holds a request of this kind for the account; the manager
+    // is asked, and Again (the window's send step) runs on "Yes" while the window is open.
+    bool MaySend(int Code, int TraderID, std::function<void()> Again);
     // The server holds the window's request.
     bool Held() const { return FHeldID != 0; }
     // The window's outcome of the held request is listed for its account: the hold ends as on its
@@ -75,6 +76,10 @@ public:
     void SetAsked(const QString& Asked);
     // The window's Cancel and own close box, disabled while it waits (RequestWait.h).
     void SetCloseControls(std::function<QList<QWidget*>()> Controls);
+
+    // The link went (Up false) or the reload after it is whole: a held window says so on its main
+    // button, as every held window does.
+    static void LinkChanged(bool Up);
 
     std::function<void()> OnLock;
     std::function<void()> OnRelease;
@@ -118,6 +123,6 @@ private:
     std::function<QList<QWidget*>()> FCloseControls;
     QPointer<QPushButton> FMainButton;
     QString FMainButtonText;
-    // What the hold keeps off (and whether it was on before: given back when the hold ends).
-    QList<std::pair<QPointer<QWidget>, bool>> FHeldOff;
+    // What the hold keeps off while the server holds the request.
+    TWindowHold* FHold;
 };

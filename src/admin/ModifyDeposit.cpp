@@ -204,8 +204,8 @@ void TModifyDepositForm::ModifyBtnClick() {
                                          {QStringLiteral("type"), QString::number(D.Status)},
                                          {QStringLiteral("date"), QString::number(D.OperationDate, 'g', 15)},
                                          {QStringLiteral("comment"), D.Comment}});
-    // Nothing the server holds for the account is sent again.
-    if (!FWait->MaySend(1044, FClientID, Fixed))
+    // While the server holds a request of this kind for the account, the manager is asked first.
+    if (!FWait->MaySend(1044, FClientID, [this] { ModifyBtnClick(); }))
         return;
     LockForm();
     // One try: the link would send a refused change again by itself.

@@ -772,8 +772,8 @@ void TNewAccountForm::MainBtnClick() {
     const int Code = T ? 1062 : 1078;
     const int Account = T ? FTraderID : 0;
     const QString Fixed = HeldFixed(P);
-    // Nothing the server holds for the account is sent again.
-    if (!FWait->MaySend(Code, Account, Fixed)) {
+    // While the server holds a request of this kind for the account, the manager is asked first.
+    if (!FWait->MaySend(Code, Account, [this] { MainBtnClick(); })) {
         CheckMainButton();
         return;
     }

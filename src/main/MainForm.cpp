@@ -2,6 +2,8 @@
 
 #include "main/MainForm.h"
 
+#include "windows/HeldRequests.h"
+
 #include "services/QBXConnection.h"
 
 #include "main/parts/AdminActions.h"
@@ -214,6 +216,13 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     SetLoginEnvironment(Env);
     // Journals and the copy-trading folder live beside the profile.
     SetDataFolder(QFileInfo(ProfileWritePath()).absolutePath());
+    // So does the record of what the server holds, which outlives the console's run; it asks and
+    // tells through this window.
+    THeldRequests::Instance().SetStoreFile(
+        QDir(QFileInfo(ProfileWritePath()).absolutePath()).filePath(QStringLiteral("HeldRequests.json")));
+    THeldRequests::Instance().SetManagerHooks(
+        [this](const QString& Text, std::function<void(bool)> Answer) { AskQuestion(Text, std::move(Answer)); },
+        [this](const QString& Text) { ShowNotice(Text, 15000, false); });
     FAutoTrading = std::make_unique<TMainAutoTrading>(
         Session(), FProfileState, this,
         TMainAutoTrading::THooks{[this] { return FPageContext->CurrentTraderID(); },
@@ -486,6 +495,8 @@ TMainForm::~TMainForm() {
     SetAuthorizationMainForm(nullptr, nullptr);
     if (MainWindow() == &Window())
         SetMainWindow(nullptr);
+    if (GMainForm == this)
+        THeldRequests::Instance().SetManagerHooks({}, {});
     if (GMainForm == this) {
         GMainForm = nullptr;
         Desktop::SetOpenFailed(nullptr);

@@ -25,6 +25,7 @@
 
 #include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "admin/About.h"
+#include "admin/EditorWait.h"
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
 #include "grids/mrServerPagination.h"
 #include "platform/grid/StringGrid.h"
@@ -67,6 +68,7 @@ void TMainForm::MakeLinkState() {
         // nothing is sent again.
         TRequestWait::LinkLost();
         TradingDialogHooks::TradeLinkLost();
+        TEditorWait::LinkChanged(false);
         if (Session().AutoTradingEnabled)
             FAutoTrading->StopAutoTrading();
         LastQuotesCount = 0;

@@ -314,6 +314,7 @@ void TMainForm::ShowNotice(const QString& Text, int HideDelayMs, bool Modal) {
 }
 
 void TMainForm::AskQuestion(const QString& Text, std::function<void(bool Yes)> Answer) {
+    Note(QStringLiteral("Question: ") + Text);
     // Never inside the caller: the question runs its own modal loop.
     QTimer::singleShot(0, this, [this, Text, Answer = std::move(Answer)] {
         // On the heap, as every window of the program is made.

@@ -4,44 +4,72 @@
 //
 // A request answered "Query processing" (176) is in the server's hands: the server carries it out or
 // refuses it later and tells only the result and the request's code (the deferred result, 43). The
-// knowledge belongs to the console, not to the window that sent: it outlives that window, a lost link
-// and a sign-out, and every sender (the trading windows, the money windows and record editors, the
-// copy trading) enters its request here and looks here before it sends the same again.
+// knowledge belongs to the console, not to the window that sent: it outlives that window, a lost link,
+// a sign-out and the console's own end (the entries are kept in a file beside the profile).
 //
-// A deferred result names no account, so it is attributed only where it can be one entry's alone:
-// - the open entries of its code (held, or listed but not yet given their own result) and the results
-//   received and not yet attributed leave one reading. A listed entry was carried out, so its own
-//   result can only be a success; a refusal is always a held entry's;
-// - in practice: one entry of the code held (the others listed or ended) takes a refusal at once and a
-//   success that is more than the listed entries still wait for; several held entries are ended
-//   together only by as many equal results as there are of them;
-// - a result that comes while no entry of its code is held (it came before its 176, on another
-//   connection) is kept and applied when that code's 176 comes.
+// Entered where the answer is read: the link tells the record every verdict (SetVerdictHook), and a
+// 176 to any request that changes something is entered there, whatever sent it; a window that waits
+// on it follows the entry (Follow) and tells its outcome itself. An entry no window follows (its
+// window was cancelled or closed, or it was sent from a menu) is still judged by its deferred result
+// and its account's listings, and the manager is told once when it was carried out or refused.
+//
+// A deferred result names no account, so it is applied only where it can be one entry's alone:
+// - it can be for an entry of its code held when it came, or for a request of its code out on the
+//   wire then without a verdict yet (whose 176 may still come), or be a repeat of a result just told
+//   (once, while no request of its code went out since); a result that can be for none is logged and
+//   dropped, and one waiting for requests that all got other verdicts is dropped then;
+// - a listed entry was carried out, so its own result can only be a success (looked for within the
+//   wait bound after its listing);
+// - an entry ends only when every way of giving the results received to their candidates gives it the
+//   same result; otherwise the entries stay held until their listings or further results decide.
 // A result of one code never touches an entry of another.
 //
-// Main thread only (the copy trading reaches it through the main-thread call helper).
+// Before a request goes, the sender asks MaySend: while an entry of its code for its account is still
+// open, the manager is asked first (naming the held request and when it was sent); "No" sends
+// nothing. Main thread only (the copy trading reaches it through the main-thread call helper).
 
 #include "NetworkLayer/Unit_CallbackedMessage.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPair>
+#include <QSet>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
 struct THeldRequest {
     enum TState { hsHeld, hsSucceeded, hsRefused, hsListed, hsAbandoned };
+    // Who sent it: the copy trading follows only its own entries.
+    enum TSender { hsConsole, hsCopyTrading };
 
     quint64 ID = 0;      // the record's own, in the order the server answered 176
+    quint64 Serial = 0;  // the request's (TCallbackedMessage::Serial); 0: entered by a sender alone
     int RequestCode = 0; // e.g. 1066, 1063, 2060
     int TraderID = 0;    // the account (0 where a request has none)
     QString Fixed;       // what the request fixed, as a canonical text (HeldFixedText)
+    QString Asked;       // what it asked, for the manager ("the order"); empty: named by its code
+    QDateTime SentAt;    // when its 176 was read
+    TSender Sender = hsConsole;
     TState State = hsHeld;
     TRequestResult Result = rrQueryProcessing; // the deferred result once attributed
     // A listed entry still waits for its own (successful) deferred result: until it comes, a success
     // of its code may be that entry's.
     bool AwaitsResult = true;
+    // Read back after the console started again: the server may still hold it.
+    bool Restored = false;
+    // A window follows it and tells its outcome.
+    int Followers = 0;
+    // The manager was asked about it and sent anyway: not asked about again.
+    bool Acknowledged = false;
+    // Ended (listed, or by a deferred result): when (ms since the epoch), the last request of its
+    // code out then, and whether a repeat of its result was taken already.
+    qint64 EndedAtMs = 0;
+    quint64 LastSentAtEnd = 0;
+    bool RepeatTaken = false;
 
     bool IsHeld() const { return State == hsHeld; }
 };
@@ -61,27 +89,64 @@ class THeldRequests : public QObject {
 public:
     static THeldRequests& Instance();
 
-    // A request answered 176: entered (held). Any result of its code kept before it is applied now,
-    // so the entry may already be ended when this returns (Resolved has then been emitted).
+    // Whether a 176 to a request of this code means the server holds a change (a listing or a page is
+    // only asked again); the value that carries its account (-1: none).
+    static bool IsChangingRequest(int RequestCode);
+    static int AccountValueOf(int RequestCode);
+    // What a request of the code asked, for the manager ("the deletion of the operation").
+    static QString AskedOf(int RequestCode);
+
+    // Where the record is kept between runs (beside the profile); empty: nowhere (tests).
+    void SetStoreFile(const QString& Path);
+    // How the record asks the manager and tells him (the main window's question and notice); unset:
+    // nothing that needs the manager's word is sent.
+    void SetManagerHooks(std::function<void(const QString& Text, std::function<void(bool Yes)> Answer)> Ask,
+                         std::function<void(const QString& Text)> Tell);
+
+    // The link's verdict on a request (SetVerdictHook): a 176 to a changing request is entered.
+    void Verdict(quint64 Serial, const TBaseMessage* Request, TRequestResult Result, bool Handled);
+    // The entry entered for the verdict whose handler runs now (0: none): its sender follows it.
+    quint64 Delivering() const;
+
+    // A request answered 176 that its sender enters itself (no verdict entered it). A result kept for
+    // it may end it at once (Resolved has then been emitted).
     quint64 Hold(int RequestCode, int TraderID, const QString& Fixed);
+    // The sender's own account of what its entry holds.
+    void Describe(quint64 ID, int TraderID, const QString& Fixed, const QString& Asked,
+                  THeldRequest::TSender Sender = THeldRequest::hsConsole);
+    // A window follows the entry (and tells its outcome), or no longer does (it was cancelled or closed:
+    // the record tells the outcome once it is known).
+    void Follow(quint64 ID);
+    void Unfollow(quint64 ID);
     // A deferred result (43) of RequestCode; see the header's rules.
     void DeferredResult(int RequestCode, TRequestResult Result);
-    // The sender saw the entry's outcome listed for its account: the entry ends (carried out). Its
-    // own deferred result is still to come.
+    // The entry's outcome was seen listed for its account, or told by its own message (a close result,
+    // a deletion): it ends (carried out). Its own deferred result is still to come.
     void Listed(quint64 ID);
 
-    // Whether an entry of this code and account (and Fixed, when given) is still held: a sender asks
-    // this before it sends, and sends nothing while it is.
+    // Before a request of RequestCode for TraderID goes: true when nothing of its kind is open for
+    // the account (or the manager was asked already). Otherwise false: the manager is asked, and
+    // Send runs on "Yes" (the caller's step that sends, run again).
+    bool MaySend(int RequestCode, int TraderID, std::function<void()> Send);
+    // Whether an entry of this code and account (and Fixed, when given) is still open.
     bool IsHeld(int RequestCode, int TraderID, const QString& Fixed = QString()) const;
     // The earliest such entry, none when there is none.
     const THeldRequest* FindHeld(int RequestCode, int TraderID, const QString& Fixed = QString()) const;
     const THeldRequest* Find(quint64 ID) const;
     // Every entry still held, in the server's order.
     QList<THeldRequest> HeldEntries() const;
+    // The text naming an entry to the manager: what it asked, its account and when it was sent.
+    QString Named(const THeldRequest& Entry) const;
 
-    // A login: one of another manager or server (Session differs from the last one's) starts a new
-    // record: every held entry is abandoned (Abandoned) and the kept results are dropped. The same
-    // manager on the same server keeps the record (the server still holds what it held).
+    // A connection attempt to Session (manager and server): a login that succeeds there calls
+    // LoginSucceeded. A tried login that never succeeds changes nothing.
+    void SessionTried(const QString& Session);
+    // The login of the session last tried succeeded. The same manager on the same server keeps the
+    // record (the entries kept from an earlier run come back, told once); another's starts a new one:
+    // every held entry is abandoned (Abandoned) and the manager told once which outcomes will not be
+    // known.
+    void LoginSucceeded();
+    // The same in one step (tests).
     void SessionStarted(const QString& Session);
     // Empties the record (tests).
     void Clear();
@@ -93,19 +158,38 @@ Q_SIGNALS:
     void Abandoned(quint64 ID);
 
 private:
-    THeldRequests() = default;
+    THeldRequests();
     THeldRequest* Entry(quint64 ID);
+    // Attributed: the results kept for its code are looked at now (else once its sender follows it).
+    quint64 Enter(quint64 Serial, int RequestCode, int TraderID, const QString& Fixed, bool Attributed);
     // Attributes what the results of RequestCode received so far allow.
     void Attribute(int RequestCode);
     void End(THeldRequest& Entry, TRequestResult Result);
+    // A listed entry whose own success may still come; an ended one whose result may be repeated.
+    static bool Listening(const THeldRequest& Entry, qint64 Now, qint64 Bound);
+    static bool Repeatable(const THeldRequest& Entry);
+    // An entry nobody follows ended: the manager is told.
+    void TellEnded(const THeldRequest& Entry);
+    void Save() const;
+    void LoadFor(const QString& Session);
 
     struct TKeptResult {
         int RequestCode;
         TRequestResult Result;
+        // When it came: the entries it may be for, and the requests out without a verdict.
+        QList<quint64> Entries;
+        std::vector<quint64> Serials;
     };
     QList<THeldRequest> FEntries;
     QList<TKeptResult> FKept;
     quint64 FNextID = 1;
+    // The entries entered for the verdicts whose handlers run now (0: none), innermost last.
+    QList<quint64> FDelivering;
+    QSet<QPair<int, int>> FAsking;
     QString FSession;
+    QString FTriedSession;
     bool FHasSession = false;
+    QString FStoreFile;
+    std::function<void(const QString&, std::function<void(bool)>)> FAsk;
+    std::function<void(const QString&)> FTell;
 };

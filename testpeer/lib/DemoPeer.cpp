@@ -35,8 +35,10 @@
 // two of one code told last first, one refused in its 43, the 43 ahead of its 176, the link lost
 // after the 176, a market order filled in part, a pending order half filled at once, another
 // party's position opened while the requester's link is down, a close carried out in part, the
-// first login after a dropped link refused) is switched by TDemoPlay; Arrange, Handle,
-// CarryOutLater, Deal, Trading, QuoteOut and ServerTimeOut apply it.
+// first login after a dropped link refused) is switched by TDemoPlay. The plays of a request in
+// the server's hands and of one carried out in part have a file of their own (DemoPeer_Held.cpp),
+// and so have the plays of the link (DemoPeer_Link.cpp); Handle, Trading, QuoteOut and
+// ServerTimeOut call on them.
 // Every request is first held against the request table (DemoRequestRules.h): one that breaks it
 // is refused with the result the table gives (161 for a value missing, left over, of the wrong kind
 // or outside its set, or the protocol's own byte for a price, volume, password, group, step or
@@ -48,6 +50,7 @@
 // server plausibly sends: the record asked for, or a count and records, or nothing.
 
 #include "DemoPeer.h"
+#include "DemoPeer_Context.h"
 #include "DemoRequestRules.h"
 
 #include "NetworkLayer/unit_Messaging.h"
@@ -65,19 +68,6 @@
 
 namespace {
 
-// Values of a request, read by position; absent values read as the given default.
-int I(const TBaseMessage& R, int K, int Default = 0) {
-    return K < R.ListParameters.size() ? R.ListParameters[K].Value.toInt() : Default;
-}
-double D(const TBaseMessage& R, int K, double Default = 0) {
-    return K < R.ListParameters.size() ? R.ListParameters[K].Value.toDouble() : Default;
-}
-QString S(const TBaseMessage& R, int K) {
-    return K < R.ListParameters.size() ? R.ListParameters[K].Value.toString() : QString();
-}
-bool B(const TBaseMessage& R, int K) {
-    return K < R.ListParameters.size() && R.ListParameters[K].Value.toBool();
-}
 // The manager-price flag of an order or close: a Boolean True at K (a text there is the algorithm's
 // identifier, sent without the flag).
 bool ManagerPrice(const TBaseMessage& R, int K) {
@@ -90,24 +80,6 @@ std::vector<int> CountedIDs(const TBaseMessage& R, int K) {
     for (int i = 0; i < n; ++i)
         ids.push_back(I(R, K + 1 + i));
     return ids;
-}
-
-double Round(double V, int Digits) {
-    const double f = std::pow(10.0, Digits);
-    return std::round(V * f) / f;
-}
-
-// A volume cut down to hundredths of a lot, the finest a fill gives.
-double LotsDown(double Volume) {
-    return Round(std::floor(Volume * 100 + 1e-6) / 100, 2);
-}
-
-// What a close carries out of Volume when the play closes only Share of it (outside (0, 1): all).
-double PartOfClose(double Volume, double Share) {
-    if (!(Share > 0 && Share < 1))
-        return Volume;
-    const double part = LotsDown(Volume * Share);
-    return part > 0 ? part : Volume;
 }
 
 TValueBlock Values() {
@@ -195,147 +167,6 @@ struct TAccountPageFilter {
 
 } // namespace
 
-// What one request has to work with, and what it produces besides its result.
-struct TDemoPeer::TContext {
-    TContext(TDemoPeer& APeer, TPeerSession& ASession, const TBaseMessage& ARequest, TSessionState& AState,
-             TDemoManager* AManager, TDemoDataSet& AData)
-        : Peer(APeer), Session(ASession), R(ARequest), State(AState), Manager(AManager), Data(AData) {}
-
-    TDemoPeer& Peer;
-    TPeerSession& Session;
-    const TBaseMessage& R;
-    TSessionState& State;
-    TDemoManager* Manager = nullptr;
-    TDemoDataSet& Data;
-    TPeerReply Reply;
-    std::vector<std::pair<TPeerSessionPtr, QByteArray>> Outbox; // pushes to other sessions
-    bool LoadRequested = false; // an initial load to start, for this manager and paging
-    TDemoManager LoadManager;
-    bool LoadLocal = true, LoadReference = true;
-    std::vector<QString> QuotesToPush;
-    // For the log: a request that got no result (it was not carried out), and why.
-    bool NoResult = false;
-    QString LogNote;
-    // The requester's pushes that tell an account's state, by their place in Reply.Pushes, with
-    // the way to make them again: sent later (a deferred result's messages), they tell the account
-    // as it stands then, never over what was pushed in between.
-    using TRemake = std::function<std::optional<TDemoMessage>(const TDemoDataSet&)>;
-    std::vector<std::pair<qsizetype, TRemake>> OwnRemakes;
-
-    int Code() const { return R.MessageCode; }
-    bool Has(TDemoRight Right) const { return Manager && Manager->Has(Right); }
-    void Answer(const TDemoMessage& M) { Reply.Answers << Session.BlockFrame(M.Code, M.Block); }
-    void PushSelf(const TDemoMessage& M) { Reply.Pushes << Session.BlockFrame(M.Code, M.Block); }
-    // To every logged-in session whose manager sees the group (GroupID 0: every session); the
-    // requester's copy follows its result.
-    // Masked, when given, goes to the managers without the contacts right instead of M.
-    void Notify(int GroupID, const TDemoMessage& M, bool AdministratorsOnly = false,
-                const TDemoMessage* Masked = nullptr) {
-        for (auto& [session, state] : Peer.FStates) {
-            if (state.ManagerID == 0 || state.Dropped)
-                continue;
-            const TDemoManager* m = Data.FindManager(state.ManagerID);
-            if (!m || (GroupID != 0 && !Data.Sees(*m, GroupID)) ||
-                (AdministratorsOnly && !m->Has(drAdministration)))
-                continue;
-            const TDemoMessage& Sent = Masked && m->MaskContacts() ? *Masked : M;
-            if (session == &Session)
-                PushSelf(Sent);
-            else if (TPeerSessionPtr shared = Peer.Shared(session))
-                Outbox.emplace_back(shared, shared->BlockFrame(Sent.Code, Sent.Block));
-        }
-    }
-    // A message of the account's state, made by Make (Masked: for a manager without the contacts
-    // right), to every session that sees the account.
-    using TAccountMessage = std::function<TDemoMessage(const TDemoDataSet&, const TDemoAccount&, bool Masked)>;
-    void NotifyOf(const TDemoAccount& A, const TAccountMessage& Make, bool MaskedDiffers = false) {
-        const qsizetype before = Reply.Pushes.size();
-        if (MaskedDiffers) {
-            const TDemoMessage masked = Make(Data, A, true);
-            Notify(A.GroupID, Make(Data, A, false), false, &masked);
-        } else {
-            Notify(A.GroupID, Make(Data, A, false));
-        }
-        if (Reply.Pushes.size() > before)
-            OwnRemakes.emplace_back(before, [ID = A.ID, Make, masked = MaskedDiffers && MaskContacts()](
-                                                const TDemoDataSet& D) -> std::optional<TDemoMessage> {
-                const TDemoAccount* a = D.FindAccount(ID);
-                if (!a)
-                    return std::nullopt;
-                return Make(D, *a, masked);
-            });
-    }
-    // Message 19 of the account to every session that sees it.
-    void NotifyAccount(const TDemoAccount& A) {
-        NotifyOf(
-            A, [](const TDemoDataSet& D, const TDemoAccount& X, bool Masked) { return D.AccountData(X, 19, Masked); },
-            true);
-    }
-    bool MaskContacts() const { return !Manager || Manager->MaskContacts(); }
-    // The account, when it exists and the manager sees it.
-    TDemoAccount* Account(int ID) {
-        TDemoAccount* a = Data.FindAccount(ID);
-        return a && Manager && Data.Sees(*Manager, a->GroupID) ? a : nullptr;
-    }
-    std::vector<const TDemoAccount*> Visible(int GroupID = 0) const {
-        std::vector<const TDemoAccount*> list;
-        for (const TDemoAccount& a : Data.Accounts)
-            if (Manager && Data.Sees(*Manager, a.GroupID) && (GroupID <= 0 || a.GroupID == GroupID))
-                list.push_back(&a);
-        return list;
-    }
-    std::vector<const TDemoAccount*> VisibleOf(const std::vector<int>& IDs) {
-        std::vector<const TDemoAccount*> list;
-        for (int id : IDs)
-            if (const TDemoAccount* a = Account(id))
-                list.push_back(a);
-        return list;
-    }
-    // The account's sums and positions after a change of them.
-    void AccountChanged(const TDemoAccount& A, int NewPositionID = -1) {
-        NotifyOf(A, [NewPositionID](const TDemoDataSet& D, const TDemoAccount& X, bool) {
-            return D.AccountPositions(X, NewPositionID);
-        });
-    }
-    void OrdersChanged(const TDemoAccount& A) {
-        NotifyOf(A, [](const TDemoDataSet& D, const TDemoAccount& X, bool) { return D.AccountOrders(X); });
-    }
-    void OptionPositionsChanged(const TDemoAccount& A) {
-        NotifyOf(A, [](const TDemoDataSet& D, const TDemoAccount& X, bool) { return D.AccountOptionPositions(X); });
-    }
-    void DealsChanged(const TDemoAccount& A) {
-        NotifyOf(A, [](const TDemoDataSet& D, const TDemoAccount& X, bool) { return D.AccountDeals(X, -1e9, 1e9); });
-    }
-    void DepositsChanged(const TDemoAccount& A) {
-        NotifyOf(A, [](const TDemoDataSet& D, const TDemoAccount& X, bool) { return D.AccountDeposits(X); });
-    }
-};
-
-// What the peer holds of a request answered "Query processing".
-struct TDemoPeer::TDeferred {
-    TPeerSessionPtr Session;
-    std::shared_ptr<const TBaseMessage> Request;
-    std::optional<uint8_t> Refusal;
-    int DelayMs = 0;
-    // DeferredLastFirst: the later request this one waits for, or the earlier one this one releases.
-    std::shared_ptr<TDeferredPair> WaitFor, Release;
-};
-
-// Two requests of one code in the server's hands, the later one dealt with first (FLock).
-struct TDemoPeer::TDeferredPair {
-    bool PartnerCame = false;
-    bool PartnerDone = false;
-};
-
-// A request in the server's hands once dealt with.
-struct TDemoPeer::TDealt {
-    uint8_t Result = cForbidden;
-    QByteArray Result43;
-    QList<QByteArray> Own; // the requester's messages, as made when the request was dealt with
-    std::vector<std::pair<qsizetype, std::function<std::optional<TDemoMessage>(const TDemoDataSet&)>>> Remakes;
-    bool DropAtResult = false, DropAfterResult = false;
-};
-
 TDemoPeer::TDemoPeer(const TDemoOptions& Options, bool UseCrypting)
     : FServer(UseCrypting), FData(Options), FQuoteRandom(Options.Seed ^ 0x5eedU) {
     FServer.SetDefaultScript(
@@ -390,16 +221,6 @@ void TDemoPeer::Stop() {
         w.Thread.join();
 }
 
-void TDemoPeer::DropLinks() {
-    {
-        std::lock_guard<std::mutex> guard(FLock);
-        for (auto& [session, state] : FStates)
-            state.Dropped = true;
-    }
-    for (const TPeerSessionPtr& s : FServer.Sessions())
-        s->Close();
-}
-
 int TDemoPeer::LoggedInSessions() {
     std::lock_guard<std::mutex> guard(FLock);
     int n = 0;
@@ -413,37 +234,6 @@ TPeerSessionPtr TDemoPeer::Shared(TPeerSession* Session) {
         if (s.get() == Session)
             return s;
     return nullptr;
-}
-
-void TDemoPeer::RefuseRequests(int Code, uint8_t Result, int Times) {
-    std::lock_guard<std::mutex> guard(FLock);
-    FRules[Code] = {true, Result, Times};
-}
-
-void TDemoPeer::RefuseLater(int Code, uint8_t Result, int DelayMs, int Times) {
-    std::lock_guard<std::mutex> guard(FLock);
-    FRules[Code] = {true, Result, Times, std::max(1, DelayMs)};
-}
-
-void TDemoPeer::DropRequests(int Code, int Times) {
-    std::lock_guard<std::mutex> guard(FLock);
-    FRules[Code] = {false, cSuccess, Times};
-}
-
-void TDemoPeer::MuteRequests(int Code, int Times) {
-    std::lock_guard<std::mutex> guard(FLock);
-    FRules[Code] = {false, cSuccess, Times};
-    FRules[Code].Mute = true;
-}
-
-void TDemoPeer::DelayAnswers(int Code, int DelayMs, int Times) {
-    std::lock_guard<std::mutex> guard(FLock);
-    FRules[Code] = {false, cSuccess, Times, std::max(1, DelayMs)};
-}
-
-void TDemoPeer::ServeRequests(int Code) {
-    std::lock_guard<std::mutex> guard(FLock);
-    FRules.erase(Code);
 }
 
 void TDemoPeer::SetPlay(const TDemoPlay& Play) {
@@ -464,45 +254,6 @@ TKELMQuote TDemoPeer::QuoteOut(const TDemoSymbol& Symbol, double TradeTime) cons
 
 TDemoMessage TDemoPeer::ServerTimeOut() const {
     return FData.ServerTime(NowAsDateTime() + FPlay.TimeClockOffsetS / 86400.0);
-}
-
-void TDemoPeer::Arrange(TPeerReply& Reply, const TDemoPlay& Play) {
-    Reply.ResultDelayMs = std::max(Reply.ResultDelayMs, Play.AnswerLateMs);
-    // Only a request carried out loses its link: a refusal goes as usual.
-    if (Reply.Result == cSuccess && Reply.SendResult) {
-        if (Play.DropBeforeResult) {
-            Reply.SendResult = false;
-            Reply.BeforeResult.clear();
-            Reply.Answers.clear();
-            Reply.Pushes.clear();
-            Reply.PushDelayMs = 0;
-            Reply.CloseLink = true;
-            return;
-        }
-        if (Play.DropBeforeListing) {
-            // The gap lets the client take the result before it sees the link go.
-            Reply.CloseLink = true;
-            Reply.PushDelayMs = std::max(Reply.PushDelayMs, Play.ListingGapMs);
-        }
-    }
-    if (Reply.Pushes.isEmpty())
-        return;
-    if (Play.Listing == TDemoPlay::lsFirst) {
-        Reply.PushesFirst = true;
-        Reply.ResultDelayMs = std::max(Reply.ResultDelayMs, Play.ListingGapMs);
-    } else if (Play.Listing == TDemoPlay::lsLast) {
-        Reply.PushDelayMs = Play.ListingGapMs;
-    }
-}
-
-std::optional<TDemoPeer::TRequestRule> TDemoPeer::TakeRule(int Code) {
-    auto it = FRules.find(Code);
-    if (it == FRules.end())
-        return std::nullopt;
-    const TRequestRule rule = it->second;
-    if (rule.Times > 0 && --it->second.Times == 0)
-        FRules.erase(it);
-    return rule;
 }
 
 void TDemoPeer::Log(const TBaseMessage& Request, uint8_t Result, const char* Note) {
@@ -561,21 +312,8 @@ TPeerReply TDemoPeer::Handle(TPeerSession& Session, const TBaseMessage& Request)
     int delayMs = 0;
     // A refusal as told of a request in the server's hands comes later, as its deferred result.
     std::optional<uint8_t> refusal;
-    if (const std::optional<TRequestRule> rule = TakeRule(Request.MessageCode);
-        rule && rule->DelayMs > 0 && !rule->Refuse) {
-        delayMs = rule->DelayMs;
-    } else if (rule && deferred && rule->Refuse && rule->DelayMs == 0) {
-        refusal = rule->Result;
-    } else if (rule) {
-        guard.unlock();
-        TPeerReply reply;
-        reply.Result = rule->Result;
-        reply.SendResult = !rule->Mute;
-        reply.ResultDelayMs = rule->DelayMs;
-        Log(Request, rule->Result,
-            rule->Mute ? "(muted as told)" : rule->Refuse ? "(refused as told)" : "(left unanswered)");
-        return reply;
-    }
+    if (std::optional<TPeerReply> told = ToldReply(Request, deferred, guard, delayMs, refusal))
+        return *told;
     TSessionState& state = FStates[&Session];
     if (const std::optional<TDemoMalformed> broken = DemoCheckRequest(Request, FData, state.ManagerID)) {
         guard.unlock();
@@ -586,75 +324,8 @@ TPeerReply TDemoPeer::Handle(TPeerSession& Session, const TBaseMessage& Request)
         return reply;
     }
     TContext c(*this, Session, Request, state, FData.FindManager(state.ManagerID), FData);
-    if (deferred && c.Manager) {
-        // "Query processing": the request is in the server's hands, its result comes as message 43.
-        auto job = std::make_shared<TDeferred>();
-        job->Session = Shared(&Session);
-        job->Request = Request.CopyMessage();
-        job->DelayMs = *deferredMs;
-        const int account = RequestAccount(Request);
-        if (!refusal && FPlay.DeferredRefusal != 0 &&
-            (FPlay.DeferredRefusalAccount == 0 || FPlay.DeferredRefusalAccount == account))
-            refusal = FPlay.DeferredRefusal;
-        job->Refusal = refusal;
-        if (FPlay.DeferredLastFirst && !FPlay.DeferredResultFirst) {
-            // Paired in the order the requests came: the later one goes first.
-            auto open = FOpenPairs.find(Request.MessageCode);
-            if (open == FOpenPairs.end()) {
-                job->WaitFor = std::make_shared<TDeferredPair>();
-                FOpenPairs[Request.MessageCode] = job->WaitFor;
-            } else {
-                job->Release = open->second;
-                job->Release->PartnerCame = true;
-                FOpenPairs.erase(open);
-                FWake.notify_all();
-            }
-        }
-        const int dropMs = FPlay.DropAfterQueryProcessingMs;
-        c.Reply.Result = 176;
-        c.Reply.ResultDelayMs = std::max(delayMs, FPlay.AnswerLateMs);
-        const bool resultFirst = FPlay.DeferredResultFirst;
-        const int listingGapMs = FPlay.DeferredListingGapMs;
-        guard.unlock();
-        if (resultFirst && job->Session) {
-            // Dealt with at once: the 43 goes ahead of the 176, the requester's messages after it.
-            const TDealt dealt = Deal(*job);
-            c.Reply.Pushes = {dealt.Result43};
-            c.Reply.PushesFirst = true;
-            c.Reply.ResultDelayMs = std::max(c.Reply.ResultDelayMs, Play().ListingGapMs);
-            c.Reply.Then = [this, job, dealt, listingGapMs] {
-                StartWorker([this, job, dealt, listingGapMs] {
-                    if (dealt.DropAtResult || !Sleep(listingGapMs))
-                        return;
-                    if (dealt.DropAfterResult)
-                        job->Session->Close();
-                    else
-                        PushOwn(*job, dealt);
-                });
-            };
-            Log(Request, 176, "(query processing, its result sent first)");
-            return c.Reply;
-        }
-        c.Reply.Then = [this, job, dropMs] {
-            if (!job->Session)
-                return;
-            CarryOutLater(job);
-            if (dropMs > 0)
-                StartWorker([this, job, dropMs] {
-                    if (!Sleep(dropMs))
-                        return;
-                    {
-                        std::lock_guard<std::mutex> lock(FLock);
-                        FStates[job->Session.get()].Dropped = true;
-                    }
-                    job->Session->Close();
-                });
-        };
-        Log(Request, 176,
-            dropMs > 0 ? QStringLiteral("(query processing, the link drops %1 ms after it)").arg(dropMs)
-                       : QStringLiteral("(query processing)"));
-        return c.Reply;
-    }
+    if (deferred && c.Manager)
+        return HoldRequest(c, guard, *deferredMs, delayMs, refusal);
     if (refusal) {
         // Not logged in: refused at once, as any request before a login.
         guard.unlock();
@@ -699,15 +370,8 @@ TPeerReply TDemoPeer::Handle(TPeerSession& Session, const TBaseMessage& Request)
         state.Dropped = true;
     // The stale listing: another party's position, pushed before the answer taken without it.
     TOutbox twin;
-    if (Request.MessageCode == 2014 && result == cSuccess && FPlay.StaleListing.On) {
-        TDemoAccount* a = c.Account(I(Request, 0));
-        const TDemoSymbol* s = FData.FindSymbol(FPlay.StaleListing.Symbol);
-        if (a && s) {
-            FStaleListingTwins.push_back(
-                OpenElsewhere(*a, *s, FPlay.StaleListing.Type, FPlay.StaleListing.Volume, false, twin));
-            c.Reply.ResultDelayMs = std::max(c.Reply.ResultDelayMs, FPlay.ListingGapMs);
-        }
-    }
+    if (Request.MessageCode == 2014 && result == cSuccess && FPlay.StaleListing.On)
+        OpenStaleListingTwin(c, twin);
     guard.unlock();
     if (c.NoResult)
         LogLine(QString(), Request, QStringLiteral("none"), c.LogNote);
@@ -762,48 +426,6 @@ bool TDemoPeer::TradingRequest(int Code) {
     }
 }
 
-bool TDemoPeer::DeferredRequest(int Code) {
-    switch (Code) {
-    case 1066:
-    case 1067:
-    case 1039:
-    case 1125:
-    case 2008:
-    case 2009:
-    case 2060:
-        return true;
-    default:
-        return false;
-    }
-}
-
-std::optional<int> TDemoPeer::DeferredDelay(int Code) const {
-    if (const auto it = FPlay.QueryProcessingCodes.find(Code); it != FPlay.QueryProcessingCodes.end())
-        return it->second;
-    if (FPlay.QueryProcessing && DeferredRequest(Code))
-        return FPlay.QueryProcessingMs;
-    return std::nullopt;
-}
-
-int TDemoPeer::RequestAccount(const TBaseMessage& R) {
-    switch (R.MessageCode) {
-    case 1125: // the position first, then its account
-        return I(R, 1);
-    case 1044:
-    case 1043: {
-        const TDemoAccount* a = FData.AccountOfDeposit(I(R, 0));
-        return a ? a->ID : 0;
-    }
-    case 1045:
-    case 1042: {
-        const TDemoAccount* a = FData.AccountOfDeal(I(R, 0));
-        return a ? a->ID : 0;
-    }
-    default:
-        return I(R, 0);
-    }
-}
-
 void TDemoPeer::StartWorker(std::function<void()> Job) {
     std::lock_guard<std::mutex> guard(FWorkerLock);
     std::erase_if(FLoaders, [](TWorker& W) {
@@ -823,127 +445,6 @@ void TDemoPeer::StartWorker(std::function<void()> Job) {
 bool TDemoPeer::Sleep(int Ms) {
     std::unique_lock<std::mutex> lock(FLock);
     return !FWake.wait_for(lock, std::chrono::milliseconds(std::max(0, Ms)), [this] { return FStopping; });
-}
-
-TDemoPeer::TDealt TDemoPeer::Deal(const TDeferred& Job) {
-    std::unique_lock<std::mutex> guard(FLock);
-    TSessionState& state = FStates[Job.Session.get()];
-    TContext c(*this, *Job.Session, *Job.Request, state, FData.FindManager(state.ManagerID), FData);
-    TDealt dealt;
-    if (Job.Refusal) {
-        dealt.Result = *Job.Refusal;
-        c.LogNote = QStringLiteral("(refused as told)");
-    } else if (c.Manager) {
-        try {
-            dealt.Result = Dispatch(c);
-        } catch (const std::exception&) {
-            dealt.Result = 160;
-        }
-    }
-    if (dealt.Result != cSuccess) {
-        c.Reply.Pushes.clear();
-        c.OwnRemakes.clear();
-        c.Outbox.clear();
-    }
-    const TDemoPlay& play = FPlay;
-    // Where the 43 would go the link drops (the twin's play drops it in any case); or it drops
-    // after the 43, in place of the requester's messages.
-    dealt.DropAtResult = c.Reply.CloseLink || (dealt.Result == cSuccess && play.DropBeforeResult);
-    dealt.DropAfterResult = !dealt.DropAtResult && dealt.Result == cSuccess && play.DropBeforeListing;
-    if (dealt.DropAtResult || dealt.DropAfterResult)
-        state.Dropped = true;
-    TValueBlock deferred;
-    deferred.Byte(dealt.Result);
-    deferred.Int32(Job.Request->MessageCode);
-    const TDemoMessage m43 = MakeMessage(43, deferred);
-    dealt.Result43 = Job.Session->BlockFrame(m43.Code, m43.Block);
-    dealt.Own = c.Reply.Pushes;
-    dealt.Remakes = std::move(c.OwnRemakes);
-    guard.unlock();
-    LogLine(QStringLiteral("deferred"), *Job.Request,
-            c.NoResult ? QStringLiteral("none") : QString::number(dealt.Result), c.LogNote);
-    for (auto& [session, frame] : c.Outbox)
-        session->Push(frame);
-    if (dealt.DropAtResult)
-        Job.Session->Close();
-    return dealt;
-}
-
-void TDemoPeer::PushOwn(const TDeferred& Job, const TDealt& Dealt) {
-    QList<QByteArray> frames = Dealt.Own;
-    {
-        std::lock_guard<std::mutex> guard(FLock);
-        for (const auto& [at, remake] : Dealt.Remakes)
-            if (const std::optional<TDemoMessage> m = remake(FData))
-                frames[at] = Job.Session->BlockFrame(m->Code, m->Block);
-    }
-    for (const QByteArray& frame : frames)
-        Job.Session->Push(frame);
-}
-
-void TDemoPeer::CarryOutLater(std::shared_ptr<TDeferred> Job) {
-    StartWorker([this, Job = std::move(Job)] {
-        // The earlier request of a pair is released once its partner was told, or goes alone.
-        struct TReleaseOnExit {
-            TDemoPeer& Peer;
-            std::shared_ptr<TDeferredPair> Pair;
-            ~TReleaseOnExit() {
-                if (!Pair)
-                    return;
-                {
-                    std::lock_guard<std::mutex> guard(Peer.FLock);
-                    Pair->PartnerDone = true;
-                }
-                Peer.FWake.notify_all();
-            }
-        } release{*this, Job->Release};
-        if (Job->WaitFor) {
-            std::unique_lock<std::mutex> lock(FLock);
-            const bool came = FWake.wait_for(lock, std::chrono::milliseconds(cLoneDeferredMs), [&] {
-                return FStopping || Job->WaitFor->PartnerCame;
-            });
-            if (FStopping)
-                return;
-            if (came) {
-                FWake.wait(lock, [&] { return FStopping || Job->WaitFor->PartnerDone; });
-                if (FStopping)
-                    return;
-            } else {
-                const auto open = FOpenPairs.find(Job->Request->MessageCode);
-                if (open != FOpenPairs.end() && open->second == Job->WaitFor)
-                    FOpenPairs.erase(open);
-            }
-        }
-        if (!Sleep(Job->DelayMs))
-            return;
-        const TDealt dealt = Deal(*Job);
-        if (dealt.DropAtResult)
-            return;
-        const TDemoPlay play = Play();
-        const bool listingFirst = play.Listing == TDemoPlay::lsFirst && !dealt.Own.isEmpty();
-        if (listingFirst) {
-            PushOwn(*Job, dealt);
-            if (!Sleep(play.ListingGapMs))
-                return;
-        }
-        Job->Session->Push(dealt.Result43);
-        if ((listingFirst && !dealt.DropAfterResult) || !Sleep(play.DeferredListingGapMs))
-            return;
-        if (dealt.DropAfterResult)
-            Job->Session->Close();
-        else
-            PushOwn(*Job, dealt);
-    });
-}
-
-bool TDemoPeer::RefusesRelogin(int ManagerID) {
-    if (FPlay.RefuseRelogin == 0)
-        return false;
-    bool refused = false;
-    for (const auto& [session, state] : FStates)
-        if (state.ManagerID == ManagerID && state.Dropped && FReloginsRefused.insert(session).second)
-            refused = true;
-    return refused;
 }
 
 uint8_t TDemoPeer::Trading(TContext& C) {
@@ -974,10 +475,9 @@ uint8_t TDemoPeer::Trading(TContext& C) {
                 return 182;
             const bool whole = volume <= 0 || volume >= held - tolerance;
             const double closeVolume =
-                PartOfClose(whole                 ? it->Volume
-                            : inMoney && held > 0 ? Round(it->Volume * volume / held, 2)
-                                                  : volume,
-                            FPlay.PartClose);
+                PlayedCloseVolume(whole                 ? it->Volume
+                                  : inMoney && held > 0 ? Round(it->Volume * volume / held, 2)
+                                                        : volume);
             if (!(closeVolume > 0) || closeVolume > it->Volume + 1e-9)
                 return 182;
             // At the manager's own price when the request carries the flag, as an open does.
@@ -1053,24 +553,9 @@ uint8_t TDemoPeer::Trading(TContext& C) {
             if (volume < 0.01)
                 return 182;
         }
-        if (FPlay.TwinWhileDown) {
-            // Not carried out: the link goes first, so the twin reaches every other session only.
-            C.State.Dropped = true;
-            C.Reply.SendResult = false;
-            C.Reply.CloseLink = true;
-            const int twin = OpenElsewhere(*a, *s, p.Type, volume, false, C.Outbox);
-            FTwinsWhileDown.push_back(twin);
-            C.NoResult = true;
-            C.LogNote = QStringLiteral("(link dropped, not carried out; another party's position %1 opened)")
-                            .arg(twin);
-            return cSuccess;
-        }
-        if (FPlay.FillVolume > 0 && FPlay.FillVolume < 1) {
-            // Part of the order fills, in hundredths of a lot; one too small to part fills whole.
-            const double filled = LotsDown(volume * FPlay.FillVolume);
-            if (filled > 0)
-                volume = filled;
-        }
+        if (FPlay.TwinWhileDown)
+            return DropForTwin(C, *a, *s, p.Type, volume);
+        volume = PlayedFillVolume(volume);
         p.Volume = volume;
         p.OpenDate = NowAsDateTime();
         p.TP = D(R, 7);
@@ -1129,22 +614,8 @@ uint8_t TDemoPeer::Trading(TContext& C) {
             o.Label = S(R, 7);
             o.OpenDate = NowAsDateTime();
             TDemoOrder& placed = C.Data.AddOrder(*a, o);
-            if (FPlay.HalfFillPending) {
-                // Half of it fills at once, as a fill does: a position carrying the order's ID.
-                const double half = LotsDown(placed.Volume / 2);
-                const bool whole = !(half > 0);
-                const TDemoPosition p = FillOf(placed, *s, whole ? placed.Volume : half);
-                if (whole) {
-                    C.Data.RemoveOrder(*a, placed.ID);
-                } else {
-                    const double rest = Round(placed.Volume - half, 2);
-                    if (inMoney)
-                        placed.Amount = Round(placed.Amount * rest / placed.Volume, 2);
-                    placed.Volume = rest;
-                }
-                C.Data.AddPosition(*a, p);
-                C.AccountChanged(*a);
-            }
+            if (FPlay.HalfFillPending)
+                HalfFill(C, *a, placed, *s, inMoney);
         } else {
             const int orderID = I(R, 1);
             auto it = std::find_if(a->Orders.begin(), a->Orders.end(),
@@ -3008,23 +2479,6 @@ void TDemoPeer::QuoteLoop() {
         SettleExpiredOptions();
         guard.lock();
     }
-}
-
-QList<int> LoggedDeferredResults(const QString& LogFile, int Code) {
-    QList<int> Found;
-    QFile File(LogFile);
-    if (!File.open(QIODevice::ReadOnly | QIODevice::Text))
-        return Found;
-    const QString Head = QStringLiteral("deferred %1 [").arg(Code);
-    for (const QString& Line : QString::fromUtf8(File.readAll()).split(QLatin1Char('\n')))
-        if (Line.startsWith(Head)) {
-            // What follows the values' closing bracket: " -> RESULT" and the note.
-            const QString Outcome = Line.mid(Line.lastIndexOf(QStringLiteral("] -> ")) + 5);
-            bool Number = false;
-            const int Result = Outcome.section(QLatin1Char(' '), 0, 0).toInt(&Number);
-            Found << (Number ? Result : -1);
-        }
-    return Found;
 }
 
 QList<QStringList> LoggedRequests(const QString& LogFile, int Code) {

@@ -120,6 +120,13 @@ struct TDemoPlay {
     // carried out all the same at its time, its messages going to the sessions that see the account
     // then (a console logged in again among them), its 43 to none.
     int DropAfterQueryProcessingMs = 0;
+    // Every deferred result (43) is pushed twice, the second right after the first.
+    bool DeferredTwice = false;
+    // The 176 goes with the link: the requester's link drops (both sockets, no result) where it
+    // would go; the request is carried out at its time all the same, its messages going to the
+    // sessions that see the account then, its 43 to the sessions of the requester's manager logged
+    // in then (a console logged in again).
+    bool QueryProcessingLost = false;
     // A market order (1066, also at the manager's own price) fills this share of the volume asked,
     // cut down to hundredths of a lot: 0.5 opens 0.05 lots of an order of 0.1. An order too small
     // to part (0.01 lot) fills whole, and so does every order outside (0, 1).
@@ -198,10 +205,10 @@ public:
     // Initial loads completed (all frames written) since Start.
     int InitialLoadsSent() const { return FLoadsSent.load(); }
 
-    // What the peer does with every request of one code, for tests of refusals and of answers
-    // that never come. A refused request gets the result byte Result and nothing else; an
-    // unanswered one gets the success byte (so the link stays in step) and nothing after it: no
-    // answer frame, no pushed message. Neither is carried out: the data set does not change.
+    // What the peer does with every request of one code (DemoPeer_Link.cpp), for tests of refusals
+    // and of answers that never come. A refused request gets the result byte Result and nothing
+    // else; an unanswered one gets the success byte (so the link stays in step) and nothing after
+    // it: no answer frame, no pushed message. Neither is carried out: the data set does not change.
     // Times: how many requests of the code the rule serves (-1: every one). Any time, any thread.
     // A request whose answer comes on the query socket after its result still ends in the link's
     // own wait for that answer running out.
@@ -257,6 +264,7 @@ private:
         std::set<QString> Subscribed;
     };
     struct TContext;
+    using TOutbox = std::vector<std::pair<TPeerSessionPtr, QByteArray>>;
     struct TWorker {
         std::thread Thread;
         std::shared_ptr<std::atomic<bool>> Done;
@@ -271,12 +279,31 @@ private:
     };
 
     TPeerReply Handle(TPeerSession& Session, const TBaseMessage& Request);
-    // The rule for the code, counted as served; none when the code is served as usual (FLock).
-    std::optional<TRequestRule> TakeRule(int Code);
     uint8_t Dispatch(TContext& C);
     uint8_t Trading(TContext& C);
     // The requests Trading serves: their replies are arranged by the play.
     static bool TradingRequest(int Code);
+
+    // The plays of the link (DemoPeer_Link.cpp).
+    // The rule for the code, counted as served; none when the code is served as usual (FLock).
+    std::optional<TRequestRule> TakeRule(int Code);
+    // What a rule of RefuseRequests and its kin makes of the request: the reply when the rule
+    // answers it alone (Guard released); else none, with the result's delay or, for a request the
+    // play defers (Deferred), the refusal its deferred result carries (FLock held by Guard).
+    std::optional<TPeerReply> ToldReply(const TBaseMessage& Request, bool Deferred,
+                                        std::unique_lock<std::mutex>& Guard, int& DelayMs,
+                                        std::optional<uint8_t>& Refusal);
+    // StaleListing: opens another party's position on the listed account, queued in Twin, and
+    // holds the answer back ListingGapMs (FLock held).
+    void OpenStaleListingTwin(TContext& C, TOutbox& Twin);
+    // TwinWhileDown: the requester's link drops, a market order of Type and Volume is not carried
+    // out and another party opens it on the account instead (FLock held).
+    uint8_t DropForTwin(TContext& C, TDemoAccount& A, const TDemoSymbol& S, int Type, double Volume);
+    // RefuseRelogin: whether this login of the manager is the first since the peer dropped one of
+    // its logged-in links; those drops then count as answered (FLock held).
+    bool RefusesRelogin(int ManagerID);
+
+    // The plays of a request in the server's hands and of one carried out in part (DemoPeer_Held.cpp).
     // The requests of the trading windows, which QueryProcessing defers.
     static bool DeferredRequest(int Code);
     // The time after which the play carries out a request of the code it answers "Query
@@ -294,9 +321,23 @@ private:
     TDealt Deal(const TDeferred& Job);
     // Sends the requester its messages of a request dealt with, made anew from the data set.
     void PushOwn(const TDeferred& Job, const TDealt& Dealt);
+    // Pushes the request's 43: to the requester, or to its manager's sessions of the time.
+    void PushResult43(const TDeferred& Job, const TDealt& Dealt);
+    // Answers a request the play defers "Query processing" (176) and leaves it in the server's
+    // hands for DeferredMs, or deals with it at once under DeferredResultFirst; Refusal: the refusal
+    // as told its deferred result carries (FLock held by Guard, released).
+    TPeerReply HoldRequest(TContext& C, std::unique_lock<std::mutex>& Guard, int DeferredMs, int DelayMs,
+                           std::optional<uint8_t> Refusal);
     // Carries out a request answered "Query processing" once its time came (or refuses it), and
     // sends the requester its deferred result and messages as the play says.
     void CarryOutLater(std::shared_ptr<TDeferred> Job);
+    // The volume a market order fills (FillVolume) and a close carries out (PartClose) of Volume
+    // (FLock held).
+    double PlayedFillVolume(double Volume) const;
+    double PlayedCloseVolume(double Volume) const;
+    // HalfFillPending: half of the order just placed fills at once (FLock held).
+    void HalfFill(TContext& C, TDemoAccount& A, TDemoOrder& Placed, const TDemoSymbol& S, bool InMoney);
+
     // Runs Job on a thread of its own, joined at Stop.
     void StartWorker(std::function<void()> Job);
     // Waits Ms; false when the peer stops meanwhile.
@@ -327,7 +368,6 @@ private:
     // Counts a malformed request, reports it to the tests' check and gives its log note.
     QString Malformed(const TBaseMessage& Request, int Index, const QString& Rule);
     TPeerSessionPtr Shared(TPeerSession* Session);
-    using TOutbox = std::vector<std::pair<TPeerSessionPtr, QByteArray>>;
     // Queues First and Second, as one push, for every logged-in session whose manager sees the
     // group (FLock held).
     void QueueForGroup(int GroupID, const TDemoMessage& First, const TDemoMessage& Second, TOutbox& Out);
@@ -337,9 +377,6 @@ private:
     // orders for every session that sees it; its ID (FLock held).
     int OpenElsewhere(TDemoAccount& Account, const TDemoSymbol& Symbol, int Type, double Volume,
                       bool ForCopyTrading, TOutbox& Out);
-    // RefuseRelogin: whether this login of the manager is the first since the peer dropped one of
-    // its logged-in links; those drops then count as answered (FLock held).
-    bool RefusesRelogin(int ManagerID);
 
     TKelmTestServer FServer;
     std::mutex FLock; // the data set and the session states

@@ -417,6 +417,27 @@ TEST_F(LoginDialogTest, AutoLoginThatFailsOpensTheDialogWithTheError) {
     Picture(F, QStringLiteral("login_no_response"));
 }
 
+// A login refused after a reconnect while a modal window is open (a trading window the server's
+// request holds): the dialog it opens takes the clicks and keys, and the held window is still there.
+TEST_F(LoginDialogTest, ALoginRefusedBehindAModalWindowOpensAboveIt) {
+    Save(PeerAddress(), 5, "Main", "Secret1");
+    QWidget Held;
+    Held.setWindowModality(Qt::ApplicationModal);
+    Held.resize(300, 200);
+    Held.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Held));
+    ASSERT_EQ(QApplication::activeModalWidget(), &Held);
+    OnAuthorizationFailed(cseNoResponseFromServer);
+    ASSERT_TRUE(PumpUntil([&] { return AuthorizationForm() != nullptr; }, 20000));
+    TAuthorizationForm* F = AuthorizationForm();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(F));
+    EXPECT_EQ(QApplication::activeModalWidget(), F) << "the held window keeps the login from the manager";
+    EXPECT_TRUE(Held.isVisible());
+    F->close();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), &Held);
+}
+
 TEST_F(LoginDialogTest, AutoLoginNeedsASavedPassword) {
     Save(PeerAddress(), 99, "Demo", "demo", false);
     ShowAuthorization(QStringLiteral("Demo - 99"), true);

@@ -240,11 +240,16 @@ public:
     enum TRowSet { rsAll, rsTradingWindows, rsHeldOnly };
     TRowSet RowSet = rsAll;
     // The play answers the row's request "Query processing".
-    bool Holds(int Code) const {
+    // Whether the peer takes requests of the code into its hands, and whether the console learns it
+    // (the 176 may go with the link).
+    bool TakesIntoItsHands(int Code) const {
         return Play.QueryProcessingCodes.count(Code) > 0 ||
                (Play.QueryProcessing && (Code == 1066 || Code == 1067 || Code == 1039 || Code == 1125 ||
                                          Code == 2008 || Code == 2009 || Code == 2060));
     }
+    bool Holds(int Code) const { return TakesIntoItsHands(Code) && !Play.QueryProcessingLost; }
+    // The 176 lost with the link: the request carried out later, its 43 to the manager's new session.
+    bool LostWithTheLink(int Code) const { return TakesIntoItsHands(Code) && Play.QueryProcessingLost && !RowScripted; }
     bool HoldsAny() const { return Play.QueryProcessing || !Play.QueryProcessingCodes.empty(); }
     // How long the peer holds a request of the code before it deals with it.
     int HeldMs(int Code) const {
@@ -281,11 +286,13 @@ public:
     int ReadTimeoutMs = 0;
     // The request code of the row running.
     int RowCode = 0;
+    // The row is served by its own script: the peer holds nothing of it.
+    bool RowScripted = false;
     // The play ends the link while the window waits: the window tells its outcome after the
     // reconnect's reload, its notice that the link went first.
     bool LinkDrops() const {
         return ReadTimeoutMs > 0 || Play.DropBeforeResult || Play.DropBeforeListing || TwinRow() ||
-               (Play.DropAfterQueryProcessingMs > 0 && Holds(RowCode));
+               (Play.DropAfterQueryProcessingMs > 0 && Holds(RowCode)) || LostWithTheLink(RowCode);
     }
     // The play drops the link on the row's market order and opens another party's twin instead.
     bool TwinRow() const { return Play.TwinWhileDown && RowCode == 1066; }
@@ -298,7 +305,8 @@ public:
             return lwMay;
         if (Play.DropBeforeListing)
             return lwMustNot;
-        if (Play.DropBeforeResult || TwinRow() || (ReadTimeoutMs > 0 && Play.Listing != TDemoPlay::lsFirst))
+        if (Play.DropBeforeResult || TwinRow() || LostWithTheLink(RowCode) ||
+            (ReadTimeoutMs > 0 && Play.Listing != TDemoPlay::lsFirst))
             return lwMust;
         return ReadTimeoutMs > 0 ? lwMay : lwMustNot;
     }
@@ -833,6 +841,7 @@ std::vector<TPlayRow> PlayRows() {
 void TradingPlaysTest::RunRow(const TPlayRow& Row) {
     SCOPED_TRACE(Row.Name);
     RowCode = Row.Code;
+    RowScripted = Row.Scripted;
     auto Sent = [&] {
         if (!Row.Scripted)
             return Requests(Row.Code);
@@ -914,7 +923,7 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
     // A few seconds past what the peer holds back (two requests' times where they come last first).
     const auto Bound = std::chrono::milliseconds(
         6000 + Play.AnswerLateMs + (Play.Listing == TDemoPlay::lsAtOnce ? 0 : Play.ListingGapMs) +
-        (Holds(Row.Code) ? (Play.DeferredLastFirst ? 2 : 1) * (HeldMs(Row.Code) + Play.DeferredListingGapMs) : 0));
+        (TakesIntoItsHands(Row.Code) ? (Play.DeferredLastFirst ? 2 : 1) * (HeldMs(Row.Code) + Play.DeferredListingGapMs) : 0));
     auto WentOffline = [&] { return Trace.indexOf(QStringLiteral("Offline"), From) >= 0; };
     // A row its own script serves is never held.
     if (Holds(Row.Code) && !Row.Scripted && !Play.DeferredResultFirst) {
@@ -1003,7 +1012,26 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
             Object.Positions.insert(Twin);
     }
     const QStringList Expected = Row.Notice(*this, Object);
+    if (Other > 0) {
+        // The other account's request, its window cancelled while held, is told by the record once
+        // its refusal came (after this window's own, last first), naming that account; never as
+        // this window's.
+        const QString Refused = cHRRefused.section(QStringLiteral("%s"), 0, 0);
+        const QString Account = QString::number(Other);
+        auto OthersRefusal = [&](const QString& N) { return N.startsWith(Refused) && N.contains(Account); };
+        auto Count = [&] {
+            const QStringList All = Told(FromStart);
+            return std::count_if(All.begin(), All.end(), OthersRefusal);
+        };
+        EXPECT_TRUE(PumpUntil([&] { return Count() > 0; }, Bound))
+            << "the cancelled request's refusal was not told: " << Told(FromStart).join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(Count(), 1) << "told more than once";
+    }
     QStringList Notices = Told(From);
+    if (Other > 0) {
+        const QString Refused = cHRRefused.section(QStringLiteral("%s"), 0, 0);
+        Notices.removeIf([&](const QString& N) { return N.startsWith(Refused) && N.contains(QString::number(Other)); });
+    }
     if (Holds(Row.Code) && !Row.Scripted) {
         // The server's "in progress" is told once, by the result check; then the window's outcome.
         // (Its result before it: the 176 may find the request ended already.)
@@ -1312,6 +1340,12 @@ TEST_P(TradingPlays, TheLoginAfterTheReconnectRefused) {
         RunPlay();                                                                                           \
     }
 
+// Every deferred result pushed twice: the repeat ends nothing, neither the next request's wait.
+KELM_HELD_PLAY(DeferredResultPushedTwice, whPressAgain, P.DeferredTwice = true)
+// The 176 lost with the link; the request carried out after the reconnect, its 43 pushed to the
+// manager's new session, where no request of its code is held or out: told from the listings alone.
+KELM_HELD_PLAY(QueryProcessingLostWithTheLink, whPressAgain, P.QueryProcessingMs = 6000; P.QueryProcessingLost = true;
+               RowSet = rsTradingWindows)
 // Every request in the server's hands refused in its deferred result ("Not enough money").
 KELM_HELD_PLAY(QueryProcessingRefusedInTheDeferredResult, whPressAgain, P.DeferredRefusal = 166)
 // The deferred result on the receive socket before the 176 on the query socket.

@@ -1664,7 +1664,8 @@ TEST_P(WindowWaits, AMoneyOrRecordRequestTheServerHoldsIsHeldUntilItsOutcome) {
     const THeldCase Cases[] = {
         {"deposit", rrSuccess, cSMSSuccess, true},
         {"deposit", rrErrorDeposit, DeferredRefusalReason(rrErrorDeposit), true},
-        {"deposit", rrSuccess, cRWServerHoldsSame, false, true},
+        // Cancelled while held: the next deposit for the account asks first (answered "No" here).
+        {"deposit", rrSuccess, cSMTQueryProcessing, false, true},
         {"deposit", rrSuccess, cSMSSuccess, true, false, true},
         {"deposit", rrSuccess, cSMSSuccess, true, false, true, true},
         {"deposit-editor", rrSuccess, cSMSSuccess},
@@ -1757,14 +1758,18 @@ TEST_P(WindowWaits, AMoneyOrRecordRequestTheServerHoldsIsHeldUntilItsOutcome) {
         };
         ASSERT_TRUE(OnModal(Row.Class, [&] { Row.Open(*this); }, Held));
         if (C.CancelAndSendAgain) {
-            // The record still holds it: the new window for the account sends nothing.
+            // The record still holds it: the new window for the account asks before it sends, and
+            // the question closed ("No") sends nothing.
             EXPECT_TRUE(THeldRequests::Instance().IsHeld(Row.Code, AccountID));
+            const QString Asked = QStringLiteral("Question: ") + cHRAskSendAgain.section(QStringLiteral("%s"), 0, 0);
             ASSERT_TRUE(OnModal(Row.Class, [&] { Row.Open(*this); }, [&](QWidget* W) {
                 Row.Fill(*this, W);
                 QWidget* Button = Row.Button(W);
                 ASSERT_TRUE(WaitEnabled(Button));
                 Send(Row, W, Button);
-                EXPECT_TRUE(PumpUntil([&] { return Noticed(C.Last, From) > 0; }));
+                EXPECT_TRUE(PumpUntil([&] {
+                    return std::any_of(Trace.begin() + From, Trace.end(), [&](const QString& L) { return L.startsWith(Asked); });
+                })) << Trace.mid(From).join('\n').toStdString();
                 Pump(300);
             }));
         } else {

@@ -200,6 +200,9 @@ public:
 
     IMainForm& MainForm() { return FMain; }
     Structure::TData& Data() { return *FMain.Data; }
+    // After a deposit of Amount to an account without trade permission: asks whether trading is
+    // allowed now, and sends the change on "Yes" (also after a deposit's deferred success).
+    static void AskTradePermission(IMainForm& Main, int TraderID, double Amount);
 
 private:
     // Every decoder call goes through here, so the spy sees it.

@@ -177,6 +177,9 @@ public:
         (void)RequestCode;
         (void)Result;
     }
+    // The login succeeded (a refused or abandoned try is not one): the record of held requests
+    // keeps its entries for the same manager on the same server, or starts anew.
+    virtual void TradeLoggedIn() {}
 
     // --- Administration dialogs ---
     virtual void NewAccountUpdateTrader() = 0;

@@ -276,6 +276,7 @@ void TServerMessages::FinishAccountsLoad() {
 
 void TServerMessages::Login() {
     FReissues.clear();
+    FMain.Dialogs().TradeLoggedIn();
     FMain.LockedWindows().UnlockAll();
     FMain.SavedServerTime = 0;
     FMain.ServerTimeReceived = false;
@@ -932,16 +933,19 @@ bool TServerMessages::HandleAdministrationAnswer(const TAnswer& A) {
 // --- Deposit on an account without trade permission ---
 
 void TServerMessages::ProcessClientMoneyInOut(TBaseMessage& RequestMess) {
-    const int TraderID = AsInteger(RequestMess, 0);
-    const double Amount = AsDouble(RequestMess, 2);
-    const Structure::TTrader* Trader = Data().MainFilter()->GetTraderByID(TraderID);
+    AskTradePermission(FMain, AsInteger(RequestMess, 0), AsDouble(RequestMess, 2));
+}
+
+void TServerMessages::AskTradePermission(IMainForm& Main, int TraderID, double Amount) {
+    const Structure::TTrader* Trader = Main.Data ? Main.Data->MainFilter()->GetTraderByID(TraderID) : nullptr;
     if (!Trader || Amount <= 0 || Trader->TradePermission) {
         return;
     }
     // The answer comes later: the account is looked up again then, it may be gone.
-    FMain.AskQuestion(cSMAllowTrade, [this, TraderID](bool Yes) {
-        const Structure::TTrader* Trader = Yes ? Data().MainFilter()->GetTraderByID(TraderID) : nullptr;
-        TServerRequests* Server = FMain.Server();
+    Main.AskQuestion(cSMAllowTrade, [&Main, TraderID](bool Yes) {
+        const Structure::TTrader* Trader =
+            Yes && Main.Data ? Main.Data->MainFilter()->GetTraderByID(TraderID) : nullptr;
+        TServerRequests* Server = Main.Server();
         if (!Trader || !Server) {
             return;
         }
@@ -972,6 +976,6 @@ void TServerMessages::ProcessClientMoneyInOut(TBaseMessage& RequestMess) {
         Params.TradeWithRobots = Trader->TradeWithRobots;
         Params.AllowAuthorization = std::uint8_t(Trader->AllowAuthorizationMobileApp);
         Params.TradingPermision = true;
-        Server->Broker_ChangeClientData(TraderID, Params, AnswerHandler(), mptHigh, 1);
+        Server->Broker_ChangeClientData(TraderID, Params, Main.AnswerHandler(), mptHigh, 1);
     });
 }

@@ -154,6 +154,10 @@ void OpenLoginWindow(const TConnectingSettings& Settings, bool ShowError) {
     gForm = Form;
     Form->FStartingConnectingSettings = Settings;
     Form->FStartingShowError = ShowError;
+    // A modal window open meanwhile (a trading window held while the server holds its request) must
+    // not keep the manager from signing in again: the login goes above it.
+    if (QApplication::activeModalWidget())
+        Form->setWindowModality(Qt::ApplicationModal);
     Form->show();
 }
 

@@ -13,6 +13,7 @@
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes_Options.h"
 #include "platform/grid/StringGrid.h"
+#include "windows/HeldRequests.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -36,6 +37,12 @@ void TRiskDeskPage::CloseOptionActExecute() {
         !Ctx.Data()->MainFilter()->GetTraderByID(TraderID))
         return;
     QPointer<TRiskDeskPage> Self(this);
+    // While the server holds a request of this kind, the manager is asked first.
+    if (!THeldRequests::Instance().MaySend(2078, TraderID, [Self] {
+            if (Self)
+                Self->CloseOptionActExecute();
+        }))
+        return;
     Ask(cPPCDeleteOptionPositionFee + QLatin1Char(' ') + QString::number(ID) + QLatin1Char('?'),
         [Self, TraderID, ID](bool Yes) {
             if (!Yes || !Self)
@@ -65,6 +72,12 @@ void TRiskDeskPage::CloseOptionPosition(int TraderID, int OptionPositionID) {
     const Structure::TGroup* Group = Trader->Group.get();
     const QString Currency = Group ? Group->DepositCurrency : QString();
     QPointer<TRiskDeskPage> Self(this);
+    // While the server holds a request of this kind, the manager is asked first.
+    if (!THeldRequests::Instance().MaySend(2066, TraderID, [Self, TraderID, OptionPositionID] {
+            if (Self)
+                Self->CloseOptionPosition(TraderID, OptionPositionID);
+        }))
+        return;
     Ask(EarlyCloseQuestion(Currency, Position.FeePerEarlyClosing()),
         [Self, TraderID, OptionPositionID](bool Yes) {
             if (!Yes || !Self || Self->FClosesSent.contains(OptionPositionID))
@@ -80,7 +93,8 @@ void TRiskDeskPage::CloseOptionPosition(int TraderID, int OptionPositionID) {
                                                  TRequestResult Result) {
                     if (Window)
                         Window(Request, Answer, Result);
-                    // A refused close may be asked for again.
+                    // A refused close may be asked for again; one the server holds, after the
+                    // manager's word.
                     if (Result != rrSuccess && Self)
                         Self->FClosesSent.remove(OptionPositionID);
                 },

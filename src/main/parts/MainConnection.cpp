@@ -277,8 +277,8 @@ void TMainConnection::OnConnectToServer() {
     FSession.UserID = Settings.ManagerID;
     FSession.UserPassword = Settings.Password;
     // What the server holds stays held for the same manager on the same server (a reconnect, a
-    // sign-in again); another login starts a new record.
-    THeldRequests::Instance().SessionStarted(QString::number(Settings.ManagerID) + QLatin1Char('@') +
+    // sign-in again); another login, once it succeeds, starts a new record.
+    THeldRequests::Instance().SessionTried(QString::number(Settings.ManagerID) + QLatin1Char('@') +
                                              Settings.Server.ServerHost + QLatin1Char(':') +
                                              Settings.Server.ServerPort);
     FServer->Authorize(FSession.UserID, FSession.UserPassword, FMessages.AnswerHandler(), mptHigh, 1,

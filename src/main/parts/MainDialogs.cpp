@@ -13,6 +13,7 @@
 #include "trading/windows/clBuyOption.h"
 
 #include "admin/AddQuote.h"
+#include "admin/EditorWait.h"
 #include "admin/NewBroker.h"
 #include "admin/NewGroup.h"
 #include "admin/AddSymbol.h"
@@ -179,10 +180,15 @@ void TMainDialogs::TradeListsChanged(int TraderID) {
 
 void TMainDialogs::TradeListsReloaded() {
     TradingDialogHooks::TradeListsReloaded();
+    TEditorWait::LinkChanged(true);
 }
 
 void TMainDialogs::TradeDeferredResult(int RequestCode, TRequestResult Result) {
     TradingDialogHooks::TradeDeferredResult(RequestCode, Result);
+}
+
+void TMainDialogs::TradeLoggedIn() {
+    TradingDialogHooks::TradeLoggedIn();
 }
 
 // --- The group, manager and option settings editors ---

@@ -51,6 +51,7 @@ public:
     void TradeListsChanged(int TraderID) override;
     void TradeListsReloaded() override;
     void TradeDeferredResult(int RequestCode, TRequestResult Result) override;
+    void TradeLoggedIn() override;
     void NewAccountUpdateTrader() override;
     bool NewAccountTakeListed(const QString& TraderID) override;
     int NewAccountGroupID() override;

@@ -473,7 +473,9 @@ void TAccountAutoTradingThread::Closed(const TTradeCommandData& Command, int Pos
 quint64 TAccountAutoTradingThread::UnfollowedHeld(int Code, const QString& Fixed) const {
     std::lock_guard<std::mutex> Guard(FCommandsLock);
     for (const THeldRequest& Entry : THeldRequests::Instance().HeldEntries()) {
-        if (Entry.RequestCode == Code && Entry.TraderID == AccountID && Entry.Fixed == Fixed &&
+        // Only its own: what a manager's window sent is the manager's to decide.
+        if (Entry.Sender == THeldRequest::hsCopyTrading && Entry.RequestCode == Code &&
+            Entry.TraderID == AccountID && Entry.Fixed == Fixed &&
             std::none_of(FCommands.begin(), FCommands.end(),
                          [&](const TTradeCommandData& C) { return C.HeldID == Entry.ID; })) {
             return Entry.ID;

@@ -32,8 +32,15 @@ bool TAutoTradingAnswerSlot::Deliver(quint64 Ticket, TRequestResult Result) {
     }
     // In the server's hands, whether or not the thread still waits: entered once. Not under the
     // lock: the record tells its followers at once.
-    const quint64 Held =
-        Holds ? THeldRequests::Instance().Hold(Holds->RequestCode, Holds->TraderID, Holds->Fixed) : 0;
+    quint64 Held = 0;
+    if (Holds) {
+        // Entered where the 176 was read; the copy trading's own from now on.
+        THeldRequests& Record = THeldRequests::Instance();
+        Held = Record.Delivering();
+        if (Held == 0)
+            Held = Record.Hold(Holds->RequestCode, Holds->TraderID, Holds->Fixed);
+        Record.Describe(Held, Holds->TraderID, Holds->Fixed, QString(), THeldRequest::hsCopyTrading);
+    }
     std::lock_guard<std::mutex> Guard(FWriteLock);
     if (Ticket == 0 || FAwaited.load(std::memory_order_acquire) != Ticket) {
         return false;

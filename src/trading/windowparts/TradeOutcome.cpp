@@ -7,6 +7,7 @@
 #include "trading/windowparts/OrderWindowParts.h"
 #include "windows/HeldRequests.h"
 #include "windows/RequestWait.h"
+#include "windows/WindowHold.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -43,7 +44,7 @@ QString AskedOf(QWidget* Window) {
 
 TTradeOutcome::TTradeOutcome(QWidget* Window, ITradeHost& Host, int TraderID)
     : QObject(Window), FWindow(Window), FHost(Host), FTraderID(TraderID),
-      FListing(new TAccountListing(this)), FBound(new QTimer(this)) {
+      FListing(new TAccountListing(this)), FBound(new QTimer(this)), FControls(new TWindowHold(this)) {
     FBound->setSingleShot(true);
     connect(FBound, &QTimer::timeout, this, &TTradeOutcome::BoundPassed);
     if (Window)
@@ -91,15 +92,31 @@ void TTradeOutcome::Forget() {
     FState = osNone;
     FAnswered = false;
     FDeferred = false;
-    FHeldID = 0;
+    // The record follows the request on: its outcome is told once known.
+    if (const quint64 ID = std::exchange(FHeldID, 0))
+        THeldRequests::Instance().Unfollow(ID);
     FMayBeShown.clear();
     SetWindowHeld(FWindow, false);
+    FControls->Release();
+}
+
+void TTradeOutcome::Concluded() {
+    if (RecordHolds())
+        THeldRequests::Instance().Listed(FHeldID);
+    Forget();
 }
 
 void TTradeOutcome::SetState(TState State, const QString& Status) {
     const bool WasHeld = IsHeld();
     FState = State;
     SetWindowHeld(FWindow, IsHeld());
+    // Held: nothing in the window but its Cancel and close box takes a press or typing.
+    if (IsHeld() && !WasHeld) {
+        const TRequestWait* Wait = TRequestWait::Of(FWindow);
+        FControls->Hold(FWindow, Wait && Wait->CloseControls ? Wait->CloseControls() : QList<QWidget*>());
+    } else if (!IsHeld()) {
+        FControls->Release();
+    }
     if (!Hold)
         return;
     if (IsHeld())
@@ -119,7 +136,13 @@ bool TTradeOutcome::WaitEnded(const QString& Reason, bool WasAccepted) {
         // In the server's hands: it may still be carried out, so the window is not live until its
         // deferred result or its listing tells the outcome. The result check told "in progress".
         FDeferred = true;
-        FHeldID = THeldRequests::Instance().Hold(Wait->RequestCode(), FTraderID, FSentFixed);
+        THeldRequests& Record = THeldRequests::Instance();
+        // Entered where the 176 was read; followed here, so the window tells its outcome.
+        FHeldID = Record.Delivering();
+        if (FHeldID == 0)
+            FHeldID = Record.Hold(Wait->RequestCode(), FTraderID, FSentFixed);
+        Record.Describe(FHeldID, FTraderID, FSentFixed, AskedOf(FWindow));
+        Record.Follow(FHeldID);
         // A result that came before the 176 may have ended it already.
         if (const THeldRequest* Entry = THeldRequests::Instance().Find(FHeldID); Entry && !Entry->IsHeld()) {
             SetState(osAwaitDeferred, cRWInProgress);
@@ -148,20 +171,21 @@ bool TTradeOutcome::WaitEnded(const QString& Reason, bool WasAccepted) {
     return false;
 }
 
-bool TTradeOutcome::MaySend() {
+bool TTradeOutcome::MaySend(std::function<void()> Again) {
     if (IsHeld())
         return false;
     // Still watching until the window really sends: a listing asked for before it may bring the
     // earlier request's outcome yet.
     if (FState != osNone && Check())
         return false;
-    // What the server holds for the account is not sent again, by this window or any other.
+    // While the server holds a request of this kind for the account, the manager is asked first.
     if (Request) {
-        const auto [Code, Fixed] = Request();
-        if (THeldRequests::Instance().IsHeld(Code, FTraderID, Fixed)) {
-            FHost.ShowNotice(cRWServerHoldsSame, TradeWaitNoticeMs(true));
-            return false;
-        }
+        const int Code = Request().first;
+        QPointer<TTradeOutcome> Self(this);
+        return THeldRequests::Instance().MaySend(Code, FTraderID, [Self, Again = std::move(Again)] {
+            if (Self && Self->FWindow && Self->FWindow->isVisible() && Again)
+                Again();
+        });
     }
     return true;
 }
@@ -196,18 +220,19 @@ bool TTradeOutcome::Check() {
         return false;
     }
     const bool Answered = FAnswered || FDeferred;
-    // Its outcome listed: the record's entry ends, which may leave another's result one reading.
-    const quint64 Listed = RecordHolds() ? FHeldID : 0;
+    // Its outcome listed: the record's entry ends, which may leave another's result one reading. Told
+    // while the window still follows it: the window tells it.
+    if (RecordHolds())
+        THeldRequests::Instance().Listed(FHeldID);
     Forget();
-    if (Listed)
-        THeldRequests::Instance().Listed(Listed);
     if (Close)
         Close(Answered ? Notice : WithAnswerLost(Notice));
     return true;
 }
 
 void TTradeOutcome::Deferred(TRequestResult Result) {
-    FHeldID = 0;
+    if (const quint64 ID = std::exchange(FHeldID, 0))
+        THeldRequests::Instance().Unfollow(ID);
     if (FState == osNone)
         return;
     if (Result != rrSuccess) {
@@ -245,7 +270,8 @@ void TTradeOutcome::SignedOut() {
     ForEachOutcome([](TTradeOutcome& Outcome) {
         // Held on the server: the window stays held and concludes after the next login of the same
         // manager on the same server as after a reconnect (the record abandons it at another's).
-        if (Outcome.IsHeld() && Outcome.IsHeldOnServer() && Outcome.RecordHolds()) {
+        // So does one whose success came: sending again would do it twice.
+        if (Outcome.IsHeld() && ((Outcome.IsHeldOnServer() && Outcome.RecordHolds()) || Outcome.FAnswered)) {
             Outcome.FWhole = false;
             Outcome.FConcluding = false;
             Outcome.FListing->Cancel();
@@ -277,6 +303,12 @@ void TTradeOutcome::AfterReload() {
         // The server still holds it: held, never live by itself.
         if (Self->RecordHolds()) {
             Self->HoldOnServer();
+            return;
+        }
+        // Carried out: held until its listing comes, whatever this listing did.
+        if (Self->FAnswered) {
+            Self->SetState(osAwaitListing, cRWWaitingForListing);
+            Self->FHost.ShowNotice(cRWCarriedOut, TradeWaitNoticeMs(true));
             return;
         }
         // Live again: before it sends, the window looks again (and asks for the listing anew).

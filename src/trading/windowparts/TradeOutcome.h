@@ -40,6 +40,7 @@ class ITradeHost;
 class QTimer;
 class QWidget;
 class TAccountListing;
+class TWindowHold;
 
 class TTradeOutcome : public QObject {
     Q_OBJECT
@@ -83,14 +84,19 @@ public:
     // false: the window goes back to editing as after any unknown outcome.
     bool WaitEnded(const QString& Reason, bool WasAccepted);
     // Before the window sends again: false when its earlier request's outcome is listed now (the
-    // window closed on it) or still to come (the window is held).
-    bool MaySend();
+    // window closed on it) or still to come (the window is held), or while the record holds a request
+    // of its kind for the account: the manager is asked, and Again (the window's send step) runs on
+    // "Yes" while the window is open.
+    bool MaySend(std::function<void()> Again = {});
     // Whether the window looks for an earlier request's outcome (it has sent, and its wait ended
     // without one), and whether that keeps it from sending.
     bool IsWatching() const { return FState != osNone; }
     bool IsHeld() const { return FState == osAwaitLink || FState == osAwaitListing || FState == osAwaitDeferred; }
     // A refusal, or the window closes: nothing is looked for any more.
     void Forget();
+    // The window told its outcome from a message of its own (a close result, the order gone): the
+    // record's entry of its request ends as carried out, and nothing is looked for any more.
+    void Concluded();
 
     // Called by the dispatchers' hooks: the account's lists were listed whole (16, 18, 112 and the
     // listing answers); the link went; the reload after a login is whole.
@@ -147,4 +153,6 @@ private:
     QString FMayBeShown;
     // The bound of a hold on the server (its deferred result, or the listing of a success).
     QTimer* FBound;
+    // The window's controls, off while it is held.
+    TWindowHold* FControls;
 };

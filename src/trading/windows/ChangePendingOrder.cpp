@@ -385,7 +385,7 @@ void TChangePendingOrderForm::ChangeOrderBtnClick() {
         return;
     }
     // An earlier change's outcome listed now closes the window; one still to come holds it.
-    if (!FOutcome->MaySend())
+    if (!FOutcome->MaySend([this] { ChangeOrderBtnClick(); }))
         return;
     const TPendingOrder* O = PendingOrder();
     // Without its number the change would place a new order.

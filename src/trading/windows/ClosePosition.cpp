@@ -120,7 +120,8 @@ QString FormatMoney(double Value, const QString& Currency, const QLocale& Locale
 
 TClosePositionFrm::TClosePositionFrm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<ITradeHost> Host,
                                      int TraderID, int PositionID)
-    : TQuotesDependingWindow(AOwner), FMain(Main), FHost(std::move(Host)), FTraderID(TraderID),
+    : TQuotesDependingWindow(AOwner), FMain(Main), FHost(std::move(Host)),
+      FOwn(PositionID, [this](double Value) { return VolumeText(Value); }), FTraderID(TraderID),
       FPositionID(PositionID) {
     setObjectName(QStringLiteral("ClosePositionFrm"));
     FWait = AddOrderWait(
@@ -135,9 +136,11 @@ TClosePositionFrm::TClosePositionFrm(QWidget* AOwner, IMainForm& Main, std::uniq
         });
     FWait->SetAsked(cRWAskedPosition);
     FOutcome = new TTradeOutcome(this, *FHost, FTraderID);
-    FOutcome->Find = [this](bool Whole) { return ListedOutcome(Whole); };
+    FOutcome->Find = [this](bool Whole) {
+        return FOwn.Found(FMain.Data ? FMain.Data->PositionByID(FPositionID) : nullptr, Whole);
+    };
     FOutcome->Close = [this](const QString& Notice) {
-        FClosedAt.reset();
+        FOwn.DropResult();
         FWait->Finish();
         FMain.LockedWindows().Unlock(ClassName());
         TRequestWait::SwallowClicks();
@@ -449,7 +452,7 @@ void TClosePositionFrm::ClosePositionBtnClick() {
         return;
     }
     // An earlier close's outcome listed now closes the window; one still to come holds it.
-    if (!FOutcome->MaySend())
+    if (!FOutcome->MaySend([this] { ClosePositionBtnClick(); }))
         return;
     const TTrader* T = Trader();
     const TPosition* P = Position();
@@ -497,10 +500,7 @@ void TClosePositionFrm::ClosePositionBtnClick() {
     SetStatus(cMOFExecution.toUpper());
     FAnswered = false;
     FPositionGone = false;
-    FSentPart = PartCloseRb->isChecked();
-    FHeldAtSend = FIsTradingInMoney ? P->Margin : Held;
-    FLotsAtSend = Held;
-    FClosedAt.reset();
+    FOwn.Sent(PartCloseRb->isChecked(), FIsTradingInMoney, Held, P->Margin);
     TWaitingTradeHost Own(*FHost, *FWait, 1039);
     if (!TradeRequests::SendClosePosition(Own, FTraderID, FPositionID, false, Volume, Price, ClassName())) {
         FWait->Cancel();
@@ -510,55 +510,20 @@ void TClosePositionFrm::ClosePositionBtnClick() {
     FOutcome->Sent();
 }
 
-QString TClosePositionFrm::ListedOutcome(bool Whole) const {
-    const TPosition* P = FMain.Data ? FMain.Data->PositionByID(FPositionID) : nullptr;
-    if (!P) {
-        // Gone from a whole listing: closed. Its close result (with the price) never came.
-        if (!Whole)
-            return QString();
-        return FSentPart ? NewOrderChecks::FormatS(cMCPPositionNotFound, {PositionText(FPositionID)})
-                         : cMCFullClosePositionDone;
-    }
-    // Less than at the send: a part closed, whatever was asked.
-    const double Now = FIsTradingInMoney ? P->Margin : std::fabs(P->Volume);
-    if (Now < FHeldAtSend && !TradeFunction::IsSameValue(Now, FHeldAtSend))
-        return cMCPartClosePositionDone + RemainNote(*P);
-    return QString();
-}
-
-QString TClosePositionFrm::RemainNote(const TPosition& P) const {
-    return QStringLiteral(". ") + cMCPRemain + QStringLiteral(": ") +
-           VolumeText(FIsTradingInMoney ? P.Margin : std::fabs(P.Volume));
-}
-
-bool TClosePositionFrm::CloseListed() const {
-    const TPosition* P = Position();
-    if (!P)
-        return true;
-    const double Now = std::fabs(P->Volume);
-    return Now < FLotsAtSend && !TradeFunction::IsSameValue(Now, FLotsAtSend);
-}
-
 void TClosePositionFrm::TellClosed() {
-    const QString Price = FormatFixed(*std::exchange(FClosedAt, std::nullopt), FPriceDigits);
-    const TPosition* P = Position();
-    // The listing after the close never came: told as asked.
-    const bool Part = P ? CloseListed() || FSentPart : false;
-    QString Text =
-        NewOrderChecks::FormatS(Part ? cMCPartClosePositionMessage : cMCFullClosePositionMessage, {Price});
-    if (P && CloseListed())
-        Text += RemainNote(*P);
+    const QString Text = FOwn.TakeNotice(Position(), FPriceDigits);
+    FOutcome->Concluded();
     Conclude(Text);
 }
 
 void TClosePositionFrm::ListsChanged(int TraderID) {
-    if (FClosedAt && (TraderID == FTraderID || TraderID == -1) && CloseListed())
+    if (FOwn.HasResult() && (TraderID == FTraderID || TraderID == -1) && FOwn.Listed(Position()))
         TellClosed();
 }
 
 void TClosePositionFrm::RequestReleased(const QString& Reason, bool TimedOut) {
     // Its close result came: the close is told, with what the account lists by now.
-    if (FClosedAt) {
+    if (FOwn.HasResult()) {
         TellClosed();
         return;
     }
@@ -587,18 +552,18 @@ void TClosePositionFrm::ShowMessageAndClose(double ClosePrice, bool IsClosePosit
     if (IsClosePosition) {
         // The result gives the price; what was closed the account's listing tells, which may come
         // after it.
-        FClosedAt = ClosePrice;
-        if (CloseListed())
+        FOwn.Closed(ClosePrice);
+        if (FOwn.Listed(Position()))
             TellClosed();
         else
             QTimer::singleShot(cListingAfterResultMs, this, [this] {
-                if (FClosedAt)
+                if (FOwn.HasResult())
                     TellClosed();
             });
         return;
     }
     // Its position removed by the listing after its close result.
-    if (FClosedAt) {
+    if (FOwn.HasResult()) {
         TellClosed();
         return;
     }

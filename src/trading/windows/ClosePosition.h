@@ -9,6 +9,7 @@
 // The window keeps the account and position IDs and looks the position up on every use: the
 // decoders re-create positions, so a pointer would not survive a positions message. Main thread only.
 
+#include "trading/windowparts/CloseOutcome.h"
 #include "trading/windowparts/OrderWindowNames.h"
 #include "windows/WindowClasses.h"
 
@@ -149,25 +150,13 @@ private:
     // The request's success came; the account's listing has dropped the position while it waited.
     bool FAnswered = false;
     bool FPositionGone = false;
-    // What the close asked: a part of the position (and the position's volume when it went).
-    bool FSentPart = false;
-    double FHeldAtSend = 0;
     // Its outcome looked for once its wait ended without it.
     TTradeOutcome* FOutcome = nullptr;
-    // The close's outcome in the account's positions as they stand: its notice, or empty.
-    QString ListedOutcome(bool Whole) const;
-    // The lots the position held at the send.
-    double FLotsAtSend = 0;
-    // The close result's price, while the notice waits for the account's listing after the close:
-    // the server may carry out less than was asked.
-    std::optional<double> FClosedAt;
-    // Whether the account lists the close: the position gone, or held with less than at the send.
-    bool CloseListed() const;
+    // What the close asked, its result and what the account lists of it.
+    TCloseOutcome FOwn;
     // Tells the close at its result's price as the account lists it, and closes.
     void TellClosed();
     void Conclude(const QString& Notice);
-    // ". Remain: X" of what the position holds now (lots, or the amount in money mode).
-    QString RemainNote(const Structure::TPosition& P) const;
     // A volume or amount as the volume input shows it.
     QString VolumeText(double Value) const;
     int FTraderID = -1;

@@ -161,7 +161,7 @@ void TDeleteOrderMessageForm::DeleteOrderBtnClick() {
         return;
     }
     // An earlier deletion's outcome listed now closes the window; one still to come holds it.
-    if (!FOutcome->MaySend())
+    if (!FOutcome->MaySend([this] { DeleteOrderBtnClick(); }))
         return;
     Locked.Lock(ClassName());
     const TTrader* T = FMain.Data ? FMain.Data->MainFilter()->GetTraderByID(FTraderID) : nullptr;
@@ -223,7 +223,8 @@ void TDeleteOrderMessageForm::Finish(const QString& Text, int HideDelayMs) {
         return;
     FFinished = true;
     FWaiting = false;
-    FOutcome->Forget();
+    // The order is gone: whatever the server held of its deletion is over.
+    FOutcome->Concluded();
     FWait->Finish();
     TRequestWait::SwallowClicks();
     FMain.LockedWindows().Unlock(ClassName());

@@ -167,6 +167,10 @@ void TradeDeferredResult(int RequestCode, TRequestResult Result) {
     THeldRequests::Instance().DeferredResult(RequestCode, Result);
 }
 
+void TradeLoggedIn() {
+    THeldRequests::Instance().LoginSucceeded();
+}
+
 void TradeSignedOut() {
     TTradeOutcome::SignedOut();
 }

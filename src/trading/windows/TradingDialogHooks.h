@@ -45,6 +45,7 @@ void BuyOptionUpdateSymbolsCmb();
 void TradeListsChanged(int TraderID);
 void TradeListsReloaded();
 void TradeDeferredResult(int RequestCode, TRequestResult Result);
+void TradeLoggedIn();
 // The manager signed out: no window looks for the outcome of a request of that login any more.
 void TradeSignedOut();
 // After the waits the link ended: the listings asked for end, and the windows wait for the reload.
