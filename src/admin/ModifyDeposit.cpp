@@ -185,8 +185,10 @@ void TModifyDepositForm::Changed() {
     const QString Sum = SumRefusal();
     SumEdt->SetHint(Sum);
     SumEdt->SetIsHasError(!Sum.isEmpty());
+    // A text the time picker refuses is its own to tell, in its own frame.
     const QString Time = TimeRefusal();
-    SetFieldErrorLook(OperationTimeDtp, !Time.isEmpty());
+    if (!TDateFieldHold::Refused(OperationTimeDtp))
+        SetFieldErrorLook(OperationTimeDtp, !Time.isEmpty());
     TellReason(OperationTimeDtp, Time);
     if (!FLocked)
         HoldOffButton(ModifyBtn, IsCheckCorrect(),

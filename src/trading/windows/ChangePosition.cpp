@@ -511,8 +511,10 @@ bool TNewChangePositionForm::CheckDate() {
     const QDate Date = OpenDatePicker->date();
     FDateHint.clear();
     // A typed date the picker refused is told on the picker itself; nothing goes out meanwhile.
-    if (TDateFieldHold::Refused(OpenDatePicker))
+    if (TDateFieldHold::Refused(OpenDatePicker)) {
+        TellReason(OpenDatePicker, QString());
         return false;
+    }
     if (!Date.isValid() || Date < QDate(1900, 1, 1))
         FDateHint = cMCPIncorrectDate;
     else if (Server.isValid() && Date > Server)
@@ -526,8 +528,10 @@ bool TNewChangePositionForm::CheckTime() {
     const double Clock = OpenDateClock(FMain);
     const QDateTime Server = Clock > 0 ? FromDateTime(Clock) : QDateTime();
     FTimeHint.clear();
-    if (TDateFieldHold::Refused(OpenTimeSpinEdit))
+    if (TDateFieldHold::Refused(OpenTimeSpinEdit)) {
+        TellReason(OpenTimeSpinEdit, QString());
         return false;
+    }
     if (Server.isValid() && OpenDatePicker->date() == Server.date() &&
         OpenTimeSpinEdit->time() > Server.time())
         FTimeHint = TDateFieldHold::TimeAvailableUpTo(OpenTimeSpinEdit, Server.time());
