@@ -11,6 +11,7 @@
 #include "ClientLayer/all_codes_Unit.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
+#include "components/KELMHint/FieldReason.h"
 #include "model/Structure.h"
 #include "model/nlSymbolGroups.h"
 #include "model/nlSymbolsList.h"
@@ -432,20 +433,32 @@ QString TAddSymbol::AmountRefusal(const QLineEdit* Edit) const {
     return MoneyFormat::ReadTyped(Edit->text().trimmed(), cAmountDecimals, Edit != CommissionEdit).Reason;
 }
 
+QString TAddSymbol::FieldRefusal(const QLineEdit* Edit) const {
+    if (Edit == SymbolAssetEdit)
+        return !Edit->text().isEmpty() && IsWhiteSpaceOnly(Edit->text()) ? QString(cMFInvalidValue) : QString();
+    if (Edit->text().trimmed().isEmpty())
+        return cMFEmptyField;
+    return AmountRefusal(Edit);
+}
+
 void TAddSymbol::CheckField(QLineEdit* Edit) {
-    const QString Refusal = AmountRefusal(Edit);
-    const bool Error = Edit == SymbolAssetEdit ? !Edit->text().isEmpty() && IsWhiteSpaceOnly(Edit->text())
-                                               : Edit->text().trimmed().isEmpty() || !Refusal.isEmpty();
+    // The reason beside the field, as every field tells it; its tool tip holds it too.
+    const QString Refusal = FieldRefusal(Edit);
     Edit->setToolTip(Refusal);
-    Edit->setProperty("FieldError", Error);
-    Edit->setStyleSheet(Error ? QLatin1String(cErrorStyle) : QString());
+    TellReason(Edit, Refusal);
+    Edit->setProperty("FieldError", !Refusal.isEmpty());
+    Edit->setStyleSheet(Refusal.isEmpty() ? QString() : QLatin1String(cErrorStyle));
+}
+
+QString TAddSymbol::FirstFieldRefusal() const {
+    for (const QLineEdit* E : RequiredEdits() + QList<QLineEdit*>{SymbolAssetEdit})
+        if (const QString Refusal = FieldRefusal(E); !Refusal.isEmpty())
+            return Refusal;
+    return QString();
 }
 
 bool TAddSymbol::IsComplete() const {
-    for (const QLineEdit* E : RequiredEdits())
-        if (E->text().trimmed().isEmpty())
-            return false;
-    return SymbolAssetEdit->text().isEmpty() || !IsWhiteSpaceOnly(SymbolAssetEdit->text());
+    return FirstFieldRefusal().isEmpty();
 }
 
 int TAddSymbol::ChosenPrototypeServerID() const {
@@ -475,7 +488,9 @@ bool TAddSymbol::IsChanged() const {
 }
 
 void TAddSymbol::UpdateButton() {
-    CreateSymbolBtn->setEnabled(!FWaitingForServers && IsComplete() && IsChanged());
+    // Held off by a field, the button says why as the field does.
+    HoldOffButton(CreateSymbolBtn, !FWaitingForServers && IsComplete() && IsChanged(),
+                  FWaitingForServers ? QString() : FirstFieldRefusal());
 }
 
 bool TAddSymbol::ReadParams(TSymbolParams& P) const {

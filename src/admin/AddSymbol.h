@@ -105,6 +105,9 @@ private:
     // Why the amount typed into a money edit (swaps, commission) cannot be read; empty when it
     // can, or for any other edit.
     QString AmountRefusal(const QLineEdit* Edit) const;
+    // Why Edit refuses its text (empty, blanks only, an amount that does not read); empty when not.
+    QString FieldRefusal(const QLineEdit* Edit) const;
+    QString FirstFieldRefusal() const;
     // Selects the item holding Value, adding one when none does.
     static void SelectValue(QComboBox* Combo, int Value);
     // The prototype server ID of the redundant-server list's choice; -1 for "Off".

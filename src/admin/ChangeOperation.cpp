@@ -13,6 +13,7 @@
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "components/KELMCalendarPicker/DateFieldHold.h"
+#include "components/KELMHint/FieldReason.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "model/Structure.h"
 #include "trading/inputs/PriceInputFilters.h"
@@ -429,9 +430,21 @@ void TChangeOperationForm::SymbolCmbChange() {
 void TChangeOperationForm::Changed(bool Recalculate) {
     if (FFilling)
         return;
+    CheckAmounts();
     FChange.SetChanged(true);
     if (Recalculate)
         CalcRecommendedProfit();
+}
+
+void TChangeOperationForm::CheckAmounts() {
+    // An amount typed that does not read says why on its field and holds the change back; one left
+    // as read goes out as read.
+    for (TKELMSpinEdit* Field : {MarginEdt, CommissionEdt, ProfitFSE, BonusFSE, SwapEdt}) {
+        const QString Refusal = IsAsRead(Field) ? QString() : Field->TypedAmountRefusal();
+        Field->SetHint(Refusal);
+        Field->SetIsHasError(!Refusal.isEmpty());
+    }
+    FChange.SetRefusal(FirstRefusal({MarginEdt, CommissionEdt, ProfitFSE, BonusFSE, SwapEdt}));
 }
 
 void TChangeOperationForm::CalcRecommendedProfit() {

@@ -80,6 +80,7 @@ private:
     void ResolveSymbol();
     void InitLang();
     void Changed(bool Recalculate);
+    void CheckAmounts();
     void Refuse(QWidget* Field, const QLabel* Label);
     QList<QWidget*> Controls() const;
     Structure::TTrader* Trader() const;

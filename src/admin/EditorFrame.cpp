@@ -1,5 +1,7 @@
 #include "admin/EditorFrame.h"
 
+#include "components/KELMHint/FieldReason.h"
+
 #include "admin/CaptionStrip.h"
 #include "admin/EditorWait.h"
 #include "windows/WindowClasses.h"
@@ -114,7 +116,14 @@ void TEditorMainButton::SetLocked(bool Locked) {
     Show();
 }
 
+void TEditorMainButton::SetRefusal(const QString& Reason) {
+    if (Reason == FRefusal)
+        return;
+    FRefusal = Reason;
+    Show();
+}
+
 void TEditorMainButton::Show() {
     if (FButton && !FLocked)
-        FButton->setEnabled(FChanged && !FDates.Refused());
+        HoldOffButton(FButton, FChanged && !FDates.Refused() && FRefusal.isEmpty(), FRefusal);
 }

@@ -67,12 +67,15 @@ void SetControlsEnabled(const QList<QWidget*>& Controls, bool Enabled);
 void SetFieldErrorLook(QWidget* Field, bool Error);
 
 // An editor's main button that goes live once something was changed: off while the editor is
-// locked, and while one of the dates or times it sends refuses what was typed there.
+// locked, and while one of the dates or times it sends, or a field, refuses what was typed there.
 class TEditorMainButton {
 public:
     void Setup(QPushButton* Button, std::initializer_list<QDateTimeEdit*> Dates);
     void SetChanged(bool Changed);
     void SetLocked(bool Locked);
+    // Why a field holds the button off though something changed, told on the button too; empty:
+    // none does.
+    void SetRefusal(const QString& Reason);
     // Before a send: what is being typed is read; false when a date or time refuses it.
     bool Commit() const { return FDates.Commit(); }
 
@@ -82,5 +85,6 @@ private:
     QPointer<QPushButton> FButton;
     bool FChanged = false;
     bool FLocked = false;
+    QString FRefusal;
     TDateFieldHold FDates;
 };

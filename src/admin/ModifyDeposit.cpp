@@ -145,6 +145,28 @@ void TModifyDepositForm::SetComment(const QString& Value) {
     CommentMem->setPlainText(Value);
 }
 
+QString TModifyDepositForm::TimeRefusal() const {
+    const QDate Day = OperationDateDtp->date();
+    if (FDates.Refused() || !Day.isValid())
+        return QString();
+    const TDateTime Picked = DateTimeUnit::ToDateTime(QDateTime(Day, OperationTimeDtp->time()));
+    const TDateTime ServerNow = Structure::ModelNow() + FMain.DifferenceServerAndLocalTime * DateTimeUnit::cOneSecond;
+    if (Picked <= ServerNow)
+        return QString();
+    // A later day is refused on the date itself; a later time of the server's day here.
+    if (Day > DateTimeUnit::DateOfDateTime(ServerNow))
+        return QString();
+    return TDateFieldHold::TimeAvailableUpTo(
+        OperationTimeDtp,
+        QTime::fromMSecsSinceStartOfDay(int(DateTimeUnit::MSecsOfDay(ServerNow) % DateTimeUnit::cMSecsPerDay)));
+}
+
+QString TModifyDepositForm::SumRefusal() const {
+    if (const QString Refusal = SumEdt->TypedAmountRefusal(); !Refusal.isEmpty())
+        return Refusal;
+    return SumEdt->Text().trimmed().isEmpty() || SumEdt->FloatValue() == 0 ? QString(cMOFSpecifyAmount) : QString();
+}
+
 bool TModifyDepositForm::IsCheckCorrect() const {
     if (FDates.Refused())
         return false;
@@ -155,16 +177,22 @@ bool TModifyDepositForm::IsCheckCorrect() const {
     const TDateTime ServerNow = Structure::ModelNow() + FMain.DifferenceServerAndLocalTime * DateTimeUnit::cOneSecond;
     if (Picked > ServerNow)
         return false;
-    return !SumEdt->Text().trimmed().isEmpty() && SumEdt->TypedAmountRefusal().isEmpty() && SumEdt->FloatValue() != 0;
+    return SumRefusal().isEmpty();
 }
 
 void TModifyDepositForm::Changed() {
-    // A sum that cannot be read one way only says why.
-    const QString Refusal = SumEdt->TypedAmountRefusal();
-    SumEdt->SetHint(Refusal);
-    SumEdt->SetIsHasError(!Refusal.isEmpty());
+    // A sum that cannot be read one way only, or none, and a time after the server's say why.
+    const QString Sum = SumRefusal();
+    SumEdt->SetHint(Sum);
+    SumEdt->SetIsHasError(!Sum.isEmpty());
+    // A text the time picker refuses is its own to tell, in its own frame.
+    const QString Time = TimeRefusal();
+    if (!TDateFieldHold::Refused(OperationTimeDtp))
+        SetFieldErrorLook(OperationTimeDtp, !Time.isEmpty());
+    TellReason(OperationTimeDtp, Time);
     if (!FLocked)
-        HoldOffButton(ModifyBtn, IsCheckCorrect(), Refusal);
+        HoldOffButton(ModifyBtn, IsCheckCorrect(),
+                      FirstRefusal({SumEdt, OperationDateDtp, OperationTimeDtp}));
 }
 
 void TModifyDepositForm::showEvent(QShowEvent* Event) {

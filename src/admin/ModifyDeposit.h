@@ -69,6 +69,9 @@ protected:
 
 private:
     void Changed();
+    // Why the sum, or the time, holds the change back; empty when it does not.
+    QString SumRefusal() const;
+    QString TimeRefusal() const;
     QList<QWidget*> Controls() const;
 
     IMainForm& FMain;

@@ -556,14 +556,18 @@ bool TNewAccountForm::IsEmailValid(const QString& Email) {
 }
 
 void TNewAccountForm::CheckRequired(TKELMSpinEdit* Edit) {
-    const QString Refusal = Edit->TypedAmountRefusal();
-    if (Edit->IsTypedAmount())
-        Edit->SetHint(Refusal);
-    Edit->SetIsHasError(Edit->Text().trimmed().isEmpty() || !Refusal.isEmpty());
+    // An emptied field says so, as the editors' notices do; an amount that does not read says why.
+    QString Refusal = Edit->TypedAmountRefusal();
+    if (Refusal.isEmpty() && Edit->Text().trimmed().isEmpty())
+        Refusal = cMFEmptyField;
+    Edit->SetHint(Refusal);
+    Edit->SetIsHasError(!Refusal.isEmpty());
 }
 
 void TNewAccountForm::CheckEmail() {
-    EmailEdit->SetIsHasError(!IsEmailValid(EmailEdit->Text()));
+    const bool Valid = IsEmailValid(EmailEdit->Text());
+    EmailEdit->SetHint(Valid ? QString() : QString(cWCTAccountListFormErrormail));
+    EmailEdit->SetIsHasError(!Valid);
 }
 
 void TNewAccountForm::PasswordEditChange() {

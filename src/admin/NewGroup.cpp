@@ -9,6 +9,7 @@
 #include "ClientLayer/all_codes_Unit.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
+#include "components/KELMHint/FieldReason.h"
 #include "components/KELMMemoEdit/KELMMemoEdit.h"
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes.h"
@@ -168,6 +169,9 @@ TNewGroupForm::TNewGroupForm(QWidget* AOwner, IMainForm& Main, int GroupID)
         GroupNameEdt->setStyleSheet(GroupNameEdt->property("error").toBool()
                                         ? QStringLiteral("QLineEdit{border:1px solid #d9534f;}")
                                         : QString());
+        TellReason(GroupNameEdt, GroupNameEdt->property("error").toBool()
+                                     ? GroupNameLbl->text() + QLatin1Char(' ') + cMFInvalidValue
+                                     : QString());
         CheckButtonState();
     });
     GroupDescriptionEdt->OnChange = [this](TKELMMemoEdit*) { CheckButtonState(); };
@@ -176,6 +180,9 @@ TNewGroupForm::TNewGroupForm(QWidget* AOwner, IMainForm& Main, int GroupID)
         ListCurrency->setStyleSheet(ListCurrency->property("error").toBool()
                                         ? QStringLiteral("QComboBox{border:1px solid #d9534f;}")
                                         : QString());
+        TellReason(ListCurrency, ListCurrency->property("error").toBool()
+                                     ? CurrencyLbl->text() + QLatin1Char(' ') + cMFEmptyField
+                                     : QString());
         CheckButtonState();
     });
     connect(ListMinValues, &QComboBox::currentIndexChanged, this, [this] { CheckButtonState(); });
@@ -314,21 +321,21 @@ void TNewGroupForm::DisableFixedFields() {
 void TNewGroupForm::CheckButtonState() {
     if (FLocked)
         return;
-    if (FIsCreateGroup) {
-        CreateGroupBtn->setEnabled(!GroupNameEdt->text().trimmed().isEmpty() &&
-                                   !ListCurrency->currentText().trimmed().isEmpty());
-        return;
-    }
+    // Held off by a field, the button says why as the field does; with nothing changed it is off
+    // for no fault.
+    HoldOffButton(CreateGroupBtn, IsButtonLive(), FirstRefusal({GroupNameEdt, ListCurrency}));
+}
+
+bool TNewGroupForm::IsButtonLive() const {
+    if (FIsCreateGroup)
+        return !GroupNameEdt->text().trimmed().isEmpty() && !ListCurrency->currentText().trimmed().isEmpty();
     const Structure::TGroup* Group = this->Group();
-    if (!Group) {
-        CreateGroupBtn->setEnabled(!GroupNameEdt->text().isEmpty());
-        return;
-    }
+    if (!Group)
+        return !GroupNameEdt->text().isEmpty();
     const QString Name = GroupNameEdt->text();
-    CreateGroupBtn->setEnabled((!Name.isEmpty() && Name != Group->Name) ||
-                               GroupDescriptionEdt->Text().trimmed() != Group->Description ||
-                               !SameStep(SelectedValue(), PositionStepToValue(Group->PositionStep)) ||
-                               CheckTradeRobots->isChecked() != Group->TradeWithRobots);
+    return (!Name.isEmpty() && Name != Group->Name) || GroupDescriptionEdt->Text().trimmed() != Group->Description ||
+           !SameStep(SelectedValue(), PositionStepToValue(Group->PositionStep)) ||
+           CheckTradeRobots->isChecked() != Group->TradeWithRobots;
 }
 
 Unit_QueryTypes::TGroupRecord TNewGroupForm::GroupRecord() const {

@@ -43,6 +43,8 @@ public:
     void InitLang();
     void SetTradingType(TTradingType Value);
     void CheckButtonState();
+    // Something to send, every field taking it.
+    bool IsButtonLive() const;
     void CreateGroupBtnClick();
     void ShowHelpBtnClick();
     // The record the save sends, without the checks.

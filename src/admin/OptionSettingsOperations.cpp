@@ -11,6 +11,7 @@
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
+#include "components/KELMHint/FieldReason.h"
 #include "model/Structure.h"
 #include "windows/MainButtonEnter.h"
 
@@ -228,8 +229,17 @@ void TOptionSettingsOperationsFrm::InitLang() {
 }
 
 void TOptionSettingsOperationsFrm::CheckEnableOperationBtn() {
-    if (!FLocked)
-        OperationBtn->setEnabled(!NameEdt->text().isEmpty() && !FRows.empty());
+    if (FLocked)
+        return;
+    // Held off, the button says why in the words its press would.
+    const QString Name = NameEdt->text().isEmpty() ? cMFEmptyField + QLatin1Char(' ') + WithoutColon(NameLbl->text())
+                                                   : QString();
+    SetFieldErrorLook(NameEdt, !Name.isEmpty() && NameEdt->isModified());
+    TellReason(NameEdt, NameEdt->isModified() ? Name : QString());
+    const QString Why = !Name.isEmpty()   ? Name
+                        : FRows.empty() ? cMFEmptyField + QLatin1Char(' ') + cOPSPeriod
+                                        : QString();
+    HoldOffButton(OperationBtn, Why.isEmpty(), Why);
 }
 
 bool TOptionSettingsOperationsFrm::IsIntervalType() const {

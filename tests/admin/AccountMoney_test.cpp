@@ -8,6 +8,7 @@
 #include "admin/DepositOperations.h"
 #include "admin/EditHedgeSymbol.h"
 #include "admin/ModifyDeposit.h"
+#include "components/KELMHint/FieldReason.h"
 #include "admin/NewAccount.h"
 
 #include "ClientLayer/Captions.h"
@@ -180,6 +181,15 @@ TEST_F(AccountMoney, NewAccountButtonFollowsEachRequiredField) {
         FillNewAccount(F);
         C.Spoil(F);
         EXPECT_EQ(F->MainBtn->isEnabled(), C.Enabled) << C.Case;
+        // Held off by an emptied or malformed field, the button says why, as the field does.
+        for (const auto& [Case, Why] : {std::pair{"no name", QString(cMFEmptyField)},
+                                        {"no surname", QString(cMFEmptyField)},
+                                        {"no country", QString(cMFEmptyField)},
+                                        {"no min deposit", QString(cMFEmptyField)},
+                                        {"bad e-mail", QString(cWCTAccountListFormErrormail)}})
+            if (std::string(C.Case) == Case) {
+                EXPECT_EQ(ToldReason(F->MainBtn), Why) << C.Case;
+            }
         if (std::string(C.Case) == "investor differs by case") {
             EXPECT_TRUE(F->InvestorPasswordEdit->IsHasError()) << "equal ignoring case is marked";
         }
@@ -579,10 +589,19 @@ TEST_F(AccountMoney, DepositEditorRefusesAFutureDateAndAZeroSum) {
     F->OperationDateDtp->setDate(Local.date());
     F->OperationTimeDtp->setTime(QTime(11, 0));
     EXPECT_FALSE(F->ModifyBtn->isEnabled()) << "later than the server's time";
+    // Said on the time, as the field writes times, and on the button held off.
+    const QString Later = cMCPTimeAvailableUpTo + QStringLiteral(" 10:00:00");
+    EXPECT_EQ(ToldReason(F->OperationTimeDtp), Later);
+    EXPECT_EQ(ToldReason(F->ModifyBtn), Later);
     F->OperationTimeDtp->setTime(QTime(9, 59));
     EXPECT_TRUE(F->ModifyBtn->isEnabled());
-    F->SumEdt->SetText(QStringLiteral("0"));
-    EXPECT_FALSE(F->ModifyBtn->isEnabled());
+    EXPECT_EQ(ToldReason(F->OperationTimeDtp), QString());
+    for (const char* Nothing : {"0", ""}) {
+        F->SumEdt->SetText(QLatin1String(Nothing));
+        EXPECT_FALSE(F->ModifyBtn->isEnabled()) << Nothing;
+        EXPECT_EQ(F->SumEdt->Hint(), cMOFSpecifyAmount) << Nothing;
+        EXPECT_EQ(ToldReason(F->ModifyBtn), cMOFSpecifyAmount) << Nothing;
+    }
     F->SumEdt->SetText(QStringLiteral("5"));
     F->CommentMem->clear();
     Click(F->ModifyBtn);

@@ -6,6 +6,7 @@
 #include "admin/NewGroup.h"
 #include "admin/OptionSettingsOperations.h"
 #include "WindowClicks.h"
+#include "components/KELMHint/FieldReason.h"
 #include "components/KELMMemoEdit/KELMMemoEdit.h"
 
 #include "ClientLayer/Captions.h"
@@ -194,15 +195,23 @@ TEST_F(AdminEditors, NewGroupOffersALiveLotGroupWithRobotsAndEnablesCreateOnANam
     EXPECT_TRUE(Form->ShowHelpBtn->isVisible());
     EXPECT_FALSE(Form->CreateGroupBtn->isEnabled());
     SavePng(Form, QStringLiteral("new-group"));
+    // Held off by a field, the button says why in the words its press would.
+    const QString BadName = Form->GroupNameLbl->text() + QLatin1Char(' ') + cMFInvalidValue;
+    const QString NoCurrency = Form->CurrencyLbl->text() + QLatin1Char(' ') + cMFEmptyField;
     struct TCase {
         const char* Name;
         const char* Currency;
         bool Enabled;
-    } Cases[] = {{"   ", "USD", false}, {"VIP", "  ", false}, {"VIP", "USD", true}, {"", "USD", false}};
+        QString Why;
+    } Cases[] = {{"   ", "USD", false, BadName},
+                 {"VIP", "  ", false, NoCurrency},
+                 {"VIP", "USD", true, {}},
+                 {"", "USD", false, BadName}};
     for (const TCase& C : Cases) {
         Form->GroupNameEdt->setText(QLatin1String(C.Name));
         Form->ListCurrency->setEditText(QLatin1String(C.Currency));
         EXPECT_EQ(Form->CreateGroupBtn->isEnabled(), C.Enabled) << C.Name << "/" << C.Currency;
+        EXPECT_EQ(ToldReason(Form->CreateGroupBtn), C.Why) << C.Name << "/" << C.Currency;
     }
     Form->GroupNameEdt->setText(QStringLiteral("  "));
     EXPECT_TRUE(Form->GroupNameEdt->property("error").toBool());
@@ -622,8 +631,16 @@ TEST_F(AdminEditors, ChangingOptionSettingsShowsTheRowsByPeriodAndSendsTheirIDs)
     EXPECT_EQ(Form->OptionsParamsGrid->item(1, 4)->text(), cOPDenied);
     EXPECT_EQ(Form->OptionsParamsGrid->item(0, 4)->text(), QStringLiteral("10"));
     SavePng(Form, QStringLiteral("option-settings-change"));
+    // The name emptied: framed, its reason beside it and on the button held off.
+    QTest::keyClick(Form->NameEdt, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(Form->NameEdt, Qt::Key_Delete);
+    const QString NoName = cMFEmptyField + QLatin1Char(' ') + cWCTQuoteName;
+    EXPECT_FALSE(Form->OperationBtn->isEnabled());
+    EXPECT_EQ(ToldReason(Form->NameEdt), NoName);
+    EXPECT_EQ(ToldReason(Form->OperationBtn), NoName);
     Form->NameEdt->setText(QStringLiteral("Faster"));
     ASSERT_TRUE(Form->OperationBtn->isEnabled());
+    EXPECT_EQ(ToldReason(Form->NameEdt), QString());
     Click(Form->OperationBtn);
     ASSERT_EQ(Codes(), QList<int>{1001}) << AllCalls().toStdString();
     const QVariantList V = Values(1001);

@@ -1,5 +1,6 @@
 #include "Controls_fixture.h"
 
+#include "components/KELMHint/FieldReason.h"
 #include "components/KELMHint/KELMHint.h"
 #include "platform/widgets/AdvSmoothPanel.h"
 
@@ -7,6 +8,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 
@@ -124,6 +126,37 @@ TEST_F(HintTest, StaysOnScreenAtEveryEdge) {
 }
 
 // An error balloon of the default look must show its reason: text and background differ.
+// A plain field's reason, once told while the manager works in it, stays beside it until it is
+// mended, wherever the pointer and the focus go; a held-off button tells its own while pointed at.
+TEST_F(HintTest, AFieldsReasonStaysUntilMendedAButtonsGoesWithThePointer) {
+    HintDialog D;
+    auto* Button = new QPushButton(QStringLiteral("Send"), &D.Window);
+    Button->setGeometry(20, 50, 80, 24);
+    D.ShowAt(QPoint(100, 100));
+    const QString Why = QStringLiteral("Empty field");
+    TellReason(D.Field, Why);
+    HoldOffButton(Button, false, QStringLiteral("Something else"));
+    const auto Balloon = [](QWidget* Control) -> TKELMHint* {
+        for (TKELMHint* H : Control->findChildren<TKELMHint*>(Qt::FindDirectChildrenOnly))
+            if (H->isVisible())
+                return H;
+        return nullptr;
+    };
+    ASSERT_TRUE(Balloon(D.Field)) << "told while the manager works in the field";
+    EXPECT_EQ(Balloon(D.Field)->HintText(), Why);
+    EXPECT_FALSE(Balloon(Button));
+    D.Field->clearFocus();
+    MovePointer(Button, QPoint(5, 5));
+    EXPECT_TRUE(Balloon(D.Field)) << "the field left, its reason went before it was mended";
+    EXPECT_TRUE(Balloon(Button)) << "a button held off says why while pointed at";
+    PointerAway(Button);
+    EXPECT_FALSE(Balloon(Button));
+    EXPECT_TRUE(Balloon(D.Field));
+    TellReason(D.Field, QString());
+    EXPECT_FALSE(Balloon(D.Field)) << "mended, its reason goes";
+    EXPECT_EQ(ToldReason(D.Field), QString());
+}
+
 TEST(HintAppearanceTest, DefaultErrorLookIsReadable) {
     TKELMHintAppearance Look;
     EXPECT_NE(Look.ErrorTextColor(), Look.ErrorBackgroundColor());

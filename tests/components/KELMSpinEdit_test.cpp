@@ -161,9 +161,32 @@ TEST_F(SpinEditTest, ErrorLookAndHint) {
     EXPECT_FALSE(D.Spin->KELMHint()->isVisible());
     D.Spin->SetIsHasError(true);
     EXPECT_TRUE(D.Spin->KELMHint()->isVisible());
+    // Told, it stays beside the field until the field takes its text, wherever the pointer and the
+    // focus go, and follows the window.
     D.Other->setFocus();
     MovePointer(D.Other, QPoint(5, 5));
-    EXPECT_FALSE(D.Spin->KELMHint()->isVisible()) << "the field left, its reason goes";
+    PointerAway(D.Spin);
+    EXPECT_TRUE(D.Spin->KELMHint()->isVisible()) << "the field left, its reason went before it was mended";
+    // Beside the field: within a few pixels of it, wherever the window goes.
+    const auto Beside = [&D] {
+        const QRect Field(D.Spin->mapToGlobal(QPoint(0, 0)), D.Spin->size());
+        return Field.adjusted(-12, -12, 12, 12).intersects(D.Spin->KELMHint()->geometry());
+    };
+    EXPECT_TRUE(Beside());
+    D.Window.move(D.Window.pos() + QPoint(300, 200));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(D.Spin->KELMHint()->isVisible());
+    EXPECT_TRUE(Beside()) << "the balloon stayed behind its window";
+    D.Spin->SetIsHasError(false);
+    EXPECT_FALSE(D.Spin->KELMHint()->isVisible()) << "mended, its reason goes";
+    // A refusal never told (it came with the field left) shows only while pointed at.
+    D.Spin->SetIsHasError(true);
+    EXPECT_FALSE(D.Spin->KELMHint()->isVisible());
+    MovePointer(D.Spin, QPoint(20, 10));
+    EXPECT_TRUE(D.Spin->KELMHint()->isVisible());
+    PointerAway(D.Spin);
+    EXPECT_FALSE(D.Spin->KELMHint()->isVisible());
     D.Spin->setEnabled(false);
     D.Spin->repaint();
     EXPECT_EQ(D.Spin->ComponentState(), kcsDisabled);

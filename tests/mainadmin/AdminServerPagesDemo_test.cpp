@@ -226,6 +226,26 @@ TEST_F(AdminServerPagesTest, MainSettingsApplyOnlyWhenEveryValueConverts) {
     EXPECT_EQ(Grid->Cells(1, MaxPeriod), QString::number(Settings.MaxQuoteArchiveLoadPeriod));
     EXPECT_TRUE(NoticeShown(cMSGInvalidParametersFormat));
 
+    // A number that does not read stays in its cell, framed, its reason beside it wherever the
+    // pointer goes, until it is mended.
+    const int Border = RowOf(Grid, cMSGCheckBorder);
+    TypeInto(Grid, 1, Border, QStringLiteral("12a.5"));
+    ClickCell(Grid, 1, Delay);
+    const auto BorderHint = [&]() -> TKELMHint* {
+        auto* E = qobject_cast<QLineEdit*>(Grid->indexWidget(Grid->currentIndex()));
+        auto* H = E && Grid->Row() == Border ? E->findChild<TKELMHint*>(QStringLiteral("CellErrorHint")) : nullptr;
+        return H && H->isVisible() ? H : nullptr;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return BorderHint() != nullptr; }));
+    EXPECT_EQ(BorderHint()->HintText(), cMSGCheckBorder + QStringLiteral(": ") + cLSWrongFormat);
+    EXPECT_EQ(Grid->Cells(1, Border), QStringLiteral("12a.5"));
+    QTest::mouseMove(Grid->viewport(), Grid->CellRect(0, Delay).center());
+    Pump(50);
+    EXPECT_TRUE(BorderHint()) << "the reason went with the pointer";
+    SavePicture(Main.get(), QStringLiteral("admin-main-settings-check-border-refused"));
+    Grid->HideInplaceEdit();
+    Grid->SetCells(1, Border, QString::number(Settings.CheckBorder));
+
     Grid->SetCells(1, Coverage, cFixMT4Coverage);
     ClickCell(Grid, 1, Apply, {10, 8});
     ASSERT_TRUE(PumpUntil([&] { return Settings.CloseMarketQuoteDelay == NewDelay; }));

@@ -5,7 +5,8 @@
 // the window system, and so does a press on the button the manager pressed last.
 //
 // One table of (window, notice, what has the focus): with a button in focus the notice is the
-// window's, with a field in focus it is the field's.
+// window's, with a field in focus it is the field's. The notice covers none of the main window's
+// fields either (its keyword, its filters' lists, its page bar), under either paging.
 
 #include "waits/WaitsSession_fixture.h"
 #include "NoticeChecks.h"
@@ -13,11 +14,14 @@
 #include "TestPaths.h"
 
 #include "ClientLayer/Captions.h"
+#include "admin/DepositOperations.h"
 #include "components/KELMButton/KELMButton.h"
 #include "components/KELMCombobox/KELMCombobox.h"
+#include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "connections/windows/SystemMessage.h"
 #include "main/pages/PositionsPane.h"
 #include "main/parts/MainControls.h"
+#include "main/parts/MainMenus.h"
 #include "model/Structure.h"
 #include "platform/widgets/WindowPlacement.h"
 #include "trading/rules/NewOrderChecks.h"
@@ -32,6 +36,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QDir>
 #include <QPainter>
 #include <QPointer>
@@ -115,6 +120,20 @@ QWidget* OpenNewPendingOrder(T& F) {
     return W && W->isVisible() ? W : nullptr;
 }
 
+// The account's money window, a withdrawal typed: its deferred refusal comes as a notice.
+QWidget* OpenDepositOperations(T& F) {
+    F.Main->Menus->AInoutDeposit->trigger();
+    TDepositOperationsForm* W = DepositOperationsForm;
+    if (!W || !W->isVisible())
+        return nullptr;
+    W->SumEdt->SetText(QStringLiteral("100"));
+    return F.WaitEnabled(W->OutputBtn) ? W : nullptr;
+}
+
+QString NotEnoughMoney() {
+    return cOS_ErrorDeposit;
+}
+
 QWidget* OpenClosePosition(T& F) {
     F.Pane().Openers.CloseOrder(F.AccountID, F.FirstPosition(QStringLiteral("GBPUSD")), false);
     TClosePositionFrm* W = ClosePositionFrm;
@@ -140,7 +159,19 @@ const TNoticeRow Rows[] = {
      InProgress, 5000},
     {"close-position-already-in-progress", OpenClosePosition, FocusOn(&TClosePositionFrm::ClosePositionBtn),
      InProgress, 5000},
+    {"withdrawal-not-enough-money", OpenDepositOperations, FocusOn(&TDepositOperationsForm::OutputBtn),
+     NotEnoughMoney, 1000},
 };
+
+// The main window's fields as the manager sees them: what he types or chooses in, its grids aside.
+QList<TWindowPart> MainWindowFields(QWidget* Main) {
+    QList<TWindowPart> Fields;
+    for (const TWindowPart& Part : WindowParts(Main))
+        if (!qobject_cast<QLabel*>(Part.Widget) && !qobject_cast<QAbstractButton*>(Part.Widget) &&
+            !Part.Widget->inherits("TKELMButton") && !Part.Widget->inherits("TAdvCustomGlowButton"))
+            Fields << Part;
+    return Fields;
+}
 
 TSystemMessageForm* ShownNotice(const QString& Text) {
     for (QWidget* W : QApplication::topLevelWidgets())
@@ -184,6 +215,10 @@ TEST_P(WindowNoticesTest, ANoticeCoversNothingOfItsWindowAndEveryPressReachesIts
         ASSERT_FALSE(Parts.isEmpty());
         for (const TWindowPart& Part : Parts)
             EXPECT_FALSE(Frame.intersects(Part.Area)) << "covers " << Part.Name.toStdString();
+        const QList<TWindowPart> MainFields = MainWindowFields(Main.get());
+        ASSERT_FALSE(MainFields.isEmpty());
+        for (const TWindowPart& Part : MainFields)
+            EXPECT_FALSE(Frame.intersects(Part.Area)) << "covers the main window's " << Part.Name.toStdString();
         SaveScreen(QString::fromLatin1(Row.Name));
 
         // Where the notice used to open: centred on the main window. What it covered there is the
@@ -208,5 +243,5 @@ TEST_P(WindowNoticesTest, ANoticeCoversNothingOfItsWindowAndEveryPressReachesIts
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Local, WindowNoticesTest, ::testing::Values(true),
-                         [](const auto&) { return std::string("LocalPaging"); });
+INSTANTIATE_TEST_SUITE_P(Paging, WindowNoticesTest, ::testing::Values(true, false),
+                         [](const auto& Info) { return std::string(Info.param ? "LocalPaging" : "ServerPaging"); });

@@ -10,6 +10,7 @@
 #include "WindowClicks.h"
 #include "typedinput/TypedInput_fixture.h"
 
+#include "ClientLayer/Captions.h"
 #include "ClientLayer/DateTimeUnit.h"
 #include "ClientLayer/MoneyFormat.h"
 #include "admin/AddSymbol.h"
@@ -80,9 +81,10 @@ struct TAmountField {
     bool Money = false;
     int Code = 0;
     int At = 0; // the amount's place among the logged request's values
-    // The editors tell a refused amount when their button is pressed; the order and money windows
-    // on the field itself, their main button off meanwhile.
-    bool TellsAtPress = false;
+    // The rows of these kinds (blank-separated, "any" for all) a window tells only when its button is
+    // pressed (the option deal editor's amounts, a closed trade's zero margin); every other refusal
+    // shows on the field itself, the main button off meanwhile.
+    const char* AtPress = "";
     const char* OwnLoop = nullptr;
     std::function<QWidget*(TypedAmountsTest&)> Open;
     std::function<void(TypedAmountsTest&, QWidget*)> Ready = [](TypedAmountsTest&, QWidget*) {};
@@ -102,6 +104,10 @@ struct TAmountField {
 
     bool Takes(const char* RowKind) const {
         return QString::fromLatin1(Kind).split(u' ').contains(QLatin1String(RowKind));
+    }
+    bool TellsAtPress(const char* RowKind) const {
+        const QStringList Kinds = QString::fromLatin1(AtPress).split(u' ');
+        return Kinds.contains(QLatin1String("any")) || Kinds.contains(QLatin1String(RowKind));
     }
 };
 
@@ -146,8 +152,9 @@ public:
 private:
     // Brings Typed into the field (typed key by key, or the Way given; false where the way does not
     // exist here) and presses the window's button.
-    bool TypeAndSend(const TAmountField& F, const QString& Typed, const std::optional<double>& Value,
-                     const QString& Reason, std::optional<TWayIn> Way, QWidget* W);
+    bool TypeAndSend(const TAmountField& F, const char* RowKind, const QString& Typed,
+                     const std::optional<double>& Value, const QString& Reason, std::optional<TWayIn> Way,
+                     QWidget* W);
     QStringList FPictured;
 };
 
@@ -262,7 +269,7 @@ std::vector<TAmountField> TypedAmountsTest::Fields() {
         // A balance operation changed: a withdrawal is held and shown negative.
         TAmountField& F = List.emplace_back();
         F.Name = "deposit-editor";
-        F.Kind = "cents signed any record";
+        F.Kind = "cents signed any record nonzero";
         F.Code = 1044;
         F.At = 2;
         F.Open = [](T& Test) -> QWidget* {
@@ -292,7 +299,6 @@ std::vector<TAmountField> TypedAmountsTest::Fields() {
         F.Kind = Kind;
         F.Code = 1118;
         F.At = At;
-        F.TellsAtPress = true;
         F.Open = [](T& Test) -> QWidget* {
             return ShowChangeOperationForm(
                 Test.Main.get(), Test.Main->Session(),
@@ -311,8 +317,11 @@ std::vector<TAmountField> TypedAmountsTest::Fields() {
         F.Settled = [](QWidget*) { return !ChangeOperationForm || !ChangeOperationForm->isVisible(); };
         return F;
     };
-    ClosedTrade("closed-trade-margin", "cents unsigned any new-margin", 16).Edit =
-        [](QWidget* W) -> QLineEdit* { return As<TChangeOperationForm>(W)->MarginEdt->EditText(); };
+    {
+        TAmountField& F = ClosedTrade("closed-trade-margin", "cents unsigned any new-margin", 16);
+        F.AtPress = "new-margin";
+        F.Edit = [](QWidget* W) -> QLineEdit* { return As<TChangeOperationForm>(W)->MarginEdt->EditText(); };
+    }
     ClosedTrade("closed-trade-swap", "closed-trade-swap", 9).Edit = [](QWidget* W) -> QLineEdit* {
         return As<TChangeOperationForm>(W)->SwapEdt->EditText();
     };
@@ -349,7 +358,7 @@ std::vector<TAmountField> TypedAmountsTest::Fields() {
         F.Kind = "whole unsigned any";
         F.Code = 1119;
         F.At = 9;
-        F.TellsAtPress = true;
+        F.AtPress = "any";
         F.Open = [](T& Test) -> QWidget* {
             return ShowModifyOptionDealForm(Test.Main.get(), Test.Main->Session(), -1, Test.AccountID);
         };
@@ -389,7 +398,6 @@ std::vector<TAmountField> TypedAmountsTest::Fields() {
         F.Kind = Swap ? "cents signed any" : "cents unsigned any";
         F.Code = 1070;
         F.At = Swap ? 6 : 18;
-        F.TellsAtPress = true;
         F.OwnLoop = "TAddSymbol";
         F.Open = [](T& Test) -> QWidget* {
             ShowAddSymbol(Test.Main.get(), Test.Main->Session(), QStringLiteral("EURUSD"));
@@ -408,7 +416,7 @@ std::vector<TAmountField> TypedAmountsTest::Fields() {
         // deposit changed holds back the option purchase.
         TAmountField& F = List.emplace_back();
         F.Name = "account-min-deposit";
-        F.Kind = "whole unsigned any";
+        F.Kind = "whole unsigned any required";
         F.Code = 1062;
         F.At = 16;
         F.Open = [](T& Test) -> QWidget* {
@@ -430,6 +438,20 @@ std::vector<TAmountField> TypedAmountsTest::Fields() {
         F.Button = [](QWidget* W) -> QWidget* { return As<TNewAccountForm>(W)->MainBtn; };
         F.Said = [](QWidget* W) { return SaidOn(As<TNewAccountForm>(W)->MinDepositEdit); };
         F.Settled = [](QWidget*) { return !NewAccountForm || !NewAccountForm->isVisible(); };
+        // The account's required texts and its e-mail, emptied or malformed, in the same editor.
+        const TAmountField MinDeposit = F;
+        const std::pair<const char*, TKELMSpinEdit* TNewAccountForm::*> Texts[] = {
+            {"account-name", &TNewAccountForm::NameEdit},
+            {"account-surname", &TNewAccountForm::SurnameEdit},
+            {"account-country", &TNewAccountForm::CountryEdit},
+            {"account-email", &TNewAccountForm::EmailEdit}};
+        for (const auto& [Name, Member] : Texts) {
+            TAmountField& Text = List.emplace_back(MinDeposit);
+            Text.Name = Name;
+            Text.Kind = Member == &TNewAccountForm::EmailEdit ? "email" : "required";
+            Text.Edit = [Member](QWidget* W) -> QLineEdit* { return (As<TNewAccountForm>(W)->*Member)->EditText(); };
+            Text.Said = [Member](QWidget* W) { return SaidOn(As<TNewAccountForm>(W)->*Member); };
+        }
     }
     // An account that trades in money: the amounts of the order windows, whole. The changes come
     // first, while the account's free margin is as the fixture left it.
@@ -513,7 +535,7 @@ std::vector<TAmountField> TypedAmountsTest::Fields() {
     return List;
 }
 
-bool TypedAmountsTest::TypeAndSend(const TAmountField& F, const QString& Typed,
+bool TypedAmountsTest::TypeAndSend(const TAmountField& F, const char* RowKind, const QString& Typed,
                                    const std::optional<double>& Value, const QString& Reason,
                                    std::optional<TWayIn> Way, QWidget* W) {
     QLineEdit* Edit = F.Edit(W);
@@ -554,18 +576,26 @@ bool TypedAmountsTest::TypeAndSend(const TAmountField& F, const QString& Typed,
         EXPECT_TRUE(PumpUntil([&] { return !Alive || F.Settled(Alive); }));
         return true;
     }
-    if (F.TellsAtPress) {
+    if (F.TellsAtPress(RowKind)) {
         // The editor says it when its button is pressed: the field's caption and why.
         ClickThroughWindow(Button);
         Pump(150);
         EXPECT_TRUE(LastNotice().endsWith(QLatin1Char(' ') + Reason)) << LastNotice().toStdString();
     } else {
-        EXPECT_EQ(F.Said(W), Reason);
-        // Shown at once beside the field, however the text came, once: not a balloon and a tip.
-        const QList<QRect> Shown = ShownReasons(W, Reason);
-        EXPECT_EQ(Shown.size(), 1) << "the reason shows once, beside the field: " << Hints(W);
-        if (Shown.size() == 1)
-            ExpectBeside(W, Edit, Shown.front());
+        EXPECT_EQ(F.Said ? F.Said(W) : SaidOn(Edit), Reason);
+        // Shown at once beside the field, however the text came, once: not a balloon and a tip;
+        // and it stays there with the pointer gone elsewhere, until the text is mended.
+        for (const bool PointerAway : {false, true}) {
+            if (PointerAway) {
+                QTest::mouseMove(W->windowHandle(), QPoint(W->width() - 2, 2));
+                Pump(50);
+            }
+            const QList<QRect> Shown = ShownReasons(W, Reason);
+            EXPECT_EQ(Shown.size(), 1) << "the reason shows once, beside the field"
+                                       << (PointerAway ? ", the pointer away: " : ": ") << Hints(W);
+            if (Shown.size() == 1)
+                ExpectBeside(W, Edit, Shown.front());
+        }
         EXPECT_FALSE(Button->isEnabled()) << "the main button stays off while the field refuses";
         EXPECT_EQ(ToldReason(Button), Reason) << "the main button held off says why";
         // Each field's first refusal, as the manager sees it.
@@ -596,6 +626,8 @@ void TypedAmountsTest::RunTable(bool Money) {
     const QString NotAnAmount = QStringLiteral("Not an amount"),
                   NoMinus = QStringLiteral("No negative amounts");
     const QString WholeOnly = QStringLiteral("Whole amounts only");
+    const QString EmptyField = cMFEmptyField, SpecifyAmount = cMOFSpecifyAmount,
+                  NoEmail = cWCTAccountListFormErrormail;
     const TRow Rows[] = {
         // The record's own amount, left as shown, goes out as held (first, while the amounts are the
         // records' own).
@@ -639,6 +671,16 @@ void TypedAmountsTest::RunTable(bool Money) {
         {"all", "new-margin", "0~00", std::nullopt, QStringLiteral("Invalid parameter")},
         {"all", "recorded-margin", "0", 0.0},
         {"all", "recorded-margin", "0~00", 0.0},
+        // An emptied field, a sum of nothing and an address that is none say so on the field.
+        {"all", "required", "", std::nullopt, EmptyField, wiType},
+        {"all", "nonzero", "0", std::nullopt, SpecifyAmount},
+        {"all", "nonzero", "", std::nullopt, SpecifyAmount, wiType},
+        {"all", "email", "a@b", std::nullopt, NoEmail},
+        {"all", "email", "a@b", std::nullopt, NoEmail, wiCtrlV},
+        {"all", "email", "a@b", std::nullopt, NoEmail, wiShiftInsert},
+        {"all", "email", "a@b", std::nullopt, NoEmail, wiMenuPaste},
+        {"all", "email", "a@b", std::nullopt, NoEmail, wiMiddle},
+        {"all", "email", "a@b", std::nullopt, NoEmail, wiDrop},
     };
     MoneyGroup = Money;
     MoreData = [this](TDemoDataSet& D) {
@@ -705,7 +747,7 @@ void TypedAmountsTest::RunTable(bool Money) {
                          StartLocale().toStdString());
             ASSERT_TRUE(WithWindow(*this, F,
                                    [&](QWidget* W) {
-                                       if (TypeAndSend(F, Typed, Row.Value, Row.Reason, Row.Way, W))
+                                       if (TypeAndSend(F, Row.Kind, Typed, Row.Value, Row.Reason, Row.Way, W))
                                            ++Checked;
                                    }))
                 << F.Name << " did not open";

@@ -1,5 +1,6 @@
 #include "components/KELMCalendarPicker/DateFieldHold.h"
 
+#include "ClientLayer/Captions.h"
 #include "ClientLayer/DateTimeUnit.h"
 #include "components/KELMCalendarPicker/DateTimeInput.h"
 
@@ -91,4 +92,9 @@ void TDateFieldHold::FollowServerDay(QDateTimeEdit* Field, std::function<double(
 
 void TDateFieldHold::SetRefusalTexts(QDateTimeEdit* Field, const DateTimeInput::TRefusalTexts& Texts) {
     WithPicker(Field, [&](auto& Picker) { Picker.SetRefusalTexts(Texts); });
+}
+
+QString TDateFieldHold::TimeAvailableUpTo(const QDateTimeEdit* Field, const QTime& Latest) {
+    // In the field's own form, so the time named can be typed back as it reads.
+    return cMCPTimeAvailableUpTo + QLatin1Char(' ') + Field->locale().toString(Latest, Field->displayFormat());
 }

@@ -15,6 +15,8 @@
 class QDate;
 class QDateTime;
 class QDateTimeEdit;
+class QString;
+class QTime;
 namespace DateTimeInput {
 struct TRefusalTexts;
 }
@@ -49,6 +51,8 @@ public:
     // The texts the window's own rules give Field's refusals, used as they stand (see
     // DateTimeInput::TRefusalTexts).
     static void SetRefusalTexts(QDateTimeEdit* Field, const DateTimeInput::TRefusalTexts& Texts);
+    // The refusal of a time of the server's day after Latest, Latest written as Field shows times.
+    static QString TimeAvailableUpTo(const QDateTimeEdit* Field, const QTime& Latest);
 
 private:
     QList<QPointer<QDateTimeEdit>> FFields;

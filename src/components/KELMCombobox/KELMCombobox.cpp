@@ -1262,7 +1262,7 @@ void TKELMCombobox::ChooseRow(int Row) {
 void TKELMCombobox::hideEvent(QHideEvent* Event) {
     // No drop-down outlives the field it belongs to.
     CloseUp();
-    FLook.HideBalloon();
+    FLook.ControlHidden();
     TAdvSmoothPanel::hideEvent(Event);
 }
 
@@ -1724,7 +1724,7 @@ void TKELMCombobox::leaveEvent(QEvent* Event) {
     TAdvSmoothPanel::leaveEvent(Event);
     update();
     if (!IsMouseInside(true))
-        FLook.HideBalloon();
+        FLook.PointerLeft();
 }
 
 void TKELMCombobox::changeEvent(QEvent* Event) {

@@ -15,7 +15,8 @@ constexpr char cObjectName[] = "FieldReason";
 // The reason of one control and its balloon, owned by the control.
 class TFieldReason : public QObject {
 public:
-    explicit TFieldReason(QWidget* Control) : QObject(Control), FControl(Control), FBalloon(new TKELMHint(Control)) {
+    TFieldReason(QWidget* Control, bool Stays)
+        : QObject(Control), FControl(Control), FBalloon(new TKELMHint(Control)), FStays(Stays) {
         setObjectName(QLatin1String(cObjectName));
         Control->installEventFilter(this);
         connect(qApp, &QApplication::focusChanged, this, [this] { Update(); });
@@ -26,6 +27,8 @@ public:
         if (Reason == FReason)
             return;
         FReason = Reason;
+        if (FReason.isEmpty())
+            FTelling = false;
         // A new reason is shown anew, where it is the only one shown.
         if (FBalloon->isVisible())
             FBalloon->hide();
@@ -45,6 +48,7 @@ protected:
             break;
         case QEvent::Hide:
             FPointed = false;
+            FTelling = false;
             FBalloon->hide();
             break;
         case QEvent::ToolTip:
@@ -62,7 +66,9 @@ private:
         return Focus && (Focus == FControl || FControl->isAncestorOf(Focus));
     }
     void Update() {
-        if (FReason.isEmpty() || !FControl->isVisible() || !(FPointed || Working())) {
+        // A field's reason, once told, stays beside it until it is mended, wherever the pointer and
+        // the focus go; a button's shows while it is pointed at.
+        if (FReason.isEmpty() || !FControl->isVisible() || !(FPointed || Working() || FTelling)) {
             if (FBalloon->isVisible())
                 FBalloon->hide();
             return;
@@ -72,12 +78,15 @@ private:
         FBalloon->SetHintText(FReason);
         FBalloon->SetIsError(true);
         FBalloon->ShowHint();
+        FTelling = FStays;
     }
 
     QWidget* FControl;
     TKELMHint* FBalloon;
     QString FReason;
+    bool FStays;
     bool FPointed = false;
+    bool FTelling = false;
 };
 
 TFieldReason* ReasonOf(const QWidget* Control) {
@@ -85,18 +94,22 @@ TFieldReason* ReasonOf(const QWidget* Control) {
                    : nullptr;
 }
 
-} // namespace
-
-void TellReason(QWidget* Control, const QString& Reason) {
+void Tell(QWidget* Control, const QString& Reason, bool Stays) {
     if (!Control)
         return;
     TFieldReason* R = ReasonOf(Control);
     if (!R) {
         if (Reason.isEmpty())
             return;
-        R = new TFieldReason(Control);
+        R = new TFieldReason(Control, Stays);
     }
     R->Tell(Reason);
+}
+
+} // namespace
+
+void TellReason(QWidget* Control, const QString& Reason) {
+    Tell(Control, Reason, true);
 }
 
 QString ToldReason(const QWidget* Control) {
@@ -134,5 +147,5 @@ QString FirstRefusal(std::initializer_list<const QWidget*> Fields) {
 
 void HoldOffButton(QWidget* Button, bool On, const QString& Reason) {
     Button->setEnabled(On);
-    TellReason(Button, On ? QString() : Reason);
+    Tell(Button, On ? QString() : Reason, false);
 }

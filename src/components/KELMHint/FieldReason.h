@@ -3,7 +3,8 @@
 // Why a control refuses, told the one way every input of the console tells it: the input's balloon
 // in its error look, beside the control. It shows as soon as the reason comes while the manager
 // works in the control (the focus is in it), and whenever the pointer is over the control (a
-// disabled button too); it goes once the control takes what it was given or is left. The
+// disabled button too); a field's, once shown, stays beside it until the field takes what it was
+// given, wherever the pointer and the focus go; a button's goes with the pointer. The
 // console's own inputs keep their balloon in their input helper; this is the same for any other
 // control: a plain list or spin box, a send button held off.
 

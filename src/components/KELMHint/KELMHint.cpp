@@ -95,8 +95,36 @@ void TKELMHint::PlaceAndSize() {
 }
 
 void TKELMHint::ShowHint() {
+    // It stands beside its control while the control's window moves, and goes with the window.
+    if (FOwner && FOwner->window() != FWatched) {
+        if (FWatched)
+            FWatched->removeEventFilter(this);
+        FWatched = FOwner->window();
+        FWatched->installEventFilter(this);
+    }
     PlaceAndSize();
     show();
+}
+
+bool TKELMHint::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == FWatched && isVisible()) {
+        switch (Event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+            PlaceAndSize();
+            break;
+        case QEvent::Hide:
+            hide();
+            break;
+        case QEvent::WindowStateChange:
+            if (FWatched->isMinimized())
+                hide();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
 }
 
 void TKELMHint::showEvent(QShowEvent* Event) {

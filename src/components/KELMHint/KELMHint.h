@@ -2,6 +2,7 @@
 
 #include "components/KELMTypesComponents/KELMTypesComponents.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -36,6 +37,7 @@ public:
 protected:
     void showEvent(QShowEvent* Event) override;
     void changeEvent(QEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void ApplyAppearance();
@@ -43,6 +45,7 @@ private:
     int MeasureLabelTextHeight() const;
 
     QWidget* FOwner;
+    QPointer<QWidget> FWatched; // the owner's window, followed while the hint shows
     TKELMHintAppearance FHintAppearance;
     QString FHintText;
     bool FIsError = false;

@@ -535,8 +535,13 @@ void TKELMSpinEdit::MouseEnter() {
 void TKELMSpinEdit::MouseLeave() {
     TAdvSmoothPanel::MouseLeave();
     if (!IsMouseOverControl())
-        FLook.HideBalloon();
+        FLook.PointerLeft();
     update();
+}
+
+void TKELMSpinEdit::hideEvent(QHideEvent* Event) {
+    FLook.ControlHidden();
+    TAdvSmoothPanel::hideEvent(Event);
 }
 
 void TKELMSpinEdit::EnabledChanged() {

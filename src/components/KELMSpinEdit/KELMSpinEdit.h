@@ -167,6 +167,7 @@ protected:
     void wheelEvent(QWheelEvent* Event) override;
     void MouseEnter() override;
     void MouseLeave() override;
+    void hideEvent(QHideEvent* Event) override;
     void EnabledChanged() override;
     void focusInEvent(QFocusEvent* Event) override;
 

@@ -115,22 +115,43 @@ void TKELMInputHelper::ShowBalloon(bool IsError) {
 }
 
 void TKELMInputHelper::TellWhileWorking(bool IsError, bool Pointed) {
-    const QWidget* Focus = QApplication::focusWidget();
-    const bool Working = Focus && (Focus == FControl || FControl->isAncestorOf(Focus));
-    if (!Working || !IsError || FHint.isEmpty() || !FIsUseKELMHint) {
+    if (!IsError || FHint.isEmpty() || !FIsUseKELMHint) {
+        FTelling = false;
         // An error told goes with the error; a hint the pointer brought stays while it points.
         if (FBalloon->isVisible() && (!Pointed || (FBalloon->IsError() && !IsError)))
             FBalloon->hide();
         return;
     }
+    const QWidget* Focus = QApplication::focusWidget();
+    const bool Working = Focus && (Focus == FControl || FControl->isAncestorOf(Focus));
+    // Once told, a refusal stays beside the control until it is mended, wherever the pointer and
+    // the focus go; one never told shows while the manager works in the control or points at it.
+    if (!Working && !FTelling) {
+        if (FBalloon->isVisible() && !Pointed)
+            FBalloon->hide();
+        return;
+    }
     if (FBalloon->isVisible() && (FBalloon->HintText() != FHint || !FBalloon->IsError()))
         FBalloon->hide();
+    if (!FControl->isVisible())
+        return;
     ShowBalloon(true);
+    FTelling = FBalloon->isVisible();
 }
 
 void TKELMInputHelper::HideBalloon() {
     if (FBalloon->isVisible())
         FBalloon->hide();
+}
+
+void TKELMInputHelper::PointerLeft() {
+    if (!FTelling)
+        HideBalloon();
+}
+
+void TKELMInputHelper::ControlHidden() {
+    FTelling = false;
+    HideBalloon();
 }
 
 void TKELMInputHelper::Watch(QWidget* Part) {

@@ -80,9 +80,15 @@ public:
     void HideBalloon();
     // The control's reason told as it comes while the manager works in the control (the focus is in
     // it or one of its parts), whatever brought the text: shown once the control is in error with a
-    // hint, shown anew when the hint changes, gone once the control takes its text or is left while
-    // the pointer is not over it (Pointed). Call it after each check, focus change and text change.
+    // hint, shown anew when the hint changes, and from then on beside the control until the control
+    // takes its text, wherever the pointer and the focus go. A refusal never told (the control was
+    // left before it came) shows while the pointer is over the control (Pointed). Call it after each
+    // check, focus change and text change.
     void TellWhileWorking(bool IsError, bool Pointed);
+    // The pointer left the control: the balloon it brought goes, a refusal being told stays.
+    void PointerLeft();
+    // The control is hidden: its balloon goes, and a refusal is told again only as it comes anew.
+    void ControlHidden();
 
     // The inner parts: the pointer entering or leaving one calls OnPointerEnter or OnPointerLeave,
     // a focus change calls OnFocus (by default the control repaints), a key pressed or released
@@ -116,4 +122,5 @@ private:
     QString FHint;
     bool FIsUseKELMHint = true;
     bool FRetyping = false;
+    bool FTelling = false; // a refusal shows until it is mended
 };

@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QStyleOption>
 #include <QTime>
+#include <QTimer>
 
 #include <tuple>
 
@@ -92,8 +93,8 @@ void CommitEditor(TStringGrid* Grid) {
 }
 
 // A refused cell: its editor open again on what was typed, in the inputs' error frame, with the
-// balloon naming the column and the reason under it; both go once the manager types.
-void ShowCellError(TStringGrid* Grid, int ACol, int ARow, const QString& Why) {
+// balloon naming the column (or Name) and the reason under it; both go once the manager types.
+void ShowCellError(TStringGrid* Grid, int ACol, int ARow, const QString& Why, const QString& Name = {}) {
     Grid->ShowInplaceEdit(ACol, ARow);
     auto* Editor = qobject_cast<QLineEdit*>(Grid->indexWidget(Grid->currentIndex()));
     if (!Editor)
@@ -104,7 +105,7 @@ void ShowCellError(TStringGrid* Grid, int ACol, int ARow, const QString& Why) {
     Editor->setProperty("kelmError", true);
     auto* Hint = new TKELMHint(Editor);
     Hint->setObjectName(QStringLiteral("CellErrorHint"));
-    Hint->SetHintText(Grid->Cells(ACol, 0) + QStringLiteral(": ") + Why);
+    Hint->SetHintText((Name.isEmpty() ? Grid->Cells(ACol, 0) : Name) + QStringLiteral(": ") + Why);
     Hint->SetIsError(true);
     Hint->ShowHint();
     Editor->setToolTip(Hint->HintText());
@@ -410,7 +411,25 @@ void TAdminServerPages::MainSettingsGridEditCellDone(int ACol, int ARow) {
         return;
     const QString Caption = Grid->Cells(0, ARow);
     const bool Min = Caption == cMSGMinQuoteArchiveLoadPeriod;
-    if (!Min && Caption != cMSGMaxQuoteArchiveLoadPeriod)
+    const bool Period = Min || Caption == cMSGMaxQuoteArchiveLoadPeriod;
+    // A number that does not read (the check border's "12a.5") stays in its cell with the reason
+    // beside it, as Apply would refuse it; the editor opens again once this one has closed. The
+    // autoload periods have a rule of their own below.
+    if (const ServerGridFill::TMainSettingsRow* Row = FindMainSettingsRow(Caption);
+        !Period && Row && Row->Set && (Row->Kind == skInteger || Row->Kind == skDecimal)) {
+        const auto Refused = [Grid, ARow, Row, Caption] {
+            Unit_QueryTypes::TServerMainSettingsInfo Probe;
+            return Grid->Cells(0, ARow) == Caption && !Row->Set(Probe, Grid->Cells(1, ARow));
+        };
+        if (Refused()) {
+            QTimer::singleShot(0, Grid, [Grid, ARow, Caption, Refused] {
+                if (Refused())
+                    ShowCellError(Grid, 1, ARow, cLSWrongFormat, Caption);
+            });
+            return;
+        }
+    }
+    if (!Period)
         return;
     if (IsQuoteArchiveLoadPeriodText(Grid->Cells(1, ARow)))
         return;

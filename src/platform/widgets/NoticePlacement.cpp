@@ -38,6 +38,14 @@ bool IsField(const QWidget* W) {
             !qobject_cast<const QTabWidget*>(W));
 }
 
+// A field of the main window: what the manager types or chooses in (a keyword, a filter's list, a
+// page number); its grids, which fill the window, are no fields a notice keeps clear of.
+bool IsMainWindowField(const QWidget* W) {
+    return qobject_cast<const QAbstractSpinBox*>(W) || qobject_cast<const QLineEdit*>(W) ||
+           qobject_cast<const QComboBox*>(W) || W->inherits("TKELMSpinEdit") || W->inherits("TKELMCombobox") ||
+           W->inherits("TKELMEditButton") || W->inherits("TKELMCalendarPicker");
+}
+
 bool IsCaption(const QWidget* W) {
     if (W->property(cCaptionStripProperty).toBool())
         return true;
@@ -153,10 +161,17 @@ void AddOtherWindows(TSpotPlan& Plan, const QWidget* Notice, const QWidget* Exce
         AddEdges(Plan, Frame, Gap);
         Plan.Tops << Frame.top();
         Plan.Lefts << Frame.left();
-        // The main window's buttons count, but the spots beside each of them are too many to try.
-        if (EdgesOfControls && !Window->inherits("QMainWindow"))
+        // The main window's buttons count, but the spots beside each of them are too many to try:
+        // beside its fields (a few bars of them) a notice finds room clear of them all, near its
+        // own field too.
+        if (Window->inherits("QMainWindow")) {
+            for (const QWidget* W : Window->findChildren<QWidget*>())
+                if (W->window() == Window && W->isVisible() && IsMainWindowField(W))
+                    AddEdges(Plan, ControlArea(W), Gap);
+        } else if (EdgesOfControls) {
             for (const QRect& K : std::as_const(Controls))
                 AddEdges(Plan, K, Gap);
+        }
     }
 }
 
@@ -194,7 +209,7 @@ void NoticeKeepOut(const QWidget* Window, const QWidget* Field, QList<QRect>& In
         QRect Area;
         if (IsCaption(W))
             Area = QRect(W->mapToGlobal(QPoint(0, 0)), W->size());
-        else if (IsButton(W) || (!Main && IsField(W)))
+        else if (IsButton(W) || (Main ? IsMainWindowField(W) : IsField(W)))
             Area = ControlArea(W);
         else
             continue;

@@ -31,9 +31,10 @@ QPoint FieldNoticeSpot(const QWidget* Field, QSize FrameSize, const QWidget* Not
 QPoint WindowNoticeSpot(const QRect& Wanted, const QWidget* Notice);
 
 // What a notice leaves readable of Window, on the screen: its buttons, fields and captions and its
-// title bar or caption strip; of the main window (a QMainWindow) only its buttons, its grids and
-// lists being no fields. Field and what holds it or lies inside it are left out. Greyed: where the
-// disabled ones go (none: with the others).
+// title bar or caption strip; of the main window (a QMainWindow) its buttons and fields (the
+// keyword, the filters' lists, the page number), its grids filling the window and being no fields.
+// Field and what holds it or lies inside it are left out. Greyed: where the disabled ones go
+// (none: with the others).
 void NoticeKeepOut(const QWidget* Window, const QWidget* Field, QList<QRect>& InUse, QList<QRect>* Greyed);
 
 // The rectangle on the screen a control takes to the eye: an input inside a framed control (a

@@ -8,6 +8,7 @@
 #include "components/KELMButton/KELMButton.h"
 #include "components/KELMCalendarPicker/DateTimeInput.h"
 #include "components/KELMCombobox/KELMCombobox.h"
+#include "components/KELMHint/FieldReason.h"
 #include "components/KELMRadioButton/KELMRadioButton.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "connections/login/DialogParts.h"
@@ -74,9 +75,12 @@ QString RecordAmountText(double Value) {
     return MoneyFormat::FormatDigits(Value, cMostDecimals);
 }
 
+// A picker's check: the red frame, and the reason in the balloon every field tells it in (its tool
+// tip, which the balloon keeps silent, holds it too).
 void ShowPlainCheck(QWidget* Control, const QString& Hint) {
     Control->setStyleSheet(Hint.isEmpty() ? QString() : QStringLiteral("border:1px solid #DA3B45;"));
     Control->setToolTip(Hint);
+    TellReason(Control, Hint);
 }
 
 } // namespace
@@ -507,8 +511,10 @@ bool TNewChangePositionForm::CheckDate() {
     const QDate Date = OpenDatePicker->date();
     FDateHint.clear();
     // A typed date the picker refused is told on the picker itself; nothing goes out meanwhile.
-    if (TDateFieldHold::Refused(OpenDatePicker))
+    if (TDateFieldHold::Refused(OpenDatePicker)) {
+        TellReason(OpenDatePicker, QString());
         return false;
+    }
     if (!Date.isValid() || Date < QDate(1900, 1, 1))
         FDateHint = cMCPIncorrectDate;
     else if (Server.isValid() && Date > Server)
@@ -522,12 +528,13 @@ bool TNewChangePositionForm::CheckTime() {
     const double Clock = OpenDateClock(FMain);
     const QDateTime Server = Clock > 0 ? FromDateTime(Clock) : QDateTime();
     FTimeHint.clear();
-    if (TDateFieldHold::Refused(OpenTimeSpinEdit))
+    if (TDateFieldHold::Refused(OpenTimeSpinEdit)) {
+        TellReason(OpenTimeSpinEdit, QString());
         return false;
+    }
     if (Server.isValid() && OpenDatePicker->date() == Server.date() &&
         OpenTimeSpinEdit->time() > Server.time())
-        FTimeHint =
-            cMCPTimeAvailableUpTo + QLatin1Char(' ') + Server.time().toString(QStringLiteral("HH:mm:ss"));
+        FTimeHint = TDateFieldHold::TimeAvailableUpTo(OpenTimeSpinEdit, Server.time());
     ShowPlainCheck(OpenTimeSpinEdit, FTimeHint);
     return FTimeHint.isEmpty();
 }

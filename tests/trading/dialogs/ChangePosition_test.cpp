@@ -9,6 +9,7 @@
 #include "NetworkLayer/messages/MessageValues.h"
 #include "components/KELMButton/KELMButton.h"
 #include "components/KELMCombobox/KELMCombobox.h"
+#include "components/KELMHint/FieldReason.h"
 #include "components/KELMRadioButton/KELMRadioButton.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "trading/windows/ChangePosition.h"
@@ -143,9 +144,13 @@ TEST_F(ChangePositionTest, ModifyIsLiveExactlyWhileSomethingDiffersAndEveryInput
     W->OpenTimeSpinEdit->setTime(QTime(12, 0, 1));
     EXPECT_EQ(W->TimeHint(), cMCPTimeAvailableUpTo + QStringLiteral(" 12:00:00"));
     EXPECT_FALSE(Live(W));
+    // Told as every field tells it: beside the field and on the button held off.
+    EXPECT_EQ(ToldReason(W->OpenTimeSpinEdit), W->TimeHint());
+    EXPECT_EQ(ToldReason(W->ChangePositionBtn), W->TimeHint());
     // The time rule holds only on the server's day.
     W->OpenDatePicker->setDate(QDate(2024, 3, 3));
     EXPECT_TRUE(W->TimeHint().isEmpty());
+    EXPECT_EQ(ToldReason(W->OpenTimeSpinEdit), QString());
     EXPECT_TRUE(Live(W));
     Close(W);
 }
