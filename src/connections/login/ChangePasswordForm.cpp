@@ -12,6 +12,7 @@
 #include "windows/MainButtonEnter.h"
 #include "windows/RequestWait.h"
 #include "windows/WindowFrame.h"
+#include "windows/HeldRequests.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -270,6 +271,12 @@ void TChangePasswordForm::AdvGlwBtnEditClick() {
         FMain.ShowNotice(cSMTPasswordnotMath, 3000, false);
         return;
     }
+    // While the server holds a change of this password, the manager is asked first.
+    if (!THeldRequests::Instance().MaySend(2003, 0, [Self = QPointer<TChangePasswordForm>(this)] {
+            if (Self && Self->isVisible())
+                Self->AdvGlwBtnEditClick();
+        }))
+        return;
     const QString Class = ClassName();
     try {
         TServerRequests* Server = FMain.Server();
