@@ -17,7 +17,7 @@
 #include "main/MainForm.h"
 #include "main/parts/MainAnalytics.h"
 #include "main/parts/MainProbe.h"
-#include "connections/windows/ProfileNotice.h"
+#include "connections/windows/ProfileNotices.h"
 #include "platform/MainThreadCall.h"
 #include "platform/NumericLocale.h"
 #include "TerminationSignal.h"

@@ -4,11 +4,11 @@
 
 #include "main/Main_fixture.h"
 
+#include "ClientLayer/LogUnit.h"
 #include "connections/Connections.h"
 #include "connections/login/AuthorizationForm.h"
 #include "main/parts/MainConnection.h"
 #include "main/parts/MainStatusBar.h"
-#include "ClientLayer/LogUnit.h"
 #include "testpeer/lib/DemoPeer.h"
 
 #include <QFile>
@@ -78,8 +78,9 @@ TEST_F(MainReloginTest, ALoginAnsweredAlreadyAuthorizedIsTriedAgain) {
         << "the reconnect's login was not refused as played";
     // Not left on "Connecting" with a link that serves nothing: the link is closed and the reconnect
     // goes on, with no refusal shown.
-    ASSERT_TRUE(PumpUntil([&] { return Status() != TMainStatusBar::sConnecting && Main->LinkState->ReconnectTimerEnabled(); }))
-        << Status().toStdString();
+    ASSERT_TRUE(PumpUntil([&] {
+        return Status() != TMainStatusBar::sConnecting && Main->LinkState->ReconnectTimerEnabled();
+    })) << Status().toStdString();
     EXPECT_EQ(Status(), TMainStatusBar::sOffline);
     EXPECT_FALSE(Main->LinkState->IsServerConnected());
     EXPECT_FALSE(AuthorizationForm());

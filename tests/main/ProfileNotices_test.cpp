@@ -9,7 +9,7 @@
 #include "ClientLayer/LogUnit.h"
 #include "connections/Connections.h"
 #include "connections/UserProfile.h"
-#include "connections/windows/ProfileNotice.h"
+#include "connections/windows/ProfileNotices.h"
 #include "connections/windows/SystemMessage.h"
 #include "platform/widgets/WindowPlacement.h"
 
@@ -99,8 +99,8 @@ protected:
                 return;
             W->setProperty("noted", true);
             // The window breaks a long text into lines where it had blanks.
-            Shown.push_back({W->Label1()->text().replace(u'\n', u' '), W->parentWidget(), Main && Main->isVisible(),
-                             W->geometry()});
+            Shown.push_back({W->Label1()->text().replace(u'\n', u' '), W->parentWidget(),
+                             Main && Main->isVisible(), W->geometry()});
             SavePicture(W, QStringLiteral("profile-notice-%1-%2").arg(Pictures.first).arg(++Pictures.second));
             W->reject();
         });
@@ -112,7 +112,9 @@ protected:
         Main.reset();
         Notices.reset();
     }
-    QString ProfilePath() const { return Dir.filePath(QStringLiteral("home/KELM Manager/Config/profile.ini")); }
+    QString ProfilePath() const {
+        return Dir.filePath(QStringLiteral("home/KELM Manager/Config/profile.ini"));
+    }
     // The main window as the program makes it, with the program's way of telling.
     void Start() {
         Create();
@@ -212,7 +214,8 @@ TEST_F(ProfileNoticesTest, AProfileReadInPartIsToldOverTheMainWindowWithWhatWasL
             << Shown[0].Frame.height();
         EXPECT_TRUE(Shown[0].Text.contains(Backup)) << Shown[0].Text.toStdString();
         if (*C.LeftOut)
-            EXPECT_TRUE(Shown[0].Text.contains(QStringLiteral("not found in what was read: ") + QLatin1String(C.LeftOut)))
+            EXPECT_TRUE(Shown[0].Text.contains(QStringLiteral("not found in what was read: ") +
+                                               QLatin1String(C.LeftOut)))
                 << Shown[0].Text.toStdString();
         else
             EXPECT_FALSE(Shown[0].Text.contains(QStringLiteral("not found"))) << Shown[0].Text.toStdString();
@@ -261,7 +264,8 @@ TEST_F(ProfileNoticesTest, AProfileThatCannotBeWrittenIsToldWithTheReasonWhenThe
         EXPECT_TRUE(Shown[0].Text.startsWith(QStringLiteral("The settings were not saved to \"") +
                                              QDir::toNativeSeparators(ProfilePath())))
             << Shown[0].Text.toStdString();
-        EXPECT_TRUE(Shown[0].Text.contains(QStringLiteral("Cannot create file"))) << Shown[0].Text.toStdString();
+        EXPECT_TRUE(Shown[0].Text.contains(QStringLiteral("Cannot create file")))
+            << Shown[0].Text.toStdString();
     }
 }
 

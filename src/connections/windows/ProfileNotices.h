@@ -19,8 +19,6 @@ public:
     void Tell(const QString& Text);
     // From here on nothing is shown: the program ends on a signal.
     void EndQuietly() { FQuiet = true; }
-    // Texts told before the main window was first shown, to show once it is.
-    const QStringList& Waiting() const { return FWaiting; }
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -31,5 +29,5 @@ private:
     QPointer<QWidget> FMain;
     bool FMainShown = false;
     bool FQuiet = false;
-    QStringList FWaiting;
+    QStringList FWaiting; // told before the main window was first shown
 };

@@ -1,4 +1,4 @@
-#include "connections/windows/ProfileNotice.h"
+#include "connections/windows/ProfileNotices.h"
 
 #include "connections/windows/SystemMessage.h"
 
@@ -55,12 +55,14 @@ void TProfileNotices::Tell(const QString& Told) {
     const QString Text = InLines(Told);
     if (FMain && FMain->isVisible()) {
         // Modal and closed by a click: the manager reads it before going on.
-        auto Notice = std::make_unique<TSystemMessageForm>(FMain.data(), Text, false, QImage(), false, 0, true, false);
+        auto Notice =
+            std::make_unique<TSystemMessageForm>(FMain.data(), Text, false, QImage(), false, 0, true, false);
     } else if (FMain && !FMainShown) {
         FWaiting << Told;
     } else {
         // The console is closing: no window of it is left in view.
-        auto Notice = std::make_unique<TSystemMessageForm>(nullptr, Text, false, QImage(), false, 0, true, false);
+        auto Notice =
+            std::make_unique<TSystemMessageForm>(nullptr, Text, false, QImage(), false, 0, true, false);
         Notice->ExecOnScreen();
     }
 }
