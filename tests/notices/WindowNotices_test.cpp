@@ -18,6 +18,7 @@
 #include "connections/windows/SystemMessage.h"
 #include "main/pages/PositionsPane.h"
 #include "main/parts/MainControls.h"
+#include "main/parts/MainMenus.h"
 #include "model/Structure.h"
 #include "platform/widgets/WindowPlacement.h"
 #include "trading/rules/NewOrderChecks.h"
@@ -110,7 +111,7 @@ QWidget* OpenNewOrder(T& F) {
 }
 
 QWidget* OpenNewPendingOrder(T& F) {
-    F.Pane().NewPendingOrderItem->trigger();
+    F.Main->Menus->ANewPendingOrder->trigger();
     TNewPendingOrderForm* W = NewPendingOrderForm;
     return W && W->isVisible() ? W : nullptr;
 }
