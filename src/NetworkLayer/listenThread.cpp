@@ -345,8 +345,12 @@ QString TListenThread::JournalStoreName(const QString& ReceivedName) {
             clean += c;
     if (clean == QLatin1String("..") || clean == QLatin1String("."))
         clean.clear();
+    if (clean.isEmpty())
+        return QStringLiteral("txt");
+    // A name without an extension keeps its name: stored as one "txt", every such journal would
+    // replace the one before.
     const int dot = clean.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QStringLiteral("txt") : clean.left(dot + 1) + QStringLiteral("txt");
+    return dot < 0 ? clean + QStringLiteral(".txt") : clean.left(dot + 1) + QStringLiteral("txt");
 }
 
 void TListenThread::ProcessGetJournalFile(TTCPClient* Socket) {

@@ -17,7 +17,7 @@
 #include "main/MainForm.h"
 #include "main/parts/MainAnalytics.h"
 #include "main/parts/MainProbe.h"
-#include "connections/windows/SystemMessage.h"
+#include "connections/windows/ProfileNotices.h"
 #include "platform/MainThreadCall.h"
 #include "platform/NumericLocale.h"
 #include "TerminationSignal.h"
@@ -125,7 +125,11 @@ int main(int argc, char** argv) {
     // The handler is in place before the main window takes its single-instance block, so that a
     // signal at any time after the block is visible ends the program as a close of its window does.
     TMainForm* MainWindow = nullptr;
-    TTerminationSignal Termination([&MainWindow] {
+    TProfileNotices* ProfileNotices = nullptr;
+    TTerminationSignal Termination([&MainWindow, &ProfileNotices] {
+        // Nothing waits for a click on the way out: the log tells what the close met.
+        if (ProfileNotices)
+            ProfileNotices->EndQuietly();
         if (MainWindow)
             MainWindow->close();
         QCoreApplication::quit();
@@ -135,10 +139,9 @@ int main(int argc, char** argv) {
         MainWindow = &Main;
         // What became of the profile is told with the program's message window: modal and closed
         // by a click, so that at start and at close alike the manager reads it before going on.
-        SetProfileNoticeHandler([&Main](const QString& Text) {
-            auto Notice = std::make_unique<TSystemMessageForm>(Main.isVisible() ? &Main : nullptr, Text, false,
-                                                               QImage(), false, 0, true, false);
-        });
+        TProfileNotices Notices(&Main);
+        ProfileNotices = &Notices;
+        SetProfileNoticeHandler([&Notices](const QString& Text) { Notices.Tell(Text); });
         const QString ProfilePath = Main.ProfileReadPath();
         const TBrokerSettings Branding =
             LoadBrokerSettings(QDir(ProgramFolder()).filePath(QStringLiteral("Config/settings.ini")));
@@ -155,6 +158,7 @@ int main(int argc, char** argv) {
         // Calls other threads still wait for must not keep the exit waiting.
         CancelMainThreadCalls();
         SetProfileNoticeHandler(nullptr);
+        ProfileNotices = nullptr;
         MainWindow = nullptr;
     }
     ReachedOwnEnd = true;

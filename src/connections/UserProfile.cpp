@@ -110,6 +110,35 @@ QString AbsolutePath(const QString& FileName) {
     return Canonical.isEmpty() ? Info.absoluteFilePath() : Canonical;
 }
 
+// The parts of the profile a manager knows, by the sections that hold them, for a notice of what a
+// damaged file cost: a part whose section is missing from what was read was in the part left out,
+// or never in the file.
+QStringList PartsNotRead(const TOptionsSection& Profile) {
+    const struct {
+        const char* What;
+        QStringList Sections;
+    } Parts[] = {
+        {"the saved logins", {QStringLiteral("ClientsConnected"), QStringLiteral("ServersSettings")}},
+        {"the common settings", {sCommonSettings}},
+        {"the copy trading settings", {sAutoTradingSettings}},
+        {"the data-processing mode", {sPaginationTypeSettings}},
+        {"the language", {sSettingsLang}},
+        {"the file dialogs' last folder", {sSaveDialogs}},
+    };
+    QStringList Missing;
+    for (const auto& Part : Parts)
+        if (std::any_of(Part.Sections.cbegin(), Part.Sections.cend(),
+                        [&](const QString& S) { return !Profile.FindOptionsSection(S); }))
+            Missing << QLatin1String(Part.What);
+    return Missing;
+}
+
+QString NotReadClause(const TOptionsSection& Profile) {
+    const QStringList Missing = PartsNotRead(Profile);
+    return Missing.isEmpty() ? QString()
+                             : QStringLiteral(" (not found in what was read: %1)").arg(Missing.join(QStringLiteral(", ")));
+}
+
 // An empty file holds nothing to read or to keep.
 bool HasProfile(const QString& FileName) {
     const QFileInfo Info(FileName);
@@ -336,18 +365,21 @@ bool LoadProfile(TOptionsSection& Profile, const QString& FileName, TUserProfile
         }
         if (Backup.isEmpty()) {
             State.UnreadProfile = AbsolutePath(FileName);
-            TellManager((Profile.ChildCount() == 0
-                             ? QStringLiteral("The profile \"%1\" could not be read; the console starts "
-                                              "with default settings and leaves the file as it is.")
-                             : QStringLiteral("Part of the profile \"%1\" could not be read and was left "
-                                              "out; the file is left as it is."))
-                            .arg(QDir::toNativeSeparators(FileName)));
+            TellManager(Profile.ChildCount() == 0
+                            ? QStringLiteral("The profile \"%1\" could not be read; the console starts "
+                                             "with default settings and leaves the file as it is.")
+                                  .arg(QDir::toNativeSeparators(FileName))
+                            : QStringLiteral("Part of the profile \"%1\" could not be read and was left "
+                                             "out%2; the file is left as it is.")
+                                  .arg(QDir::toNativeSeparators(FileName), NotReadClause(Profile)));
             if (Profile.ChildCount() == 0)
                 return false;
         } else {
-            TellManager(QStringLiteral("Part of the profile \"%1\" could not be read and was left out; "
-                                       "the file as it was is kept in \"%2\".")
-                            .arg(QDir::toNativeSeparators(FileName), QDir::toNativeSeparators(Backup)));
+            TellManager(QStringLiteral("Part of the profile \"%1\" could not be read and was left out%2. "
+                                       "The file as it was is kept in \"%3\"; the profile is saved again "
+                                       "when the console closes.")
+                            .arg(QDir::toNativeSeparators(FileName), NotReadClause(Profile),
+                                 QDir::toNativeSeparators(Backup)));
         }
     }
     try {

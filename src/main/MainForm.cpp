@@ -192,7 +192,6 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     StartTimer->OnTimer = [this] { StartTimerTimer(); };
     PositionsPane->Shell = {
         Controls->ActionByName(QStringLiteral("ANewMarketOrder")),
-        Menus->ANewPendingOrder,
         Menus->BuyOptionAct,
         Menus->CloseOptionAct,
         [this](int Code) { Refresh->RefreshOnMessage(Code); },

@@ -653,21 +653,17 @@ void TAutoUpdateClient::UpdateEvent() {
 void TAutoUpdateClient::Update() {
     if (!FEnabled || FUpdating)
         return;
-    // The companion of an earlier hand-over waits for the console to end: a new download now would
-    // start a second one and close the console without asking.
-    if (HelperRunning()) {
-        Log(QStringLiteral("Update: waiting for the companion program"));
-        if (!WaitUntil([this] { return !FEnabled || !HelperRunning(); }) || !FEnabled)
-            return;
-    }
-    if (!FEnabled || !BeginCheck())
+    if (!BeginCheck())
         return;
     struct TEnd {
         TAutoUpdateClient* Self;
         ~TEnd() { Self->EndCheck(); }
     } End{this};
     try {
-        CheckUpdateBeforeRun();
+        // The files an earlier download of this run left are put in now: the console closes and
+        // its companion starts it again on them. Nothing more is downloaded on the way out.
+        if (CheckUpdateBeforeRun())
+            return;
         Log(QStringLiteral("Start update"));
         Log(QStringLiteral("TAutoUpdateClientContext.Create"));
         RunRegular();
@@ -793,14 +789,14 @@ void TAutoUpdateClient::RunUpdate(bool p_restartApplication) {
     }
 }
 
-void TAutoUpdateClient::CheckUpdateBeforeRun() {
+bool TAutoUpdateClient::CheckUpdateBeforeRun() {
     Log(QStringLiteral("CheckUpdateBeforeRun"));
     if (const QString Queue = QueueFile(); !Queue.isEmpty())
         QFile::remove(Queue);
     RunUpdate(true);
     const QString Queue = QueueFile();
     if (Queue.isEmpty() || !QFileInfo::exists(Queue))
-        return;
+        return false;
     try {
         if (!HelperRunning())
             StartHelper(QStringLiteral("True"));
@@ -811,6 +807,7 @@ void TAutoUpdateClient::CheckUpdateBeforeRun() {
         if (FHooks.CloseMainWindow)
             FHooks.CloseMainWindow();
     });
+    return true;
 }
 
 void TAutoUpdateClient::Restart() {

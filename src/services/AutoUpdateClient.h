@@ -183,17 +183,18 @@ public:
     void StartUpdateWaitThread() override;
     // The wait thread: the regular check, when the main window exists.
     void UpdateEvent();
-    // The regular check, on the calling thread (never the main thread). While the companion started
-    // earlier still runs (it waits for the console to end), the check waits for it first, until it
-    // ends or the client is switched off or stopped.
+    // The regular check, on the calling thread (never the main thread). Files an earlier download
+    // of this run left waiting for the console's end are handed over first (CheckUpdateBeforeRun):
+    // the console closes to be started again on them, and nothing is downloaded.
     void Update();
 
     // --- Hand-over ---
     // Writes the queue file and starts the companion: "-1" restarts the console afterwards, "0" not.
     void RunUpdate(bool p_restartApplication);
-    // The hand-over still pending from an earlier download of this run: started with "True" and
-    // the console closed.
-    void CheckUpdateBeforeRun();
+    // The hand-over still pending from an earlier download of this run: handed over again with
+    // the restart ("-1"; "True" when that companion did not start) and the console closed. Whether
+    // there was one.
+    bool CheckUpdateBeforeRun();
     // After a regular download: no further download, hand-over without restart.
     void Restart();
 

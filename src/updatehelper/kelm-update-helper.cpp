@@ -10,7 +10,8 @@
 // The queue file (UTF-8, CR LF): line 1 the console's full path, then for each file its target's
 // full path and the copy's full path (the target + ".tmp"). RESTART-FLAG: "-1" or "True" restart
 // the console, "0" does not. Several helpers may wait for the same console: they take turns under
-// a lock beside the queue file, and a copy already moved is simply not there any more.
+// a lock beside the queue file, and a copy already moved is simply not there any more (nor the
+// queue, when the helper before was the last: the later one then only restarts when asked).
 //
 // The hand-over is all or nothing: every replaced file is kept (a hard link "<target>.kelm-old")
 // until all copies are in place; when one cannot be put in place the old files go back, the copies
@@ -168,12 +169,15 @@ int main(int argc, char** argv) {
     }
     const QString ReportFile = Args.value(3);
 
-    // The queue as it is now: the console may write a newer one for a helper after this one.
+    // The queue as it is now: the console may write a newer one for a helper after this one. It
+    // stays open, so that a newer one, written in its place, can never take its file's identity.
     QByteArray Text;
-    {
-        QFile Queue(QueueFile);
-        if (Queue.open(QIODevice::ReadOnly))
-            Text = Queue.read(cMaxQueueSize + 1);
+    QFile Queue(QueueFile);
+    struct stat Read {};
+    if (Queue.open(QIODevice::ReadOnly)) {
+        Text = Queue.read(cMaxQueueSize + 1);
+        if (::fstat(Queue.handle(), &Read) != 0)
+            Read = {};
     }
     if (Text.size() > cMaxQueueSize) {
         Say(QStringLiteral("the queue file is too large"));
@@ -186,7 +190,9 @@ int main(int argc, char** argv) {
     // One helper at a time over the queue.
     const QByteArray LockName = Native(QueueFile + QStringLiteral(".lock"));
     const int Lock = TakeLock(LockName);
-    if (Lock < 0) {
+    // With the queue gone as well, a helper before put the files in and removed the queue, its lock
+    // and their folder: nothing is left to move, but the console is still started again when asked.
+    if (Lock < 0 && QFileInfo::exists(QueueFile)) {
         Say(QStringLiteral("cannot lock the queue file"));
         return 1;
     }
@@ -199,8 +205,10 @@ int main(int argc, char** argv) {
             L.chop(1);
     while (!Lines.isEmpty() && Lines.last().isEmpty())
         Lines.removeLast();
-    if (!Lines.isEmpty()) {
+    const bool HasQueue = !Lines.isEmpty();
+    if (HasQueue)
         Console = Lines.takeFirst();
+    if (HasQueue && Lock >= 0) {
         const QString Folder = QFileInfo(QFileInfo(Console).absolutePath()).canonicalFilePath();
         // Every line is checked before anything is touched.
         QList<TStep> Steps;
@@ -250,15 +258,18 @@ int main(int argc, char** argv) {
             Result = 1;
         }
     }
-    // The queue this helper read is done with; a newer one is left to the helper it was written for.
+    // The queue this helper read is done with; a newer one, even of the same lines, is left to the
+    // helper it was written for, which may not have read it yet.
     {
-        QFile Queue(QueueFile);
-        if (Queue.open(QIODevice::ReadOnly) && Queue.read(cMaxQueueSize + 1) == Text) {
-            Queue.close();
+        struct stat Now {};
+        if (Queue.isOpen() && ::stat(Native(QueueFile).constData(), &Now) == 0 && Now.st_ino == Read.st_ino &&
+            Now.st_dev == Read.st_dev)
             QFile::remove(QueueFile);
-        }
+        Queue.close();
     }
-    if (!QFileInfo::exists(QueueFile)) {
+    if (Lock < 0) {
+        // Nothing of the queue was this helper's to remove.
+    } else if (!QFileInfo::exists(QueueFile)) {
         ::unlink(LockName.constData());
         ::close(Lock);
         QDir().rmdir(QFileInfo(QueueFile).absolutePath()); // only when empty

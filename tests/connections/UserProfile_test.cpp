@@ -280,6 +280,9 @@ TEST_F(UserProfileTest, SpoiledProfilesAreReadAsFarAsTheyGoAndTheManagerIsTold) 
         EXPECT_EQ(QFile::exists(Backup), C.BackedUp);
         if (C.BackedUp) {
             EXPECT_TRUE(Told[0].contains(QDir::toNativeSeparators(Backup))) << Told[0].toStdString();
+            // Logins lost with the part left out are named.
+            EXPECT_EQ(Told[0].contains(QStringLiteral("not found in what was read: the saved logins")), !C.LoginKept)
+                << Told[0].toStdString();
             QFile B(Backup);
             ASSERT_TRUE(B.open(QIODevice::ReadOnly));
             EXPECT_EQ(B.readAll(), Spoiled);

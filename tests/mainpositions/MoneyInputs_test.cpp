@@ -11,6 +11,7 @@
 #include "grids/PositionGridFill.h"
 #include "main/parts/MainControls.h"
 #include "main/pages/PositionsPane.h"
+#include "main/parts/MainMenus.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
 #include "trading/windows/NewOrder.h"
@@ -87,7 +88,7 @@ TEST_P(MoneyInputsTest, TheNewOrderAndPendingWindowsSendTheAmountTypedOrSayWhyNo
             F->close();
             ASSERT_TRUE(PumpUntil([] { return !NewOrder::Instance(); }));
 
-            Pane().NewPendingOrderItem->trigger();
+            Main->Menus->ANewPendingOrder->trigger();
             ASSERT_FALSE(NewPendingOrderForm.isNull());
             TNewPendingOrderForm* W = NewPendingOrderForm;
             W->TypeTab->setCurrentIndex(3);
@@ -124,7 +125,7 @@ TEST_P(MoneyInputsTest, TheNewOrderAndPendingWindowsSendTheAmountTypedOrSayWhyNo
         EXPECT_DOUBLE_EQ(Logged(1066).last().value(3).toDouble(), 1000);
 
         QTest::qWait(QApplication::doubleClickInterval() + 50);
-        Pane().NewPendingOrderItem->trigger();
+        Main->Menus->ANewPendingOrder->trigger();
         ASSERT_FALSE(NewPendingOrderForm.isNull());
         TNewPendingOrderForm* W = NewPendingOrderForm;
         W->TypeTab->setCurrentIndex(3);

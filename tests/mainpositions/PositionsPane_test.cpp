@@ -257,6 +257,9 @@ TEST_P(PositionsPaneTest, ProfitAsMoneyOrPointsAndParametersAreKeptInTheProfile)
     QMenu* Popup = Pane().CurrentPositionsPopup;
     ASSERT_TRUE(PumpUntil([&] { return Popup->isVisible(); }));
     ASSERT_TRUE(Popup->actions().contains(Pane().ProfitMenu->menuAction()));
+    // Nothing offers the new pending order window: no control carries its action.
+    for (const QAction* A : Popup->actions())
+        EXPECT_NE(A->text(), cMFNewPendingOrder);
     SaveShot(Popup, QStringLiteral("menu"));
     Popup->close();
 

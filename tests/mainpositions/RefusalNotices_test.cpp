@@ -10,6 +10,7 @@
 #include "grids/PositionGridFill.h"
 #include "main/parts/MainControls.h"
 #include "main/pages/PositionsPane.h"
+#include "main/parts/MainMenus.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
 #include "trading/windows/NewOrder.h"
@@ -87,7 +88,7 @@ TEST_P(RefusalNoticesTest, EachRefusalOfAnOrderShowsItsOwnTextOnce) {
 
     // The pending order window: a stop-level refusal reads as the documents spell it, once.
     Peer->RefuseRequests(1067, 171, 1);
-    Pane().NewPendingOrderItem->trigger();
+    Main->Menus->ANewPendingOrder->trigger();
     ASSERT_FALSE(NewPendingOrderForm.isNull());
     TNewPendingOrderForm* W = NewPendingOrderForm;
     W->TypeTab->setCurrentIndex(3);

@@ -7,6 +7,7 @@
 
 #include "main/pages/PositionsPane.h"
 #include "main/pages/TradeActions.h"
+#include "main/parts/MainMenus.h"
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes_Options.h"
 #include "model/nlSymbolGroups.h"
@@ -64,7 +65,7 @@ TEST_P(PositionsPaneTest, APendingOrderPlacedFromThePositionsMenuReleasesAndClos
     ASSERT_TRUE(PickAccount(AccountID));
     const Structure::TTrader* Trader = Main->Session().Data->MainFilter()->GetTraderByID(AccountID);
     const int Before = Trader->PendingOrders->Count();
-    Pane().NewPendingOrderItem->trigger();
+    Main->Menus->ANewPendingOrder->trigger();
     ASSERT_FALSE(NewPendingOrderForm.isNull());
     TNewPendingOrderForm* W = NewPendingOrderForm;
     EXPECT_EQ(W->ClientID(), AccountID);
@@ -93,7 +94,7 @@ TEST_P(PositionsPaneTest, APendingOrderOfAGroupTradingInMoneyCarriesTheAmount) {
     PeerLog = Folder.filePath(QStringLiteral("peer.log"));
     ASSERT_TRUE(LoginToDemo());
     ASSERT_TRUE(PickAccount(AccountID));
-    Pane().NewPendingOrderItem->trigger();
+    Main->Menus->ANewPendingOrder->trigger();
     ASSERT_FALSE(NewPendingOrderForm.isNull());
     TNewPendingOrderForm* W = NewPendingOrderForm;
     EXPECT_EQ(W->VolumeLbl->text(), QStringLiteral("Amount (USD):"));

@@ -202,6 +202,16 @@ TEST_F(AnswerDispatcherTest, RefusedLoginStopsReconnectingAndDisconnects) {
     Answer(2001, {}, rrNoConnection);
     EXPECT_TRUE(Main.Reconnect);
     EXPECT_FALSE(Main.Called("OnAuthorizationFailed 10"));
+    // "Already authorized" while reconnecting: the server still holds the earlier link, so this one
+    // is closed and the reconnect goes on; without a reconnect to go on it is a refusal as any.
+    Main.Calls.clear();
+    Answer(2001, {}, rrAlreadyAuthorized);
+    EXPECT_EQ(Main.Calls, (QStringList{"DisconnectServer", "RefreshOnMessage 2001"}));
+    EXPECT_TRUE(Main.Reconnect);
+    Main.Calls.clear();
+    Main.Reconnect = false;
+    Answer(2001, {}, rrAlreadyAuthorized);
+    EXPECT_EQ(Main.Calls, (QStringList{"OnAuthorizationFailed 10", "DisconnectServer", "RefreshOnMessage 2001"}));
 }
 
 TEST_F(AnswerDispatcherTest, OwnPasswordChangeIsRemembered) {

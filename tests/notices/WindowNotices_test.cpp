@@ -115,7 +115,7 @@ QWidget* OpenNewOrder(T& F) {
 }
 
 QWidget* OpenNewPendingOrder(T& F) {
-    F.Pane().NewPendingOrderItem->trigger();
+    F.Main->Menus->ANewPendingOrder->trigger();
     TNewPendingOrderForm* W = NewPendingOrderForm;
     return W && W->isVisible() ? W : nullptr;
 }

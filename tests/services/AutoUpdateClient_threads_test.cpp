@@ -5,6 +5,7 @@
 #include "services/UpdateService_fixture.h"
 
 #include "services/AutoUpdateClient.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,8 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <mutex>
 #include <thread>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 namespace {
@@ -343,26 +347,49 @@ TEST_F(UpdateClientTest, AStoppedDownloadHandsOverNothing) {
     EXPECT_EQ(Recorder.Closes, 0);
 }
 
-// After a silent download the companion waits for the console to end; the next regular check waits
-// for it instead of starting a second one and closing the console.
-TEST_F(UpdateClientTest, ARunningCompanionMakesTheNextCheckWaitInsteadOfClosing) {
+// A silent download is put in place within the run: its companion waits for the console to end;
+// the next regular check downloads nothing, hands the same files over again with the restart and
+// closes the console, and the console is started again on the new files. The companion is the real
+// one, the console a stand-in process whose end stands for the close.
+TEST_F(UpdateClientTest, TheNextCheckClosesTheConsoleAndItStartsAgainOnTheNewFiles) {
 #if defined(__SANITIZE_THREAD__)
     // The thread sanitizer cannot start a child process once threads run; the address-sanitizer
     // tree runs this test.
     GTEST_SKIP();
 #endif
+    const QString Helper = TestPaths::BinaryDir() + QStringLiteral("/kelm-update-helper");
+    ASSERT_TRUE(QFileInfo(Helper).isExecutable()) << Helper.toStdString();
+    // The console's file tells, when started, which one it is.
+    Dir.Write(QStringLiteral("kelm-manager"), "#!/bin/sh\necho old > \"$(dirname \"$0\")/started\"\n");
+    QFile::setPermissions(Dir.Folder + QStringLiteral("kelm-manager"),
+                          QFile::permissions(Dir.Folder + QStringLiteral("kelm-manager")) | QFileDevice::ExeOwner);
+    Dir.Write(QStringLiteral("Languages/ru.ulng"), "old");
+    Dir.Touch(QStringLiteral("Languages/ru.ulng"), QDateTime(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc()));
     TUpdateServiceScript S;
-    S.Entries = {Entry(QStringLiteral("01.03.2026 10:00:00"), QStringLiteral("new.txt"))};
-    S.Files = {{"new.txt", "n", {}}};
+    S.Entries = {Entry(QStringLiteral("1.2.4.0"), QStringLiteral("kelm-manager"), QStringLiteral("1.0.0.0")),
+                 Entry(QStringLiteral("03.03.2026 10:00:00"), QStringLiteral("Languages/ru.ulng"))};
+    S.Files = {{"kelm-manager", "#!/bin/sh\necho new > \"$(dirname \"$0\")/started\"\n", {}},
+               {"Languages/ru.ulng", "новый", {}}};
     TUpdateServiceStub Stub(S);
-    QProcess Companion; // stands for a companion waiting for the console
-    Companion.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-    ASSERT_TRUE(Companion.waitForStarted());
+    QProcess Console; // stands for the running console
+    Console.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(Console.waitForStarted());
     TAutoUpdateHooks Hooks = Recorder.Hooks();
-    std::atomic<int> Starts{0};
-    Hooks.StartProcess = [&](const QString&, const QStringList&) -> qint64 {
-        ++Starts;
-        return Companion.processId();
+    QList<QStringList> Flags;
+    QList<qint64> Helpers;
+    std::mutex FlagsLock;
+    Hooks.StartProcess = [&](const QString&, const QStringList& Arguments) -> qint64 {
+        std::lock_guard<std::mutex> Hold(FlagsLock);
+        Flags << Arguments.mid(1, 1);
+        qint64 PID = 0;
+        QProcess::startDetached(Helper, {Arguments[0], Arguments[1], QString::number(Console.processId())},
+                                QString(), &PID);
+        Helpers << PID;
+        return PID;
+    };
+    Hooks.CloseMainWindow = [&] {
+        ++Recorder.Closes;
+        Console.terminate();
     };
     auto C = std::make_unique<TAutoUpdateClient>(Dir.Paths(), Hooks);
     C->SetAddress(QStringLiteral("127.0.0.1"));
@@ -370,35 +397,39 @@ TEST_F(UpdateClientTest, ARunningCompanionMakesTheNextCheckWaitInsteadOfClosing)
     C->SetEnabled(true);
     C->UpdateApplication = cApp;
     RunUpdate(*C);
-    ASSERT_EQ(Starts, 1);
-    ASSERT_FALSE(C->Enabled());
-
-    // The next connection attempt: the check waits while the companion runs.
-    C->SetEnabled(true);
-    std::atomic<bool> Ended{false};
-    std::thread Check([&] {
-        C->Update();
-        Ended = true;
-    });
-    PumpUntil([&] { return Log.Contains(QStringLiteral("waiting for the companion")); }, 5000);
+    ASSERT_TRUE(Dir.Exists(QStringLiteral("kelm-manager.tmp")));
+    ASSERT_EQ(Flags, QList<QStringList>{{QStringLiteral("0")}});
+    // The console works on; its companion waits for its end.
     PumpUntil([] { return false; }, 300);
-    EXPECT_FALSE(Ended);
-    EXPECT_EQ(Stub.Connections(), 1);
-    EXPECT_EQ(Starts, 1);
-    EXPECT_EQ(Recorder.Closes, 0);
-    // A disconnect ends the wait with nothing done.
-    C->SetEnabled(false);
-    EXPECT_TRUE(PumpUntil([&] { return Ended.load(); }, 5000));
-    Check.join();
-    EXPECT_EQ(Stub.Connections(), 1);
+    EXPECT_EQ(Dir.Read(QStringLiteral("Languages/ru.ulng")), "old");
     EXPECT_EQ(Recorder.Closes, 0);
 
-    // Once the companion has ended the check goes on as before.
-    Companion.kill();
-    Companion.waitForFinished();
+    // The next connection attempt's check: no download, the hand-over with the restart, the close.
     C->SetEnabled(true);
     RunUpdate(*C);
-    EXPECT_EQ(Stub.Connections(), 2);
+    EXPECT_EQ(Stub.Connections(), 1);
+    EXPECT_EQ(Flags, (QList<QStringList>{{QStringLiteral("0")}, {QStringLiteral("-1")}}));
+    ASSERT_TRUE(PumpUntil([&] { return Recorder.Closes > 0; }, 5000));
+    EXPECT_EQ(Recorder.Closes, 1);
+    ASSERT_TRUE(PumpUntil([&] { return Console.state() == QProcess::NotRunning; }, 5000));
+    // Started again, as the new version, on the new files.
+    ASSERT_TRUE(PumpUntil([&] { return Dir.Read(QStringLiteral("started")) == "new\n"; }, 20000))
+        << Dir.Read(QStringLiteral("started")).toStdString();
+    EXPECT_EQ(Dir.Read(QStringLiteral("Languages/ru.ulng")), QByteArray("новый"));
+    EXPECT_FALSE(Dir.Exists(QStringLiteral("Languages/ru.ulng.tmp")));
+    EXPECT_FALSE(Dir.Exists(QStringLiteral("kelm-manager.tmp")));
+    // Both companions end, whichever took its turn first, and leave nothing of the queue.
+    const auto Runs = [](qint64 PID) {
+        // Detached, a companion that ended may stay a zombie of a parent that never reaps.
+        QFile Stat(QStringLiteral("/proc/%1/stat").arg(PID));
+        if (::kill(pid_t(PID), 0) != 0 || !Stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray Text = Stat.read(512);
+        const qsizetype Close = Text.lastIndexOf(')');
+        return Close < 0 || Close + 2 >= Text.size() || Text[Close + 2] != 'Z';
+    };
+    EXPECT_TRUE(PumpUntil([&] { return std::none_of(Helpers.cbegin(), Helpers.cend(), Runs); }, 10000));
+    EXPECT_FALSE(QFileInfo::exists(Dir.WorkFolder));
 }
 
 // The private folder the client made for its queue goes when the client does, unless a companion

@@ -26,6 +26,7 @@
 #include "main/pages/PositionsPane.h"
 #include "main/pages/TradeActions.h"
 #include "main/parts/MainControls.h"
+#include "main/parts/MainMenus.h"
 #include "model/Structure.h"
 #include "trading/windows/ChangePendingOrder.h"
 #include "trading/windows/ChangePosition.h"
@@ -272,7 +273,7 @@ std::vector<TEnterWindow> EnterPressesTest::Windows() {
         W.Name = "new-pending-order";
         W.Code = 1067;
         W.Open = [](T& F) -> QWidget* {
-            F.Pane().NewPendingOrderItem->trigger();
+            F.Main->Menus->ANewPendingOrder->trigger();
             return NewPendingOrderForm.data();
         };
         W.Ready = [](T&, QWidget* X) { As<TNewPendingOrderForm>(X)->TypeTab->setCurrentIndex(3); };

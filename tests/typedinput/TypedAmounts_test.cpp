@@ -503,7 +503,7 @@ std::vector<TAmountField> TypedAmountsTest::Fields() {
         F.Code = 1067;
         F.At = 3;
         F.Open = [](T& Test) -> QWidget* {
-            Test.Pane().NewPendingOrderItem->trigger();
+            Test.Main->Menus->ANewPendingOrder->trigger();
             return NewPendingOrderForm.data();
         };
         F.Ready = [](T&, QWidget* W) { As<TNewPendingOrderForm>(W)->TypeTab->setCurrentIndex(3); };

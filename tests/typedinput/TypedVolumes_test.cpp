@@ -131,7 +131,7 @@ public:
             TVolumeField& F = List.emplace_back();
             F.Name = "new-pending-order";
             F.Open = [](T& Test) -> QWidget* {
-                Test.Pane().NewPendingOrderItem->trigger();
+                Test.Main->Menus->ANewPendingOrder->trigger();
                 return NewPendingOrderForm.data();
             };
             F.Ready = [](T&, QWidget* W) {

@@ -450,7 +450,7 @@ std::vector<TPlayRow> PlayRows() {
         R.Name = Names[Tab];
         R.Code = 1067;
         R.Open = [Tab](T& F, TRowObject& O) -> QWidget* {
-            F.Pane().NewPendingOrderItem->trigger();
+            F.Main->Menus->ANewPendingOrder->trigger();
             TNewPendingOrderForm* W = NewPendingOrderForm;
             if (!W)
                 return nullptr;

@@ -556,7 +556,7 @@ std::vector<TWaitRow> WindowRows() {
     Trading(
         "new-pending-order", 1067,
         [](T& F) -> QWidget* {
-            F.Pane().NewPendingOrderItem->trigger();
+            F.Main->Menus->ANewPendingOrder->trigger();
             TNewPendingOrderForm* W = NewPendingOrderForm;
             if (!W)
                 return nullptr;

@@ -312,8 +312,13 @@ bool TServerMessages::HandleLinkAnswer(const TAnswer& A) {
         LogServerMessage(2001, QStringLiteral("Start Authorization"));
         if (A.Success()) {
             Login();
-        } else if (A.Result != rrNoConnection && A.Result != rrAlreadyAuthorized &&
-                   A.Result != rrIpForbidden) {
+        } else if (A.Result == rrAlreadyAuthorized && FMain.Reconnect) {
+            // The server still holds the manager's earlier link (a reconnect that came before it
+            // saw the drop): this link is closed, and the console tries again after its pause.
+            if (FMain.Server()) {
+                FMain.DisconnectServer();
+            }
+        } else if (A.Result != rrNoConnection && A.Result != rrIpForbidden) {
             LoginRefused(A.Result);
         }
         LogServerMessage(2001, QStringLiteral("End Authorization"));

@@ -357,6 +357,17 @@ void TSystemMessageForm::ShowCentred(bool Modal) {
     }
 }
 
+void TSystemMessageForm::ExecOnScreen() {
+    if (isVisible())
+        return;
+    setFixedSize(size());
+    PlaceWindow(this, nullptr);
+    if (FOKBtn->isVisibleTo(this))
+        FOKBtn->setFocus();
+    setResult(0);
+    exec();
+}
+
 void TSystemMessageForm::OKBtnClick() {
     done(mrOk);
 }

@@ -6,7 +6,7 @@
 //
 // The message is shown as plain text: server and manager texts never become markup. The window
 // is a tool window kept on top and centred on its owner (the main window as a rule); it is only
-// shown while its owner is visible. Main thread only.
+// shown while its owner is visible (ExecOnScreen: alone). Main thread only.
 
 #include <QDialog>
 #include <QImage>
@@ -43,6 +43,9 @@ public:
                        bool AutoHide, int HideDelay, bool ShowModal, bool crit);
 
     void InitLang();
+    // Shows a modal notice made without an owner in view (none of the console's windows is left at
+    // its close): centred on the screen, closed by a click.
+    void ExecOnScreen();
     // 0 when the window was never shown.
     int ModalResult() const { return result(); }
 

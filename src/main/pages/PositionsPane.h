@@ -66,9 +66,8 @@ public:
     // What the pane reaches outside itself; the window sets it before Create.
     struct TShell {
         // The application menu's actions: the new market order's (the popup's item follows its
-        // visibility, which the rights set), and the three the popup's items run.
-        QAction *NewMarketOrder = nullptr, *NewPendingOrder = nullptr, *BuyOption = nullptr,
-                *CloseOption = nullptr;
+        // visibility, which the rights set), and the two the popup's items run.
+        QAction *NewMarketOrder = nullptr, *BuyOption = nullptr, *CloseOption = nullptr;
         // The grids of a message code follow a change of the view settings.
         std::function<void(int Code)> RefreshOnMessage;
         // The server page of positions and pending orders (server paging).
@@ -192,8 +191,8 @@ public:
             *EditPositionItem = nullptr, *ClosePositionItem = nullptr, *EditOrderItem = nullptr,
             *DeleteOrderItem = nullptr, *ProfitInMoneyItem = nullptr, *ProfitInPipsItem = nullptr,
             *CloseDateItem = nullptr, *RemainedTimeItem = nullptr, *AutoArrangeItem = nullptr;
-    // The items that carry the main window's new pending order and buy option actions.
-    QAction *NewPendingOrderItem = nullptr, *BuyOptionItem = nullptr;
+    // The item that carries the main window's buy option action.
+    QAction* BuyOptionItem = nullptr;
 
 private:
     // The fill's context from the view settings, the openers and the clock; the account too unless

@@ -38,11 +38,7 @@ void TPositionsPane::CreateMenuItems() {
         if (GetSelectedOptionID() != -1 && Shell.CloseOption && Shell.CloseOption->isEnabled())
             Shell.CloseOption->trigger();
     });
-    // They run the main window's actions for the account the pane shows.
-    NewPendingOrderItem = Item("CurrentPositionsNewPendingOrderMI", [this] {
-        if (Shell.NewPendingOrder && FFill->Account())
-            Shell.NewPendingOrder->trigger();
-    });
+    // It runs the main window's action for the account the pane shows.
     BuyOptionItem = Item("CurrentPositionsBuyOptionMI", [this] {
         if (Shell.BuyOption && FFill->Account())
             Shell.BuyOption->trigger();
@@ -127,12 +123,8 @@ void TPositionsPane::CurrentPositionsPopupPopup() {
             NewMarketOrderItem->setEnabled(bool(Openers.NewMarketOrder));
             Popup->addAction(NewMarketOrderItem);
         }
+        // The new pending order window is not offered here: its action is carried by no control.
         const bool CanTrade = Ctx.IsOnlineServerStatus() && Ctx.Access().IsInRights(204);
-        if (!Ctx.UseOnlyOptions()) {
-            NewPendingOrderItem->setText(cMFNewPendingOrder);
-            NewPendingOrderItem->setVisible(CanTrade);
-            Popup->addAction(NewPendingOrderItem);
-        }
         if (Ctx.UseOptions()) {
             BuyOptionItem->setText(cMFBuyOption);
             BuyOptionItem->setVisible(CanTrade && Shell.BuyOption && Shell.BuyOption->isVisible());

@@ -62,7 +62,7 @@ const char* const cWalk[] = {
     "create-account-fill | -1 | shown:TNewAccountForm;type:NameEdit=Xavier;type:SurnameEdit=Triple;type:CountryEdit=Malta;type:EmailEdit=x@example.com;type:PasswordEdit=Triple12Click | | TNewAccountForm | keep",
     "create-account-triple | -1 | clicks:NewAccountForm/MainBtn=3,120,1078",
     // The account chosen by the row above: its positions pane offers the trading windows.
-    "pending-order   |  2 | rclick:CurrentPositionsGrid@40,60 | CurrentPositionsNewPendingOrderMI | TNewPendingOrderForm | close",
+    "pending-order   |  2 | action:ANewPendingOrder          |                      | TNewPendingOrderForm      | close",
     "buy-option      |  2 | rclick:CurrentPositionsGrid@40,60 | CurrentPositionsBuyOptionMI | TBuyOptionFrm        | close",
     "close-position  |  2 | rclick:CurrentPositionsGrid@80,35 | ClosePositionPopupMI | TClosePositionFrm   | click:CancelFormBtn",
     "client-info     | -1 | click:AdvAppMenu                | AClientInfo          | TClientInfoForm           | close",
