@@ -2,6 +2,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/DateTimeUnit.h"
+#include "ClientLayer/KelmTypes.h"
 #include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/all_codes_Unit.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
@@ -526,8 +527,7 @@ bool TNewChangePositionForm::CheckTime() {
         return false;
     if (Server.isValid() && OpenDatePicker->date() == Server.date() &&
         OpenTimeSpinEdit->time() > Server.time())
-        FTimeHint =
-            cMCPTimeAvailableUpTo + QLatin1Char(' ') + Server.time().toString(QStringLiteral("HH:mm:ss"));
+        FTimeHint = cMCPTimeAvailableUpTo + QLatin1Char(' ') + LongTimeText(Clock);
     ShowPlainCheck(OpenTimeSpinEdit, FTimeHint);
     return FTimeHint.isEmpty();
 }

@@ -34,7 +34,7 @@ protected:
     static void SetUpTestSuite() {
         Dir = new QTemporaryDir;
         for (const auto& [Name, Decimal] :
-             {std::pair{"C", '.'}, {"de_DE.UTF-8", ','}, {"fr_FR.UTF-8", ','}}) {
+             {std::pair{"C", '.'}, {"de_DE.UTF-8", ','}, {"fr_FR.UTF-8", ','}, {"fi_FI.UTF-8", ','}}) {
             TLocaleRun Run{QString::fromLatin1(Name), QLatin1Char(Decimal),
                            Dir->filePath(QString::fromLatin1(Name))};
             QDir().mkpath(Run.Folder);
@@ -112,8 +112,12 @@ QByteArray WorkbookMembers(const QByteArray& Zip) {
     return All;
 }
 
-// The page shows the grid's texts as the manager sees them: with the locale's decimal separator.
+// The page shows the grid's texts as the manager sees them: with the locale's decimal separator,
+// minus sign and time separator.
 QByteArray PageInLocale(QByteArray CPage, const QLocale& Locale) {
+    for (const TTradeRow& T : TradeRows())
+        CPage.replace('>' + GridTime(T, QLocale::c()).toUtf8() + '<',
+                      '>' + GridTime(T, Locale).toUtf8() + '<');
     for (const TTradeRow& T : TradeRows())
         for (const auto& [Value, Digits] : {std::pair{T.Volume, 2}, {T.Price, T.PriceDigits}, {T.Profit, 2}})
             CPage.replace('>' + GridNumber(Value, Digits, QLocale::c()).toUtf8() + '<',
