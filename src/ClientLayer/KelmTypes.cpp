@@ -3,6 +3,8 @@
 #include "ClientLayer/Captions.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QList>
 #include <QTime>
 
 #include <algorithm>
@@ -537,9 +539,64 @@ QChar LocaleTimeSeparator(const QLocale& Locale) {
 
 namespace {
 
+// The last millisecond of a day that rounds up to a full day stays in its day.
 int MSecsOfTheDay(TDateTime Value) {
-    return int(std::max<qint64>(DateTimeUnit::MSecsOfDay(Value), 0) % DateTimeUnit::cMSecsPerDay);
+    return int(std::clamp<qint64>(DateTimeUnit::MSecsOfDay(Value), 0, DateTimeUnit::cMSecsPerDay - 1));
 }
+
+QString GridPattern(bool TwoDigitYear, bool WithTime, bool WithSeconds, QChar TimeSeparator) {
+    QString Pattern = TwoDigitYear ? QStringLiteral("dd.MM.yy") : QStringLiteral("dd.MM.yyyy");
+    if (!WithTime)
+        return Pattern;
+    const QString Separator = QLatin1Char('\'') + TimeSeparator + QLatin1Char('\'');
+    Pattern += QStringLiteral(" HH") + Separator + QStringLiteral("mm");
+    if (WithSeconds)
+        Pattern += Separator + QStringLiteral("ss");
+    return Pattern;
+}
+
+} // namespace
+
+QString GridDateTimeText(TDateTime Value, bool TwoDigitYear, bool WithSeconds, const QLocale& Locale) {
+    const QDate Date = DateTimeUnit::DateOfDateTime(Value);
+    if (!Date.isValid())
+        return QString();
+    const QTime Time = QTime::fromMSecsSinceStartOfDay(MSecsOfTheDay(Value));
+    return QDateTime(Date, Time)
+        .toString(GridPattern(TwoDigitYear, true, WithSeconds, LocaleTimeSeparator(Locale)));
+}
+
+bool ReadGridDateTimeText(const QString& Text, QDateTime& Value, TGridDateTimeForm* Form,
+                          const QLocale& Locale) {
+    const QString T = Text.trimmed();
+    QList<QChar> Separators{LocaleTimeSeparator(Locale)};
+    if (Separators.first() != QLatin1Char(':'))
+        Separators << QLatin1Char(':');
+    // A field of one digit is read too ("1.2.2024 9:05"); the two-digit year is tried first, as the
+    // four-digit one would read "25" as the year 25.
+    for (const QChar Separator : Separators)
+        for (const bool TwoDigitYear : {true, false})
+            for (const auto& [WithTime, WithSeconds] :
+                 {std::pair{true, false}, {true, true}, {false, false}}) {
+                QString Pattern = GridPattern(TwoDigitYear, WithTime, WithSeconds, Separator);
+                for (const char* Field : {"dd", "MM", "HH", "mm", "ss"})
+                    Pattern.replace(QLatin1String(Field), QLatin1String(Field, 1));
+                QDateTime D = QDateTime::fromString(T, Pattern);
+                if (!D.isValid())
+                    continue;
+                const bool AsWritten =
+                    D.toString(GridPattern(TwoDigitYear, WithTime, WithSeconds, Separator)) == T;
+                if (TwoDigitYear && D.date().year() < 2000)
+                    D = D.addYears(100);
+                Value = D;
+                if (Form)
+                    *Form = TGridDateTimeForm{TwoDigitYear, WithTime, WithSeconds, AsWritten};
+                return true;
+            }
+    return false;
+}
+
+namespace {
 
 QString TimeText(int MSecs, const QLocale& Locale, const QString& Pattern) {
     return Locale.toString(QTime::fromMSecsSinceStartOfDay(MSecs), Pattern);
@@ -550,7 +607,7 @@ QString DateTimeText(TDateTime Value, const QLocale& Locale, bool DateAloneAtMid
     if (!Date.isValid())
         return QString();
     const int MSecs = MSecsOfTheDay(Value);
-    const QString Day = Locale.toString(Date, QLocale::ShortFormat);
+    const QString Day = Locale.toString(Date, Locale.dateFormat(QLocale::ShortFormat));
     if (DateAloneAtMidnight && MSecs == 0)
         return Day;
     return Day + QLatin1Char(' ') + TimeText(MSecs, Locale, LocaleLongTimeFormat(Locale));
@@ -564,6 +621,22 @@ QString ShortDateLongTimeText(TDateTime Value, const QLocale& Locale) {
 
 QString GeneralDateTimeText(TDateTime Value, const QLocale& Locale) {
     return DateTimeText(Value, Locale, true);
+}
+
+bool ReadShortDateLongTimeText(const QString& Text, QDateTime& Value, const QLocale& Locale) {
+    const QString T = Text.trimmed();
+    const QString Day = Locale.dateFormat(QLocale::ShortFormat);
+    for (const QString& Pattern : {Day + QLatin1Char(' ') + LocaleLongTimeFormat(Locale), Day}) {
+        QDateTime D = Locale.toDateTime(T, Pattern);
+        if (!D.isValid())
+            continue;
+        // A short date of two-digit years writes this century's.
+        if (!Day.contains(QLatin1String("yyyy")) && D.date().year() < 2000)
+            D = D.addYears(100);
+        Value = D;
+        return true;
+    }
+    return false;
 }
 
 QString LongTimeText(TDateTime Value, const QLocale& Locale) {

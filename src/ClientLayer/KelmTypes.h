@@ -383,12 +383,32 @@ QString LocaleLongTimeFormat(const QLocale& Locale = QLocale());
 QChar PatternSeparator(const QString& Pattern, QChar Fallback);
 // The character between the hours and minutes of the locale's long time (":", "." under fi_FI).
 QChar LocaleTimeSeparator(const QLocale& Locale = QLocale());
+// The one form every grid, report and export writes a date-time in, and reads back (the sort, the
+// sheet's dates): "dd.mm.yyyy hh:nn", "dd.mm.yy hh:nn" with TwoDigitYear, "dd.mm.yyyy hh:nn:ss" with
+// WithSeconds, "." between the date's fields and the locale's time separator between the time's
+// ("25.12.2025 12.30" under fi_FI); empty for a value that is no date.
+QString GridDateTimeText(TDateTime Value, bool TwoDigitYear = false, bool WithSeconds = false,
+                         const QLocale& Locale = QLocale());
+// Which of the forms a text was read in.
+struct TGridDateTimeForm {
+    bool TwoDigitYear = false;
+    bool WithTime = true;
+    bool WithSeconds = false;
+    bool TwoDigitFields = true; // as the grids write it, each field of two digits
+};
+// A text in one of those forms, with ":" or the locale's time separator, or the date alone
+// ("dd.mm.yyyy"); a two-digit year is this century's. False when the text is none of them, or names
+// no real day or time.
+bool ReadGridDateTimeText(const QString& Text, QDateTime& Value, TGridDateTimeForm* Form = nullptr,
+                          const QLocale& Locale = QLocale());
 // Value in the locale's short date and long time, as the server's clock gives it ("2/26/25 4:38:51 AM");
 // empty when it names no valid day. Every text in the locale's short date and long time is written
 // by this routine or the one below: none carries the desktop's zone.
 QString ShortDateLongTimeText(TDateTime Value, const QLocale& Locale = QLocale());
 // The same in the general form: the date alone when the time is midnight ("2/26/25").
 QString GeneralDateTimeText(TDateTime Value, const QLocale& Locale = QLocale());
+// A text those two write, read back in the same locale; false when it is none.
+bool ReadShortDateLongTimeText(const QString& Text, QDateTime& Value, const QLocale& Locale = QLocale());
 // The time of day of Value alone in the locale's long time ("2:40:29 PM").
 QString LongTimeText(TDateTime Value, const QLocale& Locale = QLocale());
 // The same in the long time of the short format settings with seconds, every field of two digits

@@ -58,6 +58,18 @@ QString FormatDigits(double Value, int Digits, const QLocale& Locale) {
     return Fixed(Value, Locale, false, Digits);
 }
 
+QString WithAsciiMinus(const QString& Text, const QLocale& Locale) {
+    const QString Minus = Locale.negativeSign();
+    if (Minus == QLatin1String("-") || Minus.isEmpty())
+        return Text;
+    qsizetype At = 0;
+    while (At < Text.size() && Text.at(At).isSpace())
+        ++At;
+    if (!QStringView(Text).mid(At).startsWith(Minus))
+        return Text;
+    return QString(Text).replace(At, Minus.size(), QLatin1String("-"));
+}
+
 bool Parse(const QString& Text, double& Value, const QLocale& Locale) {
     Value = 0;
     QString T = Text.trimmed();

@@ -16,6 +16,9 @@ QString FormatPlain(double Value, const QLocale& Locale = QLocale());
 // A price (or any figure) to Digits decimals without group separators, exact at any size: no
 // significant-digit limit cuts a large price's last digits.
 QString FormatDigits(double Value, int Digits, const QLocale& Locale = QLocale());
+// Text with the locale's minus sign, which these routines write ("\u2212" under fi_FI), made the ASCII
+// "-" where it leads: for the readers of the grids' texts that take the C form.
+QString WithAsciiMinus(const QString& Text, const QLocale& Locale = QLocale());
 // Reads an amount in Locale with or without its group separators, or typed with "." or "," as the
 // one decimal separator; false (Value 0) for anything else, and for a text that is not finite.
 bool Parse(const QString& Text, double& Value, const QLocale& Locale = QLocale());

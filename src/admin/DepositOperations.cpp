@@ -6,6 +6,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmFunctions.h"
+#include "ClientLayer/KelmTypes.h"
 #include "ClientLayer/all_codes_Unit.h"
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
@@ -52,13 +53,9 @@ bool NotAbove(double Value, double Limit) {
     return Value < Limit || std::fabs(Value - Limit) <= cTolerance;
 }
 
+// "dd.mm.yyyy hh:nn", as every grid writes it.
 QString DateText(TDateTime Value) {
-    const QDate Day = DateTimeUnit::DateOfDateTime(Value);
-    const qint64 Ms = DateTimeUnit::MSecsOfDay(Value);
-    if (!Day.isValid() || Ms < 0)
-        return QString();
-    return QDateTime(Day, QTime::fromMSecsSinceStartOfDay(int(Ms % DateTimeUnit::cMSecsPerDay)))
-        .toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+    return GridDateTimeText(Value);
 }
 
 // A typed single quote becomes a double quote.

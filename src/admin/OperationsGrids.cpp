@@ -6,6 +6,7 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CloseTypeTexts.h"
 #include "ClientLayer/KelmFunctions.h"
+#include "ClientLayer/KelmTypes.h"
 #include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/all_codes_Unit.h"
 #include "ClientLayer/ui/GridServices.h"
@@ -52,13 +53,9 @@ QString Fixed2(double Value) {
     return MoneyFormat::FormatPlain(Value);
 }
 
+// "dd.mm.yyyy hh:nn:ss", as every grid writes it.
 QString DateText(TDateTime Value) {
-    const QDate Day = DateTimeUnit::DateOfDateTime(Value);
-    if (!Day.isValid())
-        return QString();
-    return QDateTime(Day, QTime::fromMSecsSinceStartOfDay(
-                         int(std::min<qint64>(DateTimeUnit::MSecsOfDay(Value), DateTimeUnit::cMSecsPerDay - 1))))
-        .toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    return GridDateTimeText(Value, false, true);
 }
 
 // Within a millisecond.

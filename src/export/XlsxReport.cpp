@@ -2,6 +2,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmTypes.h"
+#include "ClientLayer/MoneyFormat.h"
 #include "platform/Desktop.h"
 
 #include <QDateTime>
@@ -110,9 +111,18 @@ void WriteTitleRow(lxw_worksheet* Sheet, int Row, int LastCol, const QString& Te
 // separator and without trailing zeros, that the sheet is to hold in place of the writer's own.
 using TShownNumbers = QHash<QByteArray, QByteArray>;
 
+// A number as the grids write it in Locale, in the C form: "-" for the locale's minus sign ("\u2212"
+// in fi_FI), "." for its decimal separator.
+QString CNumberText(const QString& Text, const QLocale& Locale) {
+    QString Plain = MoneyFormat::WithAsciiMinus(Text, Locale);
+    const QString Point = Locale.decimalPoint();
+    if (Point != QLatin1String("."))
+        Plain.replace(Point, QLatin1String("."));
+    return Plain;
+}
+
 QByteArray ShownNumber(const QString& Text, const QLocale& Locale = QLocale()) {
-    QString Plain = Text;
-    Plain.replace(Locale.decimalPoint(), QLatin1String("."));
+    QString Plain = CNumberText(Text, Locale);
     if (Plain.contains(QLatin1Char('.'))) {
         while (Plain.endsWith(QLatin1Char('0')))
             Plain.chop(1);
@@ -296,13 +306,9 @@ QString XlsxSheetName(const QString& Name) {
 bool IsPlainNumber(const QString& Text, double& Value, int& Decimals, const QLocale& Locale) {
     static const QRegularExpression Number(QStringLiteral("^-?(0|[1-9][0-9]{0,14})(\\.([0-9]{1,10}))?$"));
     // The grids write the locale's separator; in a comma locale a point is no decimal separator.
-    QString Plain = Text;
-    const QString Point = Locale.decimalPoint();
-    if (Point != QLatin1String(".")) {
-        if (Plain.contains(QLatin1Char('.')))
-            return false;
-        Plain.replace(Point, QLatin1String("."));
-    }
+    if (Locale.decimalPoint() != QLatin1String(".") && Text.contains(QLatin1Char('.')))
+        return false;
+    const QString Plain = CNumberText(Text, Locale);
     const QRegularExpressionMatch M = Number.match(Plain);
     if (!M.hasMatch())
         return false;
@@ -312,51 +318,18 @@ bool IsPlainNumber(const QString& Text, double& Value, int& Decimals, const QLoc
     return Ok && std::isfinite(Value);
 }
 
-namespace {
-
-// A time as the grids write it: with ":" or the locale's time separator between its fields.
-bool ReadGridTime(const QString& Text, const QString& Format, QTime& Time) {
-    const QString Separator = QLatin1Char('\'') + LocaleTimeSeparator() + QLatin1Char('\'');
-    for (const QString& F : {Format, QString(Format).replace(QLatin1Char(':'), Separator)}) {
-        Time = QTime::fromString(Text, F);
-        if (Time.isValid() && Time.toString(F) == Text)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 bool IsGridDate(const QString& Text, QDateTime& Value, QByteArray& NumFormat) {
-    // The grids' date texts and the sheet's formats that show them alike.
-    static const struct {
-        const char *Date, *Time, *Sheet;
-    } Formats[] = {{"dd.MM.yyyy", "HH:mm:ss", "dd.mm.yyyy hh:mm:ss"},
-                   {"dd.MM.yyyy", "HH:mm", "dd.mm.yyyy hh:mm"},
-                   {"dd.MM.yy", "HH:mm", "dd.mm.yy hh:mm"},
-                   {"dd.MM.yyyy", nullptr, "dd.mm.yyyy"}};
-    if (Text.size() < 10 || Text.size() > 19)
+    TGridDateTimeForm Form;
+    QDateTime Read;
+    // Only the grids' own texts, two digits a field: anything else stays a text.
+    if (!ReadGridDateTimeText(Text, Read, &Form) || !Form.TwoDigitFields || Text != Text.trimmed())
         return false;
-    const QString DatePart = Text.section(QLatin1Char(' '), 0, 0),
-                  TimePart = Text.section(QLatin1Char(' '), 1);
-    for (const auto& F : Formats) {
-        if ((F.Time == nullptr) != TimePart.isEmpty())
-            continue;
-        const QString DateFormat = QLatin1String(F.Date);
-        QDate Date = QDate::fromString(DatePart, DateFormat);
-        if (!Date.isValid() || Date.toString(DateFormat) != DatePart)
-            continue;
-        QTime Time(0, 0);
-        if (F.Time && !ReadGridTime(TimePart, QLatin1String(F.Time), Time))
-            continue;
-        // Two-digit years are this century's.
-        if (DateFormat.endsWith(QLatin1String(".yy")) && Date.year() < 2000)
-            Date = Date.addYears(100);
-        Value = QDateTime(Date, Time, Qt::UTC);
-        NumFormat = F.Sheet;
-        return true;
-    }
-    return false;
+    // The sheet's format that shows it alike.
+    NumFormat = Form.TwoDigitYear ? "dd.mm.yy" : "dd.mm.yyyy";
+    if (Form.WithTime)
+        NumFormat += Form.WithSeconds ? " hh:mm:ss" : " hh:mm";
+    Value = QDateTime(Read.date(), Read.time(), Qt::UTC);
+    return true;
 }
 
 bool WriteXlsxWorkbook(const QString& FileName, const QString& SheetName, const TExportTable& Table,

@@ -147,19 +147,6 @@ QString MoneyText(double Value) {
     return MoneyFormat::FormatPlain(Value);
 }
 
-QString GridDateTimeText(TDateTime Value, bool TwoDigitYear, bool WithSeconds) {
-    const QDate Date = DateTimeUnit::DateOfDateTime(Value);
-    if (!Date.isValid())
-        return QString();
-    const QTime Time =
-        QTime::fromMSecsSinceStartOfDay(int(DateTimeUnit::MSecsOfDay(Value) % DateTimeUnit::cMSecsPerDay));
-    const QString Separator = QLatin1Char('\'') + LocaleTimeSeparator() + QLatin1Char('\'');
-    QString Pattern = TwoDigitYear ? QStringLiteral("dd.MM.yy HH:mm") : QStringLiteral("dd.MM.yyyy HH:mm");
-    if (WithSeconds)
-        Pattern += QStringLiteral(":ss");
-    return QDateTime(Date, Time).toString(Pattern.replace(QLatin1Char(':'), Separator));
-}
-
 // --- row writers ---
 
 namespace {

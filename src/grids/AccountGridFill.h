@@ -59,9 +59,7 @@ void AddTradeModeImage(TStringGrid* Grid, int ACol, int ARow, bool ServerTradeIn
 // Money with two decimals: fixed point, the locale's decimal separator, no thousands separator;
 // exponent notation past ten integer digits.
 QString MoneyText(double Value);
-// "dd.mm.yyyy hh:nn", "dd.mm.yy hh:nn" with TwoDigitYear, "dd.mm.yyyy hh:nn:ss" with WithSeconds;
-// the time in the locale's time separator; empty for a value that is no date.
-QString GridDateTimeText(TDateTime Value, bool TwoDigitYear = false, bool WithSeconds = false);
+// The grids' date-times: GridDateTimeText (ClientLayer/KelmTypes.h).
 
 // --- row writers ---
 

@@ -433,8 +433,7 @@ namespace {
 QString StartTimeText(TDateTime Value) {
     if (Value <= 0 || !DateTimeUnit::IsValidDateTime(Value))
         return QString();
-    const QTime Time = QTime::fromMSecsSinceStartOfDay(int(DateTimeUnit::MSecsOfDay(Value) % DateTimeUnit::cMSecsPerDay));
-    return QDateTime(DateTimeUnit::DateOfDateTime(Value), Time).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    return GridDateTimeText(Value, false, true);
 }
 } // namespace
 

@@ -212,15 +212,17 @@ TEST_F(GridExport, OnlyPlainDecimalsAreNumbers) {
         {"=1+2", false, 0, 0},    {"+7", false, 0, 0},  {"1 000", false, 0, 0},
         {"", false, 0, 0},        {"12.", false, 0, 0}, {"1234567890123456", false, 0, 0},
     };
-    // The grids write the locale's decimal separator: the same numbers in a comma locale, where a
-    // point makes a text no number.
-    for (const QLocale& Locale :
-         {QLocale::c(), QLocale(QStringLiteral("de_DE")), QLocale(QStringLiteral("ru_RU"))})
+    // The grids write the locale's decimal separator and minus sign ("\u2212" in fi_FI): the same
+    // numbers in a comma locale, where a point makes a text no number.
+    for (const QLocale& Locale : {QLocale::c(), QLocale(QStringLiteral("de_DE")),
+                                  QLocale(QStringLiteral("ru_RU")), QLocale(QStringLiteral("fi_FI"))})
         for (const auto& C : Cases) {
             const bool Comma = Locale.decimalPoint() == QLatin1String(",");
             QString Text = QLatin1String(C.Text);
             if (Comma)
                 Text.replace(QLatin1Char('.'), QLatin1Char(','));
+            if (Text.startsWith(QLatin1Char('-')))
+                Text.replace(0, 1, Locale.negativeSign());
             double Value = 0;
             int Decimals = -1;
             EXPECT_EQ(IsPlainNumber(Text, Value, Decimals, Locale), C.Number) << C.Text;

@@ -4,6 +4,8 @@
 #include "Grid_fixture.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/DateTimeUnit.h"
+#include "ClientLayer/KelmTypes.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
 
@@ -35,19 +37,23 @@ QStringList Heads(const TStringGrid& Grid) {
 TEST(GridCompare, NumericTexts) {
     const QLocale Dot(QLocale::English, QLocale::UnitedStates);
     const QLocale Comma(QLocale::German, QLocale::Germany);
+    const QLocale Finnish(QLocale::Finnish, QLocale::Finland);
     struct Case {
         const char* First;
         const char* Second;
         int Result;
         const QLocale* Locale;
     };
-    for (const Case& C : {Case{"9", "10", -1, &Dot}, Case{"", "9", -1, &Dot}, Case{"", "0", 0, &Dot},
-                          Case{"abc", "", -1, &Dot}, Case{"abc", "abd", -1, &Dot}, Case{"x", "x", 0, &Dot},
-                          Case{"-1", "abc", 1, &Dot}, Case{"1e3", "999", 1, &Dot},
-                          Case{"1,5", "1,25", 1, &Comma}, Case{"1.5", "1,25", 1, &Comma},
-                          Case{"1,5", "1,5", 0, &Comma}, Case{"1,5", "1.25", -1, &Dot}}) {
+    for (const Case& C :
+         {Case{"9", "10", -1, &Dot}, Case{"", "9", -1, &Dot}, Case{"", "0", 0, &Dot},
+          Case{"abc", "", -1, &Dot}, Case{"abc", "abd", -1, &Dot}, Case{"x", "x", 0, &Dot},
+          Case{"-1", "abc", 1, &Dot}, Case{"1e3", "999", 1, &Dot}, Case{"1,5", "1,25", 1, &Comma},
+          Case{"1.5", "1,25", 1, &Comma}, Case{"1,5", "1,5", 0, &Comma}, Case{"1,5", "1.25", -1, &Dot},
+          // fi_FI writes its own minus sign.
+          Case{"\u22125,5", "1", -1, &Finnish}, Case{"\u22125,5", "\u22126", 1, &Finnish},
+          Case{"-5,5", "\u22125,5", 0, &Finnish}}) {
         SCOPED_TRACE(std::string(C.First) + " vs " + C.Second);
-        EXPECT_EQ(CompareNumericTexts(QString::fromLatin1(C.First), QString::fromLatin1(C.Second), *C.Locale),
+        EXPECT_EQ(CompareNumericTexts(QString::fromUtf8(C.First), QString::fromUtf8(C.Second), *C.Locale),
                   C.Result);
     }
 }
@@ -71,6 +77,116 @@ TEST(GridCompare, DateTimeTexts) {
 }
 
 class GridSorting : public TGridTest {};
+
+// Every form the grids write a date-time in, under every locale the console may start in (fi_FI,
+// da_DK and id_ID write the time with "."): the texts compare as their values, and a date column
+// sorts by them.
+TEST_F(GridSorting, EveryDateTimeTheGridsWriteComparesAsItsValueInEveryLocale) {
+    const auto At = [](int Year, int Month, int Day, int H, int M, int S) {
+        return DateTimeUnit::ToDateTime(QDateTime(QDate(Year, Month, Day), QTime(H, M, S)));
+    };
+    // Ascending, a minute apart at least; a day before its month, a morning before an evening.
+    const TDateTime Values[] = {At(2023, 12, 31, 23, 59, 30), At(2024, 1, 1, 0, 0, 0),
+                                At(2024, 2, 1, 9, 5, 7),      At(2024, 2, 1, 21, 0, 0),
+                                At(2024, 11, 1, 9, 5, 7),     At(2025, 1, 2, 9, 5, 7)};
+    const struct {
+        const char* Form;
+        int ColumnID;
+        QString (*Write)(TDateTime);
+    } Forms[] = {
+        {"dd.mm.yyyy hh:nn", 84, [](TDateTime V) { return GridDateTimeText(V); }},
+        {"dd.mm.yy hh:nn", 84, [](TDateTime V) { return GridDateTimeText(V, true); }},
+        {"dd.mm.yyyy hh:nn:ss", 17, [](TDateTime V) { return GridDateTimeText(V, false, true); }},
+        {"short date, long time", 77, [](TDateTime V) { return ShortDateLongTimeText(V); }},
+    };
+    const QLocale Was;
+    for (const char* Locale : {"C", "en_US", "de_DE", "fr_FR", "ru_RU", "fi_FI", "da_DK", "id_ID"}) {
+        QLocale::setDefault(QLocale(QLatin1String(Locale)));
+        for (const auto& F : Forms) {
+            QStringList Texts;
+            for (const TDateTime V : Values)
+                Texts << F.Write(V);
+            SCOPED_TRACE(std::string(Locale) + ", " + F.Form + ": " +
+                         Texts.join(QStringLiteral(" | ")).toStdString());
+            for (int I = 0; I < Texts.size(); ++I) {
+                EXPECT_EQ(CompareDateTimeTexts(Texts[I], Texts[I]), 0);
+                EXPECT_EQ(CompareDateTimeTexts(Texts[I], QStringLiteral("garbage")), 1) << "read as no date";
+                for (int J = I + 1; J < Texts.size(); ++J) {
+                    EXPECT_EQ(CompareDateTimeTexts(Texts[I], Texts[J]), -1) << I << " " << J;
+                    EXPECT_EQ(CompareDateTimeTexts(Texts[J], Texts[I]), 1) << J << " " << I;
+                }
+            }
+            // A column of them, shuffled, sorts back into their order.
+            TStringGrid Grid;
+            Grid.SetAllColCount(1);
+            Grid.SetRowCount(int(Texts.size()) + 1);
+            Grid.SetCells(0, 0, QStringLiteral("Date"));
+            Grid.SetObjects(0, 0, F.ColumnID);
+            for (int I = 0; I < Texts.size(); ++I)
+                Grid.SetCells(0, I + 1, Texts[(I * 5 + 3) % Texts.size()]);
+            SetupGridSorting(&Grid);
+            Grid.SetSortIndicator(0, sdAscending);
+            Grid.QSort();
+            EXPECT_EQ(Column(Grid, 0), Texts);
+        }
+    }
+    QLocale::setDefault(Was);
+}
+
+// The grids' own form, written and read in one routine: the time in the locale's separator, or ":";
+// a two-digit year is this century's; no other text is a date.
+TEST(GridCompare, TheGridsDateTimeFormIsReadAsWritten) {
+    const struct {
+        const char* Locale;
+        const char* Text;
+        bool Read;
+        QDateTime Value;
+    } Cases[] = {
+        {"fi_FI", "01.02.2024 09.05", true, {QDate(2024, 2, 1), QTime(9, 5)}},
+        {"fi_FI", "01.02.24 09.05", true, {QDate(2024, 2, 1), QTime(9, 5)}},
+        {"da_DK", "01.02.2024 09.05.07", true, {QDate(2024, 2, 1), QTime(9, 5, 7)}},
+        {"id_ID", "01.02.2024 09.05.07", true, {QDate(2024, 2, 1), QTime(9, 5, 7)}},
+        {"fi_FI", "01.02.2024 09:05:07", true, {QDate(2024, 2, 1), QTime(9, 5, 7)}},
+        {"fi_FI", " 01.02.2024 ", true, {QDate(2024, 2, 1), QTime(0, 0)}},
+        {"C", "1.2.2024 9:05", true, {QDate(2024, 2, 1), QTime(9, 5)}},
+        {"C", "01.02.2024 09.05", false, {}},
+        {"fi_FI", "01.02.2024 09.05:07", false, {}},
+        {"fi_FI", "31.02.2024 09.05", false, {}},
+        {"fi_FI", "01.02.2024 24.05", false, {}},
+        {"fi_FI", "01.02.2024 09-05", false, {}},
+        {"fi_FI", "", false, {}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.Locale) + " \"" + C.Text + "\"");
+        QDateTime Value;
+        ASSERT_EQ(
+            ReadGridDateTimeText(QLatin1String(C.Text), Value, nullptr, QLocale(QLatin1String(C.Locale))),
+            C.Read);
+        if (C.Read) {
+            EXPECT_EQ(Value, C.Value);
+        }
+    }
+    // What is written is read back to the second in every form.
+    const QLocale Finnish(QStringLiteral("fi_FI"));
+    const TDateTime V = DateTimeUnit::ToDateTime(QDateTime(QDate(2031, 7, 9), QTime(17, 50, 5)));
+    for (const bool TwoDigitYear : {false, true})
+        for (const bool WithSeconds : {false, true}) {
+            const QString Text = GridDateTimeText(V, TwoDigitYear, WithSeconds, Finnish);
+            QDateTime Value;
+            TGridDateTimeForm Form;
+            ASSERT_TRUE(ReadGridDateTimeText(Text, Value, &Form, Finnish)) << Text.toStdString();
+            EXPECT_EQ(Value, QDateTime(QDate(2031, 7, 9), QTime(17, 50, WithSeconds ? 5 : 0)))
+                << Text.toStdString();
+            EXPECT_EQ(Form.TwoDigitYear, TwoDigitYear);
+            EXPECT_EQ(Form.WithSeconds, WithSeconds);
+            EXPECT_TRUE(Form.TwoDigitFields);
+        }
+    // The last millisecond of a day stays in its day.
+    EXPECT_EQ(GridDateTimeText(DateTimeUnit::ToDateTime(QDateTime(QDate(2024, 2, 1), QTime(0, 0))) + 1 -
+                                   0.1 / 86400000.0,
+                               false, true, Finnish),
+              QStringLiteral("01.02.2024 23.59.59"));
+}
 
 // Rows of (text in the numeric column, tag); the last row becomes a merged totals line.
 TEST_F(GridSorting, TotalsRowStaysLastAndEqualKeysKeepTheirOrder) {

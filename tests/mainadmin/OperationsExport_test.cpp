@@ -11,6 +11,7 @@
 #include "admin/OperationsExport.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/DateTimeUnit.h"
 #include "ClientLayer/KelmTypes.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/CommonFunctions_Periods.h"
@@ -118,14 +119,16 @@ protected:
         return Rows;
     }
 
+    // The system's interpreter, which has openpyxl (scripts/setup), before any other on the path.
+    static QString PythonWithOpenpyxl() {
+        return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                 : QStringLiteral("python3");
+    }
     // The workbook's date line, and the counts of date and of number cells below the header.
     static QStringList ReadBack(const QString& Path) {
         QProcess Python;
-        const QString Interpreter = QFile::exists(QStringLiteral("/usr/bin/python3"))
-                                        ? QStringLiteral("/usr/bin/python3")
-                                        : QStringLiteral("python3");
         Python.start(
-            Interpreter,
+            PythonWithOpenpyxl(),
             {QStringLiteral("-c"),
              QStringLiteral("import openpyxl, sys\n"
                             "s = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
@@ -139,9 +142,81 @@ protected:
         return QString::fromUtf8(Python.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
     }
 
+    // Under a locale of its own time separator and minus sign, the report writes every time alike:
+    // its grids' and page's cells as the main grids (the locale's separator), as its date line; and
+    // the workbook keeps every date a date and every amount, negative ones too, a number.
+    void CheckOneTimeFormAndNumbers(const char* Locale, QChar TimeSeparator) {
+        ASSERT_EQ(LocaleTimeSeparator(), TimeSeparator);
+        TOperationsForm* Form = OpenReport();
+        ASSERT_TRUE(Form);
+        int Dates = 0;
+        bool Negative = false;
+        for (int Tab = 0; Tab < 5; ++Tab) {
+            if (!Form->ReportTab->isTabVisible(Tab))
+                continue;
+            Form->SetActiveTab(Tab);
+            Pump(50);
+            TStringGrid* G = GridOf(Form, Tab);
+            const QString Page = QString::fromUtf8(AccountReportHtml(*Form, Main->Session(), G));
+            for (const QString& Head : {cWCTOperationOpenDate, cEDDate, cWCTOperationCloseDate}) {
+                const int Col = GetColumnIndexByCaption(G, Head);
+                for (int Row = 1; Col >= 0 && Row + 1 < G->RowCount(); ++Row) {
+                    const QString Text = G->Cells(Col, Row);
+                    if (Text.isEmpty() || G->IsMergedCell(Col, Row))
+                        continue;
+                    QDateTime Value;
+                    ASSERT_TRUE(ReadGridDateTimeText(Text, Value)) << Tab << " " << Text.toStdString();
+                    EXPECT_EQ(Text, GridDateTimeText(DateTimeUnit::ToDateTime(Value), false, true))
+                        << Tab << " " << Head.toStdString();
+                    EXPECT_TRUE(Page.contains(QLatin1Char('>') + Text + QLatin1Char('<')))
+                        << Text.toStdString();
+                    ++Dates;
+                }
+            }
+            for (int Row = 1; Row < G->RowCount(); ++Row)
+                for (int Col = 0; Col < G->AllColCount(); ++Col)
+                    Negative = Negative || G->Cells(Col, Row).startsWith(QLocale().negativeSign());
+            // The page's date line writes its time in the same separator.
+            const QString Moment = ShortDateLongTimeText(Main->Session().RealServerTime);
+            EXPECT_TRUE(Moment.contains(TimeSeparator)) << Moment.toStdString();
+            EXPECT_TRUE(Page.contains(QStringLiteral("<div class=\"right\">") + Moment)) << Tab;
+
+            // The tab's workbook: no cell below the title kept as a text that is a number or a date.
+            Shell.Answer = Dir.filePath(QStringLiteral("%1-%2.xlsx").arg(QLatin1String(Locale)).arg(Tab));
+            Form->ReportXLSXBtn->click();
+            QProcess Python;
+            Python.start(PythonWithOpenpyxl(),
+                         {QStringLiteral("-c"),
+                          QStringLiteral("import openpyxl, re, sys\n"
+                                         "s = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                                         "for r in s.iter_rows(min_row=5):\n"
+                                         "  for c in r:\n"
+                                         "    if isinstance(c.value, str) and re.fullmatch("
+                                         "r'[-\\u2212]?[0-9][0-9 .,\\u00a0]*|[0-9.]+ [0-9.:]+', c.value):\n"
+                                         "      print(c.coordinate, c.value)\n"),
+                          Shell.Answer});
+            ASSERT_TRUE(Python.waitForFinished(30000));
+            EXPECT_EQ(Python.exitCode(), 0) << Python.readAllStandardError().toStdString();
+            EXPECT_EQ(QString::fromUtf8(Python.readAllStandardOutput()).toStdString(), "")
+                << "cells kept as text";
+        }
+        EXPECT_GT(Dates, 0);
+        EXPECT_TRUE(Negative) << "the demo account has a negative amount";
+    }
+
     TAnsweringShell Shell;
     QTemporaryDir Dir;
     int Account = -1;
+};
+
+// The console's locale for a scope, as the desktop's at start.
+class TDefaultLocale {
+public:
+    explicit TDefaultLocale(const char* Name) { QLocale::setDefault(QLocale(QLatin1String(Name))); }
+    ~TDefaultLocale() { QLocale::setDefault(FWas); }
+
+private:
+    QLocale FWas;
 };
 
 TEST_F(OperationsExportTest, EveryTabsPageShowsItsShownColumnsTotalsAndNoMarkupOfItsTexts) {
@@ -272,6 +347,18 @@ TEST_F(OperationsExportTest, ButtonsSaveUnderTheProposedNameAndAHeldFileIsTold) 
     QFile After(Shell.Answer);
     ASSERT_TRUE(After.open(QIODevice::ReadOnly));
     EXPECT_EQ(After.readAll(), Before);
+}
+
+// The report in the desktop's locale, read when the window is drawn: fi_FI writes its times with
+// "." and its minus as "\u2212", de_DE its amounts with a comma.
+TEST_F(OperationsExportTest, EveryTimeInTheReportIsInOneFormAndEveryAmountInTheWorkbookANumberInFiFi) {
+    TDefaultLocale Finnish("fi_FI");
+    CheckOneTimeFormAndNumbers("fi_FI", u'.');
+}
+
+TEST_F(OperationsExportTest, EveryTimeInTheReportIsInOneFormAndEveryAmountInTheWorkbookANumberInDeDe) {
+    TDefaultLocale German("de_DE");
+    CheckOneTimeFormAndNumbers("de_DE", u':');
 }
 
 } // namespace

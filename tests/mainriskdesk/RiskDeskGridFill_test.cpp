@@ -206,6 +206,73 @@ TEST_F(RiskDeskFill, DealsGridListsMoneyGroupDealsOutOfTheTotalsAndUnknownAccoun
     EXPECT_EQ(Grid.Cells(0, 1), RiskDeskTotalsText({}));
 }
 
+// Sorted by Open date or Close date, the deals stand in the order of their dates in every locale the
+// console starts in, those that write the time with "." too (fi_FI, da_DK, id_ID); the totals row
+// stays last.
+TEST_F(RiskDeskFill, DealsSortByTheirOpenAndCloseDatesInEveryLocale) {
+    const auto At = [](int Year, int Month, int Day, int H, int M, int S) {
+        return DateTimeUnit::ToDateTime(QDateTime(QDate(Year, Month, Day), QTime(H, M, S)));
+    };
+    TRiskDeskModel M;
+    // In the order of neither date, nor of their texts.
+    const struct {
+        int ID;
+        TDateTime Open, Close;
+    } Deals[] = {
+        {1, At(2025, 1, 2, 9, 0, 0), At(2025, 2, 1, 8, 0, 1)},
+        {2, At(2025, 2, 1, 8, 0, 0), At(2025, 2, 1, 8, 0, 0)},
+        {3, At(2025, 2, 1, 10, 30, 0), At(2025, 2, 1, 10, 30, 59)},
+        {4, At(2024, 1, 15, 23, 59, 59), At(2025, 1, 2, 9, 5, 0)},
+        {5, At(2025, 2, 1, 8, 0, 1), At(2026, 1, 1, 0, 0, 0)},
+    };
+    for (const auto& D : Deals) {
+        TOptionDeal Deal = TRiskDeskModel::Deal(D.ID, 7, 100, 0);
+        Deal.OpenDate = D.Open;
+        Deal.CloseDate = D.Close;
+        M.Data.RiskDeskOptionDeals.push_back(Deal);
+    }
+    const struct {
+        int Column;
+        QStringList Ascending;
+    } Columns[] = {
+        {RiskDeskColumn::OpenDate, {"4", "1", "2", "5", "3"}},
+        {RiskDeskColumn::CloseDate, {"4", "2", "1", "3", "5"}},
+    };
+    const QLocale Was;
+    for (const char* Locale : {"fi_FI", "da_DK", "id_ID", "de_DE", "en_US", "C"}) {
+        QLocale::setDefault(QLocale(QLatin1String(Locale)));
+        TStringGrid Grid;
+        using namespace RiskDeskColumn;
+        Head(Grid, {Number, OpenDate, CloseDate, Profit});
+        DrawRiskDeskDealsGrid(&Grid, M.Data, true, 7);
+        // The rebuild after a quote hooks the sort.
+        DrawRiskDeskDealsGrid(&Grid, M.Data, false, 7);
+        ASSERT_EQ(Grid.RowCount(), int(std::size(Deals)) + 2);
+        const QString Totals = Grid.Cells(0, Grid.RowCount() - 1);
+        for (const auto& C : Columns) {
+            const int Col = RiskDeskColumnByID(&Grid, C.Column);
+            SCOPED_TRACE(std::string(Locale) + " " + Grid.Cells(Col, 0).toStdString() + ", " +
+                         Grid.Cells(Col, 1).toStdString());
+            for (const TGridSortDirection Direction : {sdAscending, sdDescending}) {
+                Grid.SetSortIndicator(Col, Direction);
+                Grid.QSort();
+                QStringList Numbers;
+                for (int Row = 1; Row < Grid.RowCount() - 1; ++Row)
+                    Numbers << Grid.Cells(0, Row);
+                QStringList Expected = C.Ascending;
+                if (Direction == sdDescending)
+                    std::reverse(Expected.begin(), Expected.end());
+                EXPECT_EQ(Numbers, Expected);
+                EXPECT_EQ(Grid.Cells(0, Grid.RowCount() - 1), Totals);
+            }
+        }
+    }
+    QLocale::setDefault(Was);
+    // The form the locale writes is the one fi_FI gives its times.
+    EXPECT_EQ(GridDateTimeText(At(2025, 2, 1, 8, 0, 1), false, true, QLocale(QStringLiteral("fi_FI"))),
+              QStringLiteral("01.02.2025 08.00.01"));
+}
+
 TEST_F(RiskDeskFill, AccountsGridSearchKeepsMatchingAccountsAndAQuoteMovesConvertedWins) {
     TRiskDeskModel M;
     const auto Record = &TRiskDeskModel::AccountRecord;

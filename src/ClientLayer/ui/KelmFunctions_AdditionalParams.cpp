@@ -2,6 +2,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmFunctions.h"
+#include "ClientLayer/KelmTypes.h"
 #include "ClientLayer/LogUnit.h"
 #include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/all_codes_Unit.h"
@@ -56,14 +57,9 @@ std::uint32_t SecondsLeft(TDateTime From, TDateTime To) {
     return Seconds > 0 ? std::uint32_t(std::min(Seconds, 4294967295.0)) : 0u;
 }
 
-// "dd.mm.yyyy hh:nn".
+// "dd.mm.yyyy hh:nn", as the grids write it.
 QString ExpiryText(TDateTime Value) {
-    const QDate Date = DateTimeUnit::DateOfDateTime(Value);
-    if (!Date.isValid())
-        return QString();
-    const QTime Time =
-        QTime::fromMSecsSinceStartOfDay(int(DateTimeUnit::MSecsOfDay(Value) % DateTimeUnit::cMSecsPerDay));
-    return QDateTime(Date, Time).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    return GridDateTimeText(Value);
 }
 
 int ItemIndex(const QAction* Item, int Count) {

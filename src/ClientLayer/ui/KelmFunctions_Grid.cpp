@@ -2,6 +2,8 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/DateTimeUnit.h"
+#include "ClientLayer/KelmTypes.h"
+#include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/GridServices.h"
 
@@ -76,15 +78,14 @@ TSortStyle SortStyleByColumnID(int ColumnID) {
 
 namespace {
 
+// A date-time as the grids write it, in the locale they write it in: their own form, or the
+// locale's short date and long time (the coverage positions' Date); 0 (30 December 1899) for a text
+// that is neither.
 TDateTime DateTimeTextValue(const QString& Text) {
-    const QString T = Text.trimmed();
-    for (const char* Format : {"dd.MM.yyyy HH:mm", "d.M.yyyy H:mm", "dd.MM.yyyy HH:mm:ss", "d.M.yyyy H:mm:ss",
-                               "dd.MM.yyyy", "d.M.yyyy"}) {
-        const QDateTime Value = QDateTime::fromString(T, QString::fromLatin1(Format));
-        if (Value.isValid())
-            return DateTimeUnit::ToDateTime(Value);
-    }
-    return 0;
+    QDateTime Value;
+    return ReadGridDateTimeText(Text, Value) || ReadShortDateLongTimeText(Text, Value)
+               ? DateTimeUnit::ToDateTime(Value)
+               : 0;
 }
 
 template <class T> int Compare3(const T& A, const T& B) {
@@ -92,6 +93,7 @@ template <class T> int Compare3(const T& A, const T& B) {
 }
 
 bool NumericTextValue(QString Text, const QLocale& Locale, double& Value) {
+    Text = MoneyFormat::WithAsciiMinus(Text, Locale);
     const QString Separator = Locale.decimalPoint();
     if (Separator != QLatin1String(".")) {
         const QString Sep = QRegularExpression::escape(Separator);

@@ -31,7 +31,8 @@ public:
 };
 
 TSortStyle SortStyleByColumnID(int ColumnID);
-// -1, 0 or 1 comparing two "dd.mm.yyyy hh:nn" texts; a text that does not convert counts as day 0.
+// -1, 0 or 1 comparing two date-times as the grids write them (ReadGridDateTimeText); a text that
+// does not convert counts as day 0.
 int CompareDateTimeTexts(const QString& First, const QString& Second);
 // -1, 0 or 1 comparing two cell texts as numbers; an empty text is 0 and text that is not a
 // number comes before every number (texts among themselves compare ordinally).

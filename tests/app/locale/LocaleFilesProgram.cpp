@@ -78,7 +78,7 @@ void BuildTradeGrid(TStringGrid& Grid) {
     for (int R = 0; R < int(Rows.size()); ++R) {
         const TTradeRow& T = Rows[R];
         const QString Cells[] = {QString::number(T.Deal),
-                                 QLatin1String(T.Time),
+                                 GridTime(T, Locale),
                                  QLatin1String(T.Symbol),
                                  GridNumber(T.Volume, 2, Locale),
                                  GridNumber(T.Price, T.PriceDigits, Locale),

@@ -1,5 +1,7 @@
 #include "LocaleFiles_fixture.h"
 
+#include "ClientLayer/DateTimeUnit.h"
+#include "ClientLayer/KelmTypes.h"
 #include "ClientLayer/MoneyFormat.h"
 
 #include <QtEndian>
@@ -19,6 +21,12 @@ const std::vector<TTradeRow>& TradeRows() {
 
 QString GridNumber(double Value, int Digits, const QLocale& Locale) {
     return MoneyFormat::FormatDigits(Value, Digits, Locale);
+}
+
+QString GridTime(const TTradeRow& Row, const QLocale& Locale) {
+    const QString Text = QLatin1String(Row.Time);
+    const QDateTime When = QDateTime::fromString(Text, QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    return When.isValid() ? GridDateTimeText(DateTimeUnit::ToDateTime(When), false, true, Locale) : Text;
 }
 
 namespace {

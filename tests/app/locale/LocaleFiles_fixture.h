@@ -12,7 +12,7 @@
 
 struct TTradeRow {
     int Deal;
-    const char* Time; // as the grids write dates
+    const char* Time; // "dd.MM.yyyy HH:mm:ss" or a date alone
     const char* Symbol;
     double Volume; // 2 decimals
     double Price;
@@ -25,6 +25,8 @@ const std::vector<TTradeRow>& TradeRows();
 inline constexpr const char* cTradeColumns[] = {"Deal", "Time", "Symbol", "Volume", "Price", "Profit"};
 // A number as the console's grids show it in Locale.
 QString GridNumber(double Value, int Digits, const QLocale& Locale);
+// A row's time as the console's grids show it in Locale (with its time separator).
+QString GridTime(const TTradeRow& Row, const QLocale& Locale);
 
 // Written by the program, one file each.
 inline constexpr const char* cWrittenFiles[] = {"trade report.xlsx", "trade report.html",

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <cstdio>
 #include <map>
 
 namespace {
@@ -25,6 +26,10 @@ namespace {
 struct TLocaleRun {
     QString Name;  // as LC_ALL gives it
     QChar Decimal; // the console's decimal separator there
+    // What the run is for: the C library's numeric locale (de_DE's and fr_FR's comma, which the
+    // C library must have taken), or only the console's own texts (fi_FI's minus sign and time
+    // separator, which Qt takes from the environment alone).
+    bool CLibrary;
     QString Folder;
 };
 
@@ -33,9 +38,16 @@ class LocaleFilesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         Dir = new QTemporaryDir;
-        for (const auto& [Name, Decimal] :
-             {std::pair{"C", '.'}, {"de_DE.UTF-8", ','}, {"fr_FR.UTF-8", ','}}) {
-            TLocaleRun Run{QString::fromLatin1(Name), QLatin1Char(Decimal),
+        const struct {
+            const char* Name;
+            char Decimal;
+            bool CLibrary;
+        } Locales[] = {{"C", '.', true},
+                       {"de_DE.UTF-8", ',', true},
+                       {"fr_FR.UTF-8", ',', true},
+                       {"fi_FI.UTF-8", ',', false}};
+        for (const auto& [Name, Decimal, CLibrary] : Locales) {
+            TLocaleRun Run{QString::fromLatin1(Name), QLatin1Char(Decimal), CLibrary,
                            Dir->filePath(QString::fromLatin1(Name))};
             QDir().mkpath(Run.Folder);
             QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
@@ -69,8 +81,13 @@ protected:
         for (const TLocaleRun& Run : Runs) {
             const QStringList Start = QString::fromUtf8(Read(Run, QStringLiteral("start.txt"))).split(u'\n');
             ASSERT_GE(Start.size(), 3);
-            ASSERT_EQ(Start[0], Run.Name) << "the locale " << Run.Name.toStdString()
-                                          << " is missing on this machine (scripts/setup generates it)";
+            if (Run.CLibrary)
+                ASSERT_EQ(Start[0], Run.Name) << "the locale " << Run.Name.toStdString()
+                                              << " is missing on this machine (scripts/setup generates it)";
+            else if (Start[0] != Run.Name)
+                std::printf("note: the C library lacks %s (scripts/setup generates it); the console's own "
+                            "texts are compared all the same\n",
+                            qPrintable(Run.Name));
             EXPECT_EQ(Start[1], QString(Run.Decimal)) << "the console's own locale follows the desktop's";
             EXPECT_EQ(Start[2], QStringLiteral("C")) << Run.Name.toStdString();
         }
@@ -112,8 +129,12 @@ QByteArray WorkbookMembers(const QByteArray& Zip) {
     return All;
 }
 
-// The page shows the grid's texts as the manager sees them: with the locale's decimal separator.
+// The page shows the grid's texts as the manager sees them: with the locale's decimal separator,
+// minus sign and time separator.
 QByteArray PageInLocale(QByteArray CPage, const QLocale& Locale) {
+    for (const TTradeRow& T : TradeRows())
+        CPage.replace('>' + GridTime(T, QLocale::c()).toUtf8() + '<',
+                      '>' + GridTime(T, Locale).toUtf8() + '<');
     for (const TTradeRow& T : TradeRows())
         for (const auto& [Value, Digits] : {std::pair{T.Volume, 2}, {T.Price, T.PriceDigits}, {T.Profit, 2}})
             CPage.replace('>' + GridNumber(Value, Digits, QLocale::c()).toUtf8() + '<',
