@@ -8,7 +8,6 @@
 #include "windows/WindowHold.h"
 
 #include <QCloseEvent>
-#include <QLabel>
 #include <QPushButton>
 #include <QWidget>
 
@@ -167,6 +166,9 @@ void TEditorWait::HoldOnServer() {
     const THeldRequest* Entry = Record.Find(ID);
     if (Entry && !Entry->IsHeld()) {
         Record.Unfollow(ID);
+        // A part of the main window was left locked above: its result is in, so it is given back.
+        if (FWindowClass.isEmpty() && OnRelease)
+            OnRelease();
         // Its result had come before its 176.
         if (Entry->State == THeldRequest::hsSucceeded || Entry->State == THeldRequest::hsRefused)
             Conclude(Entry->Result);

@@ -11,6 +11,9 @@
 #include "trading/copytrading/AutoTradingHost.h"
 #include "trading/rules/TradeHost.h"
 #include "trading/copytrading/forms/AccountsWithAutoTradingListForm.h"
+#include "ClientLayer/Captions.h"
+#include "platform/PlatformTexts.h"
+#include "windows/HeldRequests.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -76,7 +79,15 @@ void TMainAutoTrading::EditAutoTradingAccounts(TAccountsAutoTradingSettings& Acc
     auto* List = new TAccountsWithAutoTradingListForm(FOwner, Accounts, MayHoldPositions);
     List->StatusOf = [this](int AccountID) {
         const AutoTrading::TReaderThread* Reader = FAutoTrading ? FAutoTrading->FindReaderThread(AccountID) : nullptr;
-        return Reader ? Reader->Status() : QString();
+        QStringList Lines;
+        if (Reader && !Reader->Status().isEmpty())
+            Lines << Reader->Status();
+        // What of its own the server still holds: nothing is copied for it until its outcome is known.
+        const THeldRequests& Record = THeldRequests::Instance();
+        for (const THeldRequest& Entry : Record.HeldEntries())
+            if (Entry.Sender == THeldRequest::hsCopyTrading && Entry.TraderID == AccountID)
+                Lines << PlatformTexts::FillS(cHRCopyTradingWaits, {Record.Named(Entry), Entry.Fixed});
+        return Lines.join(QLatin1Char('\n'));
     };
     QPointer<TAccountsWithAutoTradingListForm> Guard(List);
     List->exec();
