@@ -68,10 +68,14 @@ TEST_F(MainReloginTest, ALoginAnsweredAlreadyAuthorizedIsTriedAgain) {
     Main->Session().ServerAddressList = QStringList{QStringLiteral("127.0.0.1:%1").arg(PeerPort)};
     Main->LinkState->OnConnectToServer();
     ASSERT_TRUE(PumpUntil([&] { return Main->Session().IsOnlineServerStatus(); }, std::chrono::seconds(30)));
+    // The link is dropped once the attempt that made it has ended: a lost link arms the reconnect
+    // only then.
+    ASSERT_TRUE(PumpUntil([&] { return !Main->LinkState->ConnectionRunning(); }, std::chrono::seconds(30)));
 
     Peer->DropLinks();
     ASSERT_TRUE(PumpUntil([&] { return !Main->Session().IsOnlineServerStatus(); }));
-    ASSERT_TRUE(Main->LinkState->ReconnectTimerEnabled()) << "no reconnect after the lost link";
+    // Going offline and arming the reconnect are two steps of the lost link's handling.
+    ASSERT_TRUE(PumpUntil([&] { return Main->LinkState->ReconnectTimerEnabled(); })) << "no reconnect after the lost link";
     // The timer's tick given at once: the console's own attempt, refused "Already authorized".
     Main->LinkState->ReconnectTimerTimer();
     ASSERT_TRUE(PumpUntil([&] { return LoginAnswers(168) == 1; }, std::chrono::seconds(30)))
