@@ -39,7 +39,13 @@
 // MS drops the requester's link MS after the 176, the request carried out all the same at its time;
 // --deferred-twice pushes every 43 twice; --query-processing-lost drops the requester's link where
 // the 176 would go, carries the request out at its time and pushes its 43 to the sessions of the
-// manager logged in then.
+// manager logged in then; --deferred-refused-nth N[:RESULT] refuses the Nth request in the server's
+// hands in its 43 (with RESULT, 166 by default), the others dealt with as usual;
+// --contrary-deferred-result RESULT makes every 43 tell the contrary of what was done (a refusal: carried
+// out all the same; 162: not carried out); --closed-first-by-another closes a held close's position as
+// another party first, the held close then refused as any close of a position no longer there;
+// --deferred-to-manager-sessions pushes every 43 to every session of the requester's manager logged in
+// when it is told.
 
 #include "model/Quote.h"
 #include "platform/NumericLocale.h"
@@ -76,7 +82,9 @@ int Usage(const char* Program) {
         "       [--twin-while-down] [--part-close FRACTION] [--refuse-relogin RESULT]\n"
         "       [--query-processing-code CODE[=MS]]... [--deferred-last-first]\n"
         "       [--deferred-refusal RESULT[:ACCOUNT]] [--deferred-result-first]\n"
-        "       [--drop-after-query-processing MS] [--deferred-twice] [--query-processing-lost]]\n",
+        "       [--drop-after-query-processing MS] [--deferred-twice] [--query-processing-lost]\n"
+        "       [--deferred-refused-nth N[:RESULT]] [--contrary-deferred-result RESULT]\n"
+        "       [--closed-first-by-another] [--deferred-to-manager-sessions]]\n",
         Program);
     return 2;
 }
@@ -161,6 +169,19 @@ bool DeferredRefusal(const char* Text, TDemoPlay& Play) {
         return false;
     Play.DeferredRefusal = uint8_t(result);
     Play.DeferredRefusalAccount = int(account);
+    return true;
+}
+
+// N[:RESULT] of the request refused in its 43: its place (1 the first), a refusal (166 by default).
+bool DeferredRefusedNth(const char* Text, TDemoPlay& Play) {
+    const std::string rule = Text;
+    const size_t at = rule.find(':');
+    const long nth = Number(rule.substr(0, at).c_str());
+    int result = 166;
+    if (nth < 1 || nth > 1000000 || (at != std::string::npos && !Refusal(rule.substr(at + 1).c_str(), result)))
+        return false;
+    Play.DeferredRefusedNth = int(nth);
+    Play.DeferredRefusedNthResult = uint8_t(result);
     return true;
 }
 
@@ -303,6 +324,20 @@ int main(int argc, char** argv) {
             play.DeferredTwice = played = true;
         } else if (std::strcmp(argv[i], "--query-processing-lost") == 0) {
             play.QueryProcessingLost = played = true;
+        } else if (std::strcmp(argv[i], "--deferred-refused-nth") == 0 && hasValue) {
+            if (!DeferredRefusedNth(argv[++i], play))
+                return Usage(argv[0]);
+            played = true;
+        } else if (std::strcmp(argv[i], "--contrary-deferred-result") == 0 && hasValue) {
+            const long result = Number(argv[++i]);
+            if (result < 160 || result > 228)
+                return Usage(argv[0]);
+            play.ContraryDeferredResult = uint8_t(result);
+            played = true;
+        } else if (std::strcmp(argv[i], "--closed-first-by-another") == 0) {
+            play.ClosedFirstByAnother = played = true;
+        } else if (std::strcmp(argv[i], "--deferred-to-manager-sessions") == 0) {
+            play.DeferredToManagerSessions = played = true;
         } else if (std::strcmp(argv[i], "--drop-after-query-processing") == 0 && hasValue) {
             const long ms = Number(argv[++i]);
             if (ms < 1 || ms > 600000)

@@ -633,6 +633,38 @@ TDemoDeal& TDemoDataSet::AddDeal(TDemoAccount& Account, TDemoDeal Deal) {
     return Account.Deals.back();
 }
 
+TDemoDeal& TDemoDataSet::ClosePosition(TDemoAccount& Account, int PositionID, double Volume, double Price) {
+    auto it = std::find_if(Account.Positions.begin(), Account.Positions.end(),
+                           [&](const TDemoPosition& P) { return P.ID == PositionID; });
+    TDemoDeal deal;
+    deal.Symbol = it->Symbol;
+    deal.Volume = Volume;
+    deal.OpenDate = it->OpenDate;
+    deal.CloseDate = NowAsDateTime();
+    deal.OpenPrice = it->OpenPrice;
+    deal.ClosePrice = Price;
+    deal.ClosedPositionID = it->ID;
+    deal.OperationType = it->Type == 105 ? QStringLiteral("Buy") : QStringLiteral("Sell");
+    // In the account's currency, at the conversion prices of the close, which the deal keeps.
+    const TCloseProfit booked =
+        CloseProfit(it->Symbol, it->Type, Volume, it->OpenPrice, Price, Account, it->OpenContractSize);
+    deal.Profit = booked.Profit;
+    deal.QuoteClosePrice = booked.QuotePrice;
+    deal.DepositClosePrice = booked.DepositPrice;
+    deal.Swap = it->Swap;
+    Account.SumHistory += deal.Profit;
+    deal.Balance = Account.Balance();
+    deal.OpeningOrder = QStringLiteral("-1"); // opened at the market
+    if (Volume >= it->Volume - 1e-9) {
+        RemovePosition(Account, PositionID);
+    } else {
+        // The margin left is the part of the volume left.
+        it->Margin = std::round(it->Margin * (it->Volume - Volume) / it->Volume * 100) / 100;
+        it->Volume = std::round((it->Volume - Volume) * 100) / 100;
+    }
+    return AddDeal(Account, deal);
+}
+
 TDemoDeposit& TDemoDataSet::AddDeposit(TDemoAccount& Account, TDemoDeposit Deposit) {
     Deposit.ID = ++FLastDepositID;
     Deposit.AccountID = Account.ID;

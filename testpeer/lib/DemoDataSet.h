@@ -304,6 +304,9 @@ public:
     TDemoOrder& AddOrder(TDemoAccount& Account, TDemoOrder Order);
     void RemoveOrder(TDemoAccount& Account, int OrderID);
     TDemoDeal& AddDeal(TDemoAccount& Account, TDemoDeal Deal);
+    // Closes Volume lots of the account's position (all of it, or a part) at Price: the deal booked
+    // with its profit in the account's currency, the position removed or left with the rest.
+    TDemoDeal& ClosePosition(TDemoAccount& Account, int PositionID, double Volume, double Price);
     TDemoDeposit& AddDeposit(TDemoAccount& Account, TDemoDeposit Deposit);
     // Never an ID a live or an archived group holds: a restored group comes back under its own.
     int NextGroupID();

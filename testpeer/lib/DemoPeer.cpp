@@ -239,6 +239,7 @@ TPeerSessionPtr TDemoPeer::Shared(TPeerSession* Session) {
 void TDemoPeer::SetPlay(const TDemoPlay& Play) {
     std::lock_guard<std::mutex> guard(FLock);
     FPlay = Play;
+    FHeldTaken = 0;
     FData.ReversedListings = Play.ReversedRecords;
 }
 
@@ -484,34 +485,8 @@ uint8_t TDemoPeer::Trading(TContext& C) {
             const double price = ManagerPrice(R, C.Code() == 1039 ? 10 : 14) && D(R, 5) > 0 ? D(R, 5)
                                  : s ? (it->Type == 105 ? s->Bid : s->Ask)
                                      : it->OpenPrice;
-            TDemoDeal deal;
-            deal.Symbol = it->Symbol;
-            deal.Volume = closeVolume;
-            deal.OpenDate = it->OpenDate;
-            deal.CloseDate = NowAsDateTime();
-            deal.OpenPrice = it->OpenPrice;
-            deal.ClosePrice = price;
-            deal.ClosedPositionID = it->ID;
-            deal.OperationType = it->Type == 105 ? QStringLiteral("Buy") : QStringLiteral("Sell");
-            // In the account's currency, at the conversion prices of the close, which the deal keeps.
-            const TDemoDataSet::TCloseProfit booked = C.Data.CloseProfit(
-                it->Symbol, it->Type, closeVolume, it->OpenPrice, price, *a, it->OpenContractSize);
-            deal.Profit = booked.Profit;
-            deal.QuoteClosePrice = booked.QuotePrice;
-            deal.DepositClosePrice = booked.DepositPrice;
-            deal.Swap = it->Swap;
-            a->SumHistory += deal.Profit;
-            deal.Balance = a->Balance();
-            deal.OpeningOrder = QStringLiteral("-1"); // opened at the market
             const int closedID = it->ID;
-            if (closeVolume >= it->Volume - 1e-9) {
-                C.Data.RemovePosition(*a, closedID);
-            } else {
-                // The margin left is the part of the volume left.
-                it->Margin = Round(it->Margin * (it->Volume - closeVolume) / it->Volume, 2);
-                it->Volume = Round(it->Volume - closeVolume, 2);
-            }
-            C.Data.AddDeal(*a, deal);
+            C.Data.ClosePosition(*a, closedID, closeVolume, price);
             // The close result reaches the requester before the account's positions (or after
             // them, as played).
             TValueBlock v;

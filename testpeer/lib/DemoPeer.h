@@ -122,6 +122,26 @@ struct TDemoPlay {
     int DropAfterQueryProcessingMs = 0;
     // Every deferred result (43) is pushed twice, the second right after the first.
     bool DeferredTwice = false;
+    // The Nth request taken into the server's hands (counted from the SetPlay that set this, 1 the
+    // first) is refused in its 43 with DeferredRefusedNthResult, carried out never; the others are
+    // dealt with as usual. 0: off.
+    int DeferredRefusedNth = 0;
+    uint8_t DeferredRefusedNthResult = 166;
+    // The 43 of a request in the server's hands tells the contrary of what the peer did: with a
+    // refusal (for example 166), the request is carried out and its messages pushed, its 43 that
+    // refusal; with success (162), the request is not carried out (no message) and its 43 success.
+    // 0: off.
+    uint8_t ContraryDeferredResult = 0;
+    // A close in the server's hands (1039, or a 1066 that closes) whose position another party closes
+    // first: when its time comes the position is closed in full at the market, as by another
+    // manager, and the account's positions and orders are pushed (16, then 18) to every session that
+    // sees it, the requester's too; then the held close is dealt with: its position no longer there,
+    // it is refused as any such close (170), and so is its 43.
+    bool ClosedFirstByAnother = false;
+    // Every 43 goes to every session of the requester's manager logged in when it is told, not only
+    // to the requester's (a console logged in again after a lost link gets the 43 of a request its
+    // old session sent).
+    bool DeferredToManagerSessions = false;
     // The 176 goes with the link: the requester's link drops (both sockets, no result) where it
     // would go; the request is carried out at its time all the same, its messages going to the
     // sessions that see the account then, its 43 to the sessions of the requester's manager logged
@@ -243,6 +263,8 @@ public:
     std::vector<int> StaleListingTwins();
     // The IDs of the positions TwinWhileDown opened, oldest first. Any thread.
     std::vector<int> TwinsWhileDown();
+    // The IDs of the positions ClosedFirstByAnother closed, oldest first. Any thread.
+    std::vector<int> ClosedByAnother();
     // Settles the option positions whose expiry has come by the peer's clock, at the symbol's bid
     // (DemoPeer_Orders.cpp): each becomes a closed option deal, and every session that sees the
     // account gets its option positions (message 112, with its sums) and its option deals (113).
@@ -335,6 +357,9 @@ private:
     // (FLock held).
     double PlayedFillVolume(double Volume) const;
     double PlayedCloseVolume(double Volume) const;
+    // ClosedFirstByAnother: the position a held close acts on is closed first by another party,
+    // pushed in Out (FLock held).
+    void CloseFirstByAnother(const TBaseMessage& Request, TOutbox& Out);
     // HalfFillPending: half of the order just placed fills at once (FLock held).
     void HalfFill(TContext& C, TDemoAccount& A, TDemoOrder& Placed, const TDemoSymbol& S, bool InMoney);
 
@@ -387,6 +412,9 @@ private:
     TDemoPlay FPlay;
     std::vector<int> FStaleListingTwins;
     std::vector<int> FTwinsWhileDown;
+    std::vector<int> FClosedByAnother;
+    // The requests taken into the server's hands since the play was set (DeferredRefusedNth).
+    int FHeldTaken = 0;
     // The dropped sessions whose manager's next login RefuseRelogin refused already.
     std::set<TPeerSession*> FReloginsRefused;
     // Under DeferredLastFirst, per request code, the request in the server's hands that waits for

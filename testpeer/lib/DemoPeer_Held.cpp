@@ -7,8 +7,11 @@
 // messages DeferredListingGapMs after it, made anew from the account as it stands then.
 // DeferredLastFirst tells two of one code last first, DeferredResultFirst sends the 43 ahead of its
 // 176, DropAfterQueryProcessingMs drops the link after the 176, QueryProcessingLost drops it in place
-// of the 176 (the 43 going to the manager's later sessions), DeferredTwice pushes every 43 twice; the
-// link's plays (DemoPeer_Link.cpp) act on the deferred part as they act on a result.
+// of the 176 (the 43 going to the manager's later sessions), DeferredTwice pushes every 43 twice,
+// DeferredRefusedNth refuses one of them in its 43, ContraryDeferredResult makes the 43 tell the
+// contrary of what was done, ClosedFirstByAnother has another party close a held close's position
+// first, DeferredToManagerSessions pushes every 43 to the manager's sessions of the time; the link's
+// plays (DemoPeer_Link.cpp) act on the deferred part as they act on a result.
 // In part: a market order fills FillVolume of its volume, a close carries out PartClose of it, a new
 // pending order half fills at once (HalfFillPending).
 
@@ -43,7 +46,8 @@ struct TDemoPeer::TDeferred {
     std::shared_ptr<const TBaseMessage> Request;
     std::optional<uint8_t> Refusal;
     int DelayMs = 0;
-    // QueryProcessingLost: its 43 goes to the sessions of its manager logged in when it is dealt with.
+    // QueryProcessingLost, DeferredToManagerSessions: its 43 goes to the sessions of its manager
+    // logged in when it is dealt with.
     bool ToManagerSessions = false;
     // DeferredLastFirst: the later request this one waits for, or the earlier one this one releases.
     std::shared_ptr<TDeferredPair> WaitFor, Release;
@@ -57,7 +61,7 @@ struct TDemoPeer::TDeferredPair {
 
 // A request in the server's hands once dealt with.
 struct TDemoPeer::TDealt {
-    uint8_t Result = cForbidden;
+    uint8_t Result = cForbidden; // what was done: cSuccess, carried out
     QByteArray Result43;
     TDemoMessage Message43;
     QList<QByteArray> Own; // the requester's messages, as made when the request was dealt with
@@ -119,7 +123,10 @@ TPeerReply TDemoPeer::HoldRequest(TContext& C, std::unique_lock<std::mutex>& Gua
     if (!Refusal && FPlay.DeferredRefusal != 0 &&
         (FPlay.DeferredRefusalAccount == 0 || FPlay.DeferredRefusalAccount == account))
         Refusal = FPlay.DeferredRefusal;
+    if (++FHeldTaken == FPlay.DeferredRefusedNth && !Refusal)
+        Refusal = FPlay.DeferredRefusedNthResult;
     job->Refusal = Refusal;
+    job->ToManagerSessions = FPlay.DeferredToManagerSessions;
     if (FPlay.DeferredLastFirst && !FPlay.DeferredResultFirst) {
         // Paired in the order the requests came: the later one goes first.
         auto open = FOpenPairs.find(C.R.MessageCode);
@@ -199,14 +206,29 @@ TDemoPeer::TDealt TDemoPeer::Deal(const TDeferred& Job) {
     TSessionState& state = FStates[Job.Session.get()];
     TContext c(*this, *Job.Session, *Job.Request, state, FData.FindManager(state.ManagerID), FData);
     TDealt dealt;
+    const TDemoPlay& play = FPlay;
+    // What the 43 tells: what was done, unless the play tells the contrary.
+    std::optional<uint8_t> told;
+    TOutbox closedFirst;
     if (Job.Refusal) {
         dealt.Result = *Job.Refusal;
         c.LogNote = QStringLiteral("(refused as told)");
+    } else if (play.ContraryDeferredResult == cSuccess) {
+        told = cSuccess;
+        c.LogNote = QStringLiteral("(not carried out, its 43 telling success as played)");
     } else if (c.Manager) {
+        if (play.ClosedFirstByAnother)
+            CloseFirstByAnother(*Job.Request, closedFirst);
         try {
             dealt.Result = Dispatch(c);
         } catch (const std::exception&) {
             dealt.Result = 160;
+        }
+        if (!closedFirst.empty())
+            c.LogNote = QStringLiteral("(its position closed first by another party)");
+        if (play.ContraryDeferredResult != 0 && dealt.Result == cSuccess) {
+            told = play.ContraryDeferredResult;
+            c.LogNote = QStringLiteral("(carried out, its 43 telling %1 as played)").arg(*told);
         }
     }
     if (dealt.Result != cSuccess) {
@@ -214,7 +236,6 @@ TDemoPeer::TDealt TDemoPeer::Deal(const TDeferred& Job) {
         c.OwnRemakes.clear();
         c.Outbox.clear();
     }
-    const TDemoPlay& play = FPlay;
     // Where the 43 would go the link drops (the twin's play drops it in any case); or it drops
     // after the 43, in place of the requester's messages.
     dealt.DropAtResult = c.Reply.CloseLink || (dealt.Result == cSuccess && play.DropBeforeResult);
@@ -222,7 +243,7 @@ TDemoPeer::TDealt TDemoPeer::Deal(const TDeferred& Job) {
     if (dealt.DropAtResult || dealt.DropAfterResult)
         state.Dropped = true;
     TValueBlock deferred;
-    deferred.Byte(dealt.Result);
+    deferred.Byte(told.value_or(dealt.Result));
     deferred.Int32(Job.Request->MessageCode);
     dealt.Message43 = MakeMessage(43, deferred);
     dealt.Result43 = Job.Session->BlockFrame(dealt.Message43.Code, dealt.Message43.Block);
@@ -230,7 +251,8 @@ TDemoPeer::TDealt TDemoPeer::Deal(const TDeferred& Job) {
     dealt.Remakes = std::move(c.OwnRemakes);
     guard.unlock();
     LogLine(QStringLiteral("deferred"), *Job.Request,
-            c.NoResult ? QStringLiteral("none") : QString::number(dealt.Result), c.LogNote);
+            c.NoResult ? QStringLiteral("none") : QString::number(told.value_or(dealt.Result)), c.LogNote);
+    PushOutbox(closedFirst);
     for (auto& [session, frame] : c.Outbox)
         session->Push(frame);
     if (dealt.DropAtResult)
@@ -262,7 +284,7 @@ void TDemoPeer::PushResult43(const TDeferred& Job, const TDealt& Dealt) {
             const int manager = FStates[Job.Session.get()].ManagerID;
             for (const TPeerSessionPtr& s : FServer.Sessions()) {
                 const auto state = FStates.find(s.get());
-                if (s != Job.Session && state != FStates.end() && manager != 0 && state->second.ManagerID == manager &&
+                if (state != FStates.end() && manager != 0 && state->second.ManagerID == manager &&
                     !state->second.Dropped)
                     To.append({s, s->BlockFrame(Dealt.Message43.Code, Dealt.Message43.Block)});
             }
@@ -327,6 +349,29 @@ void TDemoPeer::CarryOutLater(std::shared_ptr<TDeferred> Job) {
         else
             PushOwn(*Job, dealt);
     });
+}
+
+void TDemoPeer::CloseFirstByAnother(const TBaseMessage& R, TOutbox& Out) {
+    const bool closing = R.MessageCode == 1039 || (R.MessageCode == 1066 && B(R, 9) && I(R, 1) > 0);
+    TDemoAccount* a = closing ? FData.FindAccount(I(R, 0)) : nullptr;
+    if (!a)
+        return;
+    const auto it = std::find_if(a->Positions.begin(), a->Positions.end(),
+                                 [&](const TDemoPosition& P) { return P.ID == I(R, 1); });
+    if (it == a->Positions.end())
+        return;
+    // In full at the market, as another manager's close.
+    const TDemoSymbol* s = FData.FindSymbol(it->Symbol);
+    const double price = s ? (it->Type == 105 ? s->Bid : s->Ask) : it->OpenPrice;
+    const int closedID = it->ID;
+    FData.ClosePosition(*a, closedID, it->Volume, price);
+    FClosedByAnother.push_back(closedID);
+    QueueForGroup(a->GroupID, FData.AccountPositions(*a), FData.AccountOrders(*a), Out);
+}
+
+std::vector<int> TDemoPeer::ClosedByAnother() {
+    std::lock_guard<std::mutex> guard(FLock);
+    return FClosedByAnother;
 }
 
 QList<int> LoggedDeferredResults(const QString& LogFile, int Code) {

@@ -133,6 +133,15 @@ public:
         return FMessages.size();
     }
     // The account's listings of that code among the messages after the first Skip.
+    // The messages of that code after the first Skip.
+    QList<TRecordedMessage> Of(int Code, qsizetype Skip = 0) {
+        std::lock_guard<std::mutex> Guard(FLock);
+        QList<TRecordedMessage> Found;
+        for (qsizetype I = Skip; I < FMessages.size(); ++I)
+            if (FMessages[I].Code == Code)
+                Found.append(FMessages[I]);
+        return Found;
+    }
     QList<TRecordedMessage> Listings(int Code, int Account, qsizetype Skip) {
         std::lock_guard<std::mutex> Guard(FLock);
         QList<TRecordedMessage> Found;
@@ -910,8 +919,10 @@ TEST_F(DemoPeerPlay, AnAnswerInProcessAPartFillAndATwinShowOnTheWire) {
 // (176) and carried out later with its 43, or refused in its 43 with the result asked; two market
 // orders of two accounts told last first, the earlier account's refused; the 43 ahead of its 176;
 // the link lost after the 176 and the request carried out after the reconnect, told to the new
-// session by the account's messages alone; and the requester's messages after the 43 made when they
-// go, so a change pushed in between is in them. Each row: what every request's handler got, the 43s
+// session by the account's messages alone, or by its 43 too where every 43 goes to the manager's
+// sessions; the requester's messages after the 43 made when they go, so a change pushed in between
+// is in them; the first or the second of two requests in the server's hands refused in its 43; and a
+// 43 that tells the contrary of what was done. Each row: what every request's handler got, the 43s
 // in the order they came, the requester's own messages of each account after its 43, and the peer's
 // data and log (one request, one outcome each).
 TEST_F(DemoPeerPlay, HeldRequestsOfAnyCodeShowOnTheWire) {
@@ -937,6 +948,7 @@ TEST_F(DemoPeerPlay, HeldRequestsOfAnyCodeShowOnTheWire) {
         QList<int> CarriedOut; // the accounts whose request is carried out, in that order
         bool Drops = false;    // the link drops after the 176 (the change is told after the reconnect)
         bool PushBetween = false; // another party's position pushed between the 43 and the messages
+        bool Contrary = false;    // the 43s tell the contrary of what was done
     };
     const int First = Account;
     // clang-format off
@@ -971,6 +983,34 @@ TEST_F(DemoPeerPlay, HeldRequestsOfAnyCodeShowOnTheWire) {
              P.QueryProcessing = true;
              P.DeferredListingGapMs = 1500;
          }), cdOpen, false, {162}, {First}, false, true},
+        // The Nth taken into the server's hands refused, the other carried out (told last first, so
+        // that the order of the 43s is the play's).
+        {"two accounts, the first taken refused", HeldPlay([](TDemoPlay& P) {
+             P.QueryProcessing = true;
+             P.DeferredLastFirst = true;
+             P.DeferredRefusedNth = 1;
+         }), cdOpen, true, {162, 166}, {Second}},
+        {"two deposits, the second taken refused", HeldPlay([](TDemoPlay& P) {
+             P.QueryProcessingCodes[1063] = 300;
+             P.DeferredLastFirst = true;
+             P.DeferredRefusedNth = 2;
+             P.DeferredRefusedNthResult = 202;
+         }), cdDeposit, true, {202, 162}, {First}},
+        {"carried out, its 43 a refusal", HeldPlay([](TDemoPlay& P) {
+             P.QueryProcessing = true;
+             P.ContraryDeferredResult = 166;
+         }), cdOpen, false, {166}, {First}, false, false, true},
+        {"not carried out, its 43 a success", HeldPlay([](TDemoPlay& P) {
+             P.QueryProcessingCodes[1063] = 300;
+             P.ContraryDeferredResult = 162;
+         }), cdDeposit, false, {162}, {}, false, false, true},
+        // The 43 of the request the lost session sent, to the manager's session logged in then.
+        {"the link lost after the 176, the 43 to the new session", HeldPlay([](TDemoPlay& P) {
+             P.QueryProcessing = true;
+             P.QueryProcessingMs = 6000;
+             P.DropAfterQueryProcessingMs = 300;
+             P.DeferredToManagerSessions = true;
+         }), cdOpen, false, {162}, {First}, true},
     };
     // clang-format on
     for (const TCase& C : Cases) {
@@ -1090,7 +1130,12 @@ TEST_F(DemoPeerPlay, HeldRequestsOfAnyCodeShowOnTheWire) {
         }
         EXPECT_EQ(LoggedRequests(Log, Code).size(), LoggedBefore + Accounts.size());
         const QList<int> Deferred = LoggedDeferredResults(Log, Code).mid(DeferredBefore);
-        EXPECT_EQ(Deferred.count(162), C.CarriedOut.size());
+        if (C.Contrary) {
+            // The log has what the 43 told.
+            EXPECT_EQ(Deferred, C.Results43);
+        } else {
+            EXPECT_EQ(Deferred.count(162), C.CarriedOut.size());
+        }
 
         // Each account carried out lists the change to the requester: after its own 43 (after the
         // 176 where the 43 went first), or to the new session after the reconnect.
@@ -1105,10 +1150,11 @@ TEST_F(DemoPeerPlay, HeldRequestsOfAnyCodeShowOnTheWire) {
                     Listed = I;
             ASSERT_GE(Listed, 0) << "account " << ID << " not listed";
             if (!C.Drops) {
-                // The n-th request carried out is told by the n-th success among the 43s.
+                // The n-th request carried out is told by the n-th success among the 43s (by the
+                // n-th 43 where they tell the contrary).
                 qsizetype Own43 = -1;
                 for (qsizetype N = 0, J = 0; J < Results.size() && Own43 < 0; ++J)
-                    if (Results[J] == 162 && N++ == C.CarriedOut.indexOf(ID))
+                    if ((C.Contrary || Results[J] == 162) && N++ == C.CarriedOut.indexOf(ID))
                         Own43 = At43[J];
                 ASSERT_GE(Own43, 0);
                 EXPECT_GT(Listed, Own43) << "listed before its 43";
@@ -1130,6 +1176,63 @@ TEST_F(DemoPeerPlay, HeldRequestsOfAnyCodeShowOnTheWire) {
         }
         Peer->SetPlay({});
     }
+}
+
+// A close in the server's hands whose position another party closes first: the account's positions
+// without it reach the requester and the manager's other session, then the close's 43 refuses it as
+// any close of a position no longer there; no close result, one deal. Every 43 goes to every session
+// of the requester's manager logged in then, the requester's own among them.
+TEST_F(DemoPeerPlay, AHeldCloseWhosePositionAnotherClosesFirstShowsOnTheWire) {
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString Log = Dir.filePath(QStringLiteral("peer.log"));
+    ASSERT_TRUE(Peer->SetLogFile(Log));
+    TOtherSession Other(Peer->Port());
+    ASSERT_EQ(Other.Login(), rrSuccess);
+    TDemoPlay Play = HeldPlay([](TDemoPlay& P) {
+        P.QueryProcessing = true;
+        P.ClosedFirstByAnother = true;
+        P.DeferredToManagerSessions = true;
+    });
+    Peer->SetPlay(Play);
+    const TDemoPosition First =
+        Peer->WithData([&](TDemoDataSet& D) { return D.FindAccount(Account)->Positions.front(); });
+    const qsizetype Mark = MessageCount(), OtherMark = Other.Count();
+    auto Got = std::make_shared<std::optional<TRequestResult>>();
+    Link->ClosePosition(Account, First.ID, First.Volume, First.Symbol, quint8(First.Type), 0, 0, 0, 0,
+                        [Got](TBaseMessage*, TBaseMessage*, TRequestResult R) { *Got = R; }, mptHigh, 1, false,
+                        QString(), false, false);
+    ASSERT_TRUE(PumpUntil([&] { return Got->has_value(); }));
+    EXPECT_EQ(**Got, rrQueryProcessing);
+    ASSERT_TRUE(PumpUntil([&] { return !MessagesOf(43, Mark).isEmpty() && !Other.Of(43, OtherMark).isEmpty(); }))
+        << "no 43";
+    const QList<TRecordedMessage> All = Messages();
+    qsizetype Gone = -1, At43 = -1;
+    for (qsizetype I = Mark; I < All.size(); ++I) {
+        if (Gone < 0 && All[I].Code == 16 && All[I].Values.value(0).toInt() == Account &&
+            !ListedIDs(All[I], LayoutOf(acOpen)).contains(First.ID))
+            Gone = I;
+        if (At43 < 0 && All[I].Code == 43)
+            At43 = I;
+    }
+    ASSERT_GE(Gone, 0) << "the position's close not pushed";
+    EXPECT_LT(Gone, At43) << "the 43 before the other party's close";
+    EXPECT_EQ(All[At43].Values, (QVariantList{QVariant::fromValue(quint8(170)), 1039}));
+    EXPECT_EQ(Other.Of(43, OtherMark).front().Values, All[At43].Values);
+    EXPECT_FALSE(Other.Listings(16, Account, OtherMark).isEmpty()) << "the other session was not told the close";
+    // Nothing more of the close: no close result, one deal, its position the one closed first.
+    PumpUntil([] { return false; }, milliseconds(Play.DeferredListingGapMs + 300));
+    EXPECT_TRUE(MessagesOf(78, Mark).isEmpty());
+    EXPECT_EQ(MessagesOf(43, Mark).size(), 1);
+    const int Deals = Peer->WithData([&](TDemoDataSet& D) {
+        const auto& Own = D.FindAccount(Account)->Deals;
+        return int(std::count_if(Own.begin(), Own.end(), [&](const TDemoDeal& X) { return X.ClosedPositionID == First.ID; }));
+    });
+    EXPECT_EQ(Deals, 1);
+    EXPECT_EQ(Peer->ClosedByAnother(), std::vector<int>{First.ID});
+    EXPECT_EQ(LoggedRequests(Log, 1039).size(), 1);
+    EXPECT_EQ(LoggedDeferredResults(Log, 1039), QList<int>{170});
+    Peer->SetPlay({});
 }
 
 // The quotes' times and the server's time each run ahead of the trade clock, or behind it, by the

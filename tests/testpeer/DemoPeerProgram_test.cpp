@@ -153,6 +153,17 @@ TEST_F(DemoPeerTest, TheServerProgramStartsWithEachPlaySwitch) {
         {{QStringLiteral("--query-processing"), QStringLiteral("--drop-after-query-processing"),
           QStringLiteral("200")},
          0, true, false, drAfterQueryProcessing},
+        {{QStringLiteral("--query-processing"), QStringLiteral("300"), QStringLiteral("--deferred-refused-nth"),
+          QStringLiteral("1:202")},
+         0, true, false, drNone, true, 0, false, 202},
+        // Carried out all the same: the position is listed.
+        {{QStringLiteral("--query-processing"), QStringLiteral("300"), QStringLiteral("--contrary-deferred-result"),
+          QStringLiteral("166")},
+         0, true, false, drNone, true, 0.1, false, 166},
+        // An open is no close; its 43 goes to the manager's one session, the requester's.
+        {{QStringLiteral("--query-processing"), QStringLiteral("300"), QStringLiteral("--closed-first-by-another"),
+          QStringLiteral("--deferred-to-manager-sessions")},
+         0, true, false, drNone, true, 0.1},
         {{QStringLiteral("--query-processing"), QStringLiteral("--deferred-listing-gap"),
           QStringLiteral("100"), QStringLiteral("--fill-volume"), QStringLiteral("0.5"),
           QStringLiteral("--half-fill-pending"), QStringLiteral("--reverse-records")},
@@ -378,7 +389,14 @@ TEST_F(DemoPeerTest, TheServerProgramStartsWithEachPlaySwitch) {
           QStringList{QStringLiteral("--deferred-refusal"), QStringLiteral("256")},
           QStringList{QStringLiteral("--deferred-result-first"), QStringLiteral("1")},
           QStringList{QStringLiteral("--drop-after-query-processing"), QStringLiteral("0")},
-          QStringList{QStringLiteral("--drop-after-query-processing")}}) {
+          QStringList{QStringLiteral("--drop-after-query-processing")},
+          QStringList{QStringLiteral("--deferred-refused-nth"), QStringLiteral("0")},
+          QStringList{QStringLiteral("--deferred-refused-nth"), QStringLiteral("2:162")},
+          QStringList{QStringLiteral("--deferred-refused-nth"), QStringLiteral("2:")},
+          QStringList{QStringLiteral("--contrary-deferred-result"), QStringLiteral("159")},
+          QStringList{QStringLiteral("--contrary-deferred-result")},
+          QStringList{QStringLiteral("--closed-first-by-another"), QStringLiteral("1")},
+          QStringList{QStringLiteral("--deferred-to-manager-sessions"), QStringLiteral("1")}}) {
         QProcess Refused;
         Refused.start(TestPaths::BinaryDir() + QStringLiteral("/kelm-test-server"),
                       QStringList{QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0")} +
