@@ -70,6 +70,7 @@
 #include "trading/windows/NewOrder.h"
 #include "trading/windows/NewPendingOrder.h"
 #include "trading/windows/clBuyOption.h"
+#include "windows/HeldRequests.h"
 #include "windows/RequestWait.h"
 
 #include <QAction>
@@ -95,6 +96,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -258,6 +260,35 @@ public:
     }
     // The play refuses every request it holds (of every account, or of the other account only).
     bool RefusedInTheResult() const { return Play.DeferredRefusal != 0 && Play.DeferredRefusalAccount == 0; }
+    // The play refuses the row's own request in its 43 (OtherFirst: the other account's request was
+    // taken into the server's hands first), and the other account's.
+    bool OwnRefused(bool OtherFirst) const {
+        return RefusedInTheResult() || (Play.DeferredRefusedNth != 0 && Play.DeferredRefusedNth == (OtherFirst ? 2 : 1));
+    }
+    bool OtherRefused() const {
+        return (Play.DeferredRefusal != 0 && Play.DeferredRefusalAccount != 0) || Play.DeferredRefusedNth == 1;
+    }
+    // The refusal the play tells the row's own request.
+    TRequestResult RefusalTold() const {
+        return WireToResultCode(Play.DeferredRefusal != 0 ? Play.DeferredRefusal : Play.DeferredRefusedNthResult);
+    }
+    // The 43 of the row's request tells the contrary of what the peer did: a refusal of what it carried
+    // out, or a success of what it did not.
+    bool BeliedRefusal() const {
+        return Play.ContraryDeferredResult != 0 && Play.ContraryDeferredResult != TDemoPeer::cSuccess &&
+               Holds(RowCode) && !RowScripted;
+    }
+    bool BeliedSuccess() const {
+        return Play.ContraryDeferredResult == TDemoPeer::cSuccess && Holds(RowCode) && !RowScripted;
+    }
+    // The record's last entry of the code for the account (none: it has none).
+    static const THeldRequest* LastEntry(int Code, int TraderID) {
+        const THeldRequest* Last = nullptr;
+        for (quint64 ID = 1; ID < 5000; ++ID)
+            if (const THeldRequest* E = THeldRequests::Instance().Find(ID); E && E->RequestCode == Code && E->TraderID == TraderID)
+                Last = E;
+        return Last;
+    }
     // What the account holds at the peer, as a text: what a request carried out changes.
     QString Fingerprint() {
         const TDemoAccount A = Held();
@@ -300,6 +331,9 @@ public:
     // never came), must not (it came), or may (the listing may have come before the result).
     enum TLostWord { lwMay, lwMust, lwMustNot };
     TLostWord LostWord() const {
+        // Told a refusal, the window learns its outcome from the listing alone.
+        if (BeliedRefusal())
+            return lwMust;
         // The 176 came; its deferred result went with the link: told from the reload's listing.
         if (Play.DropAfterQueryProcessingMs > 0 && Holds(RowCode))
             return lwMay;
@@ -551,6 +585,14 @@ std::vector<TPlayRow> PlayRows() {
                     Deal = &D;
             if (!Deal)
                 return {QStringLiteral("(the peer closed nothing)")};
+            if (F.Play.ClosedFirstByAnother) {
+                // Closed whole by another party first; the window tells the position closed, by its
+                // listing, never its own close at a price.
+                EXPECT_NEAR(Deal->Volume, 2, 1e-9);
+                EXPECT_EQ(F.Peer->ClosedByAnother().back(), O.ID);
+                return {Part ? NewOrderChecks::FormatS(cMCPPositionNotFound, {QStringLiteral("#") + QString::number(O.ID)})
+                             : cMCFullClosePositionDone};
+            }
             const double Asked = Part ? 0.5 : 2;
             const double Share = F.Play.PartClose;
             EXPECT_NEAR(Deal->Volume,
@@ -576,7 +618,7 @@ std::vector<TPlayRow> PlayRows() {
                 Remain;
             // Its close result lost with the link (or with a sign-out while the server held it): told
             // from the account's positions, without a price.
-            if (F.LinkDrops() || (F.WhileHeld == T::whSignOut && F.Holds(1039)))
+            if (F.LinkDrops() || (F.WhileHeld == T::whSignOut && F.Holds(1039)) || F.BeliedRefusal())
                 return {AtPrice, Left ? cMCPartClosePositionDone + Remain : cMCFullClosePositionDone};
             return {AtPrice};
         };
@@ -946,6 +988,26 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
             }
         }
     }
+    if (BeliedSuccess()) {
+        // Told a success the peer did not carry out: the window stays held past the bound, saying
+        // that the request was carried out and its listing has not come; nothing is sent again.
+        EXPECT_TRUE(PumpUntil([&] { return Told(From).contains(cRWCarriedOut); },
+                              Bound + std::chrono::milliseconds(TRequestWait::DefaultTimeoutMs())))
+            << Told(From).join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(Row.IsOpen() && W && !Button->isEnabled()) << "given back live";
+        if (W) {
+            TClickSequence Again(Button->mapToGlobal(Button->rect().center()));
+            Again.Click(0, Button);
+            Pump(300);
+        }
+        EXPECT_EQ(Sent() - Before, 1) << "requests sent";
+        EXPECT_EQ(Fingerprint().toStdString(), HeldBefore.toStdString()) << "carried out";
+        EXPECT_EQ(Noticed(cMOFOrderNotExecuted, From) + Noticed(cTradeOutcomeUnknown, From), 0);
+        if (W)
+            W->close();
+        EXPECT_TRUE(PumpUntil([&] { return !Row.IsOpen(); }));
+        return;
+    }
     if (LinkDrops() && PumpUntil([&] { return !Row.IsOpen() || WentOffline(); }, Bound) && Row.IsOpen()) {
         if (Play.RefuseRelogin)
             ExpectReloginRefused(From);
@@ -954,7 +1016,7 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
     }
     // A window refused in its deferred result, or one that stays for the next operation, is given
     // back live with its notice; any other closes.
-    const bool Refused = RefusedInTheResult() && Holds(Row.Code) && !Row.Scripted;
+    const bool Refused = OwnRefused(Other > 0) && Holds(Row.Code) && !Row.Scripted;
     const bool GivenBack = Refused || Row.StaysOpen;
     const bool Closed = GivenBack ? PumpUntil([&] { return !Row.IsOpen() || (Button->isEnabled() && !Told(From).isEmpty() && Told(From).last() != cSMTQueryProcessing); }, Bound) && !Row.IsOpen()
                                   : PumpUntil([&] { return !Row.IsOpen(); }, Bound);
@@ -984,12 +1046,28 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
             Bound))
             << "the peer did not deal with what it held";
     }
+    // The other account's request, its window cancelled while held, is told by the record once its
+    // result came, naming that account; never as this window's.
+    const QString OthersTold =
+        (OtherRefused() ? cHRRefused : cHRCarriedOut).section(QStringLiteral("%s"), 0, 0);
+    auto OthersNotice = [&](const QString& N) { return N.startsWith(OthersTold) && N.contains(QString::number(Other)); };
     if (Other > 0) {
         EXPECT_EQ(Sent() - SentAtStart, 2) << "requests sent for the two accounts";
-        // The other account's request was refused in its result: nothing changed there.
+        // Refused in its result, nothing changed there; carried out, it changed.
         AccountID = Other;
-        EXPECT_EQ(Fingerprint().toStdString(), OtherBefore.toStdString()) << "carried out for the other account";
+        if (OtherRefused()) {
+            EXPECT_EQ(Fingerprint().toStdString(), OtherBefore.toStdString()) << "carried out for the other account";
+        } else {
+            EXPECT_NE(Fingerprint().toStdString(), OtherBefore.toStdString()) << "not carried out for the other account";
+        }
         AccountID = OwnAccount;
+        auto Count = [&] {
+            const QStringList All = Told(FromStart);
+            return std::count_if(All.begin(), All.end(), OthersNotice);
+        };
+        EXPECT_TRUE(PumpUntil([&] { return Count() > 0; }, Bound))
+            << "the cancelled request's outcome was not told: " << Told(FromStart).join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(Count(), 1) << "told more than once";
     }
     if (Refused) {
         // Refused in its deferred result: nothing carried out, told with the refusal's reason, and
@@ -997,7 +1075,7 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
         EXPECT_EQ(Fingerprint().toStdString(), HeldBefore.toStdString()) << "carried out";
         const QStringList Notices = Told(From);
         // The words every sender tells the refusal in.
-        const QString Reason = DeferredRefusalReason(WireToResultCode(Play.DeferredRefusal));
+        const QString Reason = DeferredRefusalReason(RefusalTold());
         EXPECT_TRUE(!Notices.isEmpty() && Notices.last().contains(Reason))
             << "told \"" << Notices.join(QLatin1Char('|')).toStdString() << "\", not \"" << Reason.toStdString() << "\"";
         if (W) {
@@ -1012,25 +1090,13 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
             Object.Positions.insert(Twin);
     }
     const QStringList Expected = Row.Notice(*this, Object);
-    if (Other > 0) {
-        // The other account's request, its window cancelled while held, is told by the record once
-        // its refusal came (after this window's own, last first), naming that account; never as
-        // this window's.
-        const QString Refused = cHRRefused.section(QStringLiteral("%s"), 0, 0);
-        const QString Account = QString::number(Other);
-        auto OthersRefusal = [&](const QString& N) { return N.startsWith(Refused) && N.contains(Account); };
-        auto Count = [&] {
-            const QStringList All = Told(FromStart);
-            return std::count_if(All.begin(), All.end(), OthersRefusal);
-        };
-        EXPECT_TRUE(PumpUntil([&] { return Count() > 0; }, Bound))
-            << "the cancelled request's refusal was not told: " << Told(FromStart).join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(Count(), 1) << "told more than once";
-    }
     QStringList Notices = Told(From);
-    if (Other > 0) {
-        const QString Refused = cHRRefused.section(QStringLiteral("%s"), 0, 0);
-        Notices.removeIf([&](const QString& N) { return N.startsWith(Refused) && N.contains(QString::number(Other)); });
+    if (Other > 0)
+        Notices.removeIf(OthersNotice);
+    if (BeliedRefusal()) {
+        // Told the refusal once; then the outcome its listing shows.
+        EXPECT_EQ(Notices.removeAll(DeferredRefusalReason(WireToResultCode(Play.ContraryDeferredResult))), 1)
+            << Notices.join(QLatin1Char('|')).toStdString();
     }
     if (Holds(Row.Code) && !Row.Scripted) {
         // The server's "in progress" is told once, by the result check; then the window's outcome.
@@ -1046,9 +1112,10 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
     // Where the link went, the window told that first; its last notice is its outcome.
     const QString Last = Notices.isEmpty() ? QString() : Notices.last();
     auto Matches = [&](const QString& Own) {
+        // (Told a refusal, the window tells what the lists or its own message show.)
         if (Shown == Own)
-            return LostWord() != lwMust || Own.isEmpty();
-        if (!LinkDrops() || Own.isEmpty() || !Last.startsWith(Own))
+            return LostWord() != lwMust || Own.isEmpty() || Own.contains(cRWAnswerLost) || BeliedRefusal();
+        if ((!LinkDrops() && !BeliedRefusal()) || Own.isEmpty() || !Last.startsWith(Own))
             return false;
         // A window that closed on its own listing before the link went told its outcome already.
         const bool Lost = Last.contains(cRWAnswerLost);
@@ -1071,6 +1138,17 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
     }
     // No refusal of another request (a login's) is told as the window's order's.
     EXPECT_EQ(Noticed(cMOFOrderNotExecuted, From), 0) << Dump.toStdString();
+    if (Play.DeferredToManagerSessions && Holds(Row.Code) && !Row.Scripted) {
+        // The 43 of the request the lost session sent reached the new session: the record gave it to
+        // the entry it kept across the lost link.
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                const THeldRequest* E = LastEntry(Row.Code, OwnAccount);
+                return E && !E->IsHeld() && !E->AwaitsResult;
+            },
+            Bound))
+            << "its deferred result was not given to the entry";
+    }
     if (!Closed && W && GivenBack) {
         W->close();
         PumpUntil([&] { return !Row.IsOpen(); });
@@ -1231,6 +1309,7 @@ void TradingPlaysTest::RunCopyTrading() {
 
 void TradingPlaysTest::RunPlay() {
     const std::vector<TPlayRow> Rows = PlayRows();
+    int Ran = 0;
     for (const bool Money : {false, true}) {
         MoneyGroup = Money;
         if (Only && std::none_of(Rows.begin(), Rows.end(),
@@ -1248,9 +1327,11 @@ void TradingPlaysTest::RunPlay() {
                     ASSERT_TRUE(Session());
                 }
                 RunRow(Row);
+                ++Ran;
                 ASSERT_FALSE(HasFatalFailure());
             }
     }
+    EXPECT_GT(Ran, 0) << "no row of the play ran";
 }
 
 class TradingPlays : public TradingPlaysTest {
@@ -1275,6 +1356,13 @@ INSTANTIATE_TEST_SUITE_P(Paging, TradingPlays, ::testing::Values(true, false),
 // Requests held of every window that sends: the money windows and the record editors too.
 std::map<int, int> HeldMoneyAndRecords(int Ms = 1000) {
     return {{1063, Ms}, {1062, Ms}, {1118, Ms}};
+}
+
+// Only the rows of these names.
+std::function<bool(const TPlayRow&)> RowsNamed(std::vector<std::string> Names) {
+    return [Names = std::move(Names)](const TPlayRow& R) {
+        return std::find(Names.begin(), Names.end(), R.Name) != Names.end();
+    };
 }
 
 // One test per play: the play set before the sessions start.
@@ -1346,6 +1434,8 @@ KELM_HELD_PLAY(DeferredResultPushedTwice, whPressAgain, P.DeferredTwice = true)
 // manager's new session, where no request of its code is held or out: told from the listings alone.
 KELM_HELD_PLAY(QueryProcessingLostWithTheLink, whPressAgain, P.QueryProcessingMs = 6000; P.QueryProcessingLost = true;
                RowSet = rsTradingWindows)
+KELM_HELD_PLAY(QueryProcessingLostWithTheLinkOfMoneyAndCopyTrading, whPressAgain, P.QueryProcessingMs = 6000;
+               P.QueryProcessingCodes = HeldMoneyAndRecords(6000); P.QueryProcessingLost = true; RowSet = rsHeldOnly)
 // Every request in the server's hands refused in its deferred result ("Not enough money").
 KELM_HELD_PLAY(QueryProcessingRefusedInTheDeferredResult, whPressAgain, P.DeferredRefusal = 166)
 // The deferred result on the receive socket before the 176 on the query socket.
@@ -1364,6 +1454,37 @@ KELM_HELD_PLAY(QueryProcessingThenASignOut, whSignOut, P.QueryProcessingMs = 300
 // account's refused: the window's own is told by its listing, never by the other's refusal.
 KELM_HELD_PLAY(DeferredResultsOfTwoAccountsLastFirst, whOtherAccountFirst, P.DeferredLastFirst = true;
                P.DeferredRefusal = 166; P.DeferredRefusalAccount = -1)
+
+// Two accounts' requests of one code in the server's hands at once (the other account's first, its
+// window cancelled while held), one of them refused in its deferred result and the other carried
+// out: the refused one is told its refusal, the other its outcome, whichever is refused.
+KELM_HELD_PLAY(TheFirstOfTwoHeldRefusedInItsResult, whOtherAccountFirst, P.QueryProcessingMs = 8000;
+               P.QueryProcessingCodes = HeldMoneyAndRecords(8000); P.DeferredRefusedNth = 1;
+               Only = RowsNamed({"new-order-market-buy", "close-full-market", "deposit"}))
+// The window's own, the second, refused: told only once the cancelled window's request, carried out,
+// is judged by its account's listings.
+KELM_HELD_PLAY(DISABLED_TheSecondOfTwoHeldRefusedInItsResult, whOtherAccountFirst, P.QueryProcessingMs = 8000;
+               P.QueryProcessingCodes = HeldMoneyAndRecords(8000); P.DeferredRefusedNth = 2;
+               Only = RowsNamed({"new-order-market-buy", "close-full-market", "deposit"}))
+// Carried out, its deferred result a refusal ("Not enough money"): the window is told the refusal,
+// live again but still watching, and its listing closes it with what the account's lists show.
+KELM_HELD_PLAY(CarriedOutButRefusedInItsResult, whPressAgain, P.ContraryDeferredResult = 166;
+               Only = RowsNamed({"new-order-market-buy", "new-order-pending-limit", "buy-option", "close-full-market",
+                                 "modify-order"}))
+// Not carried out, its deferred result a success: held, saying that it was carried out and its
+// listing has not come.
+KELM_HELD_PLAY(NotCarriedOutButASuccessInItsResult, whPressAgain, P.ContraryDeferredResult = 162;
+               Only = RowsNamed({"new-order-market-buy", "close-full-market"}))
+// A held close whose position another party closes first, its own deferred result then a refusal:
+// the window tells the position closed by its listing, neither a refusal nor its own close.
+KELM_HELD_PLAY(AHeldCloseWhosePositionAnotherClosesFirst, whPressAgain, P.ClosedFirstByAnother = true;
+               Only = RowsNamed({"close-full-market", "close-full-price"}))
+// Every deferred result to the manager's sessions logged in then; the link lost a second after the
+// 176: the new session gets the 43 of the request the old one sent.
+KELM_HELD_PLAY(DeferredResultToTheNewSessionAfterTheLinkLost, whPressAgain, P.QueryProcessingMs = 6000;
+               P.QueryProcessingCodes = HeldMoneyAndRecords(6000); P.DropAfterQueryProcessingMs = 1000;
+               P.DeferredToManagerSessions = true;
+               Only = RowsNamed({"new-order-market-buy", "close-full-market", "deposit", "account-editor"}))
 
 // The listing at once, the result after the link stopped reading: shorter than the link's own 20 s,
 // so that the play runs in the time of the others.

@@ -107,7 +107,6 @@ void TOptionOutcome::Follow(TTradeOutcome& Outcome, ITradeHost& Host,
         return this->Outcome(Trader(), Part->IsAnswered(), Part->IsHeldOnServer());
     };
     Outcome.MayBe = [this, Trader] { return MayBe(Trader()); };
-    Outcome.Refused = [this] { Refused(); };
     Outcome.Request = [&Pressed] { return std::pair{2060, FixedText(Pressed)}; };
     Outcome.Observe = [this, Trader, Waiting] {
         if (!Waiting())

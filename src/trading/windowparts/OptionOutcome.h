@@ -33,7 +33,7 @@ public:
     // The window sends Purchase: what the account holds now joins those seen before, and from then
     // on they hold still.
     void Take(const Structure::TTrader* Trader, const TOptionPosition& Purchase);
-    // Refused (by the answer or the deferred result) or never sent: the next send takes the account
+    // Refused by the answer or never sent: the next send takes the account
     // as it is then.
     void Refused() { FSentOnce = false; }
     // What a purchase fixed, for the record of held requests.

@@ -237,12 +237,14 @@ void TTradeOutcome::Deferred(TRequestResult Result) {
         return;
     if (Result != rrSuccess) {
         FBound->stop();
-        // Refused after all: nothing was done, and the window is live again with the reason.
-        SetState(osNone);
-        Forget();
-        if (Refused)
-            Refused();
+        // Refused: live again with the reason, but still watching as after a wait with no answer: a
+        // server whose result belies what it did lists the outcome all the same, and that listing
+        // closes the window (a press looks at the lists first).
+        FDeferred = false;
+        FAnswered = false;
+        SetState(osWatching);
         FHost.ShowNotice(DeferredRefusalReason(Result), TradeWaitNoticeMs(false));
+        Check();
         return;
     }
     FAnswered = true;

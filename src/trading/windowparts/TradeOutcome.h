@@ -15,7 +15,8 @@
 // - "Query processing" (176): the server holds the request and tells its outcome later. The request
 //   goes into the console's record of held requests (THeldRequests) and the window is held until
 //   that record gives it its deferred result (a success is then told with its listing, a refusal
-//   gives the window back with its reason) or its outcome is listed for its account. Until its own
+//   gives the window back with its reason, still watching as after no answer: a listing of its
+//   outcome closes it) or its outcome is listed for its account. Until its own
 //   success, only a listed record with everything the request fixed is its outcome; one that differs
 //   is named as what may be it, and the window stays held. A lost link, the reload after it, the
 //   bound and another account's result never make it live. A sign-out leaves it held: it concludes
@@ -68,8 +69,6 @@ public:
     // While the server holds the request: a notice naming the listed records that may be its outcome
     // but differ from what it fixed; empty for none.
     std::function<QString()> MayBe;
-    // A deferred refusal: nothing of the request was done; what the account holds now is not its own.
-    std::function<void()> Refused;
 
     // The window sends a request (its wait starts); Answered: its success came.
     void Sent();

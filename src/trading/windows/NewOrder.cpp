@@ -100,7 +100,6 @@ TNewOrderForm::TNewOrderForm(QWidget* AOwner, const TOrderParameters& OrderParam
     };
     FOutcome->Request = [this] { return HeldRequest(); };
     FOutcome->MayBe = [this] { return FOwn.MayBe(Trader(), FSentOrderType == otPendingOrder, cRWAskedOrder); };
-    FOutcome->Refused = [this] { FOwn.Refused(); };
     RefreshTrader();
     if (const TTrader* T = Trader()) {
         FIsTradingInMoney = ::IsTradingInMoney(T);

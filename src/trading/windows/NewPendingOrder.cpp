@@ -306,7 +306,6 @@ TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std
         return std::pair{1067, OrderFixedText(FSymbolName, FOrderOperation, VolumeValue(), OpenPriceSEdt->value())};
     };
     FOutcome->MayBe = [this] { return FOwn.MayBe(Trader(), true, cRWAskedOrder); };
-    FOutcome->Refused = [this] { FOwn.Refused(); };
     InitLang();
     FNeedRecalcPrice = true;
     UpdateSymbolsCmb(OrderParameters.Symbol ? OrderParameters.Symbol->SymbolName() : QString());
