@@ -76,6 +76,7 @@ TChangeOperationForm::TChangeOperationForm(QWidget* AOwner, IMainForm& Main, con
     FWait->SetAsked(cRWAskedClosedTrade);
     // The answer handler closes the editor on success; one left open is given back.
     FWait->OnSuccess = [this] { FWait->Release(QString()); };
+    FWait->ListedNow = [this] { return IsSentListed(); };
     setObjectName(QStringLiteral("ChangeOperationForm"));
     setWindowFlags(Qt::Dialog);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -692,7 +693,7 @@ bool TChangeOperationForm::IsSentListed() const {
 
 void TChangeOperationForm::RefreshOnMessage(int messCode) {
     // The account's closed trades: a held save whose trade is listed as sent was carried out.
-    if (messCode == 21 && FWait->Held() && IsSentListed()) {
+    if (messCode == 21 && FWait->Watching() && IsSentListed()) {
         FWait->Listed();
         return;
     }

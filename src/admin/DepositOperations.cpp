@@ -88,6 +88,7 @@ TDepositOperationsForm::TDepositOperationsForm(QWidget* AOwner, IMainForm& Main,
     FWait->SetAsked(cRWAskedDeposit);
     // The window stays open for the next operation.
     FWait->OnSuccess = [this] { FWait->Release(QString()); };
+    FWait->ListedNow = [this] { return IsSentListed(); };
     // Told as its answer's success is; the list then shows it.
     FWait->OnHeldSuccess = [this] {
         FMain.ShowNotice(cSMSSuccess, 1000, true);
@@ -290,7 +291,7 @@ void TDepositOperationsForm::FillGrid() {
     }
     if (Row == 0)
         DepositGrd->SetRowCount(2); // one empty data row
-    if (FWait->Held() && IsSentListed())
+    if (FWait->Watching() && IsSentListed())
         FWait->Listed();
     DepositValueLbl->setText(MoneyFormat::Format(Sum));
     // The columns take the room of what they show now.

@@ -38,7 +38,9 @@ TEditorWait::TEditorWait(QWidget* Window, IMainForm& Main, const QString& Window
             HoldOnServer();
         } else if (TimedOut) {
             FGaveUp = true;
-            Release(Reason == cLinkLostDuringWait ? LinkLostWaitNotice(FWait->Asked()) : cNoAnswerFromServer);
+            const bool Lost = Reason == cLinkLostDuringWait;
+            FLostWatch = Lost && FHeldCode != 0;
+            Release(Lost ? LinkLostWaitNotice(FWait->Asked()) : cNoAnswerFromServer);
         } else if (!FWindow || !FWindow->isVisible()) {
             // The verdict's own handling closed the window and said why.
             Release(QString());
@@ -88,6 +90,11 @@ TRequestAnswerHandler TEditorWait::Begin(int Code, TRequestAnswerHandler Inner, 
 }
 
 bool TEditorWait::MaySend(int Code, int TraderID, std::function<void()> Again) {
+    // The request lost with the link was carried out after all: nothing goes again.
+    if (FLostWatch && ListedNow && ListedNow()) {
+        Listed();
+        return false;
+    }
     QPointer<QWidget> Window = FWindow;
     return THeldRequests::Instance().MaySend(Code, TraderID, [Window, Again = std::move(Again)] {
         if (Window && Window->isVisible() && Again)
@@ -103,6 +110,7 @@ TRequestAnswerHandler TEditorWait::Begin(int Code, TRequestAnswerHandler Inner) 
     FHeldFixed.clear();
     FWait->SetDeferrable(FHeldCode != 0);
     FGaveUp = false;
+    FLostWatch = false;
     if (!FWindowClass.isEmpty()) {
         ILockedWindows& Locked = FMain.LockedWindows();
         // A class left listed by a window that is gone locks nothing by itself.
@@ -219,9 +227,10 @@ void TEditorWait::LinkChanged(bool Up) {
 }
 
 void TEditorWait::Listed() {
-    if (FHeldID == 0)
+    if (FHeldID != 0)
+        THeldRequests::Instance().Listed(FHeldID);
+    else if (!std::exchange(FLostWatch, false))
         return;
-    THeldRequests::Instance().Listed(FHeldID);
     Conclude(rrSuccess);
 }
 
@@ -262,8 +271,11 @@ void TEditorWait::Shield(const QString& Class, bool On) {
 
 bool TEditorWait::eventFilter(QObject* Watched, QEvent* Event) {
     // A held window that goes leaves its request to the record.
-    if (Watched == FWindow && FHeldID != 0 && Event->type() == QEvent::Hide && !Event->spontaneous())
-        SetHold(false);
+    if (Watched == FWindow && Event->type() == QEvent::Hide && !Event->spontaneous()) {
+        FLostWatch = false;
+        if (FHeldID != 0)
+            SetHold(false);
+    }
     if (Watched == FWindow && !FWindowClass.isEmpty()) {
         if (FShielded && Event->type() == QEvent::Close) {
             Event->ignore();

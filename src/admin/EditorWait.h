@@ -24,6 +24,9 @@
 // what the record holds for the account (MaySend). A sign-out leaves it held for the next login of
 // the same manager on the same server; a login of another ends the record, and the window closes
 // telling that its outcome is not known.
+// A changing request whose link went before its verdict may have been carried out all the same: the
+// window is given back with the link's notice but watches on (Watching), so that its change listed
+// after the reconnect ends it as a success, and a send looks at the lists first (ListedNow).
 // Main thread only.
 
 #include "NetworkLayer/Unit_CallbackedMessage.h"
@@ -63,8 +66,13 @@ public:
     bool MaySend(int Code, int TraderID, std::function<void()> Again);
     // The server holds the window's request.
     bool Held() const { return FHeldID != 0; }
-    // The window's outcome of the held request is listed for its account: the hold ends as on its
-    // deferred success. Nothing when not held.
+    // Held, or its link went before the verdict: the window's change listed for its account is its
+    // outcome (Listed).
+    bool Watching() const { return FHeldID != 0 || FLostWatch; }
+    // Whether the account lists the window's change now; looked at before a send while Watching.
+    std::function<bool()> ListedNow;
+    // The window's outcome of the held (or lost) request is listed for its account: the hold ends as
+    // on its deferred success. Nothing when not Watching.
     void Listed();
     // The button that reads "In progress" while held (the frame's default button, or the one that
     // sent).
@@ -120,6 +128,8 @@ private:
     QString FHeldFixed;
     // The record's entry while the window is held on it; 0: not held.
     quint64 FHeldID = 0;
+    // The link went before the verdict of a changing request.
+    bool FLostWatch = false;
     std::function<QList<QWidget*>()> FCloseControls;
     QPointer<QPushButton> FMainButton;
     QString FMainButtonText;

@@ -91,6 +91,8 @@ TNewAccountForm::TNewAccountForm(QWidget* AOwner, IMainForm& Main, int TraderID)
     : TServerMessageDependingWindow(AOwner), FMain(Main),
       FWait(new TEditorWait(this, Main, WindowClassOf<TNewAccountForm>())) {
     FWait->SetAsked(cRWAskedAccount);
+    // The account as listed holds everything the editor shows: its change went through.
+    FWait->ListedNow = [this] { return Trader() && !IsChanged(); };
     setObjectName(QStringLiteral("NewAccountForm"));
     TEditorFrame Frame = TEditorFrame::Framed(this, FWait);
     CaptionPnl = Frame.CaptionPanel;
@@ -478,10 +480,10 @@ bool TNewAccountForm::TakeListed(const QString& TraderID) {
     // The account as listed now holds everything the held (or still unanswered) change fixed: it was
     // this editor's. The server may list it before its answer comes on the other connection; that
     // answer then tells the outcome.
-    if (!(FWait->Held() || FWait->Waiting()) || !Trader() || QString::number(Trader()->ID()) != TraderID.trimmed() ||
-        IsChanged())
+    if (!(FWait->Watching() || FWait->Waiting()) || !Trader() ||
+        QString::number(Trader()->ID()) != TraderID.trimmed() || IsChanged())
         return false;
-    if (FWait->Held())
+    if (FWait->Watching())
         FWait->Listed();
     return true;
 }

@@ -319,6 +319,8 @@ public:
     int RowCode = 0;
     // The row is served by its own script: the peer holds nothing of it.
     bool RowScripted = false;
+    // The row is a money window or a record editor.
+    bool RowHeldOnly = false;
     // The play ends the link while the window waits: the window tells its outcome after the
     // reconnect's reload, its notice that the link went first.
     bool LinkDrops() const {
@@ -336,6 +338,9 @@ public:
             return lwMust;
         // The 176 came; its deferred result went with the link: told from the reload's listing.
         if (Play.DropAfterQueryProcessingMs > 0 && Holds(RowCode))
+            return lwMay;
+        // A money window or record editor tells its success from its listing as the server's own.
+        if (LostWithTheLink(RowCode) && RowHeldOnly)
             return lwMay;
         if (Play.DropBeforeListing)
             return lwMustNot;
@@ -884,6 +889,7 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
     SCOPED_TRACE(Row.Name);
     RowCode = Row.Code;
     RowScripted = Row.Scripted;
+    RowHeldOnly = Row.HeldOnly;
     auto Sent = [&] {
         if (!Row.Scripted)
             return Requests(Row.Code);
@@ -1018,7 +1024,8 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
     // back live with its notice; any other closes.
     const bool Refused = OwnRefused(Other > 0) && Holds(Row.Code) && !Row.Scripted;
     const bool GivenBack = Refused || Row.StaysOpen;
-    const bool Closed = GivenBack ? PumpUntil([&] { return !Row.IsOpen() || (Button->isEnabled() && !Told(From).isEmpty() && Told(From).last() != cSMTQueryProcessing); }, Bound) && !Row.IsOpen()
+    // (Given back with the link's notice, it still waits for its outcome.)
+    const bool Closed = GivenBack ? PumpUntil([&] { return !Row.IsOpen() || (Button->isEnabled() && !Told(From).isEmpty() && Told(From).last() != cSMTQueryProcessing && !IsLinkLostWaitNotice(Told(From).last())); }, Bound) && !Row.IsOpen()
                                   : PumpUntil([&] { return !Row.IsOpen(); }, Bound);
     const QString Dump = Trace.mid(From).join(QLatin1Char('\n'));
     if (GivenBack) {
@@ -1434,8 +1441,12 @@ KELM_HELD_PLAY(DeferredResultPushedTwice, whPressAgain, P.DeferredTwice = true)
 // manager's new session, where no request of its code is held or out: told from the listings alone.
 KELM_HELD_PLAY(QueryProcessingLostWithTheLink, whPressAgain, P.QueryProcessingMs = 6000; P.QueryProcessingLost = true;
                RowSet = rsTradingWindows)
-KELM_HELD_PLAY(QueryProcessingLostWithTheLinkOfMoneyAndCopyTrading, whPressAgain, P.QueryProcessingMs = 6000;
-               P.QueryProcessingCodes = HeldMoneyAndRecords(6000); P.QueryProcessingLost = true; RowSet = rsHeldOnly)
+// The money windows and record editors (not the copy trading: its close of a position the file does
+// not want goes first and its link with it, and the row reconnects only after the open that close
+// holds back).
+KELM_HELD_PLAY(QueryProcessingLostWithTheLinkOfMoneyAndRecords, whPressAgain, P.QueryProcessingMs = 6000;
+               P.QueryProcessingCodes = HeldMoneyAndRecords(6000); P.QueryProcessingLost = true; RowSet = rsHeldOnly;
+               Only = [](const TPlayRow& R) { return !R.Run; })
 // Every request in the server's hands refused in its deferred result ("Not enough money").
 KELM_HELD_PLAY(QueryProcessingRefusedInTheDeferredResult, whPressAgain, P.DeferredRefusal = 166)
 // The deferred result on the receive socket before the 176 on the query socket.
