@@ -89,6 +89,12 @@ TDepositOperationsForm::TDepositOperationsForm(QWidget* AOwner, IMainForm& Main,
     // The window stays open for the next operation.
     FWait->OnSuccess = [this] { FWait->Release(QString()); };
     FWait->ListedNow = [this] { return IsSentListed(); };
+    // Cancelled while held: the record looks for the operation in the account's operations.
+    FWait->Orphan = [this] {
+        return THeldRequests::TListedCheck([TraderID = FTraderID, Sent = FSent](const Structure::TData& Data, bool) {
+            return SentListed(Data, TraderID, Sent) ? cSMSSuccess : QString();
+        });
+    };
     // Told as its answer's success is; the list then shows it.
     FWait->OnHeldSuccess = [this] {
         FMain.ShowNotice(cSMSSuccess, 1000, true);
@@ -373,13 +379,15 @@ QString TDepositOperationsForm::SentFixed() const {
 }
 
 bool TDepositOperationsForm::IsSentListed() const {
-    if (!FMain.Data)
-        return false;
-    for (const Structure::TDeposit* D : FMain.Data->Deposits)
+    return FMain.Data && SentListed(*FMain.Data, FTraderID, FSent);
+}
+
+bool TDepositOperationsForm::SentListed(const Structure::TData& Data, int TraderID, const TSent& Sent) {
+    for (const Structure::TDeposit* D : Data.Deposits)
         // An operation of the account that was not there when it was sent, with everything it fixed
         // (the model's type codes are one below the sent ones).
-        if (D && D->TraderID == FTraderID && !FSent.Before.contains(D->DepositID) &&
-            std::fabs(D->Equity - FSent.Amount) < 0.005 && D->Status + 1 == FSent.Type && D->Comment() == FSent.Comment)
+        if (D && D->TraderID == TraderID && !Sent.Before.contains(D->DepositID) &&
+            std::fabs(D->Equity - Sent.Amount) < 0.005 && D->Status + 1 == Sent.Type && D->Comment() == Sent.Comment)
             return true;
     return false;
 }

@@ -111,6 +111,8 @@ private:
         QString Comment;
         QSet<int> Before;
     } FSent;
+    // An operation of the account, new since the send, with everything it fixed.
+    static bool SentListed(const Structure::TData& Data, int TraderID, const TSent& Sent);
     QPointer<QAction> FChangeDeposit;
     QPointer<QAction> FDeleteDeposit;
 };

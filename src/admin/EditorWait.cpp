@@ -210,8 +210,11 @@ void TEditorWait::SetHold(bool Held) {
         return;
     }
     // The record follows the request on: its outcome is told once known.
-    if (const quint64 ID = std::exchange(FHeldID, 0))
+    if (const quint64 ID = std::exchange(FHeldID, 0)) {
+        if (Orphan)
+            THeldRequests::Instance().Watch(ID, Orphan(), true);
         THeldRequests::Instance().Unfollow(ID);
+    }
     FHold->Release();
     if (FMainButton && !FMainButtonText.isEmpty())
         FMainButton->setText(std::exchange(FMainButtonText, QString()));

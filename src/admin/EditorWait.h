@@ -20,7 +20,7 @@
 // main button reads "In progress", and no general unlock, lost link, reload or going offline gives it
 // back. It ends on the request's deferred result (success: OnHeldSuccess, the window's own success
 // notice; refusal: the reason, back to editing) or on its outcome listed for its account (Listed,
-// called by the window). Cancel closes it; the record keeps the request, and no window sends again
+// called by the window). Cancel closes it; the record keeps the request (and judges it by Orphan), and no window sends again
 // what the record holds for the account (MaySend). A sign-out leaves it held for the next login of
 // the same manager on the same server; a login of another ends the record, and the window closes
 // telling that its outcome is not known.
@@ -30,6 +30,7 @@
 // Main thread only.
 
 #include "NetworkLayer/Unit_CallbackedMessage.h"
+#include "windows/HeldRequests.h"
 
 #include <QList>
 #include <QObject>
@@ -97,6 +98,9 @@ public:
     // The success of a held request, told when the window is still open (none: "The operation was
     // successful" and the window closes, as after its answer's success).
     std::function<void()> OnHeldSuccess;
+    // The window's outcome as the model shows it, for the record to judge once the window is gone
+    // while the server holds its request (THeldRequests::Watch): holds only IDs and values.
+    std::function<THeldRequests::TListedCheck()> Orphan;
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;

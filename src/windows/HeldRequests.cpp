@@ -243,7 +243,7 @@ void THeldRequests::DeferredResult(int RequestCode, TRequestResult Result) {
     Attribute(RequestCode);
 }
 
-void THeldRequests::Listed(quint64 ID) {
+void THeldRequests::Listed(quint64 ID, const QString& Shown) {
     THeldRequest* Held = Entry(ID);
     if (!Held || !Held->IsHeld())
         return;
@@ -252,10 +252,43 @@ void THeldRequests::Listed(quint64 ID) {
     Held->EndedAtMs = NowMs();
     Held->LastSentAtEnd = TRequestsInFlight::Instance().LastSent(Held->RequestCode);
     Save();
-    if (Held->Followers == 0)
+    if (Held->Followers == 0 && !Shown.isEmpty() && FTell && Held->Sender != THeldRequest::hsCopyTrading)
+        FTell(PlatformTexts::FillS(cHRListed, {Named(*Held), Shown}));
+    else if (Held->Followers == 0)
         TellEnded(*Held);
     // One held entry fewer may leave the results received one reading.
     Attribute(Held->RequestCode);
+}
+
+void THeldRequests::Watch(quint64 ID, TListedCheck Check, bool Whole) {
+    const THeldRequest* E = Entry(ID);
+    if (E && E->IsHeld() && Check)
+        FWatched.push_back({ID, std::move(Check), Whole});
+}
+
+void THeldRequests::Judge(const Structure::TData* Data, int WholeTraderID, bool AllWhole) {
+    std::erase_if(FWatched, [this](const TWatched& W) {
+        const THeldRequest* E = Entry(W.ID);
+        return !E || !E->IsHeld();
+    });
+    for (TWatched& W : FWatched)
+        if (const THeldRequest* E = Entry(W.ID); AllWhole || (WholeTraderID != -1 && E->TraderID == WholeTraderID))
+            W.Whole = true;
+    if (!Data)
+        return;
+    std::vector<std::pair<quint64, QString>> Shown;
+    for (const TWatched& W : FWatched)
+        if (QString Notice = W.Check(*Data, W.Whole); !Notice.isEmpty())
+            Shown.emplace_back(W.ID, std::move(Notice));
+    for (const auto& [ID, Notice] : Shown) {
+        std::erase_if(FWatched, [ID = ID](const TWatched& W) { return W.ID == ID; });
+        Listed(ID, Notice);
+    }
+}
+
+void THeldRequests::ListsBroken() {
+    for (TWatched& W : FWatched)
+        W.Whole = false;
 }
 
 void THeldRequests::Attribute(int RequestCode) {
@@ -658,6 +691,7 @@ void THeldRequests::LoadFor(const QString& Session) {
 void THeldRequests::Clear() {
     FEntries.clear();
     FKept.clear();
+    FWatched.clear();
     FSession.clear();
     FTriedSession.clear();
     FHasSession = false;

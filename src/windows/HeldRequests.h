@@ -40,6 +40,7 @@
 #include <functional>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 struct THeldRequest {
     enum TState { hsHeld, hsSucceeded, hsRefused, hsListed, hsAbandoned };
@@ -78,6 +79,10 @@ struct THeldRequest {
 QString HeldFixedText(std::initializer_list<std::pair<QString, QString>> Fields);
 
 class QWidget;
+
+namespace Structure {
+class TData;
+}
 
 // A window held while the server holds its request (or while it waits to learn that request's
 // outcome): going offline leaves it open.
@@ -121,8 +126,22 @@ public:
     // A deferred result (43) of RequestCode; see the header's rules.
     void DeferredResult(int RequestCode, TRequestResult Result);
     // The entry's outcome was seen listed for its account, or told by its own message (a close result,
-    // a deletion): it ends (carried out). Its own deferred result is still to come.
-    void Listed(quint64 ID);
+    // a deletion): it ends (carried out). Its own deferred result is still to come. Shown: what the
+    // account's lists show, told to the manager where no window follows the entry.
+    void Listed(quint64 ID, const QString& Shown = QString());
+
+    // An entry no window follows any more (its window was cancelled or closed) is judged by its
+    // account's lists: Check, holding only IDs and values, gives the notice of its outcome once the
+    // model shows it (Whole: the account's lists hold all there is, so a record gone from them is gone
+    // at the server), else empty; the entry then ends as listed and the manager is told. Whole: the
+    // lists are whole now.
+    using TListedCheck = std::function<QString(const Structure::TData& Data, bool Whole)>;
+    void Watch(quint64 ID, TListedCheck Check, bool Whole);
+    // The model changed: the watched entries are judged. WholeTraderID: an account whose lists were
+    // listed whole (-1: none); AllWhole: every account's were (a reload).
+    void Judge(const Structure::TData* Data, int WholeTraderID = -1, bool AllWhole = false);
+    // The link went: no account's lists are whole until listed again.
+    void ListsBroken();
 
     // Before a request of RequestCode for TraderID goes: true when nothing of its kind is open for
     // the account (or the manager was asked already). Otherwise false: the manager is asked, and
@@ -180,8 +199,14 @@ private:
         QList<quint64> Entries;
         std::vector<quint64> Serials;
     };
+    struct TWatched {
+        quint64 ID;
+        TListedCheck Check;
+        bool Whole;
+    };
     QList<THeldRequest> FEntries;
     QList<TKeptResult> FKept;
+    std::vector<TWatched> FWatched;
     quint64 FNextID = 1;
     // The entries entered for the verdicts whose handlers run now (0: none), innermost last.
     QList<quint64> FDelivering;

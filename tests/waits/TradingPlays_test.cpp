@@ -235,7 +235,7 @@ public:
     // the window's button again (every play that holds), and also sign out and in again, or first
     // send the same from the window for another account and cancel that window (the deferred
     // results then come last first).
-    enum TWhileHeld { whPressAgain, whSignOut, whOtherAccountFirst };
+    enum TWhileHeld { whPressAgain, whSignOut, whOtherAccountFirst, whCancel };
     TWhileHeld WhileHeld = whPressAgain;
     // A play too long for one test runs its trading windows and its other rows (the money windows,
     // the record editors, the copy trading) as two.
@@ -984,6 +984,30 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
             Again.Click(0, Button);
             Pump(200);
         }
+        if (WhileHeld == whCancel && W) {
+            // Cancelled while held: the record judges the request by its account's lists and tells
+            // its outcome once, naming the account; nothing is sent again.
+            W->close();
+            ASSERT_TRUE(PumpUntil([&] { return !Row.IsOpen(); }));
+            if (LinkDrops()) {
+                EXPECT_TRUE(PumpUntil(WentOffline, Bound)) << "the link did not go";
+                EXPECT_TRUE(NewLogin()) << "no new login";
+            }
+            const QString Listed = cHRListed.section(QStringLiteral("%s"), 0, 0);
+            const QString Account = QString::number(AccountID);
+            auto Count = [&] {
+                const QStringList All = Told(From);
+                return std::count_if(All.begin(), All.end(),
+                                     [&](const QString& N) { return N.startsWith(Listed) && N.contains(Account); });
+            };
+            EXPECT_TRUE(PumpUntil([&] { return Count() > 0; }, Bound))
+                << "the cancelled request's outcome was not told: " << Told(From).join(QLatin1Char('|')).toStdString();
+            Pump(300);
+            EXPECT_EQ(Count(), 1) << "told more than once";
+            EXPECT_EQ(Sent() - Before, 1) << "requests sent";
+            EXPECT_FALSE(THeldRequests::Instance().IsHeld(Row.Code, AccountID)) << "still held";
+            return;
+        }
         if (WhileHeld == whSignOut) {
             EXPECT_TRUE(SignOutAndIn()) << "no new login";
             if (Row.IsOpen() && W) {
@@ -1458,6 +1482,11 @@ KELM_HELD_PLAY(QueryProcessingThenTheLinkLost, whPressAgain, P.QueryProcessingMs
 KELM_HELD_PLAY(QueryProcessingThenTheLinkLostOfMoneyAndCopyTrading, whPressAgain, P.QueryProcessingMs = 6000;
                P.QueryProcessingCodes = HeldMoneyAndRecords(6000); P.DropAfterQueryProcessingMs = 1000;
                RowSet = rsHeldOnly)
+// Cancelled while held, the link lost after the 176 and the request carried out after the
+// reconnect: its 43 goes to no session, so the account's lists alone tell its outcome.
+KELM_HELD_PLAY(QueryProcessingCancelledThenTheLinkLost, whCancel, P.QueryProcessingMs = 6000;
+               P.QueryProcessingCodes = HeldMoneyAndRecords(6000); P.DropAfterQueryProcessingMs = 1000;
+               Only = [](const TPlayRow& R) { return !R.Scripted && R.Code != 2060 && R.Code != 1062 && R.Code != 1118; })
 // Signed out and in again while the server holds the request, carried out meanwhile.
 KELM_HELD_PLAY(QueryProcessingThenASignOut, whSignOut, P.QueryProcessingMs = 3000;
                P.QueryProcessingCodes = HeldMoneyAndRecords(3000))
@@ -1472,9 +1501,9 @@ KELM_HELD_PLAY(DeferredResultsOfTwoAccountsLastFirst, whOtherAccountFirst, P.Def
 KELM_HELD_PLAY(TheFirstOfTwoHeldRefusedInItsResult, whOtherAccountFirst, P.QueryProcessingMs = 8000;
                P.QueryProcessingCodes = HeldMoneyAndRecords(8000); P.DeferredRefusedNth = 1;
                Only = RowsNamed({"new-order-market-buy", "close-full-market", "deposit"}))
-// The window's own, the second, refused: told only once the cancelled window's request, carried out,
-// is judged by its account's listings.
-KELM_HELD_PLAY(DISABLED_TheSecondOfTwoHeldRefusedInItsResult, whOtherAccountFirst, P.QueryProcessingMs = 8000;
+// The window's own, the second, refused: told once the cancelled window's request, carried out, is
+// judged by its account's listings.
+KELM_HELD_PLAY(TheSecondOfTwoHeldRefusedInItsResult, whOtherAccountFirst, P.QueryProcessingMs = 8000;
                P.QueryProcessingCodes = HeldMoneyAndRecords(8000); P.DeferredRefusedNth = 2;
                Only = RowsNamed({"new-order-market-buy", "close-full-market", "deposit"}))
 // Carried out, its deferred result a refusal ("Not enough money"): the window is told the refusal,

@@ -1,6 +1,7 @@
 #include "windows/HeldRequests.h"
 
 #include "windows/RequestWait.h"
+#include "model/Structure.h"
 
 #include <QCoreApplication>
 #include <QMap>
@@ -315,6 +316,53 @@ TEST_F(HeldRequestsTest, TellsTheOutcomeOfWhatNoWindowFollows) {
     // Its own result, later, tells nothing more.
     Record.DeferredResult(1039, rrSuccess);
     EXPECT_EQ(Told.size(), 2);
+}
+
+// A request whose window is gone is judged by the model's lists: a record gone counts only while
+// the lists are whole (not from a lost link until the account is listed again), and what they show is
+// told once.
+TEST_F(HeldRequestsTest, JudgesWhatNoWindowFollowsByTheAccountsLists) {
+    auto& Record = THeldRequests::Instance();
+    QStringList Told;
+    Record.SetManagerHooks({}, [&](const QString& Text) { Told << Text; });
+    Structure::TData Data;
+    bool Gone = false;
+    auto Closed = [&](const Structure::TData&, bool Whole) {
+        return Gone && Whole ? QStringLiteral("The position was closed") : QString();
+    };
+    const quint64 Close = Record.Hold(1039, 100011, QString());
+    const quint64 Other = Record.Hold(1039, 100012, QString());
+    Record.Watch(Close, Closed, true);
+    Record.Watch(Other, Closed, false);
+    Record.Judge(&Data);
+    EXPECT_TRUE(Told.isEmpty());
+    Gone = true;
+    Record.ListsBroken();
+    Record.Judge(&Data);
+    EXPECT_TRUE(Told.isEmpty()) << "judged from lists that are not whole";
+    EXPECT_TRUE(Record.IsHeld(1039, 100011));
+    // The account's own listing: its lists hold all there is; the other account's are still broken.
+    Record.Judge(&Data, 100011);
+    ASSERT_EQ(Told.size(), 1);
+    EXPECT_TRUE(Told[0].startsWith(QStringLiteral("The account's lists show the outcome of the close of the position "
+                                                  "for account 100011")))
+        << Told[0].toStdString();
+    EXPECT_TRUE(Told[0].endsWith(QStringLiteral(": The position was closed"))) << Told[0].toStdString();
+    EXPECT_FALSE(Record.IsHeld(1039, 100011));
+    EXPECT_TRUE(Record.IsHeld(1039, 100012));
+    // A reload makes every account's lists whole; what ended is not told again.
+    Record.Judge(&Data, -1, true);
+    ASSERT_EQ(Told.size(), 2);
+    EXPECT_TRUE(Told[1].contains(QStringLiteral("100012")));
+    Record.Judge(&Data, -1, true);
+    EXPECT_EQ(Told.size(), 2);
+    // An entry ended by its deferred result is not judged any more.
+    const quint64 Refused = Record.Hold(1039, 100013, QString());
+    Record.Watch(Refused, Closed, true);
+    Record.DeferredResult(1039, rrMarketIsClosed);
+    ASSERT_EQ(Told.size(), 3);
+    Record.Judge(&Data, -1, true);
+    EXPECT_EQ(Told.size(), 3);
 }
 
 // The record outlives the console: the same manager on the same server finds what the server may

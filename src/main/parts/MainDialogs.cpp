@@ -175,11 +175,11 @@ void TMainDialogs::BuyOptionUpdateSymbolsCmb() {
 }
 
 void TMainDialogs::TradeListsChanged(int TraderID) {
-    TradingDialogHooks::TradeListsChanged(TraderID);
+    TradingDialogHooks::TradeListsChanged(TraderID, FMain.Session().Data);
 }
 
 void TMainDialogs::TradeListsReloaded() {
-    TradingDialogHooks::TradeListsReloaded();
+    TradingDialogHooks::TradeListsReloaded(FMain.Session().Data, FMain.Session().LocalPagination);
     TEditorWait::LinkChanged(true);
 }
 

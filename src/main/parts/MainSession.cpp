@@ -18,6 +18,7 @@
 #include "main/pages/ReportsPage.h"
 #include "main/pages/RiskDeskPage.h"
 #include "main/pages/SymbolsPage.h"
+#include "windows/HeldRequests.h"
 
 #include <QPushButton>
 
@@ -107,6 +108,8 @@ std::shared_ptr<IRefreshOnQuoteThread> TMainSession::RefreshOnQuoteThread() {
 
 void TMainSession::RefreshOnMessage(int Code) {
     W.Refresh->RefreshOnMessage(Code);
+    // The requests of windows gone are judged by what the message changed.
+    THeldRequests::Instance().Judge(Data);
 }
 
 void TMainSession::RefreshOrAddQueueGrid(TGridType GridType) {

@@ -14,6 +14,12 @@ using namespace Structure;
 TCloseOutcome::TCloseOutcome(int PositionID, std::function<QString(double)> VolumeText)
     : FPositionID(PositionID), FVolumeText(std::move(VolumeText)) {}
 
+TCloseOutcome TCloseOutcome::Detached() const {
+    TCloseOutcome Copy = *this;
+    Copy.FVolumeText = [](double Value) { return FormatGeneral(Value); };
+    return Copy;
+}
+
 void TCloseOutcome::Sent(bool Part, bool InMoney, double Lots, double Margin) {
     FSentPart = Part;
     FInMoney = InMoney;

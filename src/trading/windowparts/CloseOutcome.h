@@ -27,6 +27,9 @@ public:
     bool HasResult() const { return FClosedAt.has_value(); }
     void DropResult() { FClosedAt.reset(); }
 
+    // A copy that writes volumes plainly, for a check that outlives the window.
+    TCloseOutcome Detached() const;
+
     // Whether the account lists the close: the position gone (none), or held with less than at
     // the send.
     bool Listed(const Structure::TPosition* Position) const;

@@ -365,6 +365,23 @@ QString TOwnOrderMatch::Outcome(const Structure::TTrader* Trader, bool Pending, 
     return MayBeOutcome(C.Records(), Asked, Answered || Held);
 }
 
+QString TOwnOrderMatch::OwnListed(const Structure::TTrader* Trader, bool Pending) const {
+    if (!Trader || Candidates(*Trader, Pending, false).Count() != 1)
+        return QString();
+    return Outcome(Trader, Pending, false, QString(), true);
+}
+
+QString GoneOrderOutcome(const Structure::TTrader* Trader, int OrderID, const QString& Deleted) {
+    for (int I = 0; Trader && Trader->Positions && I < Trader->Positions->Count(); ++I)
+        if (const Structure::TPosition* P = Trader->Positions->Pattern(I); P->OrderID == OrderID)
+            return NewOrderChecks::FormatS(cMPFOrderPosition, {QString::number(P->ID()), QString::number(OrderID)});
+    return Deleted;
+}
+
+const Structure::TTrader* DataTrader(const Structure::TData& Data, int TraderID) {
+    return Data.MainFilter() ? Data.MainFilter()->GetTraderByID(TraderID) : nullptr;
+}
+
 QString TOwnOrderMatch::MayBe(const Structure::TTrader* Trader, bool Pending, const QString& Asked) const {
     if (!Trader || !Sent)
         return QString();

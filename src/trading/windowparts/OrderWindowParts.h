@@ -25,6 +25,7 @@ class TKELMButton;
 class TSimpleWindow;
 struct TOptionPosition;
 namespace Structure {
+class TData;
 class TPendingOrder;
 class TPosition;
 class TSymbol;
@@ -149,6 +150,9 @@ struct TOwnOrderMatch {
     // While the server holds the request: the notice naming the new records of its kind that differ
     // from what it fixed (another volume) and so may be its outcome; empty for none.
     QString MayBe(const Structure::TTrader* Trader, bool Pending, const QString& Asked) const;
+    // The notice of the one new record with everything the request fixed, as for a request the server
+    // holds; empty while there is none or several could be it.
+    QString OwnListed(const Structure::TTrader* Trader, bool Pending) const;
 
 private:
     struct TCandidates;
@@ -159,6 +163,12 @@ private:
 // What an order request fixed, for the record of held requests: symbol, side, volume (lots or an
 // amount) and, for a pending order, its price.
 QString OrderFixedText(const QString& SymbolName, std::uint8_t Side, double Volume, double Price = 0);
+
+// The outcome of a pending order gone from a whole listing: the position it filled into (which names
+// it), else Deleted.
+QString GoneOrderOutcome(const Structure::TTrader* Trader, int OrderID, const QString& Deleted);
+// The account of the model, none where the model does not hold it.
+const Structure::TTrader* DataTrader(const Structure::TData& Data, int TraderID);
 
 // A notice of a window's own outcome, told without its request's answer.
 QString WithAnswerLost(const QString& Notice);

@@ -67,6 +67,9 @@ TTradeOutcome::TTradeOutcome(QWidget* Window, ITradeHost& Host, int TraderID)
 
 TTradeOutcome::~TTradeOutcome() {
     std::erase(AllOutcomes(), this);
+    // Freed without being hidden: the record tells the outcome, judged by the deferred result alone.
+    if (FHeldID != 0)
+        THeldRequests::Instance().Unfollow(FHeldID);
 }
 
 bool TTradeOutcome::eventFilter(QObject* Watched, QEvent* Event) {
@@ -78,7 +81,9 @@ bool TTradeOutcome::eventFilter(QObject* Watched, QEvent* Event) {
 
 void TTradeOutcome::Sent() {
     GSignedOut = false;
+    FSending = true;
     Forget();
+    FSending = false;
     FWhole = true;
     FSentFixed = Request ? Request().second : QString();
     if (TRequestWait* Wait = TRequestWait::Of(FWindow))
@@ -92,9 +97,14 @@ void TTradeOutcome::Forget() {
     FState = osNone;
     FAnswered = false;
     FDeferred = false;
-    // The record follows the request on: its outcome is told once known.
-    if (const quint64 ID = std::exchange(FHeldID, 0))
+    // The record follows the request on: its outcome is told once known, and its account's lists
+    // are still looked at for it.
+    if (const quint64 ID = std::exchange(FHeldID, 0)) {
+        const THeldRequest* Entry = THeldRequests::Instance().Find(ID);
+        if (Entry && Entry->IsHeld() && Orphan && !FSending)
+            THeldRequests::Instance().Watch(ID, Orphan(), FWhole);
         THeldRequests::Instance().Unfollow(ID);
+    }
     FMayBeShown.clear();
     SetWindowHeld(FWindow, false);
     FControls->Release();
@@ -362,7 +372,8 @@ QString TTradeOutcome::NotHeldNotice(const QString& Asked) {
     return NewOrderChecks::FormatS(cRWNotHeldAfterReconnect, {Asked});
 }
 
-void TTradeOutcome::ListsChanged(int TraderID) {
+void TTradeOutcome::ListsChanged(int TraderID, const Structure::TData* Data) {
+    THeldRequests::Instance().Judge(Data, TraderID);
     ForEachOutcome([TraderID](TTradeOutcome& Outcome) {
         if (TraderID != -1 && Outcome.FTraderID != TraderID)
             return;
@@ -379,6 +390,7 @@ void TTradeOutcome::ListsChanged(int TraderID) {
 }
 
 void TTradeOutcome::LinkLost() {
+    THeldRequests::Instance().ListsBroken();
     ForEachOutcome([](TTradeOutcome& Outcome) {
         Outcome.FWhole = false;
         Outcome.FConcluding = false;
@@ -390,7 +402,9 @@ void TTradeOutcome::LinkLost() {
     });
 }
 
-void TTradeOutcome::Reloaded() {
+void TTradeOutcome::Reloaded(const Structure::TData* Data, bool LocalPaging) {
+    // Under server paging the console holds a page: an account's own listing tells it whole.
+    THeldRequests::Instance().Judge(Data, -1, LocalPaging);
     ForEachOutcome([](TTradeOutcome& Outcome) {
         if (Outcome.FState == osAwaitLink)
             Outcome.AfterReload();

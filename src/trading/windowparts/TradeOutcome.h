@@ -27,9 +27,13 @@
 // A window's own outcome is only what first appeared in its account's lists after its first send:
 // what the account held before that is never its own, and what appears later never becomes "held
 // before". The manager's Cancel closes a held window at any time; nothing is sent by this part.
-// Closing the window or signing out ends it. Main thread only.
+// Closing the window or signing out ends it. A window cancelled or closed while the server holds
+// its request leaves the record a check of its outcome taken by value (Orphan): every later change
+// of the account's lists is judged by it, and the record tells the manager once they show the
+// outcome. Main thread only.
 
 #include "NetworkLayer/Unit_CallbackedMessage.h"
+#include "windows/HeldRequests.h"
 
 #include <QObject>
 #include <QString>
@@ -69,6 +73,11 @@ public:
     // While the server holds the request: a notice naming the listed records that may be its outcome
     // but differ from what it fixed; empty for none.
     std::function<QString()> MayBe;
+    // The window's outcome as the account's lists show it, for once the window is gone and the server
+    // still holds its request: the check holds no window and no model object (only IDs and values),
+    // and gives the outcome's notice or empty, as Find does.
+    using TListedCheck = THeldRequests::TListedCheck;
+    std::function<TListedCheck()> Orphan;
 
     // The window sends a request (its wait starts); Answered: its success came.
     void Sent();
@@ -99,9 +108,10 @@ public:
 
     // Called by the dispatchers' hooks: the account's lists were listed whole (16, 18, 112 and the
     // listing answers); the link went; the reload after a login is whole.
-    static void ListsChanged(int TraderID);
+    // Data: the model, where the requests of windows gone are judged (none: they are not).
+    static void ListsChanged(int TraderID, const Structure::TData* Data = nullptr);
     static void LinkLost();
-    static void Reloaded();
+    static void Reloaded(const Structure::TData* Data = nullptr, bool LocalPaging = true);
     // The manager signed out: no window looks for an outcome of that login any more, but those the
     // server holds, which wait for the next login.
     static void SignedOut();
@@ -150,6 +160,8 @@ private:
     quint64 FHeldID = 0;
     QString FSentFixed;
     QString FMayBeShown;
+    // Sending again: the entry left behind is not judged by the new request's check.
+    bool FSending = false;
     // The bound of a hold on the server (its deferred result, or the listing of a success).
     QTimer* FBound;
     // The window's controls, off while it is held.

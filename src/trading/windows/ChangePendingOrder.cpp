@@ -69,6 +69,13 @@ TChangePendingOrderForm::TChangePendingOrderForm(QWidget* AOwner, IMainForm& Mai
     FOutcome = new TTradeOutcome(this, *FHost, FTraderID);
     FOutcome->Find = [this](bool Whole) { return ListedOutcome(Whole); };
     FOutcome->Close = [this](const QString& Notice) { CloseAndMessage(Notice); };
+    FOutcome->Orphan = [this] {
+        return TTradeOutcome::TListedCheck(
+            [TraderID = FTraderID, OrderID = FPendingOrderID, Sent = SentChange()](const Structure::TData& Data, bool Whole) {
+                const TTrader* T = DataTrader(Data, TraderID);
+                return T ? Outcome(T, OrderID, Sent, Whole) : QString();
+            });
+    };
     FOutcome->Request = [this] {
         return std::pair{2008, HeldFixedText({{QStringLiteral("order"), QString::number(FPendingOrderID)}})};
     };
@@ -412,17 +419,14 @@ void TChangePendingOrderForm::ChangeOrderBtnClick() {
 }
 
 QString TChangePendingOrderForm::ListedOutcome(bool Whole) const {
-    if (const TPendingOrder* O = PendingOrder())
-        return CarriesSent(*O) ? cMPFOrderChangedSuccessfully : QString();
-    if (!Whole)
-        return QString();
-    // Gone: filled (its position names it) or deleted.
-    if (const TTrader* T = Trader())
-        for (int I = 0; T->Positions && I < T->Positions->Count(); ++I)
-            if (const TPosition* P = T->Positions->Pattern(I); P->OrderID == FPendingOrderID)
-                return FormatS(cMPFOrderPosition,
-                               {QString::number(P->ID()), QString::number(FPendingOrderID)});
-    return FormatS(cMPFOrderDeleted, {QString::number(FPendingOrderID)});
+    return Outcome(Trader(), FPendingOrderID, SentChange(), Whole);
+}
+
+QString TChangePendingOrderForm::Outcome(const TTrader* T, int OrderID, const TSentChange& Sent, bool Whole) {
+    if (const TPendingOrder* O = ChangeWindow::PendingOrder(T, OrderID))
+        return Sent.CarriedBy(*O) ? cMPFOrderChangedSuccessfully : QString();
+    // Gone from a whole listing: filled (its position names it) or deleted.
+    return Whole ? GoneOrderOutcome(T, OrderID, FormatS(cMPFOrderDeleted, {QString::number(OrderID)})) : QString();
 }
 
 void TChangePendingOrderForm::RequestReleased(const QString& Reason, bool TimedOut) {
@@ -439,11 +443,14 @@ void TChangePendingOrderForm::RequestReleased(const QString& Reason, bool TimedO
     TellWaitEnded(FMain, {ChangeOrderBtn}, Reason, TimedOut);
 }
 
-bool TChangePendingOrderForm::CarriesSent(const TPendingOrder& O) const {
-    const double Point = 0.5 / std::pow(10.0, FDigits);
-    return IsSameValue(FIsTradingInMoney ? O.Amount : O.Volume, FSentVolume) &&
-           std::fabs(O.OpenPrice - FSentPrice) < Point && std::fabs(O.TP - FSentTakeProfit) < Point &&
-           std::fabs(O.SL - FSentStopLoss) < Point;
+TChangePendingOrderForm::TSentChange TChangePendingOrderForm::SentChange() const {
+    return {FSentVolume, FSentPrice, FSentTakeProfit, FSentStopLoss, FDigits, FIsTradingInMoney};
+}
+
+bool TChangePendingOrderForm::TSentChange::CarriedBy(const TPendingOrder& O) const {
+    const double Point = 0.5 / std::pow(10.0, Digits);
+    return IsSameValue(InMoney ? O.Amount : O.Volume, Volume) && std::fabs(O.OpenPrice - Price) < Point &&
+           std::fabs(O.TP - TakeProfit) < Point && std::fabs(O.SL - StopLoss) < Point;
 }
 
 // --- messages ---

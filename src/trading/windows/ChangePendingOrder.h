@@ -87,8 +87,18 @@ private:
     double VolumeLots() const;
     void FillVolumeItems();
     bool IsLocked() const;
-    // The order listed now carries what the request sent.
-    bool CarriesSent(const Structure::TPendingOrder& Order) const;
+    // What the last request sent, held by value where the record judges it once the window is gone.
+    struct TSentChange {
+        double Volume = 0, Price = 0, TakeProfit = 0, StopLoss = 0;
+        int Digits = 5;
+        bool InMoney = false;
+        // The order listed carries it.
+        bool CarriedBy(const Structure::TPendingOrder& Order) const;
+    };
+    TSentChange SentChange() const;
+    bool CarriesSent(const Structure::TPendingOrder& Order) const { return SentChange().CarriedBy(Order); }
+    // The change's outcome in the account's orders as they stand: its notice, or empty.
+    static QString Outcome(const Structure::TTrader* Trader, int OrderID, const TSentChange& Sent, bool Whole);
 
     int FPendingOrderID = -1;
     std::uint8_t FKind = 100;

@@ -118,6 +118,13 @@ TNewChangePositionForm::TNewChangePositionForm(QWidget* AOwner, IMainForm& Main,
         close();
         FMain.ShowNotice(Notice, 3000, false);
     };
+    FOutcome->Orphan = [this] {
+        return TTradeOutcome::TListedCheck(
+            [TraderID = FTraderID, PositionID = FPositionID, Sent = SentChange()](const Structure::TData& Data, bool Whole) {
+                const TTrader* T = DataTrader(Data, TraderID);
+                return T ? Outcome(T, PositionID, Sent, Whole) : QString();
+            });
+    };
     FOutcome->Request = [this] {
         return std::pair{1125, HeldFixedText({{QStringLiteral("position"), QString::number(FPositionID)}})};
     };

@@ -149,10 +149,19 @@ private:
     TFilledAmount FFilledSwap, FFilledCommission;
     // Its outcome looked for once its wait ended without it.
     TTradeOutcome* FOutcome = nullptr;
-    // The position carries what the last request sent.
-    bool CarriesSent(const Structure::TPosition& P) const;
+    // What the last request sent, held by value where the record judges it once the window is gone.
+    struct TSentChange {
+        double TakeProfit = 0, StopLoss = 0, Volume = 0, OpenPrice = 0, Swap = 0, Commission = 0, OpenDate = 0;
+        int Digits = 5;
+        bool InMoney = false;
+        // The position listed carries it.
+        bool CarriedBy(const Structure::TPosition& P) const;
+    };
+    TSentChange SentChange() const;
+    bool CarriesSent(const Structure::TPosition& P) const { return SentChange().CarriedBy(P); }
     // The change's outcome in the account's positions as they stand: its notice, or empty.
     QString ListedOutcome(bool Whole) const;
+    static QString Outcome(const Structure::TTrader* Trader, int PositionID, const TSentChange& Sent, bool Whole);
 };
 
 // The one window; none when it is closed.

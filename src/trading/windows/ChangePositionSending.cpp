@@ -233,22 +233,30 @@ void TNewChangePositionForm::ChangePositionBtnClick() {
                                   OpenDate, FSentCommission, FSentSwap, MarginCheck->Checked());
 }
 
-bool TNewChangePositionForm::CarriesSent(const TPosition& P) const {
+TNewChangePositionForm::TSentChange TNewChangePositionForm::SentChange() const {
+    return {TakeProfitValue, StopLossValue, FSentVolume, FSentOpenPrice, FSentSwap, FSentCommission,
+            FSentOpenDate, FDigits, FIsTradingInMoney};
+}
+
+bool TNewChangePositionForm::TSentChange::CarriedBy(const TPosition& P) const {
     // The server lists the position again for many reasons: only one carrying what was sent is
     // this change done.
-    const double Point = 0.5 / std::pow(10.0, FDigits);
-    return std::fabs(P.TP - TakeProfitValue) < Point && std::fabs(P.SL - StopLossValue) < Point &&
-           std::fabs(P.OpenPrice - FSentOpenPrice) < Point &&
-           (FIsTradingInMoney || IsSameValue(P.Volume, FSentVolume)) &&
-           std::fabs(P.Swap - FSentSwap) < 0.005 && std::fabs(P.Commission - FSentCommission) < 0.005 &&
+    const double Point = 0.5 / std::pow(10.0, Digits);
+    return std::fabs(P.TP - TakeProfit) < Point && std::fabs(P.SL - StopLoss) < Point &&
+           std::fabs(P.OpenPrice - OpenPrice) < Point && (InMoney || IsSameValue(P.Volume, Volume)) &&
+           std::fabs(P.Swap - Swap) < 0.005 && std::fabs(P.Commission - Commission) < 0.005 &&
            // The open date and time go to the second.
-           std::fabs(P.OpenDate - FSentOpenDate) < 0.5 / 86400;
+           std::fabs(P.OpenDate - OpenDate) < 0.5 / 86400;
 }
 
 QString TNewChangePositionForm::ListedOutcome(bool Whole) const {
-    if (const TPosition* P = Position())
-        return CarriesSent(*P) ? cMCPPositionChangedSuccsess : QString();
-    return Whole ? NewOrderChecks::FormatS(cMCPPositionNotFound, {QString::number(FPositionID)}) : QString();
+    return Outcome(Trader(), FPositionID, SentChange(), Whole);
+}
+
+QString TNewChangePositionForm::Outcome(const TTrader* T, int PositionID, const TSentChange& Sent, bool Whole) {
+    if (const TPosition* P = ChangeWindow::Position(T, PositionID))
+        return Sent.CarriedBy(*P) ? cMCPPositionChangedSuccsess : QString();
+    return Whole ? NewOrderChecks::FormatS(cMCPPositionNotFound, {QString::number(PositionID)}) : QString();
 }
 
 void TNewChangePositionForm::MainBtnChangeActive() {

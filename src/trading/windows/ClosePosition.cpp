@@ -139,6 +139,11 @@ TClosePositionFrm::TClosePositionFrm(QWidget* AOwner, IMainForm& Main, std::uniq
     FOutcome->Find = [this](bool Whole) {
         return FOwn.Found(FMain.Data ? FMain.Data->PositionByID(FPositionID) : nullptr, Whole);
     };
+    FOutcome->Orphan = [this] {
+        return TTradeOutcome::TListedCheck([Own = FOwn.Detached(), ID = FPositionID](const Structure::TData& Data, bool Whole) {
+            return Own.Found(Data.PositionByID(ID), Whole);
+        });
+    };
     FOutcome->Close = [this](const QString& Notice) {
         FOwn.DropResult();
         FWait->Finish();

@@ -64,6 +64,13 @@ TDeleteOrderMessageForm::TDeleteOrderMessageForm(QWidget* AOwner, IMainForm& Mai
     FOutcome = new TTradeOutcome(this, *FHost, FTraderID);
     FOutcome->Find = [this](bool Whole) { return ListedOutcome(Whole); };
     FOutcome->Close = [this](const QString& Notice) { Finish(Notice, cDeletedMs); };
+    FOutcome->Orphan = [this] {
+        return TTradeOutcome::TListedCheck([TraderID = FTraderID, OrderID = FOrderID](const Structure::TData& Data, bool Whole) {
+            const TTrader* T = DataTrader(Data, TraderID);
+            return Whole && T && !T->PendingOrders->ByID(OrderID) ? GoneOrderOutcome(T, OrderID, cFixOrderDeleted)
+                                                                   : QString();
+        });
+    };
     FOutcome->Request = [this] {
         return std::pair{2009, HeldFixedText({{QStringLiteral("order"), QString::number(FOrderID)}})};
     };
@@ -187,10 +194,7 @@ QString TDeleteOrderMessageForm::ListedOutcome(bool Whole) const {
     if (!Whole || (T && T->PendingOrders->ByID(FOrderID)))
         return QString();
     // A fill also takes the order away: its position names the order.
-    if (const int PositionID = FilledPositionID(); PositionID >= 0)
-        return NewOrderChecks::FormatS(cMPFOrderPosition,
-                                       {QString::number(PositionID), QString::number(FOrderID)});
-    return cFixOrderDeleted;
+    return GoneOrderOutcome(T, FOrderID, cFixOrderDeleted);
 }
 
 void TDeleteOrderMessageForm::RequestAccepted() {

@@ -85,6 +85,12 @@ TNewOrderForm::TNewOrderForm(QWidget* AOwner, const TOrderParameters& OrderParam
     FOutcome = new TTradeOutcome(this, FHost, FTraderID);
     FOutcome->Find = [this](bool) { return ListedOutcome(); };
     FOutcome->Close = [this](const QString& Notice) { CloseAndNotify(Notice); };
+    FOutcome->Orphan = [this] {
+        return TTradeOutcome::TListedCheck([Own = FOwn, Pending = FSentOrderType == otPendingOrder,
+                                            TraderID = FTraderID](const Structure::TData& Data, bool) {
+            return Own.OwnListed(DataTrader(Data, TraderID), Pending);
+        });
+    };
     FOutcome->Hold = [this](bool Held, const QString& Status) {
         if (Held)
             SetStatus(Status.toUpper());

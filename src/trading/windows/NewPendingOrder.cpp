@@ -292,6 +292,11 @@ TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std
     FOutcome = new TTradeOutcome(this, *FHost, FClientID);
     FOutcome->Find = [this](bool) { return ListedOutcome(); };
     FOutcome->Close = [this](const QString& Notice) { CloseWithNotice(Notice); };
+    FOutcome->Orphan = [this] {
+        return TTradeOutcome::TListedCheck([Own = FOwn, TraderID = ClientID()](const Structure::TData& Data, bool) {
+            return Own.OwnListed(DataTrader(Data, TraderID), true);
+        });
+    };
     FOutcome->Hold = [this](bool Held, const QString& Status) {
         SetWholeText(SetButton, Held ? Status : cNPFPut);
         CheckTrade();

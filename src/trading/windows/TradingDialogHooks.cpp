@@ -151,15 +151,15 @@ void BuyOptionUpdateSymbolsCmb() {
         BuyOptionFrm->UpdateSymbolsCmb();
 }
 
-void TradeListsChanged(int TraderID) {
+void TradeListsChanged(int TraderID, const Structure::TData* Data) {
     // First: a close result waiting for this listing tells the close with its price.
     if (ClosePositionFrm)
         ClosePositionFrm->ListsChanged(TraderID);
-    TTradeOutcome::ListsChanged(TraderID);
+    TTradeOutcome::ListsChanged(TraderID, Data);
 }
 
-void TradeListsReloaded() {
-    TTradeOutcome::Reloaded();
+void TradeListsReloaded(const Structure::TData* Data, bool LocalPaging) {
+    TTradeOutcome::Reloaded(Data, LocalPaging);
 }
 
 void TradeDeferredResult(int RequestCode, TRequestResult Result) {

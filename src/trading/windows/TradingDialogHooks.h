@@ -11,6 +11,10 @@
 
 #include <optional>
 
+namespace Structure {
+class TData;
+}
+
 namespace TradingDialogHooks {
 
 // --- By class: none when WindowClass is no trading dialog (or, for the button text, when the
@@ -42,8 +46,9 @@ void BuyOptionSetTerminalOffline(bool Value);
 void BuyOptionUpdateSymbolsCmb();
 
 // --- Every trading window that looks for its outcome after its wait ended without it ---
-void TradeListsChanged(int TraderID);
-void TradeListsReloaded();
+// Data: the model, where the requests of windows gone are judged too.
+void TradeListsChanged(int TraderID, const Structure::TData* Data);
+void TradeListsReloaded(const Structure::TData* Data, bool LocalPaging);
 void TradeDeferredResult(int RequestCode, TRequestResult Result);
 void TradeLoggedIn();
 // The manager signed out: no window looks for the outcome of a request of that login any more.

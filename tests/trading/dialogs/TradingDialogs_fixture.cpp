@@ -142,11 +142,11 @@ void TDialogMain::BuyOptionUpdateSymbolsCmb() {
 }
 
 void TDialogMain::TradeListsChanged(int TraderID) {
-    TradingDialogHooks::TradeListsChanged(TraderID);
+    TradingDialogHooks::TradeListsChanged(TraderID, Data);
 }
 
 void TDialogMain::TradeListsReloaded() {
-    TradingDialogHooks::TradeListsReloaded();
+    TradingDialogHooks::TradeListsReloaded(Data, LocalPagination);
 }
 
 void TDialogMain::TradeDeferredResult(int RequestCode, TRequestResult Result) {
