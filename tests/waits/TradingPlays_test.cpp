@@ -1078,10 +1078,14 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
             << "the peer did not deal with what it held";
     }
     // The other account's request, its window cancelled while held, is told by the record once its
-    // result came, naming that account; never as this window's.
-    const QString OthersTold =
-        (OtherRefused() ? cHRRefused : cHRCarriedOut).section(QStringLiteral("%s"), 0, 0);
-    auto OthersNotice = [&](const QString& N) { return N.startsWith(OthersTold) && N.contains(QString::number(Other)); };
+    // result came (carried out: or once its lists showed it), naming that account; never as this
+    // window's.
+    const QStringList OthersTold = OtherRefused() ? QStringList{cHRRefused} : QStringList{cHRCarriedOut, cHRListed};
+    auto OthersNotice = [&](const QString& N) {
+        return N.contains(QString::number(Other)) && std::any_of(OthersTold.begin(), OthersTold.end(), [&](const QString& T) {
+                   return N.startsWith(T.section(QStringLiteral("%s"), 0, 0));
+               });
+    };
     if (Other > 0) {
         EXPECT_EQ(Sent() - SentAtStart, 2) << "requests sent for the two accounts";
         // Refused in its result, nothing changed there; carried out, it changed.
