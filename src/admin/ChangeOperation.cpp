@@ -77,6 +77,13 @@ TChangeOperationForm::TChangeOperationForm(QWidget* AOwner, IMainForm& Main, con
     // The answer handler closes the editor on success; one left open is given back.
     FWait->OnSuccess = [this] { FWait->Release(QString()); };
     FWait->ListedNow = [this] { return IsSentListed(); };
+    // Cancelled while held: the record looks for the save among the account's closed trades.
+    FWait->Orphan = [this] {
+        return THeldRequests::TListedCheck(
+            [TraderID = FTraderID, Sent = FSent, Before = FListedBefore](const TData& Data, bool) {
+                return SentListed(Data, TraderID, Sent, Before) ? cSMSSuccess : QString();
+            });
+    };
     setObjectName(QStringLiteral("ChangeOperationForm"));
     setWindowFlags(Qt::Dialog);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -671,24 +678,27 @@ void TChangeOperationForm::ChangeBtnClick() {
         Server->Broker_ChangeOperation(Op, Answer, mptMiddle, 1);
 }
 
-bool TChangeOperationForm::ListsSent(const TDeal& D) const {
+bool TChangeOperationForm::ListsSent(const TDeal& D, int TraderID, const Unit_QueryTypes::TOperation& Sent) {
     // Everything the save fixed, as the listing carries it back.
     const auto Near = [](double A, double B, double Within) { return std::fabs(A - B) <= Within; };
     const double Second = 1.0 / 86400;
-    return D.TraderID == FTraderID && (FSent.OperationID == -1 || D.ID == FSent.OperationID) &&
-           D.SymbolName == FSent.SymbolName && D.OperationType == FSent.OperationType &&
-           Near(D.Volume, FSent.Volume, 1e-9) && Near(D.OpenDate, FSent.OpenDate, Second) &&
-           Near(D.CloseDate, FSent.CloseDate, Second) && Near(D.OpenPrice, FSent.OpenPrice, 1e-9) &&
-           Near(D.ClosePrice, FSent.ClosePrice, 1e-9) && Near(D.Profit, FSent.Profit, 0.005);
+    return D.TraderID == TraderID && (Sent.OperationID == -1 || D.ID == Sent.OperationID) &&
+           D.SymbolName == Sent.SymbolName && D.OperationType == Sent.OperationType &&
+           Near(D.Volume, Sent.Volume, 1e-9) && Near(D.OpenDate, Sent.OpenDate, Second) &&
+           Near(D.CloseDate, Sent.CloseDate, Second) && Near(D.OpenPrice, Sent.OpenPrice, 1e-9) &&
+           Near(D.ClosePrice, Sent.ClosePrice, 1e-9) && Near(D.Profit, Sent.Profit, 0.005);
+}
+
+bool TChangeOperationForm::SentListed(const TData& Data, int TraderID, const Unit_QueryTypes::TOperation& Sent,
+                                      const QSet<int>& Before) {
+    for (int I = 0; I < Data.Deals()->Count(); ++I)
+        if (const TDeal* D = Data.Deals()->Pattern(I); D && !Before.contains(D->ID) && ListsSent(*D, TraderID, Sent))
+            return true;
+    return false;
 }
 
 bool TChangeOperationForm::IsSentListed() const {
-    if (!FMain.Data)
-        return false;
-    for (int I = 0; I < FMain.Data->Deals()->Count(); ++I)
-        if (const TDeal* D = FMain.Data->Deals()->Pattern(I); D && !FListedBefore.contains(D->ID) && ListsSent(*D))
-            return true;
-    return false;
+    return FMain.Data && SentListed(*FMain.Data, FTraderID, FSent, FListedBefore);
 }
 
 void TChangeOperationForm::RefreshOnMessage(int messCode) {

@@ -116,8 +116,11 @@ private:
     // it afterwards is its outcome (a held save ends on it).
     Unit_QueryTypes::TOperation FSent;
     QSet<int> FListedBefore;
-    bool ListsSent(const Structure::TDeal& Deal) const;
+    bool ListsSent(const Structure::TDeal& Deal) const { return ListsSent(Deal, FTraderID, FSent); }
     bool IsSentListed() const;
+    static bool ListsSent(const Structure::TDeal& Deal, int TraderID, const Unit_QueryTypes::TOperation& Sent);
+    static bool SentListed(const Structure::TData& Data, int TraderID, const Unit_QueryTypes::TOperation& Sent,
+                           const QSet<int>& Before);
 };
 
 // The one closed-trade editor; none when it is closed.

@@ -1490,7 +1490,7 @@ KELM_HELD_PLAY(QueryProcessingThenTheLinkLostOfMoneyAndCopyTrading, whPressAgain
 // reconnect: its 43 goes to no session, so the account's lists alone tell its outcome.
 KELM_HELD_PLAY(QueryProcessingCancelledThenTheLinkLost, whCancel, P.QueryProcessingMs = 6000;
                P.QueryProcessingCodes = HeldMoneyAndRecords(6000); P.DropAfterQueryProcessingMs = 1000;
-               Only = [](const TPlayRow& R) { return !R.Scripted && R.Code != 2060 && R.Code != 1062 && R.Code != 1118; })
+               Only = [](const TPlayRow& R) { return !R.Scripted && R.Code != 1062; })
 // Signed out and in again while the server holds the request, carried out meanwhile.
 KELM_HELD_PLAY(QueryProcessingThenASignOut, whSignOut, P.QueryProcessingMs = 3000;
                P.QueryProcessingCodes = HeldMoneyAndRecords(3000))

@@ -107,6 +107,15 @@ void TOptionOutcome::Follow(TTradeOutcome& Outcome, ITradeHost& Host,
         return this->Outcome(Trader(), Part->IsAnswered(), Part->IsHeldOnServer());
     };
     Outcome.MayBe = [this, Trader] { return MayBe(Trader()); };
+    // The window gone while the server holds the purchase: the record looks for the one new position
+    // with everything it fixed.
+    Outcome.Orphan = [this, Trader] {
+        const Structure::TTrader* T = Trader();
+        return TTradeOutcome::TListedCheck([Own = *this, TraderID = T ? T->ID() : -1](const Structure::TData& Data, bool) {
+            const QString Notice = Own.Outcome(DataTrader(Data, TraderID), false, true);
+            return Notice == cBOOptionBought ? Notice : QString();
+        });
+    };
     Outcome.Request = [&Pressed] { return std::pair{2060, FixedText(Pressed)}; };
     Outcome.Observe = [this, Trader, Waiting] {
         if (!Waiting())
