@@ -20,7 +20,10 @@
 // was lost), and that it sent one request, pressed again where it was live after its first notice.
 // The plays that hold requests ("Query processing", its deferred result later, before the 176 or
 // refused in it; the link lost after the 176 and the request carried out after the reload; a
-// sign-out while held; the same held first for another account and told last first) also run the
+// sign-out while held; the same held first for another account and told last first, or with the
+// first or the second of the two refused; a 43 that tells the contrary of what the peer did; a held
+// close whose position another party closes first; every 43 to the manager's sessions, the link
+// lost after the 176) also run the
 // deposit, withdrawal and credit windows, the account and closed-trade editors and the copy
 // trading: every window is pressed again while held, and one request per intended order, deposit
 // or change is asserted from the peer's log, the last notice against what the peer applied.
