@@ -333,12 +333,12 @@ void TMainConnection::OnServerDisconnect(TReceiver* Sender) {
 }
 
 void TMainConnection::LinkDown(bool InAttempt) {
-    FSession.LockedWindows().UnlockAll();
-    FHooks.SetOfflineStatus();
-    // An attempt that did not log in has its reconnect armed still (or told its failure): it is left
-    // as it is.
+    // An attempt that did not log in has handled the link it saw down (its reconnect is armed still,
+    // or its failure told): it is left as it is.
     if (InAttempt && ReconnectTimerEnabled())
         return;
+    FSession.LockedWindows().UnlockAll();
+    FHooks.SetOfflineStatus();
     if (FSession.UserID > 0 && !FSession.UserPassword.isEmpty() && FSession.Reconnect)
         StartReconnect(false, [this] { OnReconnect(); });
 }

@@ -142,7 +142,8 @@ private:
     // Ends the attempt under way, waiting a bounded time for it while serving its hand-overs.
     void EndConnectionAttempt();
     // The link held went: windows given back, offline, and the reconnect armed. InAttempt: the link
-    // was the attempt's own, lost before the attempt ended.
+    // was the attempt's own, lost before the attempt ended; nothing is done unless the attempt had
+    // logged in (its reconnect stopped).
     void LinkDown(bool InAttempt);
 
     IMainForm& FSession;
