@@ -126,6 +126,8 @@ void TEditClientHedgeForm::ChangeBtnClick() {
     TServerRequests* Server = FMain.Server();
     if (!T || !Server)
         return;
+    if (!FWait->MaySend(1062, FTraderID, [this] { ChangeBtnClick(); }))
+        return;
     Unit_QueryTypes::TRealClientParams P;
     P.Delay = Delay;
     P.HedgeStrategyID = StrategyCmb->currentIndex() == 0 ? 1 : StrategyCmb->currentIndex() == 1 ? 2 : 0;

@@ -99,4 +99,40 @@ TEST_F(MainReloginTest, ALoginAnsweredAlreadyAuthorizedIsTriedAgain) {
     EXPECT_EQ(Peer->LoggedInSessions(), 1);
 }
 
+// The link lost while the reconnect's attempt that made it is still ending (its login sent, the
+// load after it under way): the reconnect is armed all the same, and its tick starts one attempt.
+TEST_F(MainReloginTest, ALinkLostWhileTheAttemptThatMadeItEndsIsReconnected) {
+    Peer->SetPlay(TDemoPlay{});
+    Create();
+    Main->StartTimerTimer();
+    Main->show();
+    ASSERT_TRUE(ConnectToPeer(PeerPort));
+    TConnectingSettings& Settings = Main->Session().Connections()->CurrentConnectingSettings;
+    Settings.ManagerID = TDemoDataSet::cSuperManager;
+    Settings.Password = TDemoDataSet::cPassword;
+    Main->Session().Reconnect = true;
+    Main->Session().ServerAddressList = QStringList{QStringLiteral("127.0.0.1:%1").arg(PeerPort)};
+    Main->LinkState->OnConnectToServer();
+    ASSERT_TRUE(PumpUntil([&] { return Main->Session().IsOnlineServerStatus(); }, std::chrono::seconds(30)));
+    Peer->DropLinks();
+    ASSERT_TRUE(PumpUntil([&] { return Main->LinkState->ReconnectTimerEnabled(); }));
+
+    // The reconnect's attempt logs in; the link drops as soon as the peer answered that login.
+    Main->LinkState->ReconnectTimerTimer();
+    ASSERT_TRUE(PumpUntil([&] { return LoginAnswers(162) == 2; }, std::chrono::seconds(30)));
+    Peer->DropLinks();
+    ASSERT_TRUE(PumpUntil([&] {
+        return !Main->LinkState->IsServerConnected() && Main->LinkState->ReconnectTimerEnabled() &&
+               Status() == TMainStatusBar::sOffline;
+    })) << "no reconnect after the link the attempt made was lost; status " << Status().toStdString();
+
+    // The tick after the attempt ended logs in again, once.
+    ASSERT_TRUE(PumpUntil([&] { return !Main->LinkState->ConnectionRunning(); }));
+    Main->LinkState->ReconnectTimerTimer();
+    ASSERT_TRUE(PumpUntil([&] { return Main->Session().IsOnlineServerStatus(); }, std::chrono::seconds(30)))
+        << Status().toStdString();
+    EXPECT_EQ(LoginAnswers(162), 3);
+    EXPECT_EQ(Peer->LoggedInSessions(), 1);
+}
+
 } // namespace

@@ -30,11 +30,11 @@ constexpr int FixedTexts = Count({
 });
 
 TEST(Captions, TableIsComplete) {
-    EXPECT_EQ(CaptionVariables, 1206);
-    EXPECT_EQ(CaptionVariables + AliasKeys, 1208);
+    EXPECT_EQ(CaptionVariables, 1205);
+    EXPECT_EQ(CaptionVariables + AliasKeys, 1207);
     EXPECT_EQ(FixedTexts, 37);
     EXPECT_EQ(OptionCaptions, 6);
-    EXPECT_EQ(CaptionKeyCount(), std::size_t(1208 + 6));
+    EXPECT_EQ(CaptionKeyCount(), std::size_t(1207 + 6));
 }
 
 TEST(Captions, KeysAreUniqueWhateverTheCaseAndEveryDefaultIsSet) {

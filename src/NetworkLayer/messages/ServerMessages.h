@@ -205,6 +205,8 @@ public:
     static void AskTradePermission(IMainForm& Main, int TraderID, double Amount);
 
 private:
+    // The change that allows trading on the account (1062), as the account is listed now.
+    static void SendTradePermission(IMainForm& Main, int TraderID);
     // Every decoder call goes through here, so the spy sees it.
     void Decode(const char* Name, TBaseMessage& Mess, const std::function<void()>& Run);
     void Decode(const char* Name, TMessageDecoder Decoder, TBaseMessage& Mess);

@@ -948,39 +948,49 @@ void TServerMessages::AskTradePermission(IMainForm& Main, int TraderID, double A
     }
     // The answer comes later: the account is looked up again then, it may be gone.
     Main.AskQuestion(cSMAllowTrade, [&Main, TraderID](bool Yes) {
-        const Structure::TTrader* Trader =
-            Yes && Main.Data ? Main.Data->MainFilter()->GetTraderByID(TraderID) : nullptr;
-        TServerRequests* Server = Main.Server();
-        if (!Trader || !Server) {
-            return;
+        if (Yes) {
+            SendTradePermission(Main, TraderID);
         }
-        Unit_QueryTypes::TRealClientParams Params;
-        Params.Name = Trader->Name;
-        Params.Patronimic = Trader->Patronymic;
-        Params.Surname = Trader->Surname;
-        Params.Country = Trader->Country;
-        Params.Region = Trader->Region;
-        Params.City = Trader->City;
-        Params.Index = Trader->Index;
-        Params.Address = Trader->Address;
-        Params.EMail = Trader->Email;
-        Params.Delay = Trader->Delay;
-        Params.Leverage = Trader->Leverage;
-        Params.Comment = Trader->Comment;
-        Params.StopOut = Trader->StopOut;
-        Params.DepositPercent = Trader->PercentOnFreeDeposit;
-        Params.MinDeposit = Trader->MinDeposit;
-        Params.MaxOrdersCount = Trader->OrderLevel;
-        Params.PriceStrategy = Trader->PriceStrategyID;
-        Params.HedgeStrategyID = Trader->HedgeStrategyID;
-        Params.SpendBonuses = Trader->SpendBonuses;
-        // Group 0: no change of group. The rest are the account's own values, so allowing trade
-        // keeps them.
-        Params.GroupID = 0;
-        Params.ShowBonuses = Trader->ShowBonuses;
-        Params.TradeWithRobots = Trader->TradeWithRobots;
-        Params.AllowAuthorization = std::uint8_t(Trader->AllowAuthorizationMobileApp);
-        Params.TradingPermision = true;
-        Server->Broker_ChangeClientData(TraderID, Params, Main.AnswerHandler(), mptHigh, 1);
     });
+}
+
+void TServerMessages::SendTradePermission(IMainForm& Main, int TraderID) {
+    const Structure::TTrader* Trader = Main.Data ? Main.Data->MainFilter()->GetTraderByID(TraderID) : nullptr;
+    TServerRequests* Server = Main.Server();
+    if (!Trader || !Server) {
+        return;
+    }
+    // A change of the account the server still holds: the manager says whether this one goes too.
+    if (!Main.Dialogs().MaySendHeld(1062, TraderID,
+                                    [&Main, TraderID] { SendTradePermission(Main, TraderID); })) {
+        return;
+    }
+    Unit_QueryTypes::TRealClientParams Params;
+    Params.Name = Trader->Name;
+    Params.Patronimic = Trader->Patronymic;
+    Params.Surname = Trader->Surname;
+    Params.Country = Trader->Country;
+    Params.Region = Trader->Region;
+    Params.City = Trader->City;
+    Params.Index = Trader->Index;
+    Params.Address = Trader->Address;
+    Params.EMail = Trader->Email;
+    Params.Delay = Trader->Delay;
+    Params.Leverage = Trader->Leverage;
+    Params.Comment = Trader->Comment;
+    Params.StopOut = Trader->StopOut;
+    Params.DepositPercent = Trader->PercentOnFreeDeposit;
+    Params.MinDeposit = Trader->MinDeposit;
+    Params.MaxOrdersCount = Trader->OrderLevel;
+    Params.PriceStrategy = Trader->PriceStrategyID;
+    Params.HedgeStrategyID = Trader->HedgeStrategyID;
+    Params.SpendBonuses = Trader->SpendBonuses;
+    // Group 0: no change of group. The rest are the account's own values, so allowing trade
+    // keeps them.
+    Params.GroupID = 0;
+    Params.ShowBonuses = Trader->ShowBonuses;
+    Params.TradeWithRobots = Trader->TradeWithRobots;
+    Params.AllowAuthorization = std::uint8_t(Trader->AllowAuthorizationMobileApp);
+    Params.TradingPermision = true;
+    Server->Broker_ChangeClientData(TraderID, Params, Main.AnswerHandler(), mptHigh, 1);
 }

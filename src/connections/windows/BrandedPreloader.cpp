@@ -4,6 +4,7 @@
 #include "connections/windows/SystemMessage.h"
 #include "platform/MainThreadCall.h"
 #include "platform/widgets/Graphics.h"
+#include "platform/widgets/NoticePlacement.h"
 #include "platform/widgets/PlatformHooks.h"
 #include "platform/widgets/WindowPlacement.h"
 
@@ -86,19 +87,20 @@ void TBrandedPreloader::SetCenterPositionRelativeTo() {
     // Over the control it stands for, kept on the screen.
     const QRect Over(FRelativeTo->mapToGlobal(QPoint(0, 0)), FRelativeTo->size());
     move(PlacedFrameAt(Over, frameGeometry().size(), AvailableArea(FParentWindow)));
-    KeepClearOfNotices();
+    KeepClearOfWindows();
 }
 
 void TBrandedPreloader::SetPositionCenter() {
     if (!FParentWindow)
         return;
     PlaceWindow(this, FParentWindow);
-    KeepClearOfNotices();
+    KeepClearOfWindows();
 }
 
-void TBrandedPreloader::KeepClearOfNotices() {
-    // A notice shown meanwhile stays readable: the indicator is never drawn over it.
-    move(ClearOfFrames(frameGeometry(), ShownNoticeFrames(this), AvailableArea(FParentWindow)));
+void TBrandedPreloader::KeepClearOfWindows() {
+    // Placed as a notice is: a notice shown meanwhile stays readable, and the fields and buttons of
+    // the windows shown (one held while the link is down among them) stay in view.
+    move(WindowNoticeSpot(frameGeometry(), this));
 }
 
 void TBrandedPreloader::ResizeDrag() {

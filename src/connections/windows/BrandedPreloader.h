@@ -1,9 +1,10 @@
 #pragma once
 
 // The busy indicator: a borderless spinner that never takes the focus, shown over the grid of the
-// active tab only when a wait lasts longer than its show delay, and closed by its owner when the
-// data arrives or by itself after a time-out. Its owner keeps one at a time in BrandedPreloader
-// through ShowPreloader and HidePreloader, which any thread may call.
+// active tab (clear of the notices and of the other windows' fields and buttons) only when a wait
+// lasts longer than its show delay, and closed by its owner when the data arrives or by itself
+// after a time-out. Its owner keeps one at a time in BrandedPreloader through ShowPreloader and
+// HidePreloader, which any thread may call.
 
 #include <QPointer>
 #include <QWidget>
@@ -51,7 +52,7 @@ private:
     void OnTimerShow();
     void OnTimerDestroy();
     bool IsMainWindowMinimized() const;
-    void KeepClearOfNotices();
+    void KeepClearOfWindows();
 
     QPointer<QWidget> FParentWindow;
     QPointer<QWidget> FRelativeTo;

@@ -229,8 +229,8 @@ public:
     // The "Profit" item opened: its children ticked from the pair.
     void ProfitParentClick(TGridType GridType);
     QMenu* ProfitMenu(TGridType GridType) const;
-    // Kind 0 no coverage, 1 market coverage, for the current account.
-    void ChangeHedgeStrategy(int Kind);
+    // Kind 0 no coverage, 1 market coverage, for TraderID (-1: the current account).
+    void ChangeHedgeStrategy(int Kind, int TraderID = -1);
     static bool IsServerReadyForTrader(bool IsServerConnected, const Structure::TTrader* Trader);
     void ChangeStrategyMIClick();
     QMenu* ChangeStrategyMenu = nullptr;

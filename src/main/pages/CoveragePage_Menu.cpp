@@ -16,9 +16,11 @@
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes.h"
 #include "platform/grid/StringGrid.h"
+#include "windows/HeldRequests.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 
 using namespace Structure;
 
@@ -341,9 +343,18 @@ void TCoveragePage::ChangeStrategyMIClick() {
     }
 }
 
-void TCoveragePage::ChangeHedgeStrategy(int Kind) {
-    const TTrader* T = Ctx.Data()->MainFilter()->GetTraderByID(Ctx.CurrentTraderID());
+void TCoveragePage::ChangeHedgeStrategy(int Kind, int TraderID) {
+    const TTrader* T =
+        Ctx.Data()->MainFilter()->GetTraderByID(TraderID < 0 ? Ctx.CurrentTraderID() : TraderID);
     if (!IsServerReadyForTrader(Ctx.IsServerConnected(), T) || !Ctx.Server())
+        return;
+    // A change of the account the server still holds: the manager says whether this one goes too
+    // (to the account asked about, whatever account is current by then).
+    if (!THeldRequests::Instance().MaySend(1062, T->ID(),
+                                           [Self = QPointer<TCoveragePage>(this), Kind, ID = T->ID()] {
+                                               if (Self)
+                                                   Self->ChangeHedgeStrategy(Kind, ID);
+                                           }))
         return;
     // Every setting goes out as the account has it: only the strategy changes.
     Unit_QueryTypes::TRealClientParams P;

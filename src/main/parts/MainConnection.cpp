@@ -27,6 +27,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <utility>
 
 namespace {
 // Longest wait for a connection attempt to end at sign-out or close: its connect gives up after 5 s.
@@ -151,6 +152,7 @@ void TMainConnection::EndConnectionAttempt() {
 
 void TMainConnection::SignOut() {
     EndConnectionAttempt();
+    FLinkLostInAttempt = false;
     if (AuthorizationForm())
         FSession.LockedWindows().Unlock(WindowClass::TAuthorizationForm);
     FSession.Reconnect = false;
@@ -258,8 +260,18 @@ void TMainConnection::ReconnectTimerTimer() {
     FConnection.reset();
     if (FSession.ServerAddressList.isEmpty())
         return;
-    FConnection =
-        std::make_unique<TConnectionThread>(FSession, FMessages, FOnReconnect, FHooks.UpdateClient());
+    FAfterConnectRan = false;
+    FLinkLostInAttempt = false;
+    auto AfterConnect = [this, OnConnect = FOnReconnect] {
+        // From here on the attempt touches the link no more: a loss is the window's to handle.
+        FAfterConnectRan = true;
+        if (OnConnect)
+            OnConnect();
+        if (std::exchange(FLinkLostInAttempt, false))
+            LinkDown(true);
+    };
+    FConnection = std::make_unique<TConnectionThread>(FSession, FMessages, std::move(AfterConnect),
+                                                      FHooks.UpdateClient());
 }
 
 void TMainConnection::OnConnectToServer() {
@@ -306,15 +318,29 @@ void TMainConnection::OnServerDisconnect(TReceiver* Sender) {
         if (FHooks.Closed() || !FServer || static_cast<TReceiver*>(FServer.get()) != Sender)
             return;
         FHooks.LinkLost();
-        if (!FConnection || FConnection->Finished()) {
-            FSession.LockedWindows().UnlockAll();
-            FHooks.SetOfflineStatus();
-            if (FSession.UserID > 0 && !FSession.UserPassword.isEmpty() && FSession.Reconnect)
-                StartReconnect(false, [this] { OnReconnect(); });
-        }
+        if (!FConnection || FConnection->Finished())
+            LinkDown(false);
+        else if (FAfterConnectRan)
+            // The attempt that made the link has logged in and is ending: nothing else would arm the
+            // reconnect, and its tick waits for the attempt to end before it starts the next.
+            LinkDown(true);
+        else
+            // The attempt's after-connect step sees the link down and handles it then.
+            FLinkLostInAttempt = true;
         FHooks.ForgetLoads();
         StopQuoteProxyThread();
     });
+}
+
+void TMainConnection::LinkDown(bool InAttempt) {
+    // An attempt that did not log in has handled the link it saw down (its reconnect is armed still,
+    // or its failure told): it is left as it is.
+    if (InAttempt && ReconnectTimerEnabled())
+        return;
+    FSession.LockedWindows().UnlockAll();
+    FHooks.SetOfflineStatus();
+    if (FSession.UserID > 0 && !FSession.UserPassword.isEmpty() && FSession.Reconnect)
+        StartReconnect(false, [this] { OnReconnect(); });
 }
 
 bool TMainConnection::ConnectionRunning() const {

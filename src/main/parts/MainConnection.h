@@ -141,6 +141,10 @@ public:
 private:
     // Ends the attempt under way, waiting a bounded time for it while serving its hand-overs.
     void EndConnectionAttempt();
+    // The link held went: windows given back, offline, and the reconnect armed. InAttempt: the link
+    // was the attempt's own, lost before the attempt ended; nothing is done unless the attempt had
+    // logged in (its reconnect stopped).
+    void LinkDown(bool InAttempt);
 
     IMainForm& FSession;
     TServerMessages& FMessages;
@@ -150,6 +154,10 @@ private:
     std::unique_ptr<TProxyModeRequest> FProxyModeRequest;
     std::function<void()> FOnReconnect;
     std::unique_ptr<TThreadedTimer> FReconnectTimer;
+    // The attempt under way ran its after-connect step (it logged in, or saw the link down); its
+    // link went before that step ran.
+    bool FAfterConnectRan = false;
+    bool FLinkLostInAttempt = false;
     std::unique_ptr<TPingThread> FPingThread;
     std::unique_ptr<TConnections> FConnections;
     std::unique_ptr<TKelmRijndael> FPasswordCypher;

@@ -26,6 +26,7 @@
 #include "admin/ResultOperation.h"
 
 #include "components/KELMMemoMessage/MemoMessageForm.h"
+#include "windows/HeldRequests.h"
 
 // --- the dialogs the window owns ---
 
@@ -189,6 +190,10 @@ void TMainDialogs::TradeDeferredResult(int RequestCode, TRequestResult Result) {
 
 void TMainDialogs::TradeLoggedIn() {
     TradingDialogHooks::TradeLoggedIn();
+}
+
+bool TMainDialogs::MaySendHeld(int RequestCode, int TraderID, std::function<void()> Send) {
+    return THeldRequests::Instance().MaySend(RequestCode, TraderID, std::move(Send));
 }
 
 // --- The group, manager and option settings editors ---

@@ -52,6 +52,7 @@ public:
     void TradeListsReloaded() override;
     void TradeDeferredResult(int RequestCode, TRequestResult Result) override;
     void TradeLoggedIn() override;
+    bool MaySendHeld(int RequestCode, int TraderID, std::function<void()> Send) override;
     void NewAccountUpdateTrader() override;
     bool NewAccountTakeListed(const QString& TraderID) override;
     int NewAccountGroupID() override;
