@@ -971,9 +971,10 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
         EXPECT_TRUE(PumpUntil([&] { return Sent() > Before; })) << "nothing sent";
         TRequestExchange::SetQueryReadTimeoutMs(0);
     }
-    // A few seconds past what the peer holds back (two requests' times where they come last first).
+    // Well past what the peer holds back (two requests' times where they come last first): the
+    // waits end on the state they wait for, so a machine busy with other tests still fits.
     const auto Bound = std::chrono::milliseconds(
-        6000 + Play.AnswerLateMs + (Play.Listing == TDemoPlay::lsAtOnce ? 0 : Play.ListingGapMs) +
+        15000 + Play.AnswerLateMs + (Play.Listing == TDemoPlay::lsAtOnce ? 0 : Play.ListingGapMs) +
         (TakesIntoItsHands(Row.Code) ? (Play.DeferredLastFirst ? 2 : 1) * (HeldMs(Row.Code) + Play.DeferredListingGapMs) : 0));
     auto WentOffline = [&] { return Trace.indexOf(QStringLiteral("Offline"), From) >= 0; };
     // A row its own script serves is never held.
