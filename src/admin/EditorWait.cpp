@@ -2,13 +2,17 @@
 
 #include "ClientLayer/Captions.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
+#include "components/KELMButton/KELMButton.h"
 #include "windows/HeldRequests.h"
 #include "windows/RequestWait.h"
 #include "windows/WindowClasses.h"
 #include "windows/WindowHold.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
+#include <QLayout>
 #include <QPushButton>
+#include <QRect>
 #include <QWidget>
 
 #include <algorithm>
@@ -205,7 +209,9 @@ void TEditorWait::SetHold(bool Held) {
         FHold->Hold(FWindow, FCloseControls ? FCloseControls() : QList<QWidget*>());
         if (FMainButton) {
             FMainButtonText = FMainButton->text();
-            FMainButton->setText(cRWInProgress);
+            FMainButtonRect = FMainButton->geometry();
+            FMainButtonWidths = {FMainButton->minimumWidth(), FMainButton->maximumWidth()};
+            ShowOnButton(cRWInProgress);
         }
         return;
     }
@@ -216,17 +222,43 @@ void TEditorWait::SetHold(bool Held) {
         THeldRequests::Instance().Unfollow(ID);
     }
     FHold->Release();
-    if (FMainButton && !FMainButtonText.isEmpty())
-        FMainButton->setText(std::exchange(FMainButtonText, QString()));
+    if (FMainButton && !FMainButtonText.isEmpty()) {
+        FMainButton->setMinimumWidth(FMainButtonWidths.first);
+        FMainButton->setMaximumWidth(FMainButtonWidths.second);
+        FMainButton->setGeometry(FMainButtonRect);
+        SetWholeText(FMainButton, std::exchange(FMainButtonText, QString()));
+    }
     // Back to editing as the window's own unlock makes it.
     if (auto* Window = qobject_cast<TSimpleWindow*>(FWindow.data()))
         Window->UnLockForm();
 }
 
+void TEditorWait::ShowOnButton(const QString& Text) {
+    // A status wider than the button widens it: in a layout, which gives it the room beside it; placed
+    // by hand, to the left where nothing else stands. Else its font is made smaller.
+    QPushButton* Button = FMainButton;
+    const QVariant Own = Button->property("kelmOwnFont");
+    const int Needed = QFontMetrics(Own.isValid() ? Own.value<QFont>() : Button->font()).horizontalAdvance(Text) + 16;
+    const bool Wide = Needed > FMainButtonRect.width();
+    QWidget* Parent = Button->parentWidget();
+    if (Parent && Parent->layout() && Parent->layout()->indexOf(Button) >= 0) {
+        Button->setMinimumWidth(Wide ? Needed : FMainButtonWidths.first);
+        Button->setMaximumWidth(Wide ? Needed : FMainButtonWidths.second);
+    } else if (Parent) {
+        const QRect Wider = FMainButtonRect.adjusted(Wide ? FMainButtonRect.width() - Needed : 0, 0, 0, 0);
+        bool Free = Wider.left() >= 0;
+        for (const QWidget* Other : Parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (Other != Button && Other->isVisible() && Other->geometry().intersects(Wider))
+                Free = false;
+        Button->setGeometry(Free ? Wider : FMainButtonRect);
+    }
+    SetWholeText(Button, Text);
+}
+
 void TEditorWait::LinkChanged(bool Up) {
     for (TEditorWait* Wait : AllWaits())
         if (Wait->FHeldID != 0 && Wait->FMainButton)
-            Wait->FMainButton->setText(Up ? cRWInProgress : cRWWaitingForLink);
+            Wait->ShowOnButton(Up ? cRWInProgress : cRWWaitingForLink);
 }
 
 void TEditorWait::Listed() {

@@ -36,6 +36,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QPushButton>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -137,6 +138,11 @@ private:
     std::function<QList<QWidget*>()> FCloseControls;
     QPointer<QPushButton> FMainButton;
     QString FMainButtonText;
+    // Its place and widths before the hold.
+    QRect FMainButtonRect;
+    std::pair<int, int> FMainButtonWidths{0, QWIDGETSIZE_MAX};
+    // The held status on the main button, whole.
+    void ShowOnButton(const QString& Text);
     // What the hold keeps off while the server holds the request.
     TWindowHold* FHold;
 };

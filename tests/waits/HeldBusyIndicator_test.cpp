@@ -117,6 +117,10 @@ TEST_P(HeldBusyIndicatorTest, TheReconnectsIndicatorCoversNoFieldOfAHeldWindow) 
                 D->CommentMem->setPlainText(QStringLiteral("wire in"));
                 ASSERT_TRUE(WaitEnabled(D->AddBtn));
                 HeldWhileReconnecting(D, D->AddBtn, 1063, QStringLiteral("held-deposit-reconnecting"));
+                // Its button says so whole, beside the others.
+                EXPECT_EQ(D->AddBtn->text(), cRWWaitingForLink);
+                EXPECT_LE(D->AddBtn->fontMetrics().horizontalAdvance(cRWWaitingForLink), D->AddBtn->width());
+                EXPECT_FALSE(D->AddBtn->geometry().intersects(D->OutputBtn->geometry()));
             }));
     }
     THeldRequests::Instance().Clear();

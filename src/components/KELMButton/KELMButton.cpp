@@ -1,5 +1,6 @@
 #include "components/KELMButton/KELMButton.h"
 
+#include <QPushButton>
 #include <QFontMetrics>
 
 namespace {
@@ -342,4 +343,13 @@ void TKELMButton::Assign(const TKELMButton& Source) {
     SetAutoPositionText(Source.FAutoPositionText);
     FButtonSettings->Assign(*Source.FButtonSettings);
     setEnabled(Source.isEnabled());
+}
+
+void SetWholeText(QPushButton* Button, const QString& Text) {
+    // The button's own font is kept on it the first time a text is fitted.
+    const char* Own = "kelmOwnFont";
+    if (!Button->property(Own).isValid())
+        Button->setProperty(Own, Button->font());
+    Button->setFont(FontFittingWidth(Button->property(Own).value<QFont>(), Text, Button->width() - 8));
+    Button->setText(Text);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+class QPushButton;
 class TKELMButton;
 
 // The program's flat push button: a smooth panel whose fill, caption colour and picture follow
@@ -108,6 +109,9 @@ private:
 
 // Own, made smaller (down to a floor that still reads) until Text fits in Width; Own where it fits.
 QFont FontFittingWidth(const QFont& Own, const QString& Text, int Width);
+// Text on Button, whole: a text wider than the button gets a smaller font (its own font back for a
+// text that fits).
+void SetWholeText(QPushButton* Button, const QString& Text);
 
 class TKELMButton : public TAdvSmoothPanel {
     Q_OBJECT

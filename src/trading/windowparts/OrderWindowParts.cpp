@@ -237,15 +237,6 @@ bool SameVolume(double A, double B) {
 
 } // namespace
 
-void SetWholeText(QPushButton* Button, const QString& Text) {
-    // The button's own font is kept on it the first time a text is fitted.
-    const char* Own = "kelmOwnFont";
-    if (!Button->property(Own).isValid())
-        Button->setProperty(Own, Button->font());
-    Button->setFont(FontFittingWidth(Button->property(Own).value<QFont>(), Text, Button->width() - 8));
-    Button->setText(Text);
-}
-
 void TOwnOrderMatch::Take(const Structure::TTrader* Trader, const Structure::TSymbol* Symbol,
                           std::uint8_t OrderSide, double Lots) {
     SymbolName = Symbol ? Symbol->SymbolName() : QString();

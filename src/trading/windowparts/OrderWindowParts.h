@@ -67,9 +67,6 @@ struct TOrderButtons {
     TKELMButton* Cancel = nullptr;
 };
 
-// Text on Button, whole: a text wider than the button gets a smaller font (its own font back for a
-// text that fits).
-void SetWholeText(QPushButton* Button, const QString& Text);
 
 // The light background of the new order and change windows.
 void PaintOrderBackground(QWidget* Form);

@@ -4,6 +4,7 @@
 #include "ClientLayer/LogUnit.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
+#include "components/KELMButton/KELMButton.h"
 #include "model/Structure.h"
 #include "trading/rules/NewOrderChecks.h"
 #include "trading/rules/TradeHost.h"

@@ -1,4 +1,5 @@
 #include "trading/windows/NewPendingOrder.h"
+#include "components/KELMButton/KELMButton.h"
 #include "trading/windowparts/AccountListing.h"
 #include "trading/windowparts/TradeOutcome.h"
 
