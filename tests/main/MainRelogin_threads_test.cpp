@@ -50,26 +50,30 @@ protected:
         return N;
     }
 
+    // Logged in as after the login dialog: the console reconnects by itself when the link goes.
+    void SignIn() {
+        Create();
+        Main->StartTimerTimer();
+        Main->show();
+        ASSERT_TRUE(ConnectToPeer(PeerPort));
+        TConnectingSettings& Settings = Main->Session().Connections()->CurrentConnectingSettings;
+        Settings.ManagerID = TDemoDataSet::cSuperManager;
+        Settings.Password = TDemoDataSet::cPassword;
+        Main->Session().Reconnect = true;
+        Main->Session().ServerAddressList = QStringList{QStringLiteral("127.0.0.1:%1").arg(PeerPort)};
+        Main->LinkState->OnConnectToServer();
+        ASSERT_TRUE(PumpUntil([&] { return Main->Session().IsOnlineServerStatus(); }, std::chrono::seconds(30)));
+    }
+
     std::unique_ptr<TDemoPeer> Peer;
     QString PeerLog;
     int PeerPort = 0;
 };
 
 TEST_F(MainReloginTest, ALoginAnsweredAlreadyAuthorizedIsTriedAgain) {
-    Create();
-    Main->StartTimerTimer();
-    Main->show();
-    // Logged in as after the login dialog: the console reconnects by itself when the link goes.
-    ASSERT_TRUE(ConnectToPeer(PeerPort));
-    TConnectingSettings& Settings = Main->Session().Connections()->CurrentConnectingSettings;
-    Settings.ManagerID = TDemoDataSet::cSuperManager;
-    Settings.Password = TDemoDataSet::cPassword;
-    Main->Session().Reconnect = true;
-    Main->Session().ServerAddressList = QStringList{QStringLiteral("127.0.0.1:%1").arg(PeerPort)};
-    Main->LinkState->OnConnectToServer();
-    ASSERT_TRUE(PumpUntil([&] { return Main->Session().IsOnlineServerStatus(); }, std::chrono::seconds(30)));
-    // The link is dropped once the attempt that made it has ended: a lost link arms the reconnect
-    // only then.
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    // The link is dropped once the attempt that made it has ended (a link lost before is played
+    // below).
     ASSERT_TRUE(PumpUntil([&] { return !Main->LinkState->ConnectionRunning(); }, std::chrono::seconds(30)));
 
     Peer->DropLinks();
@@ -103,17 +107,7 @@ TEST_F(MainReloginTest, ALoginAnsweredAlreadyAuthorizedIsTriedAgain) {
 // load after it under way): the reconnect is armed all the same, and its tick starts one attempt.
 TEST_F(MainReloginTest, ALinkLostWhileTheAttemptThatMadeItEndsIsReconnected) {
     Peer->SetPlay(TDemoPlay{});
-    Create();
-    Main->StartTimerTimer();
-    Main->show();
-    ASSERT_TRUE(ConnectToPeer(PeerPort));
-    TConnectingSettings& Settings = Main->Session().Connections()->CurrentConnectingSettings;
-    Settings.ManagerID = TDemoDataSet::cSuperManager;
-    Settings.Password = TDemoDataSet::cPassword;
-    Main->Session().Reconnect = true;
-    Main->Session().ServerAddressList = QStringList{QStringLiteral("127.0.0.1:%1").arg(PeerPort)};
-    Main->LinkState->OnConnectToServer();
-    ASSERT_TRUE(PumpUntil([&] { return Main->Session().IsOnlineServerStatus(); }, std::chrono::seconds(30)));
+    ASSERT_NO_FATAL_FAILURE(SignIn());
     Peer->DropLinks();
     ASSERT_TRUE(PumpUntil([&] { return Main->LinkState->ReconnectTimerEnabled(); }));
 
