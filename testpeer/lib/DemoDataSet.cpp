@@ -166,12 +166,12 @@ void TDemoDataSet::Generate() {
 
     Holidays.push_back({1, QStringLiteral("New Year"), cBaseDay + 306, cBaseDay + 307});
     Holidays.push_back({2, QStringLiteral("Spring Holiday"), cBaseDay + 45, cBaseDay + 46});
-    // Day 1 is Sunday: forex and metals trade around the clock on working days, CFDs by day.
-    SymbolGroups.push_back({1,
-                            QStringLiteral("Forex"),
-                            QStringLiteral("Currency pairs"),
-                            QStringLiteral("2;0;0;23;59;3;0;0;23;59;4;0;0;23;59;5;0;0;23;59;6;0;0;21;59;"),
-                            {1}});
+    // Day 1 is Sunday. Forex and metals (the options' symbols) trade around the clock on every day,
+    // so that the demo trades, and its tests run, at whatever hour and weekday they are started;
+    // CFDs trade by day on working days.
+    const QString AroundTheClock =
+        QStringLiteral("1;0;0;23;59;2;0;0;23;59;3;0;0;23;59;4;0;0;23;59;5;0;0;23;59;6;0;0;23;59;7;0;0;23;59;");
+    SymbolGroups.push_back({1, QStringLiteral("Forex"), QStringLiteral("Currency pairs"), AroundTheClock, {1}});
     SymbolGroups.push_back({2,
                             QStringLiteral("CFD"),
                             QStringLiteral("Indices and energies"),
@@ -180,7 +180,7 @@ void TDemoDataSet::Generate() {
     SymbolGroups.push_back({3,
                             QStringLiteral("Metals"),
                             QStringLiteral("Precious metals"),
-                            QStringLiteral("2;1;0;23;0;3;1;0;23;0;4;1;0;23;0;5;1;0;23;0;6;1;0;21;0;"),
+                            AroundTheClock,
                             {1}});
 
     for (const TSymbolSeed& s : cSymbols) {

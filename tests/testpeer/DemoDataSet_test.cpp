@@ -2,11 +2,14 @@
 // layout the console's decoders read.
 
 #include "NetworkLayer/unit_Messaging.h"
+#include "model/nlSymbolGroups.h"
 #include "testpeer/lib/DemoDataSet.h"
 #include "testpeer/lib/KelmTestServer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <set>
@@ -214,6 +217,29 @@ TEST(DemoDataSet, ALoadBlockFitsOneFrameOfTheReceiveSocket) {
     const std::vector<const TDemoPosition*> records(positions.begin(), positions.begin() + 5000);
     EXPECT_LT(session.BlockFrame(44, d.AccountRecords(block).Block).size(), 2000000);
     EXPECT_LT(session.BlockFrame(31, d.PositionRecords(records).Block).size(), 2000000);
+}
+
+// Options are bought only while their symbol trades now and at expiry: the demo's option symbols
+// trade at any hour of any weekday, so that the demo (and every test of it) trades whenever started.
+TEST(DemoDataSet, TheOptionsSymbolsTradeAroundTheClockOnEveryDay) {
+    const TDemoDataSet d({1, 0, 0});
+    ASSERT_FALSE(d.OptionSettings.empty());
+    for (const TDemoOptionSetting& o : d.OptionSettings) {
+        SCOPED_TRACE(o.Symbol.toStdString());
+        const auto Symbol = std::find_if(d.Symbols.begin(), d.Symbols.end(),
+                                         [&](const TDemoSymbol& s) { return s.Name == o.Symbol; });
+        ASSERT_NE(Symbol, d.Symbols.end());
+        const auto Group = std::find_if(d.SymbolGroups.begin(), d.SymbolGroups.end(),
+                                        [&](const TDemoSymbolGroup& g) { return g.ID == Symbol->SymbolGroupID; });
+        ASSERT_NE(Group, d.SymbolGroups.end());
+        TSymbolGroup Read;
+        Read.ParseTradeMode(Group->TradeTimes);
+        for (int Day = 1; Day <= 7; ++Day) {
+            EXPECT_EQ(Read.TradeMode[Day].StartTime, 0.0) << "day " << Day;
+            // Through the day's last millisecond.
+            EXPECT_EQ(std::llround(Read.TradeMode[Day].EndTime * 86400000.0), 86400000 - 1) << "day " << Day;
+        }
+    }
 }
 
 } // namespace
