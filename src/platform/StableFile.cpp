@@ -122,6 +122,9 @@ TRestRead ReadAtRest(const QString& Path, const TRestBounds& Bounds,
     TRestRead Result;
     TContentRest Rest(Bounds.StableMs);
     for (;;) {
+        // A content is known to be there from its read's end, and still there at the next read's
+        // start: a stalled read never counts as time at rest.
+        const std::int64_t ReadFrom = Now();
         const TFileStamp Stamp = StampOf(Path);
         const FileRead::TFileRead Got = ReadOnce();
         if (!Got.Ok()) {
@@ -134,7 +137,7 @@ TRestRead ReadAtRest(const QString& Path, const TRestBounds& Bounds,
         // Taken once: whatever its last line, the content must hold the longer bound.
         const bool First = !Rest.HasContent();
         Rest.Seen(Read, Now(), true);
-        if (Rest.AtRest(Now(), Bounds.SettleMs, Bounds.StableMs)) {
+        if (Rest.AtRest(ReadFrom, Bounds.SettleMs, Bounds.StableMs)) {
             Result.Outcome = roRead;
             Result.Content = Rest.Content();
             return Result;

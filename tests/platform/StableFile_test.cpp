@@ -2,11 +2,15 @@
 // when it ends inside a line (in every encoding a writer uses) or its reader's take would undo; the
 // run of changes counts from the first change after a rest. A read that catches a writer half-way
 // through a rewrite (the file emptied, its first lines, the last cut short) neither is a content nor
-// restarts the hold of the one it interrupts, unless it holds the longer bound itself.
+// restarts the hold of the one it interrupts, unless it holds the longer bound itself. A stalled read
+// counts no time at rest.
 
 #include "platform/StableFile.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 TEST(StableFile, AContentEndingInsideALineIsKnownInEveryEncoding) {
     auto Utf16 = [](const QString& Text, bool Le) {
@@ -188,4 +192,25 @@ TEST(StableFile, AnInterruptionIsJudgedOnTheLinesNotOnTheTake) {
     // read whole, but the lines are the content's.
     EXPECT_FALSE(Rest.Seen("refused", Lines({"B"}, true), 1100, true));
     EXPECT_EQ(Rest.Content(), "B");
+}
+
+// A read that stalls after taking its content (a slow share, a loaded machine) says nothing of the
+// time the content stood: the hold counts from one read's end to the next read's start, so a content
+// that changed under the stalled read is not taken as at rest.
+TEST(StableFile, AStalledReadCountsNoTimeAtRest) {
+    int Reads = 0;
+    const auto ReadOnce = [&] {
+        ++Reads;
+        if (Reads == 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // took "a" at its start
+        return FileRead::TFileRead{FileRead::rfNone, Reads <= 2 ? QByteArray("a|1\n") : QByteArray("b|2\n"), {}};
+    };
+    const auto Pause = [](int Ms) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(Ms));
+        return false;
+    };
+    const TRestRead Got = ReadAtRest(QString(), TRestBounds{20, 1000, 10000}, ReadOnce, Pause);
+    EXPECT_EQ(Got.Outcome, roRead);
+    EXPECT_EQ(Got.Content, QByteArray("b|2\n"));
+    EXPECT_GT(Reads, 3);
 }

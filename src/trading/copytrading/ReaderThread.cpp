@@ -139,11 +139,14 @@ namespace {
 constexpr int cPositionsReadBoundMs = 10000;
 } // namespace
 
-bool TReaderThread::ReadOnce(const QString& Path, const TReaderContext& Context, std::int64_t Now) {
+bool TReaderThread::ReadOnce(const QString& Path, const TReaderContext& Context) {
     // Off this thread and bounded: a file whose read never ends (a pipe, a stalled share) is tried
     // again on the next pass, and stopping never waits for it.
     const FileRead::TFileRead Got =
         FileRead::Read(Path, cMaxPositionsFileBytes, cPositionsReadBoundMs, [this] { return Terminated(); });
+    // A content is known to be there from its read's end, and still there at the next read's start
+    // (the time the pass judges by): a stalled read never counts as time at rest.
+    const std::int64_t SeenAt = NowMs();
     if (!Got.Ok() && Got.Failure != FileRead::rfTooLarge) {
         // Held by its writer: tried again on the next pass.
         LogInfo(QStringLiteral("Error while executing ReaderThread: ") + Path + QStringLiteral(": ") +
@@ -170,7 +173,7 @@ bool TReaderThread::ReadOnce(const QString& Path, const TReaderContext& Context,
     // hold the longer bound, so that a writer's pause never closes a copy it still wants.
     const TPositionsSnapshot Snapshot{Read.Positions, Read.HeldSymbols};
     const bool Undoes = Read.Whole && (FAccountThread->WouldUndo(Snapshot) || UndoesPushed(Snapshot));
-    const bool Changed = FRest.Seen(FParsedTake, Read.Lines, Now, EndsInsideLine(Bytes) || Undoes);
+    const bool Changed = FRest.Seen(FParsedTake, Read.Lines, SeenAt, EndsInsideLine(Bytes) || Undoes);
     // The reads behind the content and behind what interrupts it: a read caught half-way through a
     // rewrite is never acted on, the content it interrupts is. The latest read of a take tells it
     // (its lines' numbers may have moved).
@@ -239,7 +242,7 @@ void TReaderThread::Pass() {
     // terminal that leaves its file empty for a while at each rewrite, in step with the passes, is
     // not read empty pass after pass.
     for (int Reread = 0;; ++Reread) {
-        if (!ReadOnce(Path, Context, Now)) {
+        if (!ReadOnce(Path, Context)) {
             return;
         }
         const TTakenLines& Lines = FParsed->Lines;

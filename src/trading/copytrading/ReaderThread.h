@@ -55,8 +55,9 @@ protected:
 
 private:
     void Pass();
-    // Reads the file once and judges the read (see TContentRest); false when it could not be opened.
-    bool ReadOnce(const QString& Path, const TReaderContext& Context, std::int64_t Now);
+    // Reads the file once and judges the read (see TContentRest), as seen when the read ended; false
+    // when it could not be opened.
+    bool ReadOnce(const QString& Path, const TReaderContext& Context);
     std::int64_t NowMs() const;
     // Writes the lines to the journal; they are the account's status until the next content.
     void Told(const QStringList& JournalLines);
