@@ -80,6 +80,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -1290,6 +1291,8 @@ void TradingPlaysTest::RunCopyTrading() {
         O.ResendMs = 300;
         O.ErrorPauseMs = 300;
         O.StableMs = 1000;
+        // Copying rests at weekends: the row copies on a working day whenever it runs.
+        O.LocalNow = [] { return QDateTime(QDate(2026, 12, 9), QTime(12, 0)); }; // a Wednesday
         O.NowMs = [Ahead] {
             return std::chrono::duration_cast<std::chrono::milliseconds>(
                        std::chrono::steady_clock::now().time_since_epoch())
