@@ -396,6 +396,10 @@ void TDepositOperationsForm::SendMoney(double Amount) {
     TServerRequests* Server = FMain.Server();
     if (!Server)
         return;
+    // While the server holds a request of this kind for the account, the manager is asked first;
+    // asked with what was sent last, whose operation may be listed by now.
+    if (!FWait->MaySend(1063, FTraderID, [this, Amount] { SendMoney(Amount); }))
+        return;
     FSent.Amount = Amount;
     FSent.Type = StatusCmb->currentIndex() + 1;
     FSent.Comment = CommentMem->toPlainText();
@@ -404,9 +408,6 @@ void TDepositOperationsForm::SendMoney(double Amount) {
         for (const Structure::TDeposit* D : FMain.Data->Deposits)
             if (D && D->TraderID == FTraderID)
                 FSent.Before.insert(D->DepositID);
-    // While the server holds a request of this kind for the account, the manager is asked first.
-    if (!FWait->MaySend(1063, FTraderID, [this, Amount] { SendMoney(Amount); }))
-        return;
     FWait->SetMainButton(Amount > 0 ? AddBtn : OutputBtn);
     LockForm();
     Server->Broker_ClientMoneyInOut(FTraderID, ServerNow(), Amount, FSent.Comment, quint8(FSent.Type),
