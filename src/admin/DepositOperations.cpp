@@ -89,6 +89,8 @@ TDepositOperationsForm::TDepositOperationsForm(QWidget* AOwner, IMainForm& Main,
     // The window stays open for the next operation.
     FWait->OnSuccess = [this] { FWait->Release(QString()); };
     FWait->ListedNow = [this] { return IsSentListed(); };
+    // The account's operations are listed when asked, not pushed.
+    FWait->Relist = [this] { AskOperations(); };
     // Cancelled while held: the record looks for the operation in the account's operations.
     FWait->Orphan = [this] {
         return THeldRequests::TListedCheck([TraderID = FTraderID, Sent = FSent](const Structure::TData& Data, bool) {

@@ -275,6 +275,13 @@ void TEditorWait::Conclude(TRequestResult Result) {
         return;
     if (Result != rrSuccess) {
         FMain.ShowNotice(DeferredRefusalReason(Result), cReasonMs, false);
+        // A server whose result belies what it did lists the change all the same: the window watches
+        // on, and its change listed (now or later) is its outcome.
+        FLostWatch = FHeldCode != 0 && ListedNow;
+        if (FLostWatch && ListedNow())
+            Listed();
+        else if (FLostWatch && Relist)
+            Relist();
         return;
     }
     if (OnHeldSuccess) {

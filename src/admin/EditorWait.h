@@ -24,9 +24,10 @@
 // what the record holds for the account (MaySend). A sign-out leaves it held for the next login of
 // the same manager on the same server; a login of another ends the record, and the window closes
 // telling that its outcome is not known.
-// A changing request whose link went before its verdict may have been carried out all the same: the
-// window is given back with the link's notice but watches on (Watching), so that its change listed
-// after the reconnect ends it as a success, and a send looks at the lists first (ListedNow).
+// A changing request whose link went before its verdict, or whose deferred result was a refusal, may
+// have been carried out all the same: the window is given back with the link's notice (the refusal)
+// but watches on (Watching), so that its change listed after the reconnect (or listed at all) ends it
+// as a success, and a send looks at the lists first (ListedNow).
 // Main thread only.
 
 #include "NetworkLayer/Unit_CallbackedMessage.h"
@@ -73,6 +74,9 @@ public:
     bool Watching() const { return FHeldID != 0 || FLostWatch; }
     // Whether the account lists the window's change now; looked at before a send while Watching.
     std::function<bool()> ListedNow;
+    // Asks again for what lists the change, when a refusal leaves the window watching and the
+    // lists do not show it (none: the lists the server pushes are enough).
+    std::function<void()> Relist;
     // The window's outcome of the held (or lost) request is listed for its account: the hold ends as
     // on its deferred success. Nothing when not Watching.
     void Listed();
@@ -133,7 +137,7 @@ private:
     QString FHeldFixed;
     // The record's entry while the window is held on it; 0: not held.
     quint64 FHeldID = 0;
-    // The link went before the verdict of a changing request.
+    // The link went before the verdict of a changing request, or its deferred result was a refusal.
     bool FLostWatch = false;
     std::function<QList<QWidget*>()> FCloseControls;
     QPointer<QPushButton> FMainButton;

@@ -1521,7 +1521,7 @@ KELM_HELD_PLAY(TheSecondOfTwoHeldRefusedInItsResult, whOtherAccountFirst, P.Quer
 // live again but still watching, and its listing closes it with what the account's lists show.
 KELM_HELD_PLAY(CarriedOutButRefusedInItsResult, whPressAgain, P.ContraryDeferredResult = 166;
                Only = RowsNamed({"new-order-market-buy", "new-order-pending-limit", "buy-option", "close-full-market",
-                                 "modify-order"}))
+                                 "modify-order", "deposit", "closed-trade-editor"}))
 // Not carried out, its deferred result a success: held, saying that it was carried out and its
 // listing has not come.
 KELM_HELD_PLAY(NotCarriedOutButASuccessInItsResult, whPressAgain, P.ContraryDeferredResult = 162;
