@@ -1518,7 +1518,8 @@ KELM_HELD_PLAY(TheSecondOfTwoHeldRefusedInItsResult, whOtherAccountFirst, P.Quer
                P.QueryProcessingCodes = HeldMoneyAndRecords(8000); P.DeferredRefusedNth = 2;
                Only = RowsNamed({"new-order-market-buy", "close-full-market", "deposit"}))
 // Carried out, its deferred result a refusal ("Not enough money"): the window is told the refusal,
-// live again but still watching, and its listing closes it with what the account's lists show.
+// live again but still watching, and its listing tells what the account's lists show (a trading
+// window closes with it; a money window or editor tells its success).
 KELM_HELD_PLAY(CarriedOutButRefusedInItsResult, whPressAgain, P.ContraryDeferredResult = 166;
                Only = RowsNamed({"new-order-market-buy", "new-order-pending-limit", "buy-option", "close-full-market",
                                  "modify-order", "deposit", "closed-trade-editor"}))
