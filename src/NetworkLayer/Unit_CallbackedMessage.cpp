@@ -163,6 +163,14 @@ TVerdictHook& VerdictHook() {
     static TVerdictHook Hook;
     return Hook;
 }
+TSendGate& SendGate() {
+    static TSendGate Gate;
+    return Gate;
+}
+TRequestEndHook& RequestEndHook() {
+    static TRequestEndHook Hook;
+    return Hook;
+}
 } // namespace
 
 TRequestsInFlight& TRequestsInFlight::Instance() {
@@ -212,6 +220,19 @@ void SetVerdictHook(TVerdictHook Hook) {
     VerdictHook() = std::move(Hook);
 }
 
+void SetSendGate(TSendGate Gate) {
+    SendGate() = std::move(Gate);
+}
+
+bool PassSendGate(std::unique_ptr<TCallbackedMessage>& Request, const TSendPush& Push) {
+    const TSendGate& Gate = SendGate();
+    return !Gate || !Request || Gate(Request, Push);
+}
+
+void SetRequestEndHook(TRequestEndHook Hook) {
+    RequestEndHook() = std::move(Hook);
+}
+
 void TrackNextRequest(TRequestProgressMark Mark) {
     GNextProgress = std::move(Mark);
 }
@@ -222,8 +243,13 @@ void ForgetTrackedRequest(const TRequestProgressMark& Mark) {
 }
 
 bool WithdrawTrackedRequest(const TRequestProgressMark& Mark) {
+    if (!Mark)
+        return false;
     int Queued = rpQueued;
-    return Mark && Mark->compare_exchange_strong(Queued, rpWithdrawn);
+    if (Mark->compare_exchange_strong(Queued, rpWithdrawn))
+        return true;
+    int Gated = rpGated;
+    return Mark->compare_exchange_strong(Gated, rpWithdrawn);
 }
 
 TCallbackedMessage::TCallbackedMessage(std::unique_ptr<TBaseMessage> RequestMess,
@@ -240,18 +266,28 @@ TCallbackedMessage::TCallbackedMessage(std::unique_ptr<TBaseMessage> RequestMess
 
 TCallbackedMessage::~TCallbackedMessage() {
     TRequestsInFlight::Instance().Done(FSerial);
+    if (const TRequestEndHook& Hook = RequestEndHook(); Hook && FRequestMessage)
+        Hook(FSerial, FRequestMessage->MessageCode, FTaken, FDelivered);
     // Freed before the request thread took it up: it never left the queue.
     int Queued = rpQueued;
-    if (FProgress)
-        FProgress->compare_exchange_strong(Queued, rpDropped);
+    if (FProgress && !FProgress->compare_exchange_strong(Queued, rpDropped) && Queued == rpGated)
+        FProgress->store(rpDropped);
     FAnswerMessage.reset();
     FRequestMessage.reset();
+}
+
+bool TCallbackedMessage::MarkGated(bool Gated) {
+    if (!FProgress)
+        return true;
+    int Was = Gated ? rpQueued : rpGated;
+    return FProgress->compare_exchange_strong(Was, Gated ? rpGated : rpQueued) || Was != rpWithdrawn;
 }
 
 bool TCallbackedMessage::MarkTaken() {
     int Queued = rpQueued;
     if (FProgress && !FProgress->compare_exchange_strong(Queued, rpTaken) && Queued == rpWithdrawn)
         return false;
+    FTaken = true;
     if (FRequestMessage)
         TRequestsInFlight::Instance().Sent(FSerial, FRequestMessage->MessageCode);
     return true;
@@ -262,6 +298,7 @@ void TCallbackedMessage::Deliver(int WireByte) {
     if (!R.HasValue)
         LogError(QStringLiteral("FireOnAnswer: ") + R.Text);
     TRequestsInFlight::Instance().Done(FSerial);
+    FDelivered = true;
     // Told after the handler too when it raises: what the hook set for the verdict must not outlive it.
     struct TAfter {
         const TVerdictHook Hook;

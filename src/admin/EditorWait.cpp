@@ -93,17 +93,13 @@ TRequestAnswerHandler TEditorWait::Begin(int Code, TRequestAnswerHandler Inner, 
     return Handler;
 }
 
-bool TEditorWait::MaySend(int Code, int TraderID, std::function<void()> Again) {
+bool TEditorWait::MaySend() {
     // The request lost with the link was carried out after all: nothing goes again.
     if (FLostWatch && ListedNow && ListedNow()) {
         Listed();
         return false;
     }
-    QPointer<QWidget> Window = FWindow;
-    return THeldRequests::Instance().MaySend(Code, TraderID, [Window, Again = std::move(Again)] {
-        if (Window && Window->isVisible() && Again)
-            Again();
-    });
+    return true;
 }
 
 TRequestAnswerHandler TEditorWait::Begin(int Code, TRequestAnswerHandler Inner) {

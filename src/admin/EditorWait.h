@@ -64,9 +64,9 @@ public:
     // The same for a request the server may hold: TraderID its account, Fixed what it fixes
     // (HeldFixedText).
     TRequestAnswerHandler Begin(int Code, TRequestAnswerHandler Inner, int TraderID, const QString& Fixed);
-    // Before a send: false while the record holds a request of this kind for the account; the manager
-    // is asked, and Again (the window's send step) runs on "Yes" while the window is open.
-    bool MaySend(int Code, int TraderID, std::function<void()> Again);
+    // Before a send: false when the request lost with the link is listed after all (nothing goes
+    // again). A request of a kind the server holds waits at the gate of the record of held requests.
+    bool MaySend();
     // The server holds the window's request.
     bool Held() const { return FHeldID != 0; }
     // Held, or its link went before the verdict: the window's change listed for its account is its

@@ -391,8 +391,30 @@ void TRequestWait::ReleasedUnanswered(const QString& Reason, bool WasAccepted, b
         OnReleased(FLastReason, false, false);
 }
 
+bool TRequestWait::IsGated() const {
+    return FProgress && FProgress->load() == rpGated;
+}
+
+void TRequestWait::GateChanged(const void* Mark, bool Gated, const QString& Text) {
+    for (TRequestWait* Wait : AllWaits()) {
+        if (!Wait->IsWaiting() || Wait->FProgress.get() != Mark)
+            continue;
+        // At the gate nothing is on its way yet: Cancel is live, and the bound starts once it goes.
+        if (Gated) {
+            Wait->FTimer->stop();
+            Wait->HoldCloseControls(false);
+        } else {
+            Wait->StartTimer();
+        }
+        if (Wait->OnGated)
+            Wait->OnGated(Gated, Text);
+    }
+}
+
 void TRequestWait::TimedOut() {
     if (!IsWaiting())
+        return;
+    if (IsGated())
         return;
     const bool WasAccepted = FAccepted;
     // Still queued behind a long exchange: it must not go out after the window was given back.
@@ -403,8 +425,12 @@ void TRequestWait::TimedOut() {
 }
 
 void TRequestWait::Cancel() {
-    if (FProgress)
+    if (FProgress) {
         ForgetTrackedRequest(FProgress);
+        // Still at the gate: it never goes.
+        int Gated = rpGated;
+        FProgress->compare_exchange_strong(Gated, rpWithdrawn);
+    }
     FToken = 0;
     FAccepted = false;
     FTimer->stop();

@@ -119,6 +119,12 @@ public:
     void Finish() { Cancel(); }
 
     bool IsWaiting() const { return FToken != 0; }
+    // Its request waits at the send gate behind another of its code (the record of held requests).
+    bool IsGated() const;
+    // The gate kept (Gated) or let go the request of Mark: its wait neither runs out nor holds Cancel
+    // meanwhile, and OnGated tells the window (Text: what it waits behind, and since when).
+    static void GateChanged(const void* Mark, bool Gated, const QString& Text);
+    std::function<void(bool Gated, const QString& Text)> OnGated;
     // The server accepted the request; the window waits for the message that confirms it.
     bool IsAccepted() const { return FAccepted; }
     int RequestCode() const { return FRequestCode; }

@@ -180,15 +180,6 @@ public:
     // The login succeeded (a refused or abandoned try is not one): the record of held requests
     // keeps its entries for the same manager on the same server, or starts anew.
     virtual void TradeLoggedIn() {}
-    // Before a request of RequestCode for TraderID that the decoders send goes: the record of held
-    // requests' question. True: send now. False: nothing now; Send runs once the manager said "Yes"
-    // to sending beside what the server still holds for the account.
-    virtual bool MaySendHeld(int RequestCode, int TraderID, std::function<void()> Send) {
-        (void)RequestCode;
-        (void)TraderID;
-        (void)Send;
-        return true;
-    }
 
     // --- Administration dialogs ---
     virtual void NewAccountUpdateTrader() = 0;

@@ -192,10 +192,6 @@ void TMainDialogs::TradeLoggedIn() {
     TradingDialogHooks::TradeLoggedIn();
 }
 
-bool TMainDialogs::MaySendHeld(int RequestCode, int TraderID, std::function<void()> Send) {
-    return THeldRequests::Instance().MaySend(RequestCode, TraderID, std::move(Send));
-}
-
 // --- The group, manager and option settings editors ---
 
 bool TMainDialogs::IsNewGroupFormShowing(int GroupID) {

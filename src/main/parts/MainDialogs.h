@@ -52,7 +52,6 @@ public:
     void TradeListsReloaded() override;
     void TradeDeferredResult(int RequestCode, TRequestResult Result) override;
     void TradeLoggedIn() override;
-    bool MaySendHeld(int RequestCode, int TraderID, std::function<void()> Send) override;
     void NewAccountUpdateTrader() override;
     bool NewAccountTakeListed(const QString& TraderID) override;
     int NewAccountGroupID() override;

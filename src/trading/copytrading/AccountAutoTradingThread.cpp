@@ -312,9 +312,14 @@ std::optional<TRequestResult> TAccountAutoTradingThread::SendAndWait(const std::
                                                                      bool& Immediate) {
     Sent = false;
     Immediate = false;
+    // The request's progress: while it waits at the gate of held requests behind another of its
+    // code, the reply's bound does not run; given up, it never goes.
+    const TRequestProgressMark Mark = std::make_shared<std::atomic<int>>(rpTaken);
     bool Called = Synchronize([&] {
         FSlot->Clear();
+        TrackNextRequest(Mark);
         Send();
+        ForgetTrackedRequest(Mark);
         // A refusal before sending fills the slot at once; a queued request leaves its ticket.
         Immediate = FSlot->TradeOperationResultWasReceived();
         Sent = Immediate || FSlot->AwaitedTicket() != 0;
@@ -322,14 +327,19 @@ std::optional<TRequestResult> TAccountAutoTradingThread::SendAndWait(const std::
     if (!Called || !Sent) {
         return std::nullopt;
     }
-    const std::int64_t Start = NowMs();
+    std::int64_t Start = NowMs();
     while (!FSlot->TradeOperationResultWasReceived()) {
+        if (Mark->load() == rpGated) {
+            Start = NowMs();
+        }
         if (NowMs() - Start >= FOptions.ReplyTimeoutMs || !Sleep(FOptions.PassMs)) {
-            // Too late: an answer arriving from now on belongs to no one.
+            // Too late: an answer arriving from now on belongs to no one, and one still queued or at
+            // the gate never goes.
             bool TimedOut = true;
             Synchronize([&] {
                 TimedOut = !FSlot->TradeOperationResultWasReceived();
                 if (TimedOut) {
+                    WithdrawTrackedRequest(Mark);
                     FSlot->Clear();
                 }
             });

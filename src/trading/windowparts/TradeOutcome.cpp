@@ -56,6 +56,11 @@ TTradeOutcome::TTradeOutcome(QWidget* Window, ITradeHost& Host, int TraderID)
         if (ID != 0 && ID == FHeldID)
             Deferred(Result);
     });
+    connect(&Record, &THeldRequests::MayBeResolved, this, [this](quint64 ID, TRequestResult Result) {
+        if (ID != 0 && ID == FHeldID)
+            FHost.ShowNotice(NewOrderChecks::FormatS(cRWMayBeOwnResult, {ResultCodeText(Result), AskedOf(FWindow)}),
+                             TradeWaitNoticeMs(true));
+    });
     connect(&Record, &THeldRequests::Abandoned, this, [this](quint64 ID) {
         if (ID == 0 || ID != FHeldID || FState == osNone)
             return;
@@ -168,6 +173,18 @@ bool TTradeOutcome::WaitEnded(const QString& Reason, bool WasAccepted) {
         return true;
     const QString Asked = AskedOf(FWindow);
     if (Reason == cLinkLostDuringWait || !FHost.IsServerConnected()) {
+        // Its answer lost with the link: the record holds it as out without a verdict (it may be in
+        // the server's hands), so the window is not live after the reconnect until its outcome.
+        THeldRequests& Record = THeldRequests::Instance();
+        const quint64 ID = Record.Delivering();
+        const THeldRequest* Entry = Record.Find(ID);
+        if (Entry && Entry->State == THeldRequest::hsOut && Wait && Entry->RequestCode == Wait->RequestCode() &&
+            !FAnswered) {
+            FDeferred = true;
+            FHeldID = ID;
+            Record.Describe(FHeldID, FTraderID, FSentFixed, Asked);
+            Record.Follow(FHeldID);
+        }
         SetState(osAwaitLink, cRWWaitingForLink);
         FHost.ShowNotice(LinkLostNotice(Asked, FAnswered), TradeWaitNoticeMs(true));
         return true;
@@ -181,23 +198,13 @@ bool TTradeOutcome::WaitEnded(const QString& Reason, bool WasAccepted) {
     return false;
 }
 
-bool TTradeOutcome::MaySend(std::function<void()> Again) {
+bool TTradeOutcome::MaySend() {
     if (IsHeld())
         return false;
     // Still watching until the window really sends: a listing asked for before it may bring the
     // earlier request's outcome yet.
-    if (FState != osNone && Check())
-        return false;
-    // While the server holds a request of this kind for the account, the manager is asked first.
-    if (Request) {
-        const int Code = Request().first;
-        QPointer<TTradeOutcome> Self(this);
-        return THeldRequests::Instance().MaySend(Code, FTraderID, [Self, Again = std::move(Again)] {
-            if (Self && Self->FWindow && Self->FWindow->isVisible() && Again)
-                Again();
-        });
-    }
-    return true;
+    // A request of a kind the server holds waits at the record's gate.
+    return !(FState != osNone && Check());
 }
 
 bool TTradeOutcome::RecordHolds() const {

@@ -92,10 +92,9 @@ public:
     // false: the window goes back to editing as after any unknown outcome.
     bool WaitEnded(const QString& Reason, bool WasAccepted);
     // Before the window sends again: false when its earlier request's outcome is listed now (the
-    // window closed on it) or still to come (the window is held), or while the record holds a request
-    // of its kind for the account: the manager is asked, and Again (the window's send step) runs on
-    // "Yes" while the window is open.
-    bool MaySend(std::function<void()> Again = {});
+    // window closed on it) or still to come (the window is held). A request of a kind the server
+    // holds waits at the record's gate.
+    bool MaySend();
     // Whether the window looks for an earlier request's outcome (it has sent, and its wait ended
     // without one), and whether that keeps it from sending.
     bool IsWatching() const { return FState != osNone; }
