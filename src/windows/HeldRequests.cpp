@@ -679,6 +679,23 @@ void THeldRequests::NotListed(quint64 ID) {
         End(*Held, THeldRequest::hsAbandoned, rrQueryProcessing);
 }
 
+void THeldRequests::SeenListed(int Code, int TraderID) {
+    for (const THeldRequest& E : FEntries)
+        if (E.State == THeldRequest::hsOut && E.RequestCode == Code && E.TraderID == TraderID) {
+            Listed(E.ID);
+            return;
+        }
+    {
+        std::lock_guard<std::mutex> Guard(FGateLock);
+        for (auto It = FOut.begin(); It != FOut.end(); ++It)
+            if (It->second.Code == Code && It->second.TraderID == TraderID) {
+                FOut.erase(It);
+                break;
+            }
+    }
+    Release(Code);
+}
+
 void THeldRequests::Watch(quint64 ID, TListedCheck Check, bool Whole) {
     const THeldRequest* E = Entry(ID);
     if (E && E->IsHeld() && Check)

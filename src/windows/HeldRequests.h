@@ -129,6 +129,9 @@ public:
     // The account's lists, whole after the link came back, do not hold the entry's outcome: the
     // server did not carry it out.
     void NotListed(quint64 ID);
+    // A sender saw the outcome of its request of Code for TraderID listed while it followed no entry
+    // (its answer did not come): that request, out without its verdict, ends as listed.
+    void SeenListed(int Code, int TraderID);
 
     // An entry no window follows any more is judged by its account's lists: Check, holding only IDs
     // and values, gives the notice of its outcome once the model shows it (Whole: the account's lists

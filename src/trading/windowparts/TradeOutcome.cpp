@@ -169,22 +169,21 @@ bool TTradeOutcome::WaitEnded(const QString& Reason, bool WasAccepted) {
         HoldOnServer();
         return true;
     }
+    // Its answer lost with the link: the record holds it as out without a verdict (it may be in the
+    // server's hands), so the window follows it and is not live after the reconnect until its outcome.
+    if (Reason == cLinkLostDuringWait && !FAnswered) {
+        THeldRequests& Record = THeldRequests::Instance();
+        const THeldRequest* Entry = Record.Find(Record.Delivering());
+        if (Entry && Entry->State == THeldRequest::hsOut && Wait && Entry->RequestCode == Wait->RequestCode()) {
+            FHeldID = Entry->ID;
+            Record.Describe(FHeldID, FTraderID, FSentFixed, AskedOf(FWindow));
+            Record.Follow(FHeldID);
+        }
+    }
     if (Check())
         return true;
     const QString Asked = AskedOf(FWindow);
     if (Reason == cLinkLostDuringWait || !FHost.IsServerConnected()) {
-        // Its answer lost with the link: the record holds it as out without a verdict (it may be in
-        // the server's hands), so the window is not live after the reconnect until its outcome.
-        THeldRequests& Record = THeldRequests::Instance();
-        const quint64 ID = Record.Delivering();
-        const THeldRequest* Entry = Record.Find(ID);
-        if (Entry && Entry->State == THeldRequest::hsOut && Wait && Entry->RequestCode == Wait->RequestCode() &&
-            !FAnswered) {
-            FDeferred = true;
-            FHeldID = ID;
-            Record.Describe(FHeldID, FTraderID, FSentFixed, Asked);
-            Record.Follow(FHeldID);
-        }
         SetState(osAwaitLink, cRWWaitingForLink);
         FHost.ShowNotice(LinkLostNotice(Asked, FAnswered), TradeWaitNoticeMs(true));
         return true;
@@ -241,6 +240,8 @@ bool TTradeOutcome::Check() {
     // while the window still follows it: the window tells it.
     if (RecordHolds())
         THeldRequests::Instance().Listed(FHeldID);
+    else if (const TRequestWait* Wait = TRequestWait::Of(FWindow); Wait && FHeldID == 0)
+        THeldRequests::Instance().SeenListed(Wait->RequestCode(), FTraderID);
     Forget();
     if (Close)
         Close(Answered ? Notice : WithAnswerLost(Notice));

@@ -157,7 +157,7 @@ void TDialogMain::Answer(const TCallbackedMessage& Request, TRequestResult Resul
     // Through the handler the request was sent with, as the link delivers it: the window that sent
     // it hears its own answer there.
     if (Request.OnAnswer())
-        Request.OnAnswer()(Request.Request(), nullptr, Result);
+        const_cast<TCallbackedMessage&>(Request).Deliver(WireOf(Result));
     else
         Messages.OnServerAnswer(Request.Request(), nullptr, Result);
 }
