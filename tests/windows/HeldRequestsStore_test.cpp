@@ -41,8 +41,9 @@ QStringList Named(const QList<THeldStoredEntry>& Entries) {
 }
 
 QByteArray Bytes(const QString& Path) {
+    // Never a pipe left in the file's place: opening it would wait for ever.
     QFile F(Path);
-    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+    return QFileInfo(Path).isFile() && F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
 }
 
 void Write(const QString& Path, const QByteArray& Content) {
