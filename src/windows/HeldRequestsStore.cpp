@@ -26,10 +26,10 @@ namespace {
 using PlatformTexts::FillS;
 
 // Saves take the file's lock for a moment; one held longer than this is another console's hang.
-constexpr int cHeldFileLockWaitMs = 5000;
+constexpr int cStoreLockWaitMs = 5000;
 
 // A run's key becomes part of a lock file's name: only the letters of a run ID.
-bool IsHeldRunKey(const QString& Run) {
+bool IsStoredRunKey(const QString& Run) {
     if (Run.size() > THeldRequestsStore::MaxRunLength)
         return false;
     for (const QChar C : Run) {
@@ -40,12 +40,12 @@ bool IsHeldRunKey(const QString& Run) {
     return true;
 }
 
-QString HeldNative(const QString& Path) {
+QString NativeStorePath(const QString& Path) {
     return QDir::toNativeSeparators(Path);
 }
 
 // Where a damaged file is kept: never over an earlier copy.
-QString HeldAsideName(const QString& Path) {
+QString DamagedCopyName(const QString& Path) {
     const auto Taken = [](const QString& Name) {
         const QFileInfo Info(Name);
         return Info.exists() || Info.isSymLink();
@@ -58,7 +58,7 @@ QString HeldAsideName(const QString& Path) {
 
 // Each reader below: true when the key is absent (the value left as it is) or holds a value of its
 // kind within bounds.
-bool HeldInt(const QJsonObject& O, QLatin1String Key, int* Out) {
+bool StoredInt(const QJsonObject& O, QLatin1String Key, int* Out) {
     const QJsonValue V = O.value(Key);
     if (V.isUndefined())
         return true;
@@ -71,7 +71,7 @@ bool HeldInt(const QJsonObject& O, QLatin1String Key, int* Out) {
     return true;
 }
 
-bool HeldText(const QJsonObject& O, QLatin1String Key, QString* Out) {
+bool StoredText(const QJsonObject& O, QLatin1String Key, QString* Out) {
     const QJsonValue V = O.value(Key);
     if (V.isUndefined())
         return true;
@@ -81,7 +81,7 @@ bool HeldText(const QJsonObject& O, QLatin1String Key, QString* Out) {
     return Out->size() <= THeldRequestsStore::MaxTextLength;
 }
 
-bool HeldBool(const QJsonObject& O, QLatin1String Key, bool* Out) {
+bool StoredBool(const QJsonObject& O, QLatin1String Key, bool* Out) {
     const QJsonValue V = O.value(Key);
     if (V.isUndefined())
         return true;
@@ -91,7 +91,7 @@ bool HeldBool(const QJsonObject& O, QLatin1String Key, bool* Out) {
     return true;
 }
 
-bool HeldBad(const QString& Where, QString* Problem) {
+bool StoredBad(const QString& Where, QString* Problem) {
     if (Problem)
         *Problem = FillS(cHRFileBadValue, {Where});
     return false;
@@ -99,10 +99,10 @@ bool HeldBad(const QString& Where, QString* Problem) {
 
 // The entries of one part; Where names it in a problem ("parts[2].entries"), Total counts the
 // file's entries so far.
-bool HeldEntries(const QJsonValue& Value, const QString& Where, QList<THeldStoredEntry>* Out, int* Total,
-                 QString* Problem) {
+bool StoredEntries(const QJsonValue& Value, const QString& Where, QList<THeldStoredEntry>* Out, int* Total,
+                   QString* Problem) {
     if (!Value.isArray())
-        return HeldBad(Where, Problem);
+        return StoredBad(Where, Problem);
     const QJsonArray Entries = Value.toArray();
     *Total += int(std::min<qsizetype>(Entries.size(), INT_MAX / 2));
     if (*Total > THeldRequestsStore::MaxEntries) {
@@ -113,35 +113,35 @@ bool HeldEntries(const QJsonValue& Value, const QString& Where, QList<THeldStore
     for (qsizetype I = 0; I < Entries.size(); ++I) {
         const QString At = QStringLiteral("%1[%2]").arg(Where).arg(I);
         if (!Entries[I].isObject())
-            return HeldBad(At, Problem);
+            return StoredBad(At, Problem);
         const QJsonObject O = Entries[I].toObject();
         THeldStoredEntry E;
         QString Sent;
         // The code says what the entry is: an entry without one holds nothing to go by.
-        if (!O.contains(QLatin1String("code")) || !HeldInt(O, QLatin1String("code"), &E.RequestCode))
-            return HeldBad(At + QStringLiteral(".code"), Problem);
-        if (!HeldInt(O, QLatin1String("account"), &E.TraderID))
-            return HeldBad(At + QStringLiteral(".account"), Problem);
-        if (!HeldText(O, QLatin1String("fixed"), &E.Fixed))
-            return HeldBad(At + QStringLiteral(".fixed"), Problem);
-        if (!HeldText(O, QLatin1String("asked"), &E.Asked))
-            return HeldBad(At + QStringLiteral(".asked"), Problem);
-        if (!HeldText(O, QLatin1String("sent"), &Sent))
-            return HeldBad(At + QStringLiteral(".sent"), Problem);
+        if (!O.contains(QLatin1String("code")) || !StoredInt(O, QLatin1String("code"), &E.RequestCode))
+            return StoredBad(At + QStringLiteral(".code"), Problem);
+        if (!StoredInt(O, QLatin1String("account"), &E.TraderID))
+            return StoredBad(At + QStringLiteral(".account"), Problem);
+        if (!StoredText(O, QLatin1String("fixed"), &E.Fixed))
+            return StoredBad(At + QStringLiteral(".fixed"), Problem);
+        if (!StoredText(O, QLatin1String("asked"), &E.Asked))
+            return StoredBad(At + QStringLiteral(".asked"), Problem);
+        if (!StoredText(O, QLatin1String("sent"), &Sent))
+            return StoredBad(At + QStringLiteral(".sent"), Problem);
         if (!Sent.isEmpty()) {
             E.SentAt = QDateTime::fromString(Sent, Qt::ISODate);
             if (!E.SentAt.isValid())
-                return HeldBad(At + QStringLiteral(".sent"), Problem);
+                return StoredBad(At + QStringLiteral(".sent"), Problem);
         }
-        if (!HeldBool(O, QLatin1String("copytrading"), &E.CopyTrading))
-            return HeldBad(At + QStringLiteral(".copytrading"), Problem);
+        if (!StoredBool(O, QLatin1String("copytrading"), &E.CopyTrading))
+            return StoredBad(At + QStringLiteral(".copytrading"), Problem);
         Out->append(E);
     }
     return true;
 }
 
 // Parts of one run and session are one.
-void HeldAddPart(QList<THeldStoredPart>& Parts, THeldStoredPart Part) {
+void AddStoredPart(QList<THeldStoredPart>& Parts, THeldStoredPart Part) {
     if (Part.Entries.isEmpty())
         return;
     for (THeldStoredPart& P : Parts) {
@@ -153,7 +153,7 @@ void HeldAddPart(QList<THeldStoredPart>& Parts, THeldStoredPart Part) {
     Parts.append(std::move(Part));
 }
 
-QJsonObject HeldEntryObject(const THeldStoredEntry& E) {
+QJsonObject StoredEntryObject(const THeldStoredEntry& E) {
     return QJsonObject{{QStringLiteral("code"), E.RequestCode},
                        {QStringLiteral("account"), E.TraderID},
                        {QStringLiteral("fixed"), E.Fixed},
@@ -162,11 +162,12 @@ QJsonObject HeldEntryObject(const THeldStoredEntry& E) {
                        {QStringLiteral("copytrading"), E.CopyTrading}};
 }
 
-QString HeldLockWhy(const QLockFile& Lock, const QString& Name) {
-    return Lock.error() == QLockFile::LockFailedError ? cHRFileBusy : FillS(cHRFileNoLock, {HeldNative(Name)});
+QString StoreLockWhy(const QLockFile& Lock, const QString& Name) {
+    return Lock.error() == QLockFile::LockFailedError ? cHRFileBusy
+                                                      : FillS(cHRFileNoLock, {NativeStorePath(Name)});
 }
 
-QString HeldJoined(const QString& A, const QString& B) {
+QString JoinedProblems(const QString& A, const QString& B) {
     return A.isEmpty() ? B : B.isEmpty() ? A : A + QLatin1Char('\n') + B;
 }
 
@@ -222,7 +223,8 @@ bool THeldRequestsStore::Parse(const QByteArray& Bytes, THeldStoredFile* File, Q
     const QJsonDocument Doc = QJsonDocument::fromJson(Bytes, &Error);
     if (Error.error != QJsonParseError::NoError || !Doc.isObject()) {
         if (Problem)
-            *Problem = FillS(cHRFileGarbled, {QString::number(Error.error != QJsonParseError::NoError ? Error.offset : 0)});
+            *Problem = FillS(cHRFileGarbled,
+                             {QString::number(Error.error != QJsonParseError::NoError ? Error.offset : 0)});
         return false;
     }
     const QJsonObject Root = Doc.object();
@@ -230,7 +232,7 @@ bool THeldRequestsStore::Parse(const QByteArray& Bytes, THeldStoredFile* File, Q
     if (Root.contains(QLatin1String("parts"))) {
         const QJsonValue Parts = Root.value(QLatin1String("parts"));
         if (!Parts.isArray())
-            return HeldBad(QStringLiteral("parts"), Problem);
+            return StoredBad(QStringLiteral("parts"), Problem);
         const QJsonArray List = Parts.toArray();
         if (List.size() > MaxParts) {
             if (Problem)
@@ -240,29 +242,29 @@ bool THeldRequestsStore::Parse(const QByteArray& Bytes, THeldStoredFile* File, Q
         for (qsizetype I = 0; I < List.size(); ++I) {
             const QString At = QStringLiteral("parts[%1]").arg(I);
             if (!List[I].isObject())
-                return HeldBad(At, Problem);
+                return StoredBad(At, Problem);
             const QJsonObject O = List[I].toObject();
             THeldStoredPart Part;
-            if (!HeldText(O, QLatin1String("run"), &Part.Run) || !IsHeldRunKey(Part.Run))
-                return HeldBad(At + QStringLiteral(".run"), Problem);
-            if (!HeldText(O, QLatin1String("session"), &Part.Session))
-                return HeldBad(At + QStringLiteral(".session"), Problem);
-            if (!HeldEntries(O.value(QLatin1String("entries")), At + QStringLiteral(".entries"), &Part.Entries,
-                             &Total, Problem))
+            if (!StoredText(O, QLatin1String("run"), &Part.Run) || !IsStoredRunKey(Part.Run))
+                return StoredBad(At + QStringLiteral(".run"), Problem);
+            if (!StoredText(O, QLatin1String("session"), &Part.Session))
+                return StoredBad(At + QStringLiteral(".session"), Problem);
+            if (!StoredEntries(O.value(QLatin1String("entries")), At + QStringLiteral(".entries"),
+                               &Part.Entries, &Total, Problem))
                 return false;
-            HeldAddPart(Read.Parts, std::move(Part));
+            AddStoredPart(Read.Parts, std::move(Part));
         }
     } else if (Root.contains(QLatin1String("entries"))) {
         // The earlier form: one session's entries, of a console that ran alone.
         THeldStoredPart Part;
-        if (!HeldText(Root, QLatin1String("session"), &Part.Session))
-            return HeldBad(QStringLiteral("session"), Problem);
-        if (!HeldEntries(Root.value(QLatin1String("entries")), QStringLiteral("entries"), &Part.Entries, &Total,
-                         Problem))
+        if (!StoredText(Root, QLatin1String("session"), &Part.Session))
+            return StoredBad(QStringLiteral("session"), Problem);
+        if (!StoredEntries(Root.value(QLatin1String("entries")), QStringLiteral("entries"), &Part.Entries,
+                           &Total, Problem))
             return false;
-        HeldAddPart(Read.Parts, std::move(Part));
+        AddStoredPart(Read.Parts, std::move(Part));
     } else {
-        return HeldBad(QStringLiteral("parts"), Problem);
+        return StoredBad(QStringLiteral("parts"), Problem);
     }
     if (File)
         *File = std::move(Read);
@@ -276,25 +278,27 @@ QByteArray THeldRequestsStore::Serialize(const THeldStoredFile& File) {
             continue;
         QJsonArray Entries;
         for (const THeldStoredEntry& E : P.Entries)
-            Entries.append(HeldEntryObject(E));
+            Entries.append(StoredEntryObject(E));
         Parts.append(QJsonObject{{QStringLiteral("run"), P.Run},
                                  {QStringLiteral("session"), P.Session},
                                  {QStringLiteral("entries"), Entries}});
     }
-    return QJsonDocument(QJsonObject{{QStringLiteral("format"), 2}, {QStringLiteral("parts"), Parts}}).toJson();
+    return QJsonDocument(QJsonObject{{QStringLiteral("format"), 2}, {QStringLiteral("parts"), Parts}})
+        .toJson();
 }
 
 bool THeldRequestsStore::HoldRunLock(QString* Why) {
-    if (FRunLock && FRunLock->isLocked())
+    const QString Name = RunLockFile(FPath, FRun);
+    // A lock file removed under the run would let another console take this run's entries.
+    if (FRunLock && FRunLock->isLocked() && QFileInfo(Name).isFile())
         return true;
     QDir().mkpath(QFileInfo(FPath).absolutePath());
-    const QString Name = RunLockFile(FPath, FRun);
     FRunLock = std::make_unique<QLockFile>(Name);
     // Held for the whole run: only a holder that no longer runs makes it stale, never its age.
     FRunLock->setStaleLockTime(0);
     if (FRunLock->tryLock(0))
         return true;
-    *Why = FillS(cHRFileNoLock, {HeldNative(Name)});
+    *Why = FillS(cHRFileNoLock, {NativeStorePath(Name)});
     FRunLock.reset();
     return false;
 }
@@ -328,13 +332,13 @@ THeldRequestsStore::TRead THeldRequestsStore::ReadFile() {
     if (Why.isEmpty())
         return R;
     R.File = THeldStoredFile();
-    const QString Aside = HeldAsideName(FPath);
+    const QString Aside = DamagedCopyName(FPath);
     if (QDir().rename(FPath, Aside)) {
         R.Kind = TProblem::Damaged;
-        R.Text = FillS(cHRFileDamaged, {HeldNative(FPath), Why, HeldNative(Aside)});
+        R.Text = FillS(cHRFileDamaged, {NativeStorePath(FPath), Why, NativeStorePath(Aside)});
     } else {
         R.Kind = TProblem::LeftDamaged;
-        R.Text = FillS(cHRFileLeftDamaged, {HeldNative(FPath), Why});
+        R.Text = FillS(cHRFileLeftDamaged, {NativeStorePath(FPath), Why});
     }
     LogError(QStringLiteral("THeldRequestsStore: ") + R.Text);
     return R;
@@ -372,14 +376,14 @@ THeldRequestsStore::TLoaded THeldRequestsStore::Load(const QString& Name) {
         return Out;
     QString Why;
     if (!HoldRunLock(&Why)) {
-        Out.Problem = Report(TProblem::NotRead, FillS(cHRFileNotRead, {HeldNative(FPath), Why}));
+        Out.Problem = Report(TProblem::NotRead, FillS(cHRFileNotRead, {NativeStorePath(FPath), Why}));
         return Out;
     }
     const QString LockName = FPath + QStringLiteral(".lock");
     QLockFile Lock(LockName);
-    if (!Lock.tryLock(cHeldFileLockWaitMs)) {
-        Out.Problem =
-            Report(TProblem::NotRead, FillS(cHRFileNotRead, {HeldNative(FPath), HeldLockWhy(Lock, LockName)}));
+    if (!Lock.tryLock(cStoreLockWaitMs)) {
+        Out.Problem = Report(TProblem::NotRead,
+                             FillS(cHRFileNotRead, {NativeStorePath(FPath), StoreLockWhy(Lock, LockName)}));
         return Out;
     }
     TRead R = ReadFile();
@@ -415,11 +419,12 @@ THeldRequestsStore::TLoaded THeldRequestsStore::Load(const QString& Name) {
     }
     if (Out.Entries.isEmpty())
         return Out;
-    HeldAddPart(Kept, THeldStoredPart{FRun, Session, Out.Entries});
+    AddStoredPart(Kept, THeldStoredPart{FRun, Session, Out.Entries});
     R.File.Parts = std::move(Kept);
     if (!WriteFile(R.File, &Why))
-        Out.Problem = HeldJoined(Out.Problem,
-                                 Report(TProblem::NotWritten, FillS(cHRFileNotWritten, {HeldNative(FPath), Why})));
+        Out.Problem =
+            JoinedProblems(Out.Problem, Report(TProblem::NotWritten,
+                                               FillS(cHRFileNotWritten, {NativeStorePath(FPath), Why})));
     return Out;
 }
 
@@ -430,12 +435,12 @@ QString THeldRequestsStore::Save(const QString& Name, const QList<THeldStoredEnt
         return QString();
     QString Why;
     if (!HoldRunLock(&Why))
-        return Report(TProblem::NotWritten, FillS(cHRFileNotWritten, {HeldNative(FPath), Why}));
+        return Report(TProblem::NotWritten, FillS(cHRFileNotWritten, {NativeStorePath(FPath), Why}));
     const QString LockName = FPath + QStringLiteral(".lock");
     QLockFile Lock(LockName);
-    if (!Lock.tryLock(cHeldFileLockWaitMs))
+    if (!Lock.tryLock(cStoreLockWaitMs))
         return Report(TProblem::NotWritten,
-                      FillS(cHRFileNotWritten, {HeldNative(FPath), HeldLockWhy(Lock, LockName)}));
+                      FillS(cHRFileNotWritten, {NativeStorePath(FPath), StoreLockWhy(Lock, LockName)}));
     TRead R = ReadFile();
     if (R.Kind == TProblem::LeftDamaged)
         return Report(R.Kind, R.Text);
@@ -448,9 +453,9 @@ QString THeldRequestsStore::Save(const QString& Name, const QList<THeldStoredEnt
         E.Fixed.truncate(MaxTextLength);
         E.Asked.truncate(MaxTextLength);
     }
-    HeldAddPart(Parts, std::move(Own));
+    AddStoredPart(Parts, std::move(Own));
     if (!R.Existed && Parts.isEmpty())
-        return HeldJoined(Damaged, Report(TProblem::None, QString()));
+        return JoinedProblems(Damaged, Report(TProblem::None, QString()));
     qsizetype Total = 0;
     for (const THeldStoredPart& P : Parts)
         Total += P.Entries.size();
@@ -459,6 +464,7 @@ QString THeldRequestsStore::Save(const QString& Name, const QList<THeldStoredEnt
     else if (Parts.size() > MaxParts)
         Why = FillS(cHRFileTooManyParts, {QString::number(MaxParts)});
     if (!Why.isEmpty() || !WriteFile(R.File, &Why))
-        return HeldJoined(Damaged, Report(TProblem::NotWritten, FillS(cHRFileNotWritten, {HeldNative(FPath), Why})));
-    return HeldJoined(Damaged, Report(TProblem::None, QString()));
+        return JoinedProblems(
+            Damaged, Report(TProblem::NotWritten, FillS(cHRFileNotWritten, {NativeStorePath(FPath), Why})));
+    return JoinedProblems(Damaged, Report(TProblem::None, QString()));
 }

@@ -69,8 +69,11 @@ public:
     static QString RunLockFile(const QString& Path, const QString& Run);
 
     struct TLoaded {
-        QList<THeldStoredEntry> Entries; // Session's entries this console takes as its own
-        QString Problem;                 // not empty: told to the manager once (the file could not be read: what it held is unknown, where the damaged file was kept aside)
+        // Session's entries this console takes as its own.
+        QList<THeldStoredEntry> Entries;
+        // Not empty: told to the manager once (the file could not be read: what it held is unknown,
+        // where the damaged file was kept aside).
+        QString Problem;
     };
     // The entries of Session ("manager@server" as the record names it) left by consoles that no
     // longer run; entries of other sessions, and of a console still running on the same profile,

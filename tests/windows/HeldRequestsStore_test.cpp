@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,7 +61,8 @@ QStringList PartsOf(const QString& Path) {
     EXPECT_TRUE(THeldRequestsStore::Parse(Bytes(Path), &File, &Problem)) << Problem.toStdString();
     QStringList Out;
     for (const THeldStoredPart& P : File.Parts)
-        Out << P.Run + QLatin1Char(' ') + P.Session + QStringLiteral(": ") + Named(P.Entries).join(QLatin1Char(' '));
+        Out << P.Run + QLatin1Char(' ') + P.Session + QStringLiteral(": ") +
+                   Named(P.Entries).join(QLatin1Char(' '));
     return Out;
 }
 
@@ -129,17 +132,19 @@ void PrintTo(const TDamagedFile& Case, std::ostream* Out) {
     *Out << Case.Name;
 }
 
-class HeldRequestsStoreDamaged : public HeldRequestsStoreTest, public ::testing::WithParamInterface<TDamagedFile> {};
+class HeldRequestsStoreDamaged : public HeldRequestsStoreTest,
+                                 public ::testing::WithParamInterface<TDamagedFile> {};
 
 QByteArray Healthy() {
-    return THeldRequestsStore::Serialize(
-        THeldStoredFile{{THeldStoredPart{QString(), cMe, {Entry(1066, 100011, QStringLiteral("Ticket=5"))}}}});
+    return THeldRequestsStore::Serialize(THeldStoredFile{
+        {THeldStoredPart{QString(), cMe, {Entry(1066, 100011, QStringLiteral("Ticket=5"))}}}});
 }
 
 const TDamagedFile cDamagedFiles[] = {
     {"cut short", [](const QString& P) { Write(P, Healthy().left(Healthy().size() / 2)); }, "cut short"},
     {"empty", [](const QString& P) { Write(P, QByteArray()); }, "empty"},
-    {"garbage", [](const QString& P) { Write(P, QByteArray("\x01\xff{ not held requests", 22)); }, "cut short"},
+    {"garbage", [](const QString& P) { Write(P, QByteArray("\x01\xff{ not held requests", 22)); },
+     "cut short"},
     {"another kind of document", [](const QString& P) { Write(P, "[1, 2, 3]"); }, "cut short"},
     {"far too large",
      [](const QString& P) { Write(P, Healthy() + QByteArray(THeldRequestsStore::MaxFileBytes, ' ')); },
@@ -167,7 +172,8 @@ const TDamagedFile cDamagedFiles[] = {
     // Unreadable whoever runs the console, even its administrator.
     {"a link to itself",
      [](const QString& P) {
-         ASSERT_EQ(::symlink(QFile::encodeName(QFileInfo(P).fileName()).constData(), QFile::encodeName(P).constData()),
+         ASSERT_EQ(::symlink(QFile::encodeName(QFileInfo(P).fileName()).constData(),
+                             QFile::encodeName(P).constData()),
                    0);
      },
      "cannot be opened"},
@@ -202,10 +208,16 @@ TEST_P(HeldRequestsStoreDamaged, IsToldOnceAndKeptAside) {
     EXPECT_FALSE(QFileInfo(Path()).exists());
 
     EXPECT_EQ(Store.Save(cMe, {Entry(1063, 100011)}), QString());
-    EXPECT_EQ(PartsOf(Path()), QStringList{Store.Run() + QLatin1Char(' ') + cMe + QStringLiteral(": 1063/100011/")});
+    EXPECT_EQ(PartsOf(Path()),
+              QStringList{Store.Run() + QLatin1Char(' ') + cMe + QStringLiteral(": 1063/100011/")});
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, HeldRequestsStoreDamaged, ::testing::ValuesIn(cDamagedFiles));
+INSTANTIATE_TEST_SUITE_P(Files, HeldRequestsStoreDamaged, ::testing::ValuesIn(cDamagedFiles),
+                         [](const ::testing::TestParamInfo<TDamagedFile>& Info) {
+                             std::string Name = Info.param.Name;
+                             std::replace(Name.begin(), Name.end(), ' ', '_');
+                             return Name;
+                         });
 
 TEST_F(HeldRequestsStoreTest, ADamagedFileFoundOnSaveIsKeptAsideAndTheEntriesWritten) {
     THeldRequestsStore Store(Path());
@@ -215,7 +227,8 @@ TEST_F(HeldRequestsStoreTest, ADamagedFileFoundOnSaveIsKeptAsideAndTheEntriesWri
     EXPECT_TRUE(Problem.contains(QDir::toNativeSeparators(Path() + QStringLiteral(".damaged"))))
         << Problem.toStdString();
     EXPECT_EQ(Bytes(Path() + QStringLiteral(".damaged")), "{\"parts\": [");
-    EXPECT_EQ(PartsOf(Path()), QStringList{Store.Run() + QLatin1Char(' ') + cMe + QStringLiteral(": 1066/100011/")});
+    EXPECT_EQ(PartsOf(Path()),
+              QStringList{Store.Run() + QLatin1Char(' ') + cMe + QStringLiteral(": 1066/100011/")});
 }
 
 TEST_F(HeldRequestsStoreTest, AFileThatCannotBeWrittenIsToldOnceUntilItIsWrittenAgain) {
@@ -260,7 +273,8 @@ TEST_F(HeldRequestsStoreTest, TwoConsolesOnOneFileKeepTheirOwnEntriesInAnyOrder)
         SaveB({Entry(1063, 100022)});
         QStringList Parts = PartsOf(Path());
         Parts.sort();
-        QStringList Expected{A->Run() + QLatin1Char(' ') + cMe + QStringLiteral(": 1066/100011/ 1063/100011/"),
+        QStringList Expected{A->Run() + QLatin1Char(' ') + cMe +
+                                 QStringLiteral(": 1066/100011/ 1063/100011/"),
                              B->Run() + QLatin1Char(' ') + cMe + QStringLiteral(": 1063/100022/")};
         Expected.sort();
         EXPECT_EQ(Parts, Expected);
@@ -286,13 +300,21 @@ TEST_F(HeldRequestsStoreTest, AConsoleTakesOnlyTheEntriesOfRunsThatEnded) {
         EXPECT_EQ(Loaded.Problem, QString());
         EXPECT_EQ(Beside.Save(cMe, {}), QString());
     }
-    EXPECT_EQ(PartsOf(Path()), QStringList{First->Run() + QLatin1Char(' ') + cMe + QStringLiteral(": 1066/100011/Ticket=5")});
+    EXPECT_EQ(PartsOf(Path()),
+              QStringList{First->Run() + QLatin1Char(' ') + cMe + QStringLiteral(": 1066/100011/Ticket=5")});
+    // Its lock file removed under it (a cleaned folder): made again at its next save.
+    const QString FirstLock = THeldRequestsStore::RunLockFile(Path(), First->Run());
+    ASSERT_TRUE(QFile::remove(FirstLock));
+    EXPECT_EQ(First->Save(cMe, {Entry(1066, 100011, QStringLiteral("Ticket=5"))}), QString());
+    EXPECT_TRUE(QFileInfo(FirstLock).isFile());
+    EXPECT_TRUE(THeldRequestsStore(Path()).Load(cMe).Entries.isEmpty());
 
     // Started after it ended: takes them, as its own in the file at once.
     First.reset();
     THeldRequestsStore After(Path());
     EXPECT_EQ(Named(After.Load(cMe).Entries), QStringList{"1066/100011/Ticket=5"});
-    EXPECT_EQ(PartsOf(Path()), QStringList{After.Run() + QLatin1Char(' ') + cMe + QStringLiteral(": 1066/100011/Ticket=5")});
+    EXPECT_EQ(PartsOf(Path()),
+              QStringList{After.Run() + QLatin1Char(' ') + cMe + QStringLiteral(": 1066/100011/Ticket=5")});
     THeldRequestsStore Third(Path());
     EXPECT_TRUE(Third.Load(cMe).Entries.isEmpty());
 
@@ -322,7 +344,8 @@ TEST_F(HeldRequestsStoreTest, AnotherSessionsEntriesAreKeptForIt) {
         EXPECT_EQ(Mine.Save(cMe, {Entry(1066, 100099)}), QString());
     }
     THeldRequestsStore Theirs(Path());
-    EXPECT_EQ(Named(Theirs.Load(cOther).Entries), (QStringList{"1066/100011/Ticket=5", "2060/100012/", "2060/100077/"}));
+    EXPECT_EQ(Named(Theirs.Load(cOther).Entries),
+              (QStringList{"1066/100011/Ticket=5", "2060/100012/", "2060/100077/"}));
     THeldRequestsStore MineAgain(Path());
     EXPECT_EQ(Named(MineAgain.Load(cMe).Entries), QStringList{"1066/100099/"});
 }
