@@ -53,7 +53,7 @@ struct TBenchGrid {
         for (qint64 K = 1; K <= Rows; ++K)
             Keys.append(K);
         ShorterKeys = QVector<qint64>(Keys.begin(), Keys.end() - 100);
-        Snapshot.Kind = skFloat;
+        Snapshot.Kind = TSortKeyKind::skFloat;
         for (int K = 1; K <= Rows; ++K) {
             Snapshot.IDs.push_back(K);
             Snapshot.Floats.push_back(Accounts[size_t(K)].Equity);

@@ -3,7 +3,10 @@
 # The sanitizer trees compile every file on its own.
 if(KELM_UNITY)
   set(CMAKE_UNITY_BUILD ON)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+  # KELM_UNITY_BATCH_SIZE=0 puts each library's files into one batch: every name two of its files
+  # share then meets in one compile, whatever batches the files fall into later.
+  set(KELM_UNITY_BATCH_SIZE 8 CACHE STRING "Files per batch of the batched build (0: a library's files in one batch)")
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${KELM_UNITY_BATCH_SIZE})
   # A class of one file with a member from that file's unnamed namespace is sound on its own but
   # warned of once the file is included into a batch; the file-by-file trees still warn of it.
   add_compile_options(-Wno-subobject-linkage)

@@ -126,7 +126,7 @@ const QString cFixAmountOneSeparator = QStringLiteral("Type one decimal separato
 const QString cFixAmountGroups = QStringLiteral("Group separators stand between groups of three digits");
 const QString cFixAmountNegative = QStringLiteral("No negative amounts");
 
-QString Fill(QString Caption, const QString& Arg) {
+QString FillCaption(QString Caption, const QString& Arg) {
     const qsizetype At = Caption.indexOf(QStringLiteral("%s"));
     return At < 0 ? Caption : Caption.replace(At, 2, Arg);
 }
@@ -188,14 +188,14 @@ TTypedAmount ReadTyped(const QString& Text, int Decimals, bool Signed, const QLo
             continue;
         // A separator of another locale: "," or "." where this one neither groups nor marks cents with it.
         if (C == u',' || C == u'.')
-            return Refuse(Fill(cFixAmountCentsAfter, QString(Point)));
+            return Refuse(FillCaption(cFixAmountCentsAfter, QString(Point)));
         return Refuse(cFixAmountNotANumber);
     }
     const QString Whole = PointAt < 0 ? T : T.left(PointAt);
     const QString Cents = PointAt < 0 ? QString() : T.mid(PointAt + 1);
     for (QChar C : Cents)
         if (IsGroup(C))
-            return Refuse(Fill(cFixAmountCentsAfter, QString(Point)));
+            return Refuse(FillCaption(cFixAmountCentsAfter, QString(Point)));
     // Groups: one to three digits first, then threes; a group separator nowhere else.
     QString Digits;
     if (Whole.isEmpty() && Cents.isEmpty())
@@ -221,7 +221,7 @@ TTypedAmount ReadTyped(const QString& Text, int Decimals, bool Signed, const QLo
             if (!Good) {
                 // "25,50" where "," groups: the cents were typed after the wrong separator.
                 if (Parts.size() == 2 && PointAt < 0 && I == 1 && N >= 1 && N <= 2 && !IsBlank(Group))
-                    return Refuse(Fill(cFixAmountCentsAfter, QString(Point)));
+                    return Refuse(FillCaption(cFixAmountCentsAfter, QString(Point)));
                 return Refuse(cFixAmountGroups);
             }
             Digits += Parts[I];
@@ -231,7 +231,7 @@ TTypedAmount ReadTyped(const QString& Text, int Decimals, bool Signed, const QLo
         Digits = QStringLiteral("0");
     if (Cents.size() > Decimals)
         return Refuse(Decimals <= 0 ? cFixAmountWholeOnly
-                                    : Fill(cFixAmountDecimals, QString::number(Decimals)));
+                                    : FillCaption(cFixAmountDecimals, QString::number(Decimals)));
     bool Ok = false;
     double V = QLocale::c().toDouble(Digits + (Cents.isEmpty() ? QString() : QStringLiteral(".") + Cents), &Ok);
     if (!Ok || !std::isfinite(V))

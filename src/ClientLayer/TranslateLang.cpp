@@ -30,7 +30,7 @@ TLangState& State() {
     return S;
 }
 
-const QHash<QString, const QString*>& Defaults() {
+const QHash<QString, const QString*>& DefaultCaptions() {
     TLangState& S = State();
     if (S.Defaults.isEmpty()) {
         const TCaptionKey* Keys = CaptionKeys();
@@ -201,8 +201,8 @@ void LoadLanguage(const QString& LangCode) {
 void TranslateCaption(const QString& Key, QString& Caption) {
     const TLangState& S = State();
     const QString Folded = Key.toCaseFolded();
-    const auto It = Defaults().constFind(Folded);
-    if (It != Defaults().cend())
+    const auto It = DefaultCaptions().constFind(Folded);
+    if (It != DefaultCaptions().cend())
         Caption = *It.value();
     const QString Fallback = Caption;
 

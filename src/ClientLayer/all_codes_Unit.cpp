@@ -243,7 +243,7 @@ QString FloatToStrSignificant(int N, double X, const QLocale& Locale) {
 
 namespace {
 
-QString DecimalSeparator() {
+QString CodesDecimalSeparator() {
     return QLocale().decimalPoint();
 }
 
@@ -304,7 +304,7 @@ QString ExponentText(const TDecimal& D, int Precision) {
     QByteArray Digits = D.Digits.left(Precision);
     S += QLatin1Char(Digits.at(0));
     if (Digits.size() > 1) {
-        S += DecimalSeparator() + QString::fromLatin1(Digits.mid(1));
+        S += CodesDecimalSeparator() + QString::fromLatin1(Digits.mid(1));
     }
     const int Exp = D.Exponent - 1;
     S += QLatin1Char('E') + QString(Exp < 0 ? QStringLiteral("-") : QStringLiteral("+")) +
@@ -347,7 +347,7 @@ QString FormatFixed(double Value, int Digits, int Precision) {
         }
     }
     if (Digits > 0) {
-        S += DecimalSeparator();
+        S += CodesDecimalSeparator();
         for (int K = 0; K < Digits; ++K) {
             const int I = D.Exponent + K; // index into Digits
             S += QLatin1Char(I >= 0 && I < D.Digits.size() ? D.Digits.at(I) : '0');

@@ -45,7 +45,7 @@ QPointer<TChangeOperationForm> ChangeOperationForm;
 namespace {
 
 constexpr int cFieldNoticeMs = 1000, cVolumeNoticeMs = 2000;
-constexpr double cMaxVolume = 999.99;
+constexpr double cMaxDealVolume = 999.99;
 constexpr double cMaxMargin = 10000000;
 constexpr double cMaxMoney = 999999999999.99;
 constexpr double cMaxConversion = 9999999.99999;
@@ -598,7 +598,7 @@ void TChangeOperationForm::ChangeBtnClick() {
         const bool Unchanged = FOperationID != -1 && Text == FOldVolumeText;
         if (Unchanged)
             Volume = OldVolume;
-        else if (!IsValidVolume(ps0_01, cMaxVolume, Volume)) {
+        else if (!IsValidVolume(ps0_01, cMaxDealVolume, Volume)) {
             FMain.ShowNotice(cTFWWrongVolume, cVolumeNoticeMs, true);
             VolumeEdt->setFocus();
             return;

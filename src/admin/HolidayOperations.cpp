@@ -29,7 +29,7 @@ QPointer<THolidayOperationsFrm> HolidayOperationsFrm;
 
 namespace {
 
-constexpr int cNoticeMs = 1000;
+constexpr int cHolidayNoticeMs = 1000;
 
 QDateTime ToQDateTime(TDateTime Value) {
     const QDate Date = DateTimeUnit::DateOfDateTime(Value);
@@ -183,19 +183,19 @@ void THolidayOperationsFrm::OperationBtnClick() {
         return;
     NameEdit->setFocus();
     if (NameEdit->text().trimmed().isEmpty()) {
-        FMain.ShowNotice(cMFEmptyField, cNoticeMs, false);
+        FMain.ShowNotice(cMFEmptyField, cHolidayNoticeMs, false);
         return;
     }
     const TDateTime Start = DateTimeUnit::ToDateTime(QDateTime(StartDateDtp->date(), StartTimeDtp->time()));
     const TDateTime End = DateTimeUnit::ToDateTime(QDateTime(EndDateDtp->date(), EndTimeDtp->time()));
     if (!(Start < End)) {
-        FMain.ShowNotice(cMFInvalidParameter, cNoticeMs, false);
+        FMain.ShowNotice(cMFInvalidParameter, cHolidayNoticeMs, false);
         EndTimeDtp->setFocus();
         return;
     }
     OperationBtn->setFocus();
     if (IsFirstCharBlankOrQuote(NameEdit->text())) {
-        FMain.ShowNotice(cMFInvalidValue + QLatin1Char(' ') + cDFGDataFeedName, cNoticeMs, false);
+        FMain.ShowNotice(cMFInvalidValue + QLatin1Char(' ') + cDFGDataFeedName, cHolidayNoticeMs, false);
         NameEdit->setFocus();
         return;
     }

@@ -54,7 +54,7 @@ QString Fixed2(double Value) {
 }
 
 // "dd.mm.yyyy hh:nn:ss", as every grid writes it.
-QString DateText(TDateTime Value) {
+QString SecondsDateText(TDateTime Value) {
     return GridDateTimeText(Value, false, true);
 }
 
@@ -174,10 +174,10 @@ int TotalsRow(TStringGrid* Grid, int Row) {
     return First;
 }
 
-const QString cGap = QStringLiteral("    ");
+const QString cTotalsGap = QStringLiteral("    ");
 
 QString Item(const QString& Label, double Value) {
-    return Label + QStringLiteral(": ") + Fixed2(Value) + cGap;
+    return Label + QStringLiteral(": ") + Fixed2(Value) + cTotalsGap;
 }
 
 // A profit item coloured by its sign.
@@ -188,7 +188,7 @@ void ProfitItem(QString& Text, double Value, THighlight& Color) {
     Color.Length = int(Sum.size());
     Color.Bold = false;
     Color.Color = ColorFromTColor(Value > 0 ? cProfitUpColor : Value < 0 ? cProfitDownColor : cProfitZeroColor);
-    Text += Sum + cGap;
+    Text += Sum + cTotalsGap;
 }
 
 } // namespace
@@ -289,8 +289,8 @@ void TOperationsForm::WriteDealRow(TStringGrid* Grid, const TDeal& Deal, TGridTy
     const QString Asset = Symbol ? Symbol->Asset : QString();
     W.Put(cWCTOperationNumberOperation, QString::number(Deal.ID));
     W.Put(cWCTClientsPositionsSymbol, Deal.SymbolName);
-    W.Put(cWCTOperationOpenDate, DateText(Deal.OpenDate));
-    W.Put(cWCTOperationCloseDate, DateText(Deal.CloseDate));
+    W.Put(cWCTOperationOpenDate, SecondsDateText(Deal.OpenDate));
+    W.Put(cWCTOperationCloseDate, SecondsDateText(Deal.CloseDate));
     W.Put(cWCTOperationOpenPrice, Deal.FormattedOpenPrice());
     W.Put(cWCTOperationClosePrice, Deal.FormattedClosePrice());
     W.Put(cWCTTradePositionsFormTP, Deal.FormattedTP());
@@ -382,7 +382,7 @@ int TOperationsForm::FillDepositsGrid() {
         W.Put(cWCTOperationNumberOperation, QString::number(D->DepositID));
         W.Put(cWCTOperationDepositMoney, Fixed2(D->Equity));
         W.Put(cWCTOperationDepositComment, D->Comment());
-        W.Put(cEDDate, DateText(D->OperationDate));
+        W.Put(cEDDate, SecondsDateText(D->OperationDate));
     }
     G->EndUpdate();
     return N;
@@ -404,9 +404,9 @@ int TOperationsForm::FillExecutedOrdersGrid() {
         const QString Asset = Symbol ? Symbol->Asset : QString();
         W.Put(cWCTOperationNumberOperation, QString::number(O->ID));
         W.Put(cWCTClientsPositionsSymbol, O->SymbolName);
-        W.Put(cWCTOperationOpenDate, DateText(O->OpenDate));
+        W.Put(cWCTOperationOpenDate, SecondsDateText(O->OpenDate));
         W.Put(cWCTTradePositionsFormOpenPrice, O->FormattedOpenPrice());
-        W.Put(cWCTOperationCloseDate, DateText(O->CloseDate));
+        W.Put(cWCTOperationCloseDate, SecondsDateText(O->CloseDate));
         W.Put(cWCTTradePositionsFormVolume,
               (FIsTradeInMoney ? Fixed2(std::fabs(O->Volume * O->ExecutedContractSize)) + QLatin1Char(' ') + Asset
                                : Fixed2(std::fabs(O->Volume)) + QLatin1Char(' ') + cOFLot + QLatin1Char(' ') + Asset)
@@ -453,8 +453,8 @@ void TOperationsForm::FillOptionDealsGrid() {
         W.Put(cOPGSum, QString::number(D.InvestmentSum));
         W.Put(cWCTOperationOpenPrice, D.FormattedOpenPrice());
         W.Put(cWCTOperationClosePrice, D.FormattedClosePrice());
-        W.Put(cWCTOperationOpenDate, DateText(D.OpenDate));
-        W.Put(cWCTOperationCloseDate, DateText(D.CloseDate));
+        W.Put(cWCTOperationOpenDate, SecondsDateText(D.OpenDate));
+        W.Put(cWCTOperationCloseDate, SecondsDateText(D.CloseDate));
         W.Put(cOPGPayout, Fixed2(D.Payout));
         W.Put(cWCTTradePositionsFormProfitByPosition, D.FormattedProfit());
         W.Put(cWCTBonus, D.FormattedSpendBonus());
@@ -520,9 +520,9 @@ void TOperationsForm::AddOptionDealRow(const TOptionDeal& Deal, bool& Written) {
                                           : Deal.Profit() < 0 ? cImageOptionLoss
                                                               : cImageOptionEven);
     W.Put(cWCTClientsPositionsSymbol, Deal.SymbolName);
-    W.Put(cWCTOperationOpenDate, DateText(Deal.OpenDate));
+    W.Put(cWCTOperationOpenDate, SecondsDateText(Deal.OpenDate));
     W.Put(cWCTOperationOpenPrice, Deal.FormattedOpenPrice());
-    W.Put(cWCTOperationCloseDate, DateText(Deal.CloseDate));
+    W.Put(cWCTOperationCloseDate, SecondsDateText(Deal.CloseDate));
     W.Put(cWCTOperationClosePrice, Deal.FormattedClosePrice());
     // Without a group the currency is unknown: the sum alone.
     W.Put(cWCTTradePositionsFormVolume,
@@ -555,8 +555,8 @@ void TOperationsForm::AddDepositRow(const TDeposit& Deposit, bool& Written) {
     const int Row = G->RowCount() - 1;
     const TRowWriter W{G, Row};
     W.Put(cWCTOperationNumberOperation, QString::number(Deposit.DepositID));
-    W.Put(cWCTOperationOpenDate, DateText(Deposit.OperationDate));
-    W.Put(cWCTOperationCloseDate, DateText(Deposit.OperationDate));
+    W.Put(cWCTOperationOpenDate, SecondsDateText(Deposit.OperationDate));
+    W.Put(cWCTOperationCloseDate, SecondsDateText(Deposit.OperationDate));
     // A withdrawal says so (the totals count an amount of 0 or less as one too).
     W.Put(cWCTOperationOperationType,
           Deposit.Equity > 0 ? cWCTOperationDepositInputMoney : cWCTOperationDepositOutputMoney);

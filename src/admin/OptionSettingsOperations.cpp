@@ -68,7 +68,7 @@ using namespace OptionSettingsOperations;
 
 namespace {
 
-constexpr int cNoticeMs = 1000;
+constexpr int cOptionSettingsNoticeMs = 1000;
 
 QString WithoutColon(const QString& Text) {
     return Text.endsWith(QLatin1Char(':')) ? Text.left(Text.size() - 1) : Text;
@@ -331,12 +331,12 @@ void TOptionSettingsOperationsFrm::OperationBtnClick() {
         return;
     const QString Label = WithoutColon(NameLbl->text());
     if (NameEdt->text().isEmpty()) {
-        FMain.ShowNotice(cMFEmptyField + QLatin1Char(' ') + Label, cNoticeMs, false);
+        FMain.ShowNotice(cMFEmptyField + QLatin1Char(' ') + Label, cOptionSettingsNoticeMs, false);
         NameEdt->setFocus();
         return;
     }
     if (IsFirstCharBlankOrQuote(NameEdt->text())) {
-        FMain.ShowNotice(cMFInvalidValue + QLatin1Char(' ') + Label, cNoticeMs, false);
+        FMain.ShowNotice(cMFInvalidValue + QLatin1Char(' ') + Label, cOptionSettingsNoticeMs, false);
         NameEdt->setFocus();
         return;
     }
@@ -348,13 +348,13 @@ void TOptionSettingsOperationsFrm::OperationBtnClick() {
                                            : nlOptionSettingsList::OptionTypeByName(TypeCmb->currentText());
     S.IsUseSetting = OptionsSettingUseChb->isChecked();
     if (FRows.empty()) {
-        FMain.ShowNotice(cMFEmptyField + QLatin1Char(' ') + cOPSPeriod, cNoticeMs, false);
+        FMain.ShowNotice(cMFEmptyField + QLatin1Char(' ') + cOPSPeriod, cOptionSettingsNoticeMs, false);
         return;
     }
     S.OptionSettingsParams.clear();
     for (const TRow& R : FRows) {
         if (R.Interval == 0 && (S.OptionType == otOneTouch || S.OptionType == otRange)) {
-            FMain.ShowNotice(cMFInvalidValuePeriods, cNoticeMs, false);
+            FMain.ShowNotice(cMFInvalidValuePeriods, cOptionSettingsNoticeMs, false);
             return;
         }
         TOptionSettingParams P;
@@ -684,32 +684,32 @@ void TOptionParamSettingsFrm::AddParamBtnClick() {
     const int PeriodCount = Number(PeriodTimeCmb->currentText());
     const qint64 Period = qint64(PeriodCount) * Unit(PeriodUnit).Seconds;
     if (PeriodTimeCmb->currentText().trimmed().isEmpty() || PeriodCount == 0 || Period < cMinPeriodSeconds) {
-        Refuse(PeriodTimeCmb, Invalid + PeriodName, cNoticeMs);
+        Refuse(PeriodTimeCmb, Invalid + PeriodName, cOptionSettingsNoticeMs);
         return;
     }
     const int Payout = Number(PayoutPercentageEdt->text());
     if (PayoutPercentageEdt->text().trimmed().isEmpty() || Payout == 0 || Payout > 1000) {
-        Refuse(PayoutPercentageEdt, Invalid + LabelText(PayoutPercentageLbl), cNoticeMs);
+        Refuse(PayoutPercentageEdt, Invalid + LabelText(PayoutPercentageLbl), cOptionSettingsNoticeMs);
         return;
     }
     const int StopCount = Number(StopTimeCmb->currentText());
     if (Stop && (StopTimeCmb->currentText().trimmed().isEmpty() || StopCount == 0)) {
-        Refuse(StopTimeCmb, Invalid + StopName, cNoticeMs);
+        Refuse(StopTimeCmb, Invalid + StopName, cOptionSettingsNoticeMs);
         return;
     }
     bool IntervalOk = false;
     const qint64 Interval = IntervalEdt->text().trimmed().toLongLong(&IntervalOk);
     if (!IntervalOk || Interval > INT_MAX || Interval < 0 || (IntervalEdt->isEnabled() && Interval == 0)) {
-        Refuse(IntervalEdt, Invalid + LabelText(IntervalLbl), cNoticeMs);
+        Refuse(IntervalEdt, Invalid + LabelText(IntervalLbl), cOptionSettingsNoticeMs);
         return;
     }
     if (Stop && EarlyClosingEdt->text().trimmed().isEmpty()) {
-        Refuse(EarlyClosingEdt, Invalid + LabelText(EarlyClosingLbl), cNoticeMs);
+        Refuse(EarlyClosingEdt, Invalid + LabelText(EarlyClosingLbl), cOptionSettingsNoticeMs);
         return;
     }
     const qint64 StopLine = Stop ? qint64(StopCount) * Unit(StopUnit).Seconds : 0;
     if (Period < StopLine) {
-        Refuse(StopTimeCmb, Invalid + StopName, cNoticeMs);
+        Refuse(StopTimeCmb, Invalid + StopName, cOptionSettingsNoticeMs);
         return;
     }
     auto Range = [](const QString& Field, int U) {
@@ -726,7 +726,7 @@ void TOptionParamSettingsFrm::AddParamBtnClick() {
         return;
     }
     if (FEditor->IsPeriodUsed(int(Period), -1) && !(ChangeParam && Period == ChangedPeriod)) {
-        Refuse(PeriodTimeCmb, cMFPeriodExists, cNoticeMs);
+        Refuse(PeriodTimeCmb, cMFPeriodExists, cOptionSettingsNoticeMs);
         return;
     }
     TOptionSettingsOperationsFrm::TRow Row;

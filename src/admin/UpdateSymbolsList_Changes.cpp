@@ -23,7 +23,7 @@ using namespace Unit_QueryTypes;
 
 namespace {
 
-const QString cCrLf = QStringLiteral("\r\n");
+const QString cChangesCrLf = QStringLiteral("\r\n");
 
 QString ActionText(TUpdateSymbolListActions Action) {
     switch (Action) {
@@ -346,7 +346,7 @@ bool ApplyUpdatesToSymbolsList(nlSymbolsList::TSymbolsList& Virtual, QString& De
             const QString& Name = Entry.SymbolParams.SymbolName;
             DeletedSymbolsText += QStringLiteral("Символ: ") + Name +
                                   QStringLiteral(", Действие: Удаление; Not allowed to delete symbol ") +
-                                  Name + QStringLiteral(" Exist Quote or Margin Symbols ") + cCrLf;
+                                  Name + QStringLiteral(" Exist Quote or Margin Symbols ") + cChangesCrLf;
             Index.Dropped(Name);
             Drop.insert(I);
         }
@@ -449,7 +449,7 @@ TPrepareResult PrepareSymbolsUpdate(const TSymbolCsvFile& File, const TSymbolImp
         Result.Cancelled = true;
         return Result;
     }
-    Result.ErrorString = State.Errors.join(cCrLf);
+    Result.ErrorString = State.Errors.join(cChangesCrLf);
     Result.Send = Remain && State.Errors.isEmpty();
     return Result;
 }
@@ -528,13 +528,13 @@ bool CompareSymbolLists(const nlSymbolsList::TSymbolsList& ServerList,
     for (const auto& V : Items) {
         const nlSymbolsList::TSymbol* S = ServerList.GetFI(V->Name);
         if (!S) {
-            Text += QStringLiteral("Символ ") + V->Name + QStringLiteral(" отсутствует в БД") + cCrLf;
+            Text += QStringLiteral("Символ ") + V->Name + QStringLiteral(" отсутствует в БД") + cChangesCrLf;
             continue;
         }
         auto Differs = [&](bool Different, int Column) {
             if (Different)
                 Text += QStringLiteral("Символ ") + V->Name +
-                        QStringLiteral(" - различное значение в поле ") + Columns.at(Column) + cCrLf;
+                        QStringLiteral(" - различное значение в поле ") + Columns.at(Column) + cChangesCrLf;
         };
         Differs(S->QuoteSymbolCurrency != V->QuoteSymbolCurrency, sccQuoteSymbolCurrency);
         Differs(S->Description != V->Description, sccDescription);

@@ -33,15 +33,15 @@ template <> const char* ElementName<TSimpleOrder>() {
 TSortKeyKind KindOf(const QVariant& Value) {
     switch (Value.typeId()) {
     case QMetaType::Int:
-        return skInteger;
+        return TSortKeyKind::skInteger;
     case QMetaType::Double:
-        return skFloat;
+        return TSortKeyKind::skFloat;
     case QMetaType::QString:
-        return skText;
+        return TSortKeyKind::skText;
     case QMetaType::Bool:
-        return skBoolean;
+        return TSortKeyKind::skBoolean;
     default:
-        return skNone;
+        return TSortKeyKind::skNone;
     }
 }
 
@@ -165,7 +165,7 @@ TSortSnapshot TakeSortSnapshot(const std::vector<T*>& Value, const QString& Fiel
                        .arg(QLatin1String(ElementName<T>()), FieldName)
                        .arg(Snapshot.IDs[I]),
                    QStringLiteral("Info"), 0, -1);
-        return TSortSnapshot{skNone, std::move(Snapshot.IDs), {}, {}, {}};
+        return TSortSnapshot{TSortKeyKind::skNone, std::move(Snapshot.IDs), {}, {}, {}};
     };
 
     // Elements are fetched this far ahead of the one read.
@@ -189,7 +189,7 @@ TSortSnapshot TakeSortSnapshot(const std::vector<T*>& Value, const QString& Fiel
             }
             Snapshot.Floats[I] = Element->*Member;
         }
-        Snapshot.Kind = skFloat;
+        Snapshot.Kind = TSortKeyKind::skFloat;
         return Snapshot;
     }
 
@@ -200,14 +200,14 @@ TSortSnapshot TakeSortSnapshot(const std::vector<T*>& Value, const QString& Fiel
     }
     const QVariant First = Read(*Value.front());
     const TSortKeyKind Kind = KindOf(First);
-    if (Kind == skNone) {
+    if (Kind == TSortKeyKind::skNone) {
         IDsFrom(0);
         return Snapshot;
     }
     const int TypeID = First.typeId();
-    Snapshot.Integers.reserve(Kind == skInteger || Kind == skBoolean ? N : 0);
-    Snapshot.Floats.reserve(Kind == skFloat ? N : 0);
-    Snapshot.Texts.reserve(Kind == skText ? N : 0);
+    Snapshot.Integers.reserve(Kind == TSortKeyKind::skInteger || Kind == TSortKeyKind::skBoolean ? N : 0);
+    Snapshot.Floats.reserve(Kind == TSortKeyKind::skFloat ? N : 0);
+    Snapshot.Texts.reserve(Kind == TSortKeyKind::skText ? N : 0);
     for (std::size_t I = 0; I < N; ++I) {
         if (const T* Next = ReadIDs && I + Ahead < N ? Value[I + Ahead] : nullptr) {
             __builtin_prefetch(SortRowIDPlace(*Next));
@@ -222,19 +222,19 @@ TSortSnapshot TakeSortSnapshot(const std::vector<T*>& Value, const QString& Fiel
         // The type is checked: read the value in place.
         const void* Data = Key.constData();
         switch (Kind) {
-        case skInteger:
+        case TSortKeyKind::skInteger:
             Snapshot.Integers.push_back(*static_cast<const int*>(Data));
             break;
-        case skBoolean:
+        case TSortKeyKind::skBoolean:
             Snapshot.Integers.push_back(*static_cast<const bool*>(Data) ? 1 : 0);
             break;
-        case skFloat:
+        case TSortKeyKind::skFloat:
             Snapshot.Floats.push_back(*static_cast<const double*>(Data));
             break;
-        case skText:
+        case TSortKeyKind::skText:
             Snapshot.Texts.push_back(*static_cast<const QString*>(Data));
             break;
-        case skNone:
+        case TSortKeyKind::skNone:
             break;
         }
     }
@@ -247,23 +247,23 @@ std::vector<int> SortSnapshot(const TSortSnapshot& Snapshot, bool IsInc, TSortSc
     TSortScratch Own;
     TSortScratch& Work = Scratch ? *Scratch : Own;
     switch (Snapshot.Kind) {
-    case skInteger:
-    case skBoolean:
+    case TSortKeyKind::skInteger:
+    case TSortKeyKind::skBoolean:
         if (Snapshot.Integers.size() == N) {
             return SortByKeys(Snapshot.Integers, IsInc, IntegerKey, Work);
         }
         break;
-    case skFloat:
+    case TSortKeyKind::skFloat:
         if (Snapshot.Floats.size() == N) {
             return SortByKeys(Snapshot.Floats, IsInc, FloatKey, Work);
         }
         break;
-    case skText:
+    case TSortKeyKind::skText:
         if (Snapshot.Texts.size() == N) {
             return SortTexts(Snapshot.Texts, IsInc);
         }
         break;
-    case skNone:
+    case TSortKeyKind::skNone:
         break;
     }
     std::vector<int> Order(N);
@@ -284,7 +284,7 @@ template <class T>
 void TKELMStructureArray<T>::Sort(std::vector<T*>& Value, const QString& FieldName,
                                   const QString& FieldNameField, bool IsInc) {
     const TSortSnapshot Snapshot = TakeSortSnapshot(Value, FieldName, FieldNameField);
-    if (Snapshot.Kind == skNone) {
+    if (Snapshot.Kind == TSortKeyKind::skNone) {
         return;
     }
     const std::vector<int> Order = SortSnapshot(Snapshot, IsInc);

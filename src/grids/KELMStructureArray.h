@@ -14,11 +14,11 @@
 #include <cstdint>
 #include <vector>
 
-enum TSortKeyKind : std::uint8_t { skNone, skInteger, skFloat, skText, skBoolean };
+enum class TSortKeyKind : std::uint8_t { skNone, skInteger, skFloat, skText, skBoolean };
 
 // The keys of one array, read on the main thread.
 struct TSortSnapshot {
-    TSortKeyKind Kind = skNone; // skNone: the rows keep their order
+    TSortKeyKind Kind = TSortKeyKind::skNone; // skNone: the rows keep their order
     std::vector<int> IDs;       // row IDs in the array's order
     std::vector<int> Integers;  // skInteger; skBoolean as 0 and 1
     std::vector<double> Floats; // skFloat

@@ -21,7 +21,7 @@ using Unit_QueryTypes::TServerMainSettingsInfo;
 
 // --- main settings ---
 
-enum TSettingKind : quint8 {
+enum class TSettingKind : quint8 {
     skSection, // a merged caption row
     skText,
     skInteger,

@@ -193,7 +193,7 @@ void TSortManager::QueueSortRequest(TGridType GridType, TDataType DataType, cons
                 // A page turn shows the rows in the order of the last sort.
                 FSortParams.Snapshot = TakeSortSnapshot(Values, QString(), QString(), IDs);
                 FSortParams.Snapshot.Integers = LastOrderRanks(GridType, FSortParams.Snapshot.IDs);
-                FSortParams.Snapshot.Kind = skInteger;
+                FSortParams.Snapshot.Kind = TSortKeyKind::skInteger;
                 FSortParams.IsInc = true;
                 // The rows keep the last sort's order, and its column keeps the arrow.
                 if (Pagination)

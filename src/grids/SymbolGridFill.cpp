@@ -22,7 +22,7 @@ int Column(TStringGrid* Grid, const QString& Caption) {
     return GetColumnIndexByCaption(Grid, Caption);
 }
 
-bool Shown(TStringGrid* Grid, int ACol) {
+bool ColumnShown(TStringGrid* Grid, int ACol) {
     return ACol >= 0 && !Grid->IsHiddenColumn(ACol);
 }
 
@@ -187,7 +187,7 @@ void DrawSymbolsGrid(TStringGrid* Grid, const TSymbols& Symbols, const QString& 
         {&cWCTAccountListFormDelay, [&] { return std::pair{cRight, QString::number(Symbol->Delay)}; }},
     };
     for (const auto& [Caption, Text] : Cells)
-        if (const int C = Column(Grid, *Caption); Shown(Grid, C)) {
+        if (const int C = Column(Grid, *Caption); ColumnShown(Grid, C)) {
             const auto [Alignment, Value] = Text();
             Write(Grid, C, Row, Alignment, Value);
         }
@@ -228,13 +228,13 @@ void DrawAdminSymbolLine(TStringGrid* Grid, TSymbol* Symbol, int Row, const TAdm
     if (Symbol->TradeForbidden)
         Grid->SetRowFontColor(Row, ColorFromTColor(cTradeForbiddenFontColor));
     auto Put = [&](int ACol, Qt::Alignment Alignment, const QString& Text) {
-        if (Shown(Grid, ACol))
+        if (ColumnShown(Grid, ACol))
             Write(Grid, ACol, Row, Alignment, Text);
     };
-    if (Shown(Grid, I.Symbol))
+    if (ColumnShown(Grid, I.Symbol))
         WriteHighlighted(Grid, I.Symbol, Row, Symbol->SymbolName(),
                          AddSubstringHighlight(SearchText, Symbol->SymbolName()));
-    if (Shown(Grid, I.Description))
+    if (ColumnShown(Grid, I.Description))
         WriteHighlighted(Grid, I.Description, Row, Symbol->Description,
                          AddSubstringHighlight(SearchText, Symbol->Description));
     Put(I.CalculationType, cLeft, Symbol->CalculationType());
@@ -256,11 +256,11 @@ void RefreshSymbolsGridOnQuote(TSymbol* Symbol, TStringGrid* Grid) {
     if (Row < 0)
         return;
     Grid->BeginUpdate();
-    if (const int C = Column(Grid, cWCTQuoteBid); Shown(Grid, C))
+    if (const int C = Column(Grid, cWCTQuoteBid); ColumnShown(Grid, C))
         Grid->SetCells(C, Row, Symbol->FormattedBid().Value);
-    if (const int C = Column(Grid, cWCTQuoteAsk); Shown(Grid, C))
+    if (const int C = Column(Grid, cWCTQuoteAsk); ColumnShown(Grid, C))
         Grid->SetCells(C, Row, Symbol->FormattedAsk().Value);
-    if (const int C = Column(Grid, cWCTQuoteTime); Shown(Grid, C))
+    if (const int C = Column(Grid, cWCTQuoteTime); ColumnShown(Grid, C))
         Grid->SetCells(C, Row, FormatQuoteTime(Symbol->Time()));
     Grid->EndUpdate();
 }
@@ -281,16 +281,16 @@ void DrawHedgeSymbolsGrid(TStringGrid* Grid, TSymbol* Symbol, int Row, const QSt
     if (!Tool || Row < 1 || Symbol->SymbolName() == cAccountCurrencySymbol)
         return;
     const QString Search = Searching ? SearchText : QString();
-    if (const int C = Column(Grid, cWCTClientsPositionsSymbol); Shown(Grid, C))
+    if (const int C = Column(Grid, cWCTClientsPositionsSymbol); ColumnShown(Grid, C))
         WriteHighlighted(Grid, C, Row, Symbol->SymbolName(),
                          AddSearchHighlight(Search, Symbol->SymbolName(), false, false, false));
-    if (const int C = Column(Grid, cWCTCoverageName); Shown(Grid, C))
+    if (const int C = Column(Grid, cWCTCoverageName); ColumnShown(Grid, C))
         WriteHighlighted(Grid, C, Row, Tool->HedgeName, AddSearchHighlight(Search, Tool->HedgeName, false, false, false));
-    if (const int C = Column(Grid, cWCTQuoteSvopLong); Shown(Grid, C))
+    if (const int C = Column(Grid, cWCTQuoteSvopLong); ColumnShown(Grid, C))
         Write(Grid, C, Row, cRight, Fixed2(double(Tool->SvopLong)));
-    if (const int C = Column(Grid, cWCTQuoteSvopShort); Shown(Grid, C))
+    if (const int C = Column(Grid, cWCTQuoteSvopShort); ColumnShown(Grid, C))
         Write(Grid, C, Row, cRight, Fixed2(double(Tool->SvopShort)));
-    if (const int C = Column(Grid, cWCTCoverageAllowed); Shown(Grid, C))
+    if (const int C = Column(Grid, cWCTCoverageAllowed); ColumnShown(Grid, C))
         Write(Grid, C, Row, cLeft, Tool->HedgeAllowed ? CWCtYes : CWCtNO);
 
     const THedgeSymbolTotals T = Data.MainFilter()->HedgeSymbolSums().Totals(
@@ -301,7 +301,7 @@ void DrawHedgeSymbolsGrid(TStringGrid* Grid, TSymbol* Symbol, int Row, const QSt
         {&cHSTNetPosition, Pair(T.BuyVolume - T.SellVolume, T.CoveredBuyVolume - T.CoveredSellVolume)},
         {&cHSTProfitPosition, Pair(T.Profit, T.CoveredProfit)}};
     for (const auto& [Caption, Text] : Sums)
-        if (const int C = Column(Grid, *Caption); Shown(Grid, C))
+        if (const int C = Column(Grid, *Caption); ColumnShown(Grid, C))
             Write(Grid, C, Row, cRight, Text);
 }
 
@@ -309,7 +309,7 @@ void RefreshHedgeSymbolsGridOnQuote(TStringGrid* Grid, const THedgeSymbolsContex
     if (!Grid || !Context.Data)
         return;
     const int C = Column(Grid, cHSTProfitPosition);
-    if (!Shown(Grid, C))
+    if (!ColumnShown(Grid, C))
         return;
     const TData& Data = *Context.Data;
     int SymbolCol = Column(Grid, cWCTClientsPositionsSymbol);

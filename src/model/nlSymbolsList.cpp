@@ -12,7 +12,7 @@ namespace nlSymbolsList {
 
 namespace {
 
-using TGuard = std::lock_guard<std::recursive_mutex>;
+using TSymbolsGuard = std::lock_guard<std::recursive_mutex>;
 
 // A private copy, so that a name read on one thread shares no text data with another.
 QString Detached(const QString& Text) {
@@ -21,7 +21,7 @@ QString Detached(const QString& Text) {
 
 const QString cUSD = QStringLiteral("USD");
 
-constinit TSharedGlobal<TSymbolsList> GList;
+constinit TSharedGlobal<TSymbolsList> GSymbolsList;
 std::once_flag GLookupInstalled;
 
 } // namespace
@@ -61,7 +61,7 @@ std::int32_t TSymbol::Pips() const {
 // --- TSymbolsList ---
 
 TSymbolsList::~TSymbolsList() {
-    TGuard Guard(FLock);
+    TSymbolsGuard Guard(FLock);
     FSymbolsDictionary.clear();
     FDeleted.clear();
     FItems.clear();
@@ -72,7 +72,7 @@ TSymbol* TSymbolsList::Find(const QString& SymbolName) const {
 }
 
 TSymbol* TSymbolsList::AddSymbol(const QString& ASymbolName) {
-    TGuard Guard(FLock);
+    TSymbolsGuard Guard(FLock);
     if (TSymbol* Existing = Find(ASymbolName))
         return Existing;
     auto Symbol = std::make_unique<TSymbol>(ASymbolName);
@@ -86,7 +86,7 @@ TSymbol* TSymbolsList::AddSymbol(const QString& ASymbolName) {
 }
 
 void TSymbolsList::Delete(const QString& SymbolName) {
-    TGuard Guard(FLock);
+    TSymbolsGuard Guard(FLock);
     // Out of the lookup at once; out of the list order at the next walk, so that deleting many
     // symbols one by one walks the list once.
     if (const TSymbol* S = FSymbolsDictionary.take(SymbolName))
@@ -103,12 +103,12 @@ const std::vector<std::unique_ptr<TSymbol>>& TSymbolsList::Items() const {
 }
 
 TSymbol* TSymbolsList::GetFI(const QString& SymbolName) const {
-    TGuard Guard(FLock);
+    TSymbolsGuard Guard(FLock);
     return Find(SymbolName);
 }
 
 void TSymbolsList::SetFI(const QString& SymbolName, const TSymbol& Value) {
-    TGuard Guard(FLock);
+    TSymbolsGuard Guard(FLock);
     TSymbol* S = Find(SymbolName);
     if (!S || S == &Value)
         return;
@@ -158,7 +158,7 @@ void TSymbolsList::SetFI(const QString& SymbolName, const TSymbol& Value) {
 }
 
 void TSymbolsList::SetSymbolParameters(const Unit_QueryTypes::TSymbolParams& P) {
-    TGuard Guard(FLock);
+    TSymbolsGuard Guard(FLock);
     TSymbol* S = Find(P.SymbolName);
     if (!S)
         return;
@@ -190,12 +190,12 @@ void TSymbolsList::SetSymbolParameters(const Unit_QueryTypes::TSymbolParams& P) 
 }
 
 int TSymbolsList::Count() const {
-    TGuard Guard(FLock);
+    TSymbolsGuard Guard(FLock);
     return static_cast<int>(Items().size());
 }
 
 TSymbol* TSymbolsList::GetSymbolByIndex(int SymbolIndex) const {
-    TGuard Guard(FLock);
+    TSymbolsGuard Guard(FLock);
     const auto& List = Items();
     if (SymbolIndex < 0 || static_cast<size_t>(SymbolIndex) >= List.size()) {
         LogError(QStringLiteral("TSymbolsList.GetSymbolByIndex"),
@@ -206,7 +206,7 @@ TSymbol* TSymbolsList::GetSymbolByIndex(int SymbolIndex) const {
 }
 
 int TSymbolsList::GetSymbolIndexByName(const QString& SymbolName) const {
-    TGuard Guard(FLock);
+    TSymbolsGuard Guard(FLock);
     const auto& List = Items();
     for (size_t I = 0; I < List.size(); ++I)
         if (List[I]->Name == SymbolName)
@@ -216,13 +216,13 @@ int TSymbolsList::GetSymbolIndexByName(const QString& SymbolName) const {
 
 bool TSymbolsList::IsSymbolExists(const QString& SymbolName) const {
     const QString Upper = SymbolName.toUpper();
-    TGuard Guard(FLock);
+    TSymbolsGuard Guard(FLock);
     const auto& List = Items();
     return std::any_of(List.begin(), List.end(), [&](const auto& S) { return S->Name.toUpper() == Upper; });
 }
 
 QStringList TSymbolsList::GetSymbolsNamesList() const {
-    TGuard Guard(FLock);
+    TSymbolsGuard Guard(FLock);
     QStringList Names;
     for (const auto& S : Items())
         Names << S->Name;
@@ -230,7 +230,7 @@ QStringList TSymbolsList::GetSymbolsNamesList() const {
 }
 
 QStringList TSymbolsList::GetForexSymbolsNamesList() const {
-    TGuard Guard(FLock);
+    TSymbolsGuard Guard(FLock);
     QStringList Names;
     for (const auto& S : Items())
         if (S->CalculationTypeID == ctForex)
@@ -239,7 +239,7 @@ QStringList TSymbolsList::GetForexSymbolsNamesList() const {
 }
 
 QList<TKELMQuote> TSymbolsList::GetLastQuotes() const {
-    TGuard Guard(FLock);
+    TSymbolsGuard Guard(FLock);
     QList<TKELMQuote> Quotes;
     for (const auto& S : Items())
         Quotes << S->LastQuote();
@@ -247,7 +247,7 @@ QList<TKELMQuote> TSymbolsList::GetLastQuotes() const {
 }
 
 QList<TKELMQuote> TSymbolsList::GetLastQuotesArray(const QStringList& SymbolsArray) const {
-    TGuard Guard(FLock);
+    TSymbolsGuard Guard(FLock);
     QList<TKELMQuote> Quotes;
     for (const auto& S : Items())
         if (SymbolsArray.contains(S->Name))
@@ -257,7 +257,7 @@ QList<TKELMQuote> TSymbolsList::GetLastQuotesArray(const QStringList& SymbolsArr
 
 std::vector<TSymbol*>
 TSymbolsList::GetSortedArray(const std::function<bool(const TSymbol*, const TSymbol*)>& Less) const {
-    TGuard Guard(FLock);
+    TSymbolsGuard Guard(FLock);
     std::vector<TSymbol*> Result;
     for (const auto& S : Items())
         Result.push_back(S.get());
@@ -268,7 +268,7 @@ TSymbolsList::GetSortedArray(const std::function<bool(const TSymbol*, const TSym
 
 QString TSymbolsList::GetSymbolNameByHedgeName(const QString& HedgeName) const {
     {
-        TGuard Guard(FLock);
+        TSymbolsGuard Guard(FLock);
         for (const auto& S : Items())
             if (S->HedgeName == HedgeName)
                 return S->Name;
@@ -278,7 +278,7 @@ QString TSymbolsList::GetSymbolNameByHedgeName(const QString& HedgeName) const {
 }
 
 bool TSymbolsList::SymbolGroupIsUse(std::int32_t SymbolGroupID) const {
-    TGuard Guard(FLock); // lock order: the symbol list, then the symbol groups
+    TSymbolsGuard Guard(FLock); // lock order: the symbol list, then the symbol groups
     for (const auto& S : Items()) {
         const auto Group = S->SymbolGroup();
         if (Group && Group->ID == SymbolGroupID)
@@ -288,7 +288,7 @@ bool TSymbolsList::SymbolGroupIsUse(std::int32_t SymbolGroupID) const {
 }
 
 void TSymbolsList::UpdateLastQuote(const TKELMQuote& Quote) {
-    TGuard Guard(FLock);
+    TSymbolsGuard Guard(FLock);
     TSymbol* S = Find(Quote.SymbolName);
     if (!S)
         return;
@@ -319,7 +319,7 @@ void TSymbolsList::SetMarketState(TMarketState Value, TSymbol* Symbol) {
 }
 
 TMarketState TSymbolsList::GetMarketState(const QString& SymbolName) const {
-    TGuard Guard(FLock);
+    TSymbolsGuard Guard(FLock);
     const TSymbol* S = Find(SymbolName);
     return S ? S->MarketState.load() : msClosed;
 }
@@ -328,7 +328,7 @@ bool TSymbolsList::IsCurrencySymbolExists(const QString& Currency, const QString
     if (AsciiUpper(Currency) == cUSD)
         return true;
     const QString UpperSymbol = AsciiUpper(SymbolName);
-    TGuard Guard(FLock);
+    TSymbolsGuard Guard(FLock);
     for (const QString& Candidate : {AsciiUpper(cUSD + Currency), AsciiUpper(Currency + cUSD)}) {
         if (!SymbolName.isEmpty() && Candidate == UpperSymbol)
             return true; // the symbol being created counts as existing
@@ -342,7 +342,7 @@ QString TSymbolsList::GetSymbolByCurrency(const QString& Currency) const {
     const QString UsdFirst = AsciiUpper(cUSD + Currency);
     if (UsdFirst == QStringLiteral("USDUSD"))
         return UsdFirst;
-    TGuard Guard(FLock);
+    TSymbolsGuard Guard(FLock);
     if (const TSymbol* S = Find(UsdFirst))
         return S->Name;
     if (const TSymbol* S = Find(AsciiUpper(Currency + cUSD)))
@@ -353,7 +353,7 @@ QString TSymbolsList::GetSymbolByCurrency(const QString& Currency) const {
 int TSymbolsList::GetSymbolLocation(const QString& Currency) const {
     if (AsciiUpper(Currency) == cUSD)
         return 1;
-    TGuard Guard(FLock);
+    TSymbolsGuard Guard(FLock);
     if (Exists(AsciiUpper(cUSD + Currency)))
         return 0;
     return Exists(AsciiUpper(Currency + cUSD)) ? 1 : 0;
@@ -366,7 +366,7 @@ bool TSymbolsList::IsExistsQuotesSymbol(const QString& DepositCurrency) {
     const auto List = SymbolsList();
     if (!List)
         return false;
-    TGuard Guard(List->FLock);
+    TSymbolsGuard Guard(List->FLock);
     for (const QString& Candidate : {D + cUSD, cUSD + D})
         if (const TSymbol* S = List->Find(Candidate)) {
             const TKELMQuote Quote = S->LastQuote();
@@ -377,7 +377,7 @@ bool TSymbolsList::IsExistsQuotesSymbol(const QString& DepositCurrency) {
 
 void TSymbolsList::FillSymbolLastQuoteCacheDictionary(TSymbolLastQuoteCacheDictionary& Dictionary) const {
     Dictionary.clear();
-    TGuard Guard(FLock);
+    TSymbolsGuard Guard(FLock);
     const auto& List = Items();
     Dictionary.reserve(static_cast<qsizetype>(List.size()));
     for (const auto& S : List) {
@@ -400,7 +400,7 @@ void TSymbolsList::GetPricesByOrderType(const QString& QuoteSymbolName, const QS
             const auto It = Dictionary->constFind(Name);
             return It == Dictionary->constEnd() ? 1.0 : (Ask ? It->Ask : It->Bid);
         }
-        TGuard Guard(FLock);
+        TSymbolsGuard Guard(FLock);
         const TSymbol* S = Find(Name);
         if (!S)
             return 1.0;
@@ -424,12 +424,12 @@ void TSymbolsList::UnlockList() const {
 // --- The global list ---
 
 std::shared_ptr<TSymbolsList> SymbolsList() {
-    return GList.Get();
+    return GSymbolsList.Get();
 }
 
 void SetSymbolsList(std::shared_ptr<TSymbolsList> List) {
     InstallContractSizeLookup();
-    GList.Set(std::move(List));
+    GSymbolsList.Set(std::move(List));
 }
 
 void InstallContractSizeLookup() {

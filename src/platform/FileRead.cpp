@@ -46,7 +46,7 @@ QString SystemError(int Code) {
     return QString::fromLocal8Bit(std::strerror(Code));
 }
 
-TFileRead Failed(TReadFailure Failure, const QString& Error) {
+TFileRead ReadFailed(TReadFailure Failure, const QString& Error) {
     TFileRead Result;
     Result.Failure = Failure;
     Result.Error = Error;
@@ -179,8 +179,8 @@ TFileRead ReadNow(const QString& Path, qint64 Max, int BoundMs, bool AnyKind) {
     if (Fd < 0) {
         const int Code = errno;
         if (Code == ENOENT || Code == ENOTDIR)
-            return Failed(rfNotFound, PlatformTexts::Text(PlatformTexts::ptFileNotThere));
-        return Failed(rfError, SystemError(Code));
+            return ReadFailed(rfNotFound, PlatformTexts::Text(PlatformTexts::ptFileNotThere));
+        return ReadFailed(rfError, SystemError(Code));
     }
     struct TClose {
         int Fd;
@@ -188,24 +188,24 @@ TFileRead ReadNow(const QString& Path, qint64 Max, int BoundMs, bool AnyKind) {
     } Closer{Fd};
     struct stat Info {};
     if (::fstat(Fd, &Info) != 0)
-        return Failed(rfError, SystemError(errno));
+        return ReadFailed(rfError, SystemError(errno));
     const QString Kind = KindOfMode(Info.st_mode);
     if (S_ISDIR(Info.st_mode) || (!Kind.isEmpty() && !AnyKind))
-        return Failed(rfNotAFile, PlatformTexts::Text(PlatformTexts::ptIsNotAFile, {Kind}));
+        return ReadFailed(rfNotAFile, PlatformTexts::Text(PlatformTexts::ptIsNotAFile, {Kind}));
     if (S_ISREG(Info.st_mode) && Info.st_size > Max)
-        return Failed(rfTooLarge, LargerThan(Max));
+        return ReadFailed(rfTooLarge, LargerThan(Max));
     TFileRead Result;
     char Chunk[65536];
     for (;;) {
         const qint64 Left = BoundMs - Since.elapsed();
         if (Left <= 0)
-            return Failed(rfTimedOut, NoEnd(BoundMs));
+            return ReadFailed(rfTimedOut, NoEnd(BoundMs));
         const ssize_t N =
             ::read(Fd, Chunk, size_t(std::min<qint64>(sizeof(Chunk), Max + 1 - Result.Bytes.size())));
         if (N > 0) {
             Result.Bytes.append(Chunk, qsizetype(N));
             if (Result.Bytes.size() > Max)
-                return Failed(rfTooLarge, LargerThan(Max));
+                return ReadFailed(rfTooLarge, LargerThan(Max));
             continue;
         }
         if (N == 0)
@@ -213,12 +213,12 @@ TFileRead ReadNow(const QString& Path, qint64 Max, int BoundMs, bool AnyKind) {
         if (errno == EINTR)
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return Failed(rfError, SystemError(errno));
+            return ReadFailed(rfError, SystemError(errno));
         // Nothing yet from a source that tells when it has more (the kernel's messages, a pipe).
         pollfd Wait{Fd, POLLIN, 0};
         const int Ready = ::poll(&Wait, 1, int(std::min<qint64>(Left, 1000)));
         if (Ready < 0 && errno != EINTR)
-            return Failed(rfError, SystemError(errno));
+            return ReadFailed(rfError, SystemError(errno));
     }
 }
 
@@ -226,19 +226,19 @@ TFileRead Read(const QString& Path, qint64 Max, int BoundMs, const std::function
                bool AnyKind) {
     auto Shared = std::make_shared<TShared>();
     if (!StartDetached(Shared, Path, Max, BoundMs, AnyKind))
-        return Failed(rfError, NoThread());
+        return ReadFailed(rfError, NoThread());
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(BoundMs);
     std::unique_lock<std::mutex> Guard(Shared->Lock);
     for (;;) {
         if (Shared->Ended.wait_for(Guard, std::chrono::milliseconds(10), [&] { return Shared->Done; }))
             return Shared->Result;
         if (std::chrono::steady_clock::now() >= Deadline)
-            return Failed(rfTimedOut, NoEnd(BoundMs));
+            return ReadFailed(rfTimedOut, NoEnd(BoundMs));
         Guard.unlock();
         const bool Stopped = Stop && Stop();
         Guard.lock();
         if (Stopped && !Shared->Done)
-            return Failed(rfStopped, PlatformTexts::Text(PlatformTexts::ptStopped));
+            return ReadFailed(rfStopped, PlatformTexts::Text(PlatformTexts::ptStopped));
     }
 }
 
@@ -254,7 +254,7 @@ void ReadLater(const QString& Path, qint64 Max, int BoundMs, QObject* Context,
                 Ctx.data(), [Done, Result = std::move(Result)] { Done(Result); }, Qt::QueuedConnection);
     };
     if (!StartDetached(Shared, Path, Max, BoundMs, AnyKind)) {
-        Deliver(Failed(rfError, NoThread()));
+        Deliver(ReadFailed(rfError, NoThread()));
         return;
     }
     // The main thread looks now and then; the worker never calls into it, so it may outlive
@@ -271,7 +271,7 @@ void ReadLater(const QString& Path, qint64 Max, int BoundMs, QObject* Context,
                 Outcome = Shared->Result;
         }
         if (!Outcome && Since->elapsed() >= BoundMs)
-            Outcome = Failed(rfTimedOut, NoEnd(BoundMs));
+            Outcome = ReadFailed(rfTimedOut, NoEnd(BoundMs));
         if (!Outcome)
             return;
         Watch->stop();

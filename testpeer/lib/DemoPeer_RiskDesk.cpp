@@ -15,7 +15,7 @@ namespace {
 int Int(const TBaseMessage& R, int K) {
     return K < R.ListParameters.size() ? R.ListParameters[K].Value.toInt() : 0;
 }
-double Real(const TBaseMessage& R, int K) {
+double RealValue(const TBaseMessage& R, int K) {
     return K < R.ListParameters.size() ? R.ListParameters[K].Value.toDouble() : 0;
 }
 QString Text(const TBaseMessage& R, int K) {
@@ -91,7 +91,7 @@ std::optional<TDemoMessage> DemoRiskDeskAnswer(const TDemoDataSet& Data, const T
     TValueBlock V;
     if (Code == 1120) {
         const int GroupID = Int(R, 0), TraderID = Int(R, 3);
-        const double Start = Real(R, 1), End = Real(R, 2);
+        const double Start = RealValue(R, 1), End = RealValue(R, 2);
         const QString Symbol = Text(R, 4);
         std::vector<int> Periods, Types;
         const bool ByPeriod = ParseList(Text(R, 5), Periods), ByType = ParseList(Text(R, 6), Types);
@@ -140,7 +140,7 @@ std::optional<TDemoMessage> DemoRiskDeskAnswer(const TDemoDataSet& Data, const T
             Traders.insert(D.AccountID);
         }
     };
-    const double Start = Real(R, Code == 1121 ? 1 : 0), End = Real(R, Code == 1121 ? 2 : 1);
+    const double Start = RealValue(R, Code == 1121 ? 1 : 0), End = RealValue(R, Code == 1121 ? 2 : 1);
     if (Code == 1121) {
         const QString GroupName = Text(R, 0);
         std::map<int, TSums> ByAccount;

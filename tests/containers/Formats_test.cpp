@@ -209,9 +209,9 @@ TEST(Formats, Files) {
         Back.Keys.LoadFromFile(Path, Format);
         EXPECT_EQ(Back.Pairs(), M.Pairs()) << Format;
     }
-    EXPECT_THROW(M.Keys.LoadFromFile(Dir.filePath(QStringLiteral("missing")), ffAnsi), EFOpenError);
+    EXPECT_THROW(M.Keys.LoadFromFile(Dir.filePath(QStringLiteral("missing")), ffAnsi), Containers::EFOpenError);
     EXPECT_EQ(M.Keys.Count(), 1334) << "nothing read, nothing cleared";
-    EXPECT_THROW(M.Keys.SaveToFile(Dir.filePath(QStringLiteral("no/such/dir")), ffAnsi), EFCreateError);
+    EXPECT_THROW(M.Keys.SaveToFile(Dir.filePath(QStringLiteral("no/such/dir")), ffAnsi), Containers::EFCreateError);
 }
 
 TEST(Formats, LoadFailures) {

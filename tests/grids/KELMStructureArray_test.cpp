@@ -242,9 +242,9 @@ TEST(SnapshotSort, ManyRowsComeInTheStableOrderOfTheirKeys) {
         return IDs;
     };
     TSortSnapshot ByFloat, ByInteger;
-    ByFloat.Kind = skFloat;
+    ByFloat.Kind = TSortKeyKind::skFloat;
     ByFloat.Floats = Floats;
-    ByInteger.Kind = skInteger;
+    ByInteger.Kind = TSortKeyKind::skInteger;
     ByInteger.Integers = Integers;
     for (int ID = 1; ID <= int(Floats.size()); ++ID) {
         ByFloat.IDs.push_back(ID);
@@ -301,7 +301,7 @@ TEST(SnapshotSort, FloatsComeInTheOrderOfTheComparisonSort) {
         for (const auto& Input : Inputs) {
             std::mt19937 Random{std::uint32_t(Size)};
             TSortSnapshot Snapshot;
-            Snapshot.Kind = skFloat;
+            Snapshot.Kind = TSortKeyKind::skFloat;
             for (int I = 0; I < Size; ++I) {
                 Snapshot.Floats.push_back(Input.Key(Random, I));
                 Snapshot.IDs.push_back(I + 1);
@@ -357,10 +357,10 @@ TEST_F(TStructureSortTest, FloatFieldsReadInPlaceAreTheValuesTheirNamesGive) {
         const TSortSnapshot Snapshot = TakeSortSnapshot(Rows, Name, Inner);
         const QVariant First = Rows.front()->GetFieldValue(Name, Inner);
         if (First.typeId() != QMetaType::Double) {
-            EXPECT_NE(Snapshot.Kind, skFloat) << Name.toStdString() << "." << Inner.toStdString();
+            EXPECT_NE(Snapshot.Kind, TSortKeyKind::skFloat) << Name.toStdString() << "." << Inner.toStdString();
             return;
         }
-        ASSERT_EQ(Snapshot.Kind, skFloat) << Name.toStdString() << "." << Inner.toStdString();
+        ASSERT_EQ(Snapshot.Kind, TSortKeyKind::skFloat) << Name.toStdString() << "." << Inner.toStdString();
         for (std::size_t I = 0; I < Rows.size(); ++I) {
             EXPECT_EQ(Snapshot.Floats[I], Rows[I]->GetFieldValue(Name, Inner).toDouble())
                 << Name.toStdString() << "." << Inner.toStdString() << " row " << I;
@@ -404,7 +404,7 @@ TEST_F(TStructureSortTest, AMissingAccountLeavesTheOrderWithEveryID) {
             SetLogSink([&](const QString& Text, const QString&, int, int) { Log << Text; });
             const TSortSnapshot Snapshot = TakeSortSnapshot(Value, QString::fromLatin1(Name), QString(), IDs);
             SetLogSink(nullptr);
-            EXPECT_EQ(Snapshot.Kind, skNone) << Name;
+            EXPECT_EQ(Snapshot.Kind, TSortKeyKind::skNone) << Name;
             EXPECT_EQ(Snapshot.IDs, Known) << Name;
             EXPECT_EQ(SortSnapshotIDs(Snapshot, false), Known) << Name;
             ASSERT_EQ(Log.size(), 1) << Name;

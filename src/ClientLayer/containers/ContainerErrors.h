@@ -25,7 +25,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A file that cannot be created or opened.
+// A file that cannot be created or opened. In a namespace of their own: the options tree of this
+// library has file errors of the same names.
+namespace Containers {
 class EFileStreamError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -38,6 +40,7 @@ class EFOpenError : public EFileStreamError {
 public:
     using EFileStreamError::EFileStreamError;
 };
+} // namespace Containers
 
 // A text that is not a number of the asked kind.
 class EConvertError : public std::runtime_error {

@@ -20,7 +20,7 @@ bool IsTextFormat(TFileFormat Format) {
 }
 
 // A blank record holds nothing but spaces and control characters.
-bool IsBlank(const QString& Text) {
+bool IsBlankItem(const QString& Text) {
     for (QChar C : Text)
         if (C.unicode() > u' ')
             return false;
@@ -128,7 +128,7 @@ void TCCustom::GeneralLoad(TStream& Stream, TFileFormat Format) {
                 ContainerRaise(cInvalidOperation);
             if (!ReadRecord(Stream, Format))
                 break; // the stream gives nothing more although it claims to
-            if (Skip && IsBlank(FTextItem))
+            if (Skip && IsBlankItem(FTextItem))
                 continue;
             FTextPos = 0;
         }
@@ -225,7 +225,7 @@ void TCCustom::SaveToFile(const QString& FileName, TFileFormat Format) {
     if (!File->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         const std::string Reason = File->errorString().toStdString();
         delete File;
-        throw EFCreateError("Cannot create file \"" + FileName.toStdString() + "\". " + Reason);
+        throw Containers::EFCreateError("Cannot create file \"" + FileName.toStdString() + "\". " + Reason);
     }
     TBufferedWriteStream Stream(File, true, 65536);
     SaveToStream(Stream, Format);
@@ -240,7 +240,7 @@ void TCCustom::LoadFromFile(const QString& FileName, TFileFormat Format) {
     if (!File->open(QIODevice::ReadOnly)) {
         const std::string Reason = File->errorString().toStdString();
         delete File;
-        throw EFOpenError("Cannot open file \"" + FileName.toStdString() + "\". " + Reason);
+        throw Containers::EFOpenError("Cannot open file \"" + FileName.toStdString() + "\". " + Reason);
     }
     TBufferedReadStream Stream(File, true, 65536);
     LoadFromStream(Stream, Format);

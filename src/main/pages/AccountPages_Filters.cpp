@@ -48,29 +48,26 @@ const QString& LabelCaption(const char* Name) {
     return None;
 }
 
-// Widths that show the longest item of each kind: a group's description, a chosen date range, the
-// amount choices, and the short Yes/No and Demo/Live lists.
-constexpr int cGroupWidth = 196, cPeriodWidth = 170, cAmountWidth = 96, cShortWidth = 64;
 
 // In rows of pairs whose columns line up: the wide lists (groups, periods) share a column.
 const TFilterSlot cRegistrationSlots[] = {
-    {"RegistrationGroupLbl", &TAccountPages::RegistrationGroupCmb, "RegistrationGroupCmb", cGroupWidth},
+    {"RegistrationGroupLbl", &TAccountPages::RegistrationGroupCmb, "RegistrationGroupCmb", cFilterGroupWidth},
     {"RegistrationGroupTypeLbl", &TAccountPages::RegistrationGroupTypeCmb, "RegistrationGroupTypeCmb",
-     cShortWidth},
-    {"RegistrationDateLabel", &TAccountPages::PeriodRegistrationsCmb, "PeriodRegistrationsCmb", cPeriodWidth},
-    {"IsClientLabel", &TAccountPages::IsClientCmb, "IsClientCmb", cShortWidth}};
+     cFilterShortWidth},
+    {"RegistrationDateLabel", &TAccountPages::PeriodRegistrationsCmb, "PeriodRegistrationsCmb", cFilterPeriodWidth},
+    {"IsClientLabel", &TAccountPages::IsClientCmb, "IsClientCmb", cFilterShortWidth}};
 const TFilterSlot cOnlineSlots[] = {
-    {"OnlineGroupLbl", &TAccountPages::OnlineGroupCmb, "OnlineGroupCmb", cGroupWidth},
-    {"OnlineOnlineLbl", &TAccountPages::OnlineOnlineCmb, "OnlineOnlineCmb", cShortWidth},
-    {"OnlineGroupTypeLbl", &TAccountPages::OnlineGroupTypeCmb, "OnlineGroupTypeCmb", cShortWidth}};
+    {"OnlineGroupLbl", &TAccountPages::OnlineGroupCmb, "OnlineGroupCmb", cFilterGroupWidth},
+    {"OnlineOnlineLbl", &TAccountPages::OnlineOnlineCmb, "OnlineOnlineCmb", cFilterShortWidth},
+    {"OnlineGroupTypeLbl", &TAccountPages::OnlineGroupTypeCmb, "OnlineGroupTypeCmb", cFilterShortWidth}};
 const TFilterSlot cTradeSlots[] = {
-    {"TradeGroupLbl", &TAccountPages::TradeGroupsCmb, "TradeGroupsCmb", cGroupWidth},
-    {"TradeGroupTypeLbl", &TAccountPages::TradeGroupTypeCmb, "TradeGroupTypeCmb", cShortWidth},
-    {"TradeBalanceLabel", &TAccountPages::TradeDepositCmb, "TradeDepositCmb", cAmountWidth},
+    {"TradeGroupLbl", &TAccountPages::TradeGroupsCmb, "TradeGroupsCmb", cFilterGroupWidth},
+    {"TradeGroupTypeLbl", &TAccountPages::TradeGroupTypeCmb, "TradeGroupTypeCmb", cFilterShortWidth},
+    {"TradeBalanceLabel", &TAccountPages::TradeDepositCmb, "TradeDepositCmb", cFilterAmountWidth},
     {"TradeRegistrationPeriodLabel", &TAccountPages::TradeRegistrationPeriodCmb, "TradeRegistrationPeriodCmb",
-     cPeriodWidth},
-    {"TradeMoneyOutLabel", &TAccountPages::TradeMoneyOutedCmb, "TradeMoneyOutedCmb", cShortWidth},
-    {"TradeProfitLabel", &TAccountPages::TradeProfitableCmb, "TradeProfitableCmb", cShortWidth}};
+     cFilterPeriodWidth},
+    {"TradeMoneyOutLabel", &TAccountPages::TradeMoneyOutedCmb, "TradeMoneyOutedCmb", cFilterShortWidth},
+    {"TradeProfitLabel", &TAccountPages::TradeProfitableCmb, "TradeProfitableCmb", cFilterShortWidth}};
 
 // The account of the grid's current row, -1 when the row shows none.
 int CurrentRowTraderID(const Structure::TData& Data, TStringGrid* Grid) {
@@ -114,7 +111,7 @@ void TAccountPages::CreateFilterControls() {
             Pairs.append(
                 {S.Slots[I].Label, LabelCaption(S.Slots[I].Label), S.Slots[I].ComboName, S.Slots[I].Width});
         QVector<TFilterComboBox*> Combos;
-        QWidget* Block = CreateFilterBlock(Strip, S.Block, Pairs, S.Columns, cPeriodWidth, Combos);
+        QWidget* Block = CreateFilterBlock(Strip, S.Block, Pairs, S.Columns, cFilterPeriodWidth, Combos);
         for (int I = 0; I < S.Count; ++I)
             this->*S.Slots[I].Combo = Combos[I];
         const int Rows = (S.Count + S.Columns - 1) / S.Columns;

@@ -416,7 +416,7 @@ void TAdminServerPages::MainSettingsGridEditCellDone(int ACol, int ARow) {
     // beside it, as Apply would refuse it; the editor opens again once this one has closed. The
     // autoload periods have a rule of their own below.
     if (const ServerGridFill::TMainSettingsRow* Row = FindMainSettingsRow(Caption);
-        !Period && Row && Row->Set && (Row->Kind == skInteger || Row->Kind == skDecimal)) {
+        !Period && Row && Row->Set && (Row->Kind == ServerGridFill::TSettingKind::skInteger || Row->Kind == ServerGridFill::TSettingKind::skDecimal)) {
         const auto Refused = [Grid, ARow, Row, Caption] {
             Unit_QueryTypes::TServerMainSettingsInfo Probe;
             return Grid->Cells(0, ARow) == Caption && !Row->Set(Probe, Grid->Cells(1, ARow));

@@ -34,7 +34,7 @@
 
 namespace {
 
-const QString& LabelCaption(const char* Name) {
+const QString& CoverageLabelCaption(const char* Name) {
     for (const TControlCaption& Entry : ControlCaptionTable())
         if (qstrcmp(Entry.Name, Name) == 0)
             return *Entry.Caption;
@@ -42,40 +42,40 @@ const QString& LabelCaption(const char* Name) {
     return None;
 }
 
-constexpr int cGroupWidth = 196, cPeriodWidth = 170, cAmountWidth = 96, cShortWidth = 64, cListWidth = 120;
+constexpr int cListWidth = 120;
 // One row of label-combo pairs, or two when a page has many.
 constexpr int cOneRowHeight = 40, cTwoRowHeight = 68;
 
-struct TSlot {
+struct TCoverageSlot {
     const char* Label;
     TFilterComboBox* TCoveragePage::*Combo;
     const char* ComboName;
     int Width;
 };
 
-const TSlot cAccountSlots[] = {
-    {"HedgeGroupLbl", &TCoveragePage::CoverageGroupsCmb, "CoverageGroupsCmb", cGroupWidth},
-    {"CoverageGroupTypeLbl", &TCoveragePage::CoverageGroupTypeCmb, "CoverageGroupTypeCmb", cShortWidth},
-    {"CoverageBalanceLbl", &TCoveragePage::CoverageDepositCmb, "CoverageDepositCmb", cAmountWidth},
-    {"CoverageCoveredLbl", &TCoveragePage::CoverageCoveredCmb, "CoverageCoveredCmb", cShortWidth},
-    {"MoneyOutedLbl", &TCoveragePage::CoverageMoneyOutedCmb, "CoverageMoneyOutedCmb", cShortWidth},
-    {"ProfitableLbl", &TCoveragePage::CoverageProfitableCmb, "CoverageProfitableCmb", cShortWidth}};
-const TSlot cSymbolSlots[] = {
-    {"GroupLbl", &TCoveragePage::HedgeSymbolsGroupCmbx, "HedgeSymbolsGroupCmbx", cGroupWidth}};
-const TSlot cHedgePositionSlots[] = {{"CoverageHedgePositionsGroupLbl",
+const TCoverageSlot cCoverageAccountSlots[] = {
+    {"HedgeGroupLbl", &TCoveragePage::CoverageGroupsCmb, "CoverageGroupsCmb", cFilterGroupWidth},
+    {"CoverageGroupTypeLbl", &TCoveragePage::CoverageGroupTypeCmb, "CoverageGroupTypeCmb", cFilterShortWidth},
+    {"CoverageBalanceLbl", &TCoveragePage::CoverageDepositCmb, "CoverageDepositCmb", cFilterAmountWidth},
+    {"CoverageCoveredLbl", &TCoveragePage::CoverageCoveredCmb, "CoverageCoveredCmb", cFilterShortWidth},
+    {"MoneyOutedLbl", &TCoveragePage::CoverageMoneyOutedCmb, "CoverageMoneyOutedCmb", cFilterShortWidth},
+    {"ProfitableLbl", &TCoveragePage::CoverageProfitableCmb, "CoverageProfitableCmb", cFilterShortWidth}};
+const TCoverageSlot cSymbolSlots[] = {
+    {"GroupLbl", &TCoveragePage::HedgeSymbolsGroupCmbx, "HedgeSymbolsGroupCmbx", cFilterGroupWidth}};
+const TCoverageSlot cHedgePositionSlots[] = {{"CoverageHedgePositionsGroupLbl",
                                       &TCoveragePage::CoverageHedgePositionsGroupCmbx,
-                                      "CoverageHedgePositionsGroupCmbx", cGroupWidth}};
-const TSlot cPositionSlots[] = {{"CoveragePositionsGroupLbl", &TCoveragePage::CoveragePositionsGroupCmbx,
-                                 "CoveragePositionsGroupCmbx", cGroupWidth},
+                                      "CoverageHedgePositionsGroupCmbx", cFilterGroupWidth}};
+const TCoverageSlot cPositionSlots[] = {{"CoveragePositionsGroupLbl", &TCoveragePage::CoveragePositionsGroupCmbx,
+                                 "CoveragePositionsGroupCmbx", cFilterGroupWidth},
                                 {"CoveragePositionsGroupTypeLbl",
                                  &TCoveragePage::CoveragePositionsGroupTypeCmb,
-                                 "CoveragePositionsGroupTypeCmb", cShortWidth},
+                                 "CoveragePositionsGroupTypeCmb", cFilterShortWidth},
                                 {"CoveragePositionsSymbolLbl", &TCoveragePage::CoveragePositionsSymbolCmbx,
                                  "CoveragePositionsSymbolCmbx", cListWidth},
                                 {"CoveragePositionsTypeLbl", &TCoveragePage::CoveragePositionsTypeCmbx,
                                  "CoveragePositionsTypeCmbx", cListWidth},
                                 {"CoveragePositionsDataLbl", &TCoveragePage::CoveragePositionsDataCmb,
-                                 "CoveragePositionsDataCmb", cPeriodWidth}};
+                                 "CoveragePositionsDataCmb", cFilterPeriodWidth}};
 
 QPushButton* RequestButton(const QString& Name, QWidget* Parent) {
     auto* B = new QPushButton(Parent);
@@ -175,14 +175,14 @@ void TCoveragePage::CreateFilterControls() {
     struct TStrip {
         int Page;
         const char* Block;
-        const TSlot* Slots;
+        const TCoverageSlot* Slots;
         int Count;
         int Columns;
         QPushButton* TCoveragePage::*Button;
         const char* ButtonName;
     };
     const TStrip Strips[] = {
-        {cpAccounts, "CoverageFiltersPnl", cAccountSlots, 6, 3, &TCoveragePage::CoverageAccountsDowloadBtn,
+        {cpAccounts, "CoverageFiltersPnl", cCoverageAccountSlots, 6, 3, &TCoveragePage::CoverageAccountsDowloadBtn,
          "CoverageAccountsDowloadBtn"},
         {cpSymbols, "HedgeSymbolsFiltersPnl", cSymbolSlots, 1, 1, nullptr, nullptr},
         {cpHedgePositions, "CoverageHedgePositionsFiltersPnl", cHedgePositionSlots, 1, 1,
@@ -196,7 +196,7 @@ void TCoveragePage::CreateFilterControls() {
         QVector<TFilterPair> Pairs;
         for (int I = 0; I < S.Count; ++I)
             Pairs.append(
-                {S.Slots[I].Label, LabelCaption(S.Slots[I].Label), S.Slots[I].ComboName, S.Slots[I].Width});
+                {S.Slots[I].Label, CoverageLabelCaption(S.Slots[I].Label), S.Slots[I].ComboName, S.Slots[I].Width});
         QVector<TFilterComboBox*> Combos;
         QWidget* Block = CreateFilterBlock(Tools, S.Block, Pairs, S.Columns, 0, Combos);
         for (int I = 0; I < S.Count; ++I)

@@ -21,3 +21,7 @@ struct TFilterPair {
 // dates in the user's short format.
 QWidget* CreateFilterBlock(QWidget* Parent, const char* Name, const QVector<TFilterPair>& Pairs, int Columns,
                            int RangeWidth, QVector<TFilterComboBox*>& Combos);
+
+// Widths that show the longest item of each kind: a group's description, a chosen date range, the
+// amount choices, and the short Yes/No and Demo/Live lists.
+constexpr int cFilterGroupWidth = 196, cFilterPeriodWidth = 170, cFilterAmountWidth = 96, cFilterShortWidth = 64;

@@ -5,6 +5,7 @@
 
 #include "main/parts/FilterComboBox.h"
 #include "main/parts/MainCaptionTable.h"
+#include "main/parts/SubPageIndexes.h"
 #include "main/pages/FilterBlock.h"
 #include "main/pages/PageContext.h"
 #include "main/pages/PageWidgets.h"
@@ -41,10 +42,7 @@
 
 namespace {
 
-// Report sub-pages by their place in the bar.
-enum : int { rpTrade = 0, rpAccount = 1, rpGroup = 2 };
-
-const QString& LabelCaption(const char* Name) {
+const QString& ReportLabelCaption(const char* Name) {
     for (const TControlCaption& Entry : ControlCaptionTable())
         if (qstrcmp(Entry.Name, Name) == 0)
             return *Entry.Caption;
@@ -52,34 +50,33 @@ const QString& LabelCaption(const char* Name) {
     return None;
 }
 
-constexpr int cGroupWidth = 196, cPeriodWidth = 170, cShortWidth = 64;
 
-struct TSlot {
+struct TReportSlot {
     const char* Label;
     TFilterComboBox* TReportsPage::*Combo;
     const char* ComboName;
     int Width;
 };
 
-const TSlot cTradeSlots[] = {
-    {"ReportTradeGroupLbl", &TReportsPage::ReportTradeGroupsCmb, "ReportTradeGroupsCmb", cGroupWidth},
+const TReportSlot cReportTradeSlots[] = {
+    {"ReportTradeGroupLbl", &TReportsPage::ReportTradeGroupsCmb, "ReportTradeGroupsCmb", cFilterGroupWidth},
     {"ReportTradeGroupTypeLbl", &TReportsPage::ReportTradeGroupTypeCmb, "ReportTradeGroupTypeCmb",
-     cShortWidth},
-    {"ReportTraderPeriodLabel", &TReportsPage::ReportTradeDateCmb, "ReportTradeDateCmb", cPeriodWidth},
+     cFilterShortWidth},
+    {"ReportTraderPeriodLabel", &TReportsPage::ReportTradeDateCmb, "ReportTradeDateCmb", cFilterPeriodWidth},
     {"ReportTradeConditionsLabel", &TReportsPage::ReportTradeConditionsCmb, "ReportTradeConditionsCmb",
-     cShortWidth},
+     cFilterShortWidth},
     {"ReportTradeTypeTradeLbl", &TReportsPage::ReportTradeTypeTradeCmb, "ReportTradeTypeTradeCmb",
-     cGroupWidth}};
-const TSlot cAccountSlots[] = {
-    {"ReportAccountGroupLbl", &TReportsPage::ReportAccountGroupsCmb, "ReportAccountGroupsCmb", cGroupWidth},
-    {"ReportAccountTypeLbl", &TReportsPage::ReportAccountTypeCmb, "ReportAccountTypeCmb", cShortWidth},
+     cFilterGroupWidth}};
+const TReportSlot cReportAccountSlots[] = {
+    {"ReportAccountGroupLbl", &TReportsPage::ReportAccountGroupsCmb, "ReportAccountGroupsCmb", cFilterGroupWidth},
+    {"ReportAccountTypeLbl", &TReportsPage::ReportAccountTypeCmb, "ReportAccountTypeCmb", cFilterShortWidth},
     {"ReportAccountPeriodLabel", &TReportsPage::ReportAccountPeriodCmb, "ReportAccountPeriodCmb",
-     cPeriodWidth},
+     cFilterPeriodWidth},
     {"ReportAccountGroupTypeTradeLbl", &TReportsPage::ReportAccountTypeTradeGroupsCmb,
-     "ReportAccountTypeTradeGroupsCmb", cGroupWidth}};
-const TSlot cGroupSlots[] = {
-    {"ReportGroupTypeLbl", &TReportsPage::ReportGroupTypeCmb, "ReportGroupTypeCmb", cShortWidth},
-    {"ReportGroupPerionLabel", &TReportsPage::ReportGroupPeriodCmb, "ReportGroupPeriodCmb", cPeriodWidth}};
+     "ReportAccountTypeTradeGroupsCmb", cFilterGroupWidth}};
+const TReportSlot cGroupSlots[] = {
+    {"ReportGroupTypeLbl", &TReportsPage::ReportGroupTypeCmb, "ReportGroupTypeCmb", cFilterShortWidth},
+    {"ReportGroupPerionLabel", &TReportsPage::ReportGroupPeriodCmb, "ReportGroupPeriodCmb", cFilterPeriodWidth}};
 
 // The label the filter block made for a list: the one whose buddy it is.
 QLabel* BuddyLabel(QWidget* Combo) {
@@ -91,7 +88,7 @@ QLabel* BuddyLabel(QWidget* Combo) {
     return nullptr;
 }
 
-void SetEditTextColor(QLineEdit* Edit, const QColor& Color) {
+void SetReportEditTextColor(QLineEdit* Edit, const QColor& Color) {
     QPalette Pal = Edit->palette();
     Pal.setColor(QPalette::Text, Color);
     Edit->setPalette(Pal);
@@ -167,12 +164,12 @@ void TReportsPage::CreateFilterBars() {
     struct TBar {
         int Page;
         const char* Block;
-        const TSlot* Slots;
+        const TReportSlot* Slots;
         int Count;
         int Columns;
     };
-    const TBar Bars[] = {{rpTrade, "ReportTradeFiltersPnl", cTradeSlots, 5, 3},
-                         {rpAccount, "ReportAccountFiltersPnl", cAccountSlots, 4, 2},
+    const TBar Bars[] = {{rpTrade, "ReportTradeFiltersPnl", cReportTradeSlots, 5, 3},
+                         {rpAccount, "ReportAccountFiltersPnl", cReportAccountSlots, 4, 2},
                          {rpGroup, "ReportGroupFiltersPnl", cGroupSlots, 2, 2}};
     for (const TBar& B : Bars) {
         QWidget* Tools = FHolders.ToolPanels[B.Page];
@@ -180,9 +177,9 @@ void TReportsPage::CreateFilterBars() {
         QVector<TFilterPair> Pairs;
         for (int I = 0; I < B.Count; ++I)
             Pairs.append(
-                {B.Slots[I].Label, LabelCaption(B.Slots[I].Label), B.Slots[I].ComboName, B.Slots[I].Width});
+                {B.Slots[I].Label, ReportLabelCaption(B.Slots[I].Label), B.Slots[I].ComboName, B.Slots[I].Width});
         QVector<TFilterComboBox*> Combos;
-        QWidget* Block = CreateFilterBlock(Tools, B.Block, Pairs, B.Columns, cPeriodWidth, Combos);
+        QWidget* Block = CreateFilterBlock(Tools, B.Block, Pairs, B.Columns, cFilterPeriodWidth, Combos);
         for (int I = 0; I < B.Count; ++I)
             this->*B.Slots[I].Combo = Combos[I];
         Row->insertWidget(0, Block);
@@ -235,7 +232,7 @@ void TReportsPage::CreateSearchControls() {
     SearchInReportEdt->setObjectName(QStringLiteral("SearchInReportEdt"));
     SearchInReportEdt->setFixedWidth(180);
     SearchInReportEdt->setMaxLength(1000);
-    SearchInReportBtn = new QPushButton(LabelCaption("SearchInReportBtn"), Group);
+    SearchInReportBtn = new QPushButton(ReportLabelCaption("SearchInReportBtn"), Group);
     SearchInReportBtn->setObjectName(QStringLiteral("SearchInReportBtn"));
     SearchInReportBtn->setCursor(Qt::PointingHandCursor);
     auto Glyph = [Group](const QString& Name, const QString& Text) {
@@ -285,7 +282,7 @@ bool TReportsPage::eventFilter(QObject* Watched, QEvent* Event) {
                 return true;
             }
             if (FShell.IsSearchPlaceholderShown(SearchInReportEdt))
-                SetEditTextColor(SearchInReportEdt, Qt::black);
+                SetReportEditTextColor(SearchInReportEdt, Qt::black);
         }
     }
     return QObject::eventFilter(Watched, Event);

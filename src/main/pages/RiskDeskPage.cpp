@@ -45,7 +45,7 @@
 
 namespace {
 
-enum : int { cpDeals = 4, cpAccounts = 5, cpSymbols = 6 };
+enum : int { rdpDeals = 4, rdpAccounts = 5, rdpSymbols = 6 };
 // How long a deals download may take before the wait ends by itself.
 constexpr int cDealsTimeoutMs = 60000;
 
@@ -595,7 +595,7 @@ void TRiskDeskPage::BeginPage(int Page) {
 void TRiskDeskPage::RiskDeskDealsButtonPnlClick() {
     BeginPage(spDeals);
     BuildPeriodMenus(RiskDeskDealsPeriodPopup);
-    FillFilterControls(cpDeals);
+    FillFilterControls(rdpDeals);
     AutoSizeGridColumns(FRiskDeskDealsGrd, sRiskDeskDeals);
     RebuildDeals(false);
     CheckPeriodFilter();
@@ -628,7 +628,7 @@ void TRiskDeskPage::ShowAsFirstChosen(TGridType GridType) {
 
 void TRiskDeskPage::RiskDeskAccountsButtonPanelClick() {
     BeginPage(spAccounts);
-    FillFilterControls(cpAccounts);
+    FillFilterControls(rdpAccounts);
     ShowAccountsRangeText();
     AutoSizeGridColumns(FRiskDeskAccountsGrid, sRiskDeskAccounts);
     Ctx.RefreshOrAddQueueGrid(sRiskDeskAccounts);
@@ -636,7 +636,7 @@ void TRiskDeskPage::RiskDeskAccountsButtonPanelClick() {
 
 void TRiskDeskPage::RiskDeskSymbolsButtonPanelClick() {
     BeginPage(spSymbols);
-    FillFilterControls(cpSymbols);
+    FillFilterControls(rdpSymbols);
     AutoSizeGridColumns(FRiskDeskSymbolsGrid, sRiskDeskSymbols);
     BuildPeriodMenus(RiskDeskSymbolsOptionPeriodPopup);
     Ctx.RefreshOrAddQueueGrid(sRiskDeskSymbols);
@@ -652,7 +652,7 @@ void TRiskDeskPage::FillFilterControls(int Kind) {
         return Periods.size() > 1 ? cSeveral : PeriodToText(Periods.first().toUInt());
     };
     switch (Kind) {
-    case cpDeals: {
+    case rdpDeals: {
         TFilterRiskDeskDeals& F = FilterRiskDeskDeals;
         FillGroupsCombo(RiskDeskDealsGroupCmbx, Data, true, F.GroupName, false, nullptr);
         SelectSymbolFilter(RiskDeskDealsSymbolCmbx, Data, F.SymbolName);
@@ -664,7 +664,7 @@ void TRiskDeskPage::FillFilterControls(int Kind) {
         RiskDeskDealsPeriodEditBtn->setText(PeriodText(F.Period));
         break;
     }
-    case cpAccounts: {
+    case rdpAccounts: {
         TFilterRiskDeskAccounts& F = FilterRiskDeskAccounts;
         FillGroupsCombo(RiskDeskAccountsGroupComboBox, Data, true, F.GroupName, false, nullptr);
         F.SavedGroupName = F.GroupName;
@@ -673,7 +673,7 @@ void TRiskDeskPage::FillFilterControls(int Kind) {
         SetDateFilterCombo(RiskDeskAccountsPeriodComboBox, F.DateFilter);
         break;
     }
-    case cpSymbols: {
+    case rdpSymbols: {
         TFilterRiskDeskSymbols& F = FilterRiskDeskSymbols;
         RiskDeskSymbolsGroupingEditBtn->setText(RiskDeskGroupingText(Grouping()));
         FillMonthPeriodCombo(RiskDeskSymbolsPeriodComboBox, ServerNow());

@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int cNoticeMs = 3000;
+constexpr int cTradeNoticeMs = 3000;
 
 // What an action runs; none: its dialog comes later, and the action stays disabled until then.
 using TActions = TTradeActions::TActions;
@@ -94,7 +94,7 @@ void TTradeActions::ChangePositionOrOrder(int TraderID, int OrderID, bool IsPend
     if (TraderID < 0 || OrderID < 0)
         return;
     if (!Ctx.IsOnlineServerStatus()) {
-        Ctx.ShowNotice(cMOFNoConnectionServer, cNoticeMs, false);
+        Ctx.ShowNotice(cMOFNoConnectionServer, cTradeNoticeMs, false);
         return;
     }
     // A manager without the trading right has no change to make: nothing opens.
@@ -138,7 +138,7 @@ void TTradeActions::ShowNewMarketOrderForm() {
         Old && !Ctx.Session().LockedWindows().IsLocked(Old->ClassName()))
         delete Old;
     if (!Ctx.IsOnlineServerStatus()) {
-        Ctx.ShowNotice(cMOFNoConnectionServer, cNoticeMs, false);
+        Ctx.ShowNotice(cMOFNoConnectionServer, cTradeNoticeMs, false);
         return;
     }
     const Structure::TTrader* Trader = Ctx.CurrentTraderID() == -1
@@ -148,7 +148,7 @@ void TTradeActions::ShowNewMarketOrderForm() {
         return;
     QString Reason;
     if (!CanOpenOrder(Trader, Reason)) {
-        Ctx.ShowNotice(Reason, cNoticeMs, false);
+        Ctx.ShowNotice(Reason, cTradeNoticeMs, false);
         return;
     }
     // The symbol of the row the manager right-clicked in the current positions pane.
@@ -171,11 +171,11 @@ void TTradeActions::ARecoverToPositionExecute() {
         return;
     const Structure::TSymbol* Symbol = Ctx.Data()->Symbols()->GetSymbolByName(Deal->SymbolName);
     if (!Symbol) {
-        Ctx.ShowNotice(NewOrderChecks::FormatS(cThisSymbolNotFound, {Deal->SymbolName}), cNoticeMs, false);
+        Ctx.ShowNotice(NewOrderChecks::FormatS(cThisSymbolNotFound, {Deal->SymbolName}), cTradeNoticeMs, false);
         return;
     }
     if (Symbol->TradeForbidden) {
-        Ctx.ShowNotice(NewOrderChecks::FormatS(cMOFTradingSymbolForbidden, {Deal->SymbolName}), cNoticeMs,
+        Ctx.ShowNotice(NewOrderChecks::FormatS(cMOFTradingSymbolForbidden, {Deal->SymbolName}), cTradeNoticeMs,
                        false);
         return;
     }
@@ -194,7 +194,7 @@ void TTradeActions::ARecoverToPositionExecute() {
 
 void TTradeActions::CloseOrder(int TraderID, int OrderID, bool IsPendingOrder) {
     if (!Ctx.IsOnlineServerStatus()) {
-        Ctx.ShowNotice(cMCPNoConnectToServer, cNoticeMs, false);
+        Ctx.ShowNotice(cMCPNoConnectToServer, cTradeNoticeMs, false);
         return;
     }
     if (!Ctx.Access().IsInRights(204) || TraderID < 0 || OrderID < 0)

@@ -6,12 +6,12 @@ namespace VolumeKeyFilters {
 
 namespace {
 
-QChar Separator(const QLocale& Locale) {
+QChar VolumeSeparator(const QLocale& Locale) {
     const QString Point = Locale.decimalPoint();
     return Point.isEmpty() ? QChar(u'.') : Point.at(0);
 }
 
-bool ReadNumber(const QString& Text, const QLocale& Locale, double& Value) {
+bool ReadVolumeNumber(const QString& Text, const QLocale& Locale, double& Value) {
     QLocale L = Locale;
     L.setNumberOptions(QLocale::RejectGroupSeparator);
     bool Ok = false;
@@ -73,7 +73,7 @@ void FilterIntegerKey(QChar& Key) {
 }
 
 void FilterDecimalKey(const QString& Text, int CaretPos, QChar& Key, int MaxDecimals, const QLocale& Locale) {
-    const QChar Dec = Separator(Locale);
+    const QChar Dec = VolumeSeparator(Locale);
     if (Key == u',' || Key == u'.') {
         Key = Dec;
     }
@@ -100,7 +100,7 @@ void FilterDecimalKey(const QString& Text, int CaretPos, QChar& Key, int MaxDeci
 
 void FilterVolumeEditKey(TEditState& Edit, QChar& Key, TPositionStep StepCode, bool IsTradingInMoney,
                          const TClipboardAccess& Clipboard, const QLocale& Locale) {
-    const QChar Dec = Separator(Locale);
+    const QChar Dec = VolumeSeparator(Locale);
     const TStepInput Input = StepInput(StepCode);
     const int Places = IsTradingInMoney ? 10 : TypedPlaces(StepCode);
     if (Key == QChar(KeyCopy)) {
@@ -117,7 +117,7 @@ void FilterVolumeEditKey(TEditState& Edit, QChar& Key, TPositionStep StepCode, b
         if (P > 0) {
             // The whole text must be a volume: a number with no more decimals than the input takes.
             double Value = 0;
-            const bool IsVolume = ReadNumber(Clip, Locale, Value) && Value >= 0 && Clip.size() - (P + 1) <= Places &&
+            const bool IsVolume = ReadVolumeNumber(Clip, Locale, Value) && Value >= 0 && Clip.size() - (P + 1) <= Places &&
                                   !Clip.contains(u'-');
             if (!IsVolume) {
                 Key = QChar(0);
@@ -147,7 +147,7 @@ void FilterVolumeEditKey(TEditState& Edit, QChar& Key, TPositionStep StepCode, b
         double Value = 0;
         // An amount of money has the money limit; lots stay below 1000.
         const double Cap = IsTradingInMoney ? cMaxMoneyVolume : RoundHalfAway(999.98, Input.Decimals);
-        if (ReadNumber(Typed, Locale, Value) && Value > Cap) {
+        if (ReadVolumeNumber(Typed, Locale, Value) && Value > Cap) {
             Key = QChar(0);
             return;
         }
@@ -169,7 +169,7 @@ void SkipDecimalSeparatorOnDelete(TEditState& Combo, int VirtualKey, const QLoca
     if (VirtualKey != VirtualKeyDelete) {
         return;
     }
-    const qsizetype P = Combo.Text.indexOf(Separator(Locale));
+    const qsizetype P = Combo.Text.indexOf(VolumeSeparator(Locale));
     if (P >= 0 && Combo.SelStart == P && Combo.SelLength == 0) {
         Combo.SelStart = int(P) + 1;
     }

@@ -25,7 +25,7 @@ Real Quot(Real A, Real B) {
     return std::isfinite(R) ? R : 0;
 }
 
-double Finite(Real Value) {
+double TradeFinite(Real Value) {
     const double D = double(Value);
     return std::isfinite(D) ? D : 0;
 }
@@ -98,10 +98,10 @@ double ForexMax(const TTrader* Trader, const TSymbol* Symbol, std::uint8_t Side,
     const TMaxTerms T = MaxTerms(*Trader, *Symbol, Side, Buy);
     const Real L = T.Rate * T.CS * T.Pct / 100;
     if (T.Strategy == cmsOff || (IsCoveringStrategy(T.Strategy) && !T.OtherSideLarger)) {
-        return Finite(Quot(T.FE * T.Leverage, L));
+        return TradeFinite(Quot(T.FE * T.Leverage, L));
     }
     if (IsCoveringStrategy(T.Strategy)) {
-        return Finite(std::max(-Quot(T.FE * T.Leverage, L), Quot(T.Leverage * (T.FE + T.K * T.Room), L)));
+        return TradeFinite(std::max(-Quot(T.FE * T.Leverage, L), Quot(T.Leverage * (T.FE + T.K * T.Room), L)));
     }
     return 0;
 }
@@ -175,7 +175,7 @@ double GetConversionRate(const TSymbol* Symbol, const TSymbol* DepositSymbol, in
     } else if (Location == 0 && DepositLocation == 0) {
         Rate = Quot(DepositPrice, MarginPrice);
     }
-    return Finite(Rate);
+    return TradeFinite(Rate);
 }
 
 double GetTraderConversionRate(const TSymbol* Symbol, const TTrader* Trader, std::uint8_t Side) {
@@ -209,11 +209,11 @@ double GetMargin(const TSymbol* Symbol, const TTrader* Trader, std::uint8_t Side
     const Real Pct = Symbol->Percentage;
     switch (Symbol->CalculationTypeID) {
     case ctForex:
-        return Finite(Quot(CS * Volume, Trader->Leverage) * Rate * Pct / 100);
+        return TradeFinite(Quot(CS * Volume, Trader->Leverage) * Rate * Pct / 100);
     case ctCFD:
-        return Finite(CS * Volume * SidePrice(*Symbol, Side) * Rate * Pct / 100);
+        return TradeFinite(CS * Volume * SidePrice(*Symbol, Side) * Rate * Pct / 100);
     case ctForexNonLeverage:
-        return Finite(CS * Volume * Rate * Pct / 100);
+        return TradeFinite(CS * Volume * Rate * Pct / 100);
     default:
         return 0;
     }
@@ -227,11 +227,11 @@ double GetVolumeByMargin(const TSymbol* Symbol, const TTrader* Trader, std::uint
     const Real Pct = Symbol->Percentage;
     switch (Symbol->CalculationTypeID) {
     case ctForex:
-        return Finite(Quot(Quot(Real(Trader->Leverage) * Margin, Pct) * 100, Rate));
+        return TradeFinite(Quot(Quot(Real(Trader->Leverage) * Margin, Pct) * 100, Rate));
     case ctCFD:
-        return Finite(Quot(Quot(Quot(Real(Margin), SidePrice(*Symbol, Side)), Pct) * 100, Rate));
+        return TradeFinite(Quot(Quot(Quot(Real(Margin), SidePrice(*Symbol, Side)), Pct) * 100, Rate));
     case ctForexNonLeverage:
-        return Finite(Quot(Quot(Real(Margin), Pct) * 100, Rate));
+        return TradeFinite(Quot(Quot(Real(Margin), Pct) * 100, Rate));
     default:
         return 0;
     }
@@ -247,7 +247,7 @@ double GetPointValue(const TSymbol* Symbol, const TTrader* Trader, std::uint8_t 
     double Rate = 0;
     PositionConversionRate(Symbol, Group, Side, Rate);
     const Real C = ContractSize != 0 ? ContractSize : Symbol->ContractSize();
-    return Finite(Real(Symbol->FormattedPrecision()) * (C * Volume) * Rate);
+    return TradeFinite(Real(Symbol->FormattedPrecision()) * (C * Volume) * Rate);
 }
 
 bool IsMarginToDepositPair(const QString& SymbolName, const TGroup* Group, const TSymbol* Symbol) {
@@ -281,7 +281,7 @@ double GetPositionVolumeByAmount(const TPosition* Position, const TGroup* Group,
     if (IsMarginDependsOnPrice(Position->SymbolName(), Group, Position->Symbol.get())) {
         V = V * Quot(Price, Position->OpenPrice);
     }
-    return Finite(V);
+    return TradeFinite(V);
 }
 
 double GetPositionAmountByVolume(const TPosition* Position, const TGroup* Group, double Volume, double Price) {
@@ -292,7 +292,7 @@ double GetPositionAmountByVolume(const TPosition* Position, const TGroup* Group,
     if (IsMarginDependsOnPrice(Position->SymbolName(), Group, Position->Symbol.get())) {
         A = A * Quot(Price, Position->OpenPrice);
     }
-    return Finite(A);
+    return TradeFinite(A);
 }
 
 double GetVolumeByAmount(const TSymbol* Symbol, const TGroup* Group, const QString& SymbolName, double OldVolume,
@@ -301,7 +301,7 @@ double GetVolumeByAmount(const TSymbol* Symbol, const TGroup* Group, const QStri
     if (IsMarginDependsOnPrice(SymbolName, Group, Symbol)) {
         V = V * Quot(NewPrice, OldPrice);
     }
-    return Finite(V);
+    return TradeFinite(V);
 }
 
 double GetAccountMarginWithOrder(const TSymbol* Symbol, const QString& SymbolName, std::uint8_t Side,
@@ -340,7 +340,7 @@ double GetAccountMarginWithOrder(const TSymbol* Symbol, const QString& SymbolNam
             break;
         }
     }
-    return Finite(Total);
+    return TradeFinite(Total);
 }
 
 bool IsNotEnoughMoney(const TTrader* Trader, double Equity, double Margin) {

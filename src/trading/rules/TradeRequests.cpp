@@ -17,7 +17,7 @@ namespace TradeRequests {
 
 namespace {
 
-constexpr int cNoticeMs = 3000;
+constexpr int cRefusalNoticeMs = 3000;
 constexpr int cNoConnectionNoticeMs = 5000;
 // Why an order whose margin cannot be computed is not sent.
 const QString cFixNoLeverage = QStringLiteral("The account's leverage is 0: the order's margin cannot be computed");
@@ -157,30 +157,30 @@ bool OpenMarketPosition(ITradeHost& Host, int TraderID, const QString& SymbolNam
         return false;
     };
     if (!Account) {
-        return Refuse(cMFAccountNotfound, cNoticeMs, rrErrorOnServer);
+        return Refuse(cMFAccountNotfound, cRefusalNoticeMs, rrErrorOnServer);
     }
     TSymbol* Symbol = FindSymbol(Host, SymbolName);
     if (!Symbol) {
-        return Refuse(cWCTPendingOrderFormErrorfininst, cNoticeMs, rrSymbolNotFound);
+        return Refuse(cWCTPendingOrderFormErrorfininst, cRefusalNoticeMs, rrSymbolNotFound);
     }
     if (!IsSide(Side)) {
-        return Refuse(cSMTOperationForbidden, cNoticeMs, rrOperationForbidden);
+        return Refuse(cSMTOperationForbidden, cRefusalNoticeMs, rrOperationForbidden);
     }
     if (!IsPositiveNumber(Volume)) {
-        return Refuse(cTFWWrongVolume, cNoticeMs, rrOperationForbidden);
+        return Refuse(cTFWWrongVolume, cRefusalNoticeMs, rrOperationForbidden);
     }
     if (!std::isfinite(Price)) {
-        return Refuse(cTFWWrongPrice, cNoticeMs, rrOperationForbidden);
+        return Refuse(cTFWWrongPrice, cRefusalNoticeMs, rrOperationForbidden);
     }
 
     double Margin = 0;
     if (!IsTraderTradingInMoney(Account)) {
         // Without the rate the margin would read 0 and the order would pass unchecked.
         if (IsMarginUsesRate(Symbol) && IsZeroValue(GetTraderConversionRate(Symbol, Account, Side))) {
-            return Refuse(cTFWErrorNoRate, cNoticeMs, rrMarginLevel);
+            return Refuse(cTFWErrorNoRate, cRefusalNoticeMs, rrMarginLevel);
         }
         if (const QString Reason = MarginRefusal(*Symbol, *Account, Side, Volume); !Reason.isEmpty()) {
-            return Refuse(Reason, cNoticeMs, rrMarginLevel);
+            return Refuse(Reason, cRefusalNoticeMs, rrMarginLevel);
         }
         Margin = GetAccountMarginWithOrder(Symbol, Symbol->SymbolName(), Side, Account, Volume,
                                            Host.ServerSymbols().get());
@@ -189,10 +189,10 @@ bool OpenMarketPosition(ITradeHost& Host, int TraderID, const QString& SymbolNam
         Margin = Equity;
     }
     if (IsNotEnoughMoney(Account, Equity, Margin)) {
-        return Refuse(cTFWErrorNoMany, cNoticeMs, rrMarginLevel);
+        return Refuse(cTFWErrorNoMany, cRefusalNoticeMs, rrMarginLevel);
     }
     if (IsOrderCountReached(*Account)) {
-        return Refuse(cWCTPendingOrderForm, cNoticeMs, rrTooManyOrders);
+        return Refuse(cWCTPendingOrderForm, cRefusalNoticeMs, rrTooManyOrders);
     }
 
     Unit_QueryTypes::TOpenPositionParams Params;
@@ -239,38 +239,38 @@ bool SendPendingOrder(ITradeHost& Host, int TraderID, std::uint8_t Kind, const Q
     };
     TSymbol* Symbol = FindSymbol(Host, SymbolName);
     if (!Symbol) {
-        return Refuse(cWCTPendingOrderFormErrorfininst, cNoticeMs);
+        return Refuse(cWCTPendingOrderFormErrorfininst, cRefusalNoticeMs);
     }
     const bool KindMatchesSide = (Side == cSideBuy && (Kind == 100 || Kind == 102 || Kind == 104)) ||
                                  (Side == cSideSell && (Kind == 101 || Kind == 103 || Kind == 105));
     if (!KindMatchesSide) {
-        return Refuse(cSMTOperationForbidden, cNoticeMs);
+        return Refuse(cSMTOperationForbidden, cRefusalNoticeMs);
     }
     if (!IsPositiveNumber(Volume)) {
-        return Refuse(cTFWWrongVolume, cNoticeMs);
+        return Refuse(cTFWWrongVolume, cRefusalNoticeMs);
     }
     if (!IsPositiveNumber(Price)) {
-        return Refuse(cTFWWrongPrice, cNoticeMs);
+        return Refuse(cTFWWrongPrice, cRefusalNoticeMs);
     }
     // A stop-limit order never passes, and without a word: its two prices have no place here.
     const bool StopLimit = Kind == 104 || Kind == 105;
     bool Passed = IsPendingPriceOutsideStopLevel(*Symbol, Side, Kind, Price);
     if (!Passed && !StopLimit) {
-        Host.ShowNotice(cTFWErrorStolLevel, cNoticeMs);
+        Host.ShowNotice(cTFWErrorStolLevel, cRefusalNoticeMs);
     }
     TTrader* Account = FindTrader(Host, TraderID);
     if (!Account) {
-        return Refuse(Passed ? cMFAccountNotfound : QString(), cNoticeMs);
+        return Refuse(Passed ? cMFAccountNotfound : QString(), cRefusalNoticeMs);
     }
     if (IsOrderCountReached(*Account) && OrderNumber < 0) {
-        Host.ShowNotice(cWCTPendingOrderForm, cNoticeMs);
+        Host.ShowNotice(cWCTPendingOrderForm, cRefusalNoticeMs);
         Passed = false;
     }
     if (OrderNumber >= 0 && !Account->PendingOrders->ByID(OrderNumber)) {
-        return Refuse(Passed ? cSMTOperationForbidden : QString(), cNoticeMs);
+        return Refuse(Passed ? cSMTOperationForbidden : QString(), cRefusalNoticeMs);
     }
     if (!Passed) {
-        return Refuse(QString(), cNoticeMs);
+        return Refuse(QString(), cRefusalNoticeMs);
     }
     if (!IsLinkReady(Host)) {
         return Refuse(cSMSNoConnections, cNoConnectionNoticeMs);
@@ -308,24 +308,24 @@ bool SendClosePosition(ITradeHost& Host, int TraderID, int PositionID, bool IsAu
     };
     TTrader* Account = FindTrader(Host, TraderID);
     if (!Account) {
-        return Refuse(cMFAccountNotfound, cNoticeMs, rrErrorOnServer);
+        return Refuse(cMFAccountNotfound, cRefusalNoticeMs, rrErrorOnServer);
     }
     TPosition* Position = Account->Positions->ByID(PositionID);
     if (!Position) {
         return Refuse(QString(cMCPPositionNotFound).replace(QStringLiteral("%s"), QString::number(PositionID)),
-                      cNoticeMs, rrErrorOnServer);
+                      cRefusalNoticeMs, rrErrorOnServer);
     }
     const TSymbol* Symbol = Position->Symbol.get();
     if (!Symbol || !IsSide(Position->PositionType)) {
-        return Refuse(cWCTPendingOrderFormErrorfininst, cNoticeMs, rrSymbolNotFound);
+        return Refuse(cWCTPendingOrderFormErrorfininst, cRefusalNoticeMs, rrSymbolNotFound);
     }
     // A group that trades in money closes by amount: the most it holds is the position's margin.
     const double Held = IsTraderTradingInMoney(Account) ? Position->Margin : std::fabs(Position->Volume);
     if (!IsPositiveNumber(Volume) || (Volume > Held && !IsSameValue(Volume, Held))) {
-        return Refuse(cTFWWrongVolume, cNoticeMs, rrOperationForbidden);
+        return Refuse(cTFWWrongVolume, cRefusalNoticeMs, rrOperationForbidden);
     }
     if (!std::isfinite(Price)) {
-        return Refuse(cTFWWrongPrice, cNoticeMs, rrOperationForbidden);
+        return Refuse(cTFWWrongPrice, cRefusalNoticeMs, rrOperationForbidden);
     }
     const bool IsUseManagerPrice = Price > 0;
     double ClosePrice = Price;
