@@ -38,7 +38,14 @@ TEditorWait::TEditorWait(QWidget* Window, IMainForm& Main, const QString& Window
             OnSuccess();
     };
     FWait->OnReleased = [this](const QString& Reason, bool TimedOut, bool) {
+        const THeldRequest* Out = THeldRequests::Instance().Find(THeldRequests::Instance().Delivering());
         if (TimedOut && FWait->IsDeferred() && FHeldCode != 0) {
+            HoldOnServer();
+        } else if (TimedOut && Reason == cLinkLostDuringWait && FHeldCode != 0 && Out &&
+                   Out->State == THeldRequest::hsOut && Out->RequestCode == FHeldCode) {
+            // Its answer lost with the link: it may be in the server's hands, so the window is held as
+            // one the server holds until its outcome is known or the manager cancels it.
+            FMain.ShowNotice(LinkLostWaitNotice(FWait->Asked()), TradeWaitNoticeMs(true), false);
             HoldOnServer();
         } else if (TimedOut) {
             FGaveUp = true;
@@ -262,6 +269,8 @@ void TEditorWait::Listed() {
         THeldRequests::Instance().Listed(FHeldID);
     else if (!std::exchange(FLostWatch, false))
         return;
+    else
+        THeldRequests::Instance().SeenListed(FHeldCode, FHeldTrader);
     Conclude(rrSuccess);
 }
 

@@ -475,9 +475,10 @@ int THeldRequests::GatedCount() const {
 void THeldRequests::Verdict(quint64 Serial, const TBaseMessage* Request, TRequestResult Result, bool Handled) {
     const int Code = Request ? Request->MessageCode : 0;
     if (Handled) {
-        // Ended by a result that came before its 176, and no sender follows it: the manager is told.
-        if (const THeldRequest* E = Find(Delivering()); E && !E->IsHeld() && E->Followers == 0)
-            TellEnded(*E);
+        // Ended by a result that came before its 176, and no sender took it up: the manager is told.
+        if (const quint64 Early = std::exchange(FEndedEarly, 0); Early != 0 && Early == Delivering())
+            if (const THeldRequest* E = Find(Early))
+                TellEnded(*E);
         if (!FDelivering.isEmpty())
             FDelivering.removeLast();
         if (IsChangingRequest(Code))
@@ -507,6 +508,7 @@ void THeldRequests::Verdict(quint64 Serial, const TBaseMessage* Request, TReques
             if (THeldRequest* E = Entry(Entered)) {
                 // Its deferred result came before its 176: it ends now; its sender reads it there.
                 End(*E, Pending == rrSuccess ? THeldRequest::hsSucceeded : THeldRequest::hsRefused, Pending);
+                FEndedEarly = E->ID;
             } else {
                 LogInfo(QStringLiteral("THeldRequests: a deferred result %1 of request %2 came before a verdict %3: "
                                        "it was another request's")
@@ -565,6 +567,8 @@ void THeldRequests::Describe(quint64 ID, int TraderID, const QString& Fixed, con
 }
 
 void THeldRequests::Follow(quint64 ID) {
+    if (ID == FEndedEarly)
+        FEndedEarly = 0;
     if (THeldRequest* E = Entry(ID))
         ++E->Followers;
 }
@@ -680,15 +684,18 @@ void THeldRequests::NotListed(quint64 ID) {
 }
 
 void THeldRequests::SeenListed(int Code, int TraderID) {
-    for (const THeldRequest& E : FEntries)
-        if (E.State == THeldRequest::hsOut && E.RequestCode == Code && E.TraderID == TraderID) {
-            Listed(E.ID);
+    // Its sender told the outcome: it ends quietly, still the candidate for its own result.
+    for (THeldRequest& E : FEntries)
+        if (E.State == THeldRequest::hsOut && E.RequestCode == Code && (TraderID == 0 || E.TraderID == 0 || E.TraderID == TraderID)) {
+            const quint64 ID = E.ID;
+            End(E, THeldRequest::hsListed, rrSuccess);
+            Entry(ID)->AwaitsResult = true;
             return;
         }
     {
         std::lock_guard<std::mutex> Guard(FGateLock);
         for (auto It = FOut.begin(); It != FOut.end(); ++It)
-            if (It->second.Code == Code && It->second.TraderID == TraderID) {
+            if (It->second.Code == Code && (TraderID == 0 || It->second.TraderID == 0 || It->second.TraderID == TraderID)) {
                 FOut.erase(It);
                 break;
             }

@@ -130,7 +130,8 @@ public:
     // server did not carry it out.
     void NotListed(quint64 ID);
     // A sender saw the outcome of its request of Code for TraderID listed while it followed no entry
-    // (its answer did not come): that request, out without its verdict, ends as listed.
+    // (its answer did not come): that request, out without its verdict, ends as listed (TraderID 0:
+    // whatever its account).
     void SeenListed(int Code, int TraderID);
 
     // An entry no window follows any more is judged by its account's lists: Check, holding only IDs
@@ -212,6 +213,8 @@ private:
     QList<quint64> FDelivering;
     // A deferred result whose one candidate was a request out without a verdict yet, by its serial.
     std::map<quint64, TRequestResult> FPending;
+    // Ended by its pending result as its 176 was read: told to the manager unless its sender follows it.
+    quint64 FEndedEarly = 0;
     // Refusals told by a deferred result alone: a request of the same kind and account asks first.
     struct TRefusal {
         int Code;

@@ -1138,6 +1138,13 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
         EXPECT_EQ(Notices.removeAll(DeferredRefusalReason(WireToResultCode(Play.ContraryDeferredResult))), 1)
             << Notices.join(QLatin1Char('|')).toStdString();
     }
+    if (Play.DeferredTwice && Holds(Row.Code) && !Row.Scripted) {
+        // The result pushed again, with nothing of its code held any more, is told as one this
+        // console does not hold, once, and ends nothing.
+        const QString Unplaced = cHRUnplaced.section(QStringLiteral("%s"), 0, 0);
+        EXPECT_LE(Notices.removeIf([&](const QString& N) { return N.startsWith(Unplaced); }), 1)
+            << Notices.join(QLatin1Char('|')).toStdString();
+    }
     if (Holds(Row.Code) && !Row.Scripted) {
         // The server's "in progress" is told once, by the result check; then the window's outcome.
         // (Its result before it: the 176 may find the request ended already.)
