@@ -1138,6 +1138,13 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
         EXPECT_EQ(Notices.removeAll(DeferredRefusalReason(WireToResultCode(Play.ContraryDeferredResult))), 1)
             << Notices.join(QLatin1Char('|')).toStdString();
     }
+    if (Play.ClosedFirstByAnother && Holds(Row.Code) && !Row.Scripted) {
+        // Its own refusal, coming after the lists showed the position closed, is told at most once
+        // beside it (it may come after this look).
+        const QString Refused = cHRRefused.section(QStringLiteral("%s"), 0, 0);
+        EXPECT_LE(Notices.removeIf([&](const QString& N) { return N.startsWith(Refused); }), 1)
+            << Notices.join(QLatin1Char('|')).toStdString();
+    }
     if (Play.DeferredTwice && Holds(Row.Code) && !Row.Scripted) {
         // The result pushed again, with nothing of its code held any more, is told as one this
         // console does not hold, once, and ends nothing.
@@ -1535,7 +1542,7 @@ KELM_HELD_PLAY(CarriedOutButRefusedInItsResult, whPressAgain, P.ContraryDeferred
 KELM_HELD_PLAY(NotCarriedOutButASuccessInItsResult, whPressAgain, P.ContraryDeferredResult = 162;
                Only = RowsNamed({"new-order-market-buy", "close-full-market"}))
 // A held close whose position another party closes first, its own deferred result then a refusal:
-// the window tells the position closed by its listing, neither a refusal nor its own close.
+// the window tells the position closed by its listing, and its refusal is told once beside it.
 KELM_HELD_PLAY(AHeldCloseWhosePositionAnotherClosesFirst, whPressAgain, P.ClosedFirstByAnother = true;
                Only = RowsNamed({"close-full-market", "close-full-price"}))
 // Every deferred result to the manager's sessions logged in then; the link lost a second after the

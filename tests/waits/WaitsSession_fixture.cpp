@@ -1,11 +1,15 @@
 #include "WaitsSession_fixture.h"
 
+#include "ClientLayer/Captions.h"
 #include "connections/windows/SystemMessage.h"
+#include "platform/widgets/AdvGlowImageButton.h"
 #include "main/parts/MainConnection.h"
 #include "model/nlSymbolGroups.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QTest>
 #include <QTimer>
 
 void TradeAroundTheClock() {
@@ -49,10 +53,18 @@ bool WaitsSessionTest::Session() {
     PeerLogFile = Dir.filePath(QStringLiteral("peer-%1.log").arg(++FSession));
     if (!LoginToDemo() || !PickAccount(AccountID))
         return false;
-    // Modal notices (a success of money in or out) are clicked away.
+    // Modal notices (a success of money in or out) are clicked away. The rows are the manager's
+    // actions one after another: asked whether to send after a refusal a deferred result alone told
+    // (which may have been another request's), he sends.
     auto* Poll = new QTimer(Main.get());
     QObject::connect(Poll, &QTimer::timeout, [] {
-        if (auto* Q = qobject_cast<TSystemMessageForm*>(QApplication::activeModalWidget()))
+        auto* Q = qobject_cast<TSystemMessageForm*>(QApplication::activeModalWidget());
+        if (!Q)
+            return;
+        const QString AfterRefusal = cHRAskAfterRefusal.section(QStringLiteral("%s"), 0, 0);
+        if (Q->OKBtn() && Q->OKBtn()->isVisible() && Q->Label1()->text().startsWith(AfterRefusal))
+            QTest::mouseClick(Q->OKBtn(), Qt::LeftButton);
+        else
             Q->close();
     });
     Poll->start(20);
