@@ -33,7 +33,7 @@ const char* const cHeldProperty = "kelmHeldByServer";
 struct TChangingRequest {
     int Code;
     int AccountValue;
-    const char* Asked; // what it asks, named by what it is
+    const char* Asked; // what it asks, named by what it is; %s: what it asks it of
 };
 constexpr TChangingRequest cChangingRequests[] = {
     {1000, -1, "the deletion of option settings"},
@@ -45,13 +45,13 @@ constexpr TChangingRequest cChangingRequests[] = {
     {1034, -1, "the new symbol group"},
     {1035, -1, "the change of a symbol group"},
     {1036, -1, "the deletion of a symbol group"},
-    {1039, 0, "the close"},
+    {1039, 0, "the close of %s"},
     {1040, -1, "the deletion of a symbol"},
     {1041, -1, "the new symbol"},
-    {1042, -1, "the deletion of an operation"},
+    {1042, -1, "the deletion of %s"},
     {1043, -1, "the deletion of a deposit"},
     {1044, 1, "the change of a deposit"},
-    {1045, -1, "the change of an operation"},
+    {1045, -1, "the change of %s"},
     {1046, -1, "the recovery of assets"},
     {1047, -1, "the new quote"},
     {1049, -1, "the new allowed IP address"},
@@ -89,16 +89,16 @@ constexpr TChangingRequest cChangingRequests[] = {
     {1117, -1, "the stop of the archive update"},
     {1118, -1, "the new operation"},
     {1119, 0, "the new option deal"},
-    {1125, 1, "the change"},
+    {1125, 1, "the change of %s"},
     {1145, -1, "the restore of accounts"},
     {1147, -1, "the symbol list import"},
     {1149, -1, "the restore of groups"},
     {1162, -1, "the move of accounts to a group"},
     {1164, -1, "the deletion of accounts"},
     {2003, -1, "the password change"},
-    {2008, 0, "the change"},
-    {2009, 0, "the deletion"},
-    {2027, 1, "the change"},
+    {2008, 0, "the change of %s"},
+    {2009, 0, "the deletion of %s"},
+    {2027, 1, "the change of %s"},
     {2060, 0, "the option"},
     {2066, 0, "the close of an option"},
     {2068, -1, "the change of the option type names"},
@@ -144,17 +144,25 @@ QString NamedLines(const QStringList& Named) {
     return Lines.join(QLatin1Char('\n'));
 }
 
-// What a request fixed names its object: "of position #28".
-QString ObjectOf(const QString& Fixed) {
+// What a request of Code asked it of: "position #28" where what it fixed names it, else the kind of
+// record ("a position").
+QString ObjectOf(int Code, const QString& Fixed) {
     for (const QString& Part : Fixed.split(QStringLiteral("; "), Qt::SkipEmptyParts)) {
         const QString Key = Part.section(QLatin1Char('='), 0, 0);
         const QString Value = Part.section(QLatin1Char('='), 1);
         if (Value.isEmpty() || Value == QStringLiteral("0"))
             continue;
         if (Key == QStringLiteral("position") || Key == QStringLiteral("order") || Key == QStringLiteral("operation"))
-            return QStringLiteral("of ") + Key + QStringLiteral(" #") + Value;
+            return Key + QStringLiteral(" #") + Value;
     }
-    return QString();
+    switch (Code) {
+    case 1039:
+    case 1125:
+    case 2027: return QStringLiteral("a position");
+    case 2008:
+    case 2009: return QStringLiteral("an order");
+    default: return QStringLiteral("an operation");
+    }
 }
 
 } // namespace
@@ -209,7 +217,7 @@ int THeldRequests::AccountValueOf(int RequestCode) {
 
 QString THeldRequests::AskedOf(int RequestCode) {
     const TChangingRequest* R = ChangingRequest(RequestCode);
-    return R ? QString::fromLatin1(R->Asked) : cRWAskedRequest;
+    return R ? QString::fromLatin1(R->Asked).replace(QStringLiteral("%s"), ObjectOf(RequestCode, QString())) : cRWAskedRequest;
 }
 
 qint64 THeldRequests::BoundMs() {
@@ -322,7 +330,8 @@ void THeldRequests::TellGated(quint64 Serial) {
         Question = PlatformTexts::FillS(cHRAskSendAgain, {Ahead, This});
     }
     TRequestWait::GateChanged(Mark, true, Text);
-    if (FTell)
+    // Kept after a refusal, the question alone tells it.
+    if (FTell && !AsksOnly)
         FTell(Text);
     if (!FAsk) {
         // Nobody to ask: one kept after a refusal goes (as before the rule), the rest wait their turn.
@@ -787,9 +796,10 @@ void THeldRequests::TellEnded(const THeldRequest& Entry) {
 QString THeldRequests::NamedRequest(int Code, int TraderID, const QString& Fixed, const QString& Asked,
                                     const QDateTime& SentAt) const {
     // Named by its code where the code says what it is; a window's own words otherwise.
-    QString Text = IsChangingRequest(Code) || Asked.isEmpty() ? AskedOf(Code) : Asked;
-    if (const QString Object = ObjectOf(Fixed); !Object.isEmpty())
-        Text += QLatin1Char(' ') + Object;
+    const TChangingRequest* Kind = ChangingRequest(Code);
+    QString Text = Kind ? QString::fromLatin1(Kind->Asked) : Asked.isEmpty() ? cRWAskedRequest : Asked;
+    if (Text.contains(QStringLiteral("%s")))
+        Text = PlatformTexts::FillS(Text, {ObjectOf(Code, Fixed)});
     if (TraderID != 0)
         Text += QLatin1Char(' ') + PlatformTexts::FillS(cHRForAccount, {QString::number(TraderID)});
     Text += QLatin1Char(' ') + PlatformTexts::FillS(cHRSentAt, {QLocale().toString(SentAt, QLocale::ShortFormat)});

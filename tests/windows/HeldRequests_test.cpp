@@ -256,13 +256,13 @@ const THeldPlay cPlays[] = {
     {"ARepeatAfterTheNextSendAsksBeforeAThird",
      {"send r1 1066 100011", "answer r1 176", "result 1066 money", "send r2 1066 100001", "answer r2 176",
       "result 1066 money", "send r3 1066 100001"},
-     "r1=money r2=money r3=kept went:r1,r2", "r1:money r2:money waits"},
+     "r1=money r2=money r3=kept went:r1,r2", "r1:money r2:money"},
     {"AfterARefusalNoSendsNothing",
      {"send r1 1066 100011", "answer r1 176", "result 1066 money", "send r2 1066 100011", "no"},
-     "r1=money r2=dropped went:r1", "r1:money waits"},
+     "r1=money r2=dropped went:r1", "r1:money"},
     {"AfterARefusalYesSends",
      {"send r1 1066 100011", "answer r1 176", "result 1066 money", "send r2 1066 100011", "yes"},
-     "r1=money r2=queued went:r1,r2", "r1:money waits"},
+     "r1=money r2=queued went:r1,r2", "r1:money"},
     {"AfterARefusalAnotherAccountGoes",
      {"send r1 1066 100011", "answer r1 176", "result 1066 money", "send r2 1066 100001"},
      "r1=money r2=queued went:r1,r2", "r1:money"},
@@ -368,7 +368,7 @@ TEST_F(HeldRequestsTest, TellsTheOutcomeOfWhatNoWindowFollows) {
     const quint64 Closed = Record.Hold(1039, 100011, QString());
     Record.Listed(Closed);
     ASSERT_EQ(Told.size(), 2);
-    EXPECT_TRUE(Told[1].startsWith(QStringLiteral("The server carried out the close of account 100011"))) << Told[1].toStdString();
+    EXPECT_TRUE(Told[1].startsWith(QStringLiteral("The server carried out the close of a position of account 100011"))) << Told[1].toStdString();
     // Its own result, later, tells nothing more.
     Record.DeferredResult(1039, rrSuccess);
     EXPECT_EQ(Told.size(), 2);
@@ -400,7 +400,7 @@ TEST_F(HeldRequestsTest, JudgesWhatNoWindowFollowsByTheAccountsLists) {
     // The account's own listing: its lists hold all there is; the other account's are still broken.
     Record.Judge(&Data, 100011);
     ASSERT_EQ(Told.size(), 1);
-    EXPECT_TRUE(Told[0].startsWith(QStringLiteral("The account's lists show the outcome of the close of account 100011")))
+    EXPECT_TRUE(Told[0].startsWith(QStringLiteral("The account's lists show the outcome of the close of a position of account 100011")))
         << Told[0].toStdString();
     EXPECT_TRUE(Told[0].endsWith(QStringLiteral(": The position was closed"))) << Told[0].toStdString();
     EXPECT_FALSE(Record.IsHeld(1039, 100011));
