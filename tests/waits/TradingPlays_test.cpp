@@ -1315,6 +1315,9 @@ void TradingPlaysTest::RunCopyTrading() {
         };
     };
     Main->FProfileState.AutoTradingAccounts = {{AccountID, File, 1}};
+    // The rows before may leave an order held whose outcome the play does not wait for: the copy
+    // trading would wait behind it at the gate of held requests.
+    THeldRequests::Instance().Clear();
     Main->Session().StartAutoTrading();
     EXPECT_TRUE(PumpUntil([&] { return Requests(1066) > Sent; }, std::chrono::seconds(30))) << "nothing sent";
     // Its 176 in, the copy trading's clock runs a minute and more ahead while the server holds it.
