@@ -10,12 +10,15 @@
 #include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/GridServices.h"
+#include "ClientLayer/ui/KelmFunctions_Grid.h"
 #include "grids/AccountGridFill.h"
 #include "grids/RiskDeskGridFill.h"
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes_Options.h"
 
+#include <QHeaderView>
 #include <QMap>
+#include <QTest>
 
 #include <algorithm>
 #include <functional>
@@ -271,6 +274,61 @@ TEST_F(RiskDeskFill, DealsSortByTheirOpenAndCloseDatesInEveryLocale) {
     // The form the locale writes is the one fi_FI gives its times.
     EXPECT_EQ(GridDateTimeText(At(2025, 2, 1, 8, 0, 1), false, true, QLocale(QStringLiteral("fi_FI"))),
               QStringLiteral("01.02.2025 08.00.01"));
+}
+
+// The page hooks the sort on the empty grid when it opens, and the deals come after: a click on a
+// date head then keeps every deal, the totals row last, in both directions; scrolled sideways
+// (the totals line merged again) too. The rows compare as a set of their texts.
+TEST_F(RiskDeskFill, DealsSortedAfterTheSortWasHookedOnTheEmptyGridKeepEveryRow) {
+    TRiskDeskModel M;
+    for (int I = 0; I < 7; ++I) {
+        TOptionDeal Deal = TRiskDeskModel::Deal(700001 - I, 7 + I % 3, 50 + 25 * I, I % 2 ? 0 : 180);
+        Deal.OpenDate = 45700 - I * 0.75;
+        Deal.CloseDate = 45701 - (I * 3 % 7) * 0.5;
+        M.Data.RiskDeskOptionDeals.push_back(Deal);
+    }
+    const auto Rows = [](const TStringGrid& G) {
+        QStringList Texts;
+        for (int Row = 1; Row < G.RowCount(); ++Row) {
+            QStringList Cells;
+            for (int Col = 0; Col < G.AllColCount(); ++Col)
+                Cells << G.Cells(Col, Row);
+            Texts << Cells.join(QLatin1Char('|'));
+        }
+        return Texts;
+    };
+    const auto Shown = [](const QStringList& Texts) { return Texts.join(QStringLiteral("\n")).toStdString();
+    };
+    const QLocale Was;
+    for (const char* Locale : {"fi_FI", "da_DK", "de_DE", "en_US"}) {
+        QLocale::setDefault(QLocale(QLatin1String(Locale)));
+        TStringGrid Grid;
+        using namespace RiskDeskColumn;
+        Head(Grid, {Number, Group, OpenDate, CloseDate, Sum, Profit});
+        DrawRiskDeskDealsGrid(&Grid, M.Data, false, 7);
+        DrawRiskDeskDealsGrid(&Grid, M.Data, true, 7);
+        ASSERT_EQ(Grid.RowCount(), int(M.Data.RiskDeskOptionDeals.size()) + 2);
+        QStringList Before = Rows(Grid);
+        const QString Totals = Before.takeLast();
+        std::sort(Before.begin(), Before.end());
+        Grid.show();
+        for (const int Column : {OpenDate, CloseDate, Sum, Number}) {
+            const int Col = RiskDeskColumnByID(&Grid, Column);
+            for (int Click = 0; Click < 2; ++Click) {
+                SCOPED_TRACE(std::string(Locale) + " " + Grid.Cells(Col, 0).toStdString() + " click " +
+                             std::to_string(Click));
+                QTest::mouseClick(Grid.horizontalHeader()->viewport(), Qt::LeftButton, {},
+                                  Grid.CellRect(Col, 0).center());
+                MergeTotalsRow(&Grid);
+                QStringList After = Rows(Grid);
+                ASSERT_FALSE(After.isEmpty());
+                EXPECT_EQ(After.takeLast().toStdString(), Totals.toStdString());
+                std::sort(After.begin(), After.end());
+                EXPECT_EQ(Shown(After), Shown(Before));
+            }
+        }
+    }
+    QLocale::setDefault(Was);
 }
 
 TEST_F(RiskDeskFill, AccountsGridSearchKeepsMatchingAccountsAndAQuoteMovesConvertedWins) {
