@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
             Case.Grid->QSort();
             if (!InOrder(*Case.Grid, Col, Col == 0 ? Case.Dates : Case.Amounts, Col == 0)) {
                 std::fprintf(stderr, "%s: column %d is out of order after the sort\n", Locale, Col);
+                Cases().clear();
                 return 1;
             }
         }
@@ -158,5 +159,7 @@ int main(int argc, char** argv) {
                     std::printf("  %.1fx std::stable_sort of the values read once\n", Time / Base);
             }
         }
+    // The grids go before the application does.
+    Cases().clear();
     return 0;
 }
