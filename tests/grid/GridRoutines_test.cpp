@@ -290,6 +290,49 @@ TEST_F(GridSorting, AmountsInTheLocalesFormSortByTheirValuesInEveryLocale) {
     QLocale::setDefault(Was);
 }
 
+// The grid's own styles over one column with a totals line: numbers where the cells read as one
+// (texts before them), texts without case, numbers alone (0 for what is none), a raw sort without
+// its keys leaving the rows as they are, a custom one without them reading texts. Equal keys keep
+// their order in both directions; the totals line stays last.
+TEST_F(GridSorting, EachStyleOrdersByItsKeysAndKeepsTheTotalsLast) {
+    const QStringList Cells = {"10", "b", "9", "", "B", "-1", "a", "9"};
+    const struct {
+        TSortStyle Style;
+        const char* Ascending;
+        const char* Descending;
+    } Cases[] = {
+        {ssAutomatic, "3 6 1 4 5 2 7 0", "0 2 7 5 1 4 6 3"},
+        {ssAlphabetic, "3 5 0 2 7 6 1 4", "1 4 6 2 7 0 5 3"},
+        {ssNumeric, "5 1 3 4 6 2 7 0", "0 2 7 1 3 4 6 5"},
+        {ssRaw, "0 1 2 3 4 5 6 7", "0 1 2 3 4 5 6 7"},
+        {ssCustom, "3 5 0 2 7 6 1 4", "1 4 6 2 7 0 5 3"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(int(C.Style));
+        TStringGrid Grid;
+        SetHead(Grid, {{QStringLiteral("Value"), 1}, {QStringLiteral("Tag"), 2}});
+        Grid.SetRowCount(int(Cells.size()) + 2);
+        for (int I = 0; I < Cells.size(); ++I) {
+            Grid.SetCells(0, I + 1, Cells[I]);
+            Grid.SetCells(1, I + 1, QString::number(I));
+        }
+        Grid.SetCells(0, Grid.RowCount() - 1, QStringLiteral("Total"));
+        MergeTotalsRow(&Grid);
+        const TSortStyle Style = C.Style;
+        Grid.OnGetFormat = [Style](TStringGrid*, int, TSortStyle& S) { S = Style; };
+        for (const TGridSortDirection Direction : {sdAscending, sdDescending}) {
+            Grid.SetSortIndicator(0, Direction);
+            Grid.QSort();
+            QStringList Tags = Column(Grid, 1);
+            EXPECT_EQ(Tags.takeLast(), QString());
+            EXPECT_EQ(Tags.join(QLatin1Char(' ')), QLatin1String(Direction == sdAscending ? C.Ascending : C.Descending));
+            EXPECT_EQ(Column(Grid, 0).last(), QStringLiteral("Total"));
+            for (int Row = 1; Row < Grid.RowCount() - 1; ++Row)
+                EXPECT_EQ(Grid.Cells(0, Row), Cells[Grid.Cells(1, Row).toInt()]);
+        }
+    }
+}
+
 TEST_F(GridSorting, WithoutATotalsLineTheLastRowSortsToo) {
     TStringGrid Grid;
     SetHead(Grid, {{QStringLiteral("Close date"), 19}});

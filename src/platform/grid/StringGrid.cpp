@@ -1773,14 +1773,16 @@ bool TStringGrid::SortKeys(int ACol, TSortStyle Style, std::vector<TGridSortKey>
         Keys.resize(size_t(FRowCount));
         return true;
     }
-    // One locale for the whole column; texts fold their case once.
+    // One locale for the whole column; texts fold their case once. A custom sort without its keys
+    // reads texts.
+    const bool Texts = Style == ssAlphabetic || Style == ssCustom;
     const QLocale Locale;
     const QLocale C = QLocale::c();
     for (int Row = 1; Row < FRowCount; ++Row) {
         const QString Text = Cells(ACol, Row).trimmed();
         bool Ok = false;
         double Value = 0;
-        if (Style != ssAlphabetic) {
+        if (!Texts) {
             Value = Locale.toDouble(Text, &Ok);
             if (!Ok)
                 Value = C.toDouble(Text, &Ok);
