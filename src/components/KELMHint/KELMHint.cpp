@@ -88,7 +88,6 @@ void TKELMHint::PlaceAndSize() {
     if (FOwner)
         Hint.moveTopLeft(FieldNoticeSpot(FOwner, Hint.size(), this, Gap));
     setGeometry(Hint);
-    FLabel->setText(FHintText);
     FLabel->setWordWrap(false);
     FLabel->setWordWrap(true);
     FLabel->setEnabled(true);
