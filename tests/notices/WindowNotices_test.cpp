@@ -283,13 +283,13 @@ TEST_P(WindowNoticesTest, TheChangeWindowsDateAndTimeBalloonsStandWholeOnTheScre
                                             << Frame.height();
         EXPECT_FALSE(Frame.intersects(QRect(Field->mapToGlobal(QPoint(0, 0)), Field->size())));
         // The whole text within the balloon, as its label lays it out.
-        const QLabel* Text_ = Balloon->Label();
-        EXPECT_EQ(Text_->text(), Reason);
-        EXPECT_GE(Text_->height(), Text_->heightForWidth(Text_->width())) << "the text is cut";
-        EXPECT_GE(Balloon->Container()->geometry().bottom(), Text_->geometry().bottom());
-        EXPECT_GE(Text_->width(), Text_->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")))
+        const QLabel* Label = Balloon->Label();
+        EXPECT_EQ(Label->text(), Reason);
+        EXPECT_GE(Label->height(), Label->heightForWidth(Label->width())) << "the text is cut";
+        EXPECT_GE(Balloon->Container()->geometry().bottom(), Label->geometry().bottom());
+        EXPECT_GE(Label->width(), Label->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")))
             << "too narrow for its words";
-        const QRect Shown(Text_->mapToGlobal(QPoint(0, 0)), Text_->size());
+        const QRect Shown(Label->mapToGlobal(QPoint(0, 0)), Label->size());
         EXPECT_TRUE(Frame.contains(Shown)) << "the text runs out of the balloon";
         SaveScreen(QString::fromLatin1(Shot));
     };
