@@ -321,9 +321,16 @@ void TNewGroupForm::DisableFixedFields() {
 void TNewGroupForm::CheckButtonState() {
     if (FLocked)
         return;
-    // Held off by a field, the button says why as the field does; with nothing changed it is off
-    // for no fault.
-    HoldOffButton(CreateGroupBtn, IsButtonLive(), FirstRefusal({GroupNameEdt, ListCurrency}));
+    // Held off by a field, the button says why as the field does, also before the field was typed
+    // in (a new group opens with no name); with nothing changed it is off for no fault.
+    QString Why = FirstRefusal({GroupNameEdt, ListCurrency});
+    if (Why.isEmpty() && FIsCreateGroup) {
+        if (GroupNameEdt->text().trimmed().isEmpty())
+            Why = GroupNameLbl->text() + QLatin1Char(' ') + cMFInvalidValue;
+        else if (ListCurrency->currentText().trimmed().isEmpty())
+            Why = CurrencyLbl->text() + QLatin1Char(' ') + cMFEmptyField;
+    }
+    HoldOffButton(CreateGroupBtn, IsButtonLive(), Why);
 }
 
 bool TNewGroupForm::IsButtonLive() const {

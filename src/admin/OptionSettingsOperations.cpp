@@ -205,10 +205,13 @@ TOptionSettingsOperationsFrm::TOptionSettingsOperationsFrm(QWidget* AOwner, IMai
     }
     InitLang();
     UpdateRowButtons();
-    // A change starts unchanged; a new record starts empty.
-    if (FOptionSettings.ID >= 0)
+    // A change starts unchanged, off for no fault; a new record starts empty, and says so.
+    if (FOptionSettings.ID >= 0) {
         TypeCmb->setEnabled(false);
-    OperationBtn->setEnabled(false);
+        OperationBtn->setEnabled(false);
+    } else {
+        CheckEnableOperationBtn();
+    }
     resize(680, 380);
 }
 

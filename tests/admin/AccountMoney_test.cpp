@@ -9,6 +9,7 @@
 #include "admin/EditHedgeSymbol.h"
 #include "admin/ModifyDeposit.h"
 #include "components/KELMHint/FieldReason.h"
+#include "components/KELMHint/KELMHint.h"
 #include "admin/NewAccount.h"
 
 #include "ClientLayer/Captions.h"
@@ -24,6 +25,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -55,6 +58,30 @@ void SavePng(QWidget* Widget, const QString& Name) {
     QDir().mkpath(Folder);
     QApplication::processEvents();
     ASSERT_TRUE(Widget->grab().save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png")));
+}
+
+// The window as the screen shows it, with the balloons of its controls over it.
+void SavePngWithBalloons(QWidget* Window, const QString& Name) {
+    QApplication::processEvents();
+    QRect Area = Window->frameGeometry();
+    QList<QWidget*> Balloons;
+    for (QWidget* Top : QApplication::topLevelWidgets())
+        if (auto* Hint = qobject_cast<TKELMHint*>(Top);
+            Hint && Hint->isVisible() && Hint->parentWidget() && Hint->parentWidget()->window() == Window) {
+            Balloons << Hint;
+            Area |= Hint->frameGeometry();
+        }
+    QImage Picture(Area.size(), QImage::Format_ARGB32_Premultiplied);
+    Picture.fill(Qt::white);
+    {
+        QPainter P(&Picture);
+        P.drawPixmap(Window->geometry().topLeft() - Area.topLeft(), Window->grab());
+        for (QWidget* B : std::as_const(Balloons))
+            P.drawPixmap(B->geometry().topLeft() - Area.topLeft(), B->grab());
+    }
+    const QString Folder = TestPaths::Artifacts() + QStringLiteral("/admin");
+    QDir().mkpath(Folder);
+    ASSERT_TRUE(Picture.save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png")));
 }
 
 void Click(QWidget* Widget) {
@@ -607,6 +634,59 @@ TEST_F(AccountMoney, DepositEditorRefusesAFutureDateAndAZeroSum) {
     Click(F->ModifyBtn);
     EXPECT_EQ(Count(1044), 0);
     EXPECT_TRUE(Main.Called(QStringLiteral("Notice 1000: ") + cTFWErrorComment));
+}
+
+// Typed as a manager types: a day after the server's and a time after the server's on its day are
+// framed and told in a balloon beside their field from the moment they are typed, before the field
+// is left, and on the button they hold off; the balloon stands whole on the screen.
+TEST_F(AccountMoney, DepositEditorTellsALaterDayAndTimeAsTheyAreTyped) {
+    // The server's clock: two hours behind the local one, 1 January 2026 10:00.
+    Main.DifferenceServerAndLocalTime = -7200;
+    Main.RealServerTime = cNow - 2.0 / 24;
+    Main.CorrectionalLocalTime = cNow;
+    Main.ServerTimeReceived = true;
+    AddDeposit(50, 11, 10, 0, QStringLiteral("x"));
+    Owner.show();
+    TModifyDepositForm* F = ShowModifyDepositForm(&Owner, Main, 50, 11);
+    ASSERT_TRUE(F);
+    QApplication::setActiveWindow(F);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(F));
+    const QRect Screen = F->screen()->availableGeometry();
+    const auto Typed = [&](QDateTimeEdit* Field, const QString& Text, const QString& Reason) {
+        SCOPED_TRACE(Text.toStdString());
+        Field->setFocus();
+        KeyThroughWindow(Field, Qt::Key_A, Qt::ControlModifier);
+        TypeThroughWindow(Field, Text);
+        EXPECT_TRUE(Field->hasFocus()) << "still typing";
+        // Framed in red, as the screen shows it.
+        const QColor Edge = Field->grab().toImage().pixelColor(0, Field->height() / 2);
+        EXPECT_GT(Edge.red(), 200) << Edge.name().toStdString();
+        EXPECT_LT(Edge.green(), 120) << Edge.name().toStdString();
+        EXPECT_FALSE(F->ModifyBtn->isEnabled());
+        EXPECT_EQ(ToldReason(Field), Reason);
+        EXPECT_EQ(ToldReason(F->ModifyBtn), Reason);
+        const QWidget* Balloon = ShownReason(F, Reason);
+        ASSERT_TRUE(Balloon) << "no balloon";
+        EXPECT_TRUE(Screen.contains(Balloon->frameGeometry()));
+        EXPECT_FALSE(Balloon->frameGeometry().intersects(QRect(Field->mapToGlobal(QPoint(0, 0)), Field->size())));
+        // It stays when the focus goes on.
+        F->CommentMem->setFocus();
+        QApplication::processEvents();
+        EXPECT_TRUE(ShownReason(F, Reason));
+    };
+    const QDate Later(2026, 1, 2);
+    Typed(F->OperationDateDtp, QLocale().toString(Later, F->OperationDateDtp->displayFormat()),
+          QString(cMCPAvailableDates).replace(QStringLiteral("%s"),
+                                     QLocale().toString(QDate(2026, 1, 1), F->OperationDateDtp->displayFormat())) +
+              QStringLiteral(": ") + QLocale().toString(Later, F->OperationDateDtp->displayFormat()));
+    SavePngWithBalloons(F, QStringLiteral("deposit-later-day"));
+    KeyThroughWindow(F->OperationDateDtp, Qt::Key_Escape);
+    ASSERT_TRUE(F->isVisible());
+    F->OperationDateDtp->setDate(QDate(2026, 1, 1));
+    F->OperationTimeDtp->setTime(QTime(9, 0));
+    ASSERT_TRUE(F->ModifyBtn->isEnabled());
+    Typed(F->OperationTimeDtp, QStringLiteral("11:00:00"), cMCPTimeAvailableUpTo + QStringLiteral(" 10:00:00"));
+    SavePngWithBalloons(F, QStringLiteral("deposit-later-time"));
 }
 
 // What the money windows show is what they read back and send, to the cent, in every locale the

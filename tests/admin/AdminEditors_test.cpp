@@ -195,9 +195,12 @@ TEST_F(AdminEditors, NewGroupOffersALiveLotGroupWithRobotsAndEnablesCreateOnANam
     EXPECT_TRUE(Form->ShowHelpBtn->isVisible());
     EXPECT_FALSE(Form->CreateGroupBtn->isEnabled());
     SavePng(Form, QStringLiteral("new-group"));
-    // Held off by a field, the button says why in the words its press would.
+    // Held off by a field, the button says why in the words its press would, from the opening on,
+    // where the untouched field is not framed yet.
     const QString BadName = Form->GroupNameLbl->text() + QLatin1Char(' ') + cMFInvalidValue;
     const QString NoCurrency = Form->CurrencyLbl->text() + QLatin1Char(' ') + cMFEmptyField;
+    EXPECT_EQ(ToldReason(Form->CreateGroupBtn), BadName);
+    EXPECT_EQ(ToldReason(Form->GroupNameEdt), QString());
     struct TCase {
         const char* Name;
         const char* Currency;
@@ -674,8 +677,12 @@ TEST_F(AdminEditors, NewOptionSettingsRefuseAnEmptyTableADuplicateAndOneTouchWit
     EXPECT_EQ(Form->windowTitle(), cWNAddOptionSettings);
     EXPECT_FALSE(Form->ChangeParamBtn->isEnabled());
     EXPECT_TRUE(Form->TypeCmb->isEnabled());
+    // Off from the opening, the button says why.
+    EXPECT_FALSE(Form->OperationBtn->isEnabled());
+    EXPECT_EQ(ToldReason(Form->OperationBtn), cMFEmptyField + QLatin1Char(' ') + cWCTQuoteName);
     Form->NameEdt->setText(QStringLiteral("Fast"));
     EXPECT_FALSE(Form->OperationBtn->isEnabled());
+    EXPECT_EQ(ToldReason(Form->OperationBtn), cMFEmptyField + QLatin1Char(' ') + cOPSPeriod);
     Form->OperationBtnClick();
     EXPECT_TRUE(Main.Called(QStringLiteral("Notice 1000: ") + cMFEmptyField + QLatin1Char(' ') + cOPSPeriod));
     Form->TypeCmb->setCurrentIndex(otClassic);
