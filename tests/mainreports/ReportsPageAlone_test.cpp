@@ -285,7 +285,7 @@ TEST_F(ReportsPageAloneTest, AnAllTimeReportEndsTheDayAfterTheServersDateOrToday
 // The group report by every column, both directions, in locales that write their amounts each
 // their own way: every group keeps its row (the rows compared as a set of their texts), and the
 // amounts and the bonus pairs stand in the order of their values. A download afterwards keeps the
-// order of the last click, and the status bar sums the rows.
+// order of the last click, and the status bar sums the rows. The report has no totals row.
 TEST_F(ReportsPageAloneTest, EverySortOfTheGroupReportKeepsEveryRowInTheOrderOfItsValues) {
     const struct {
         const char* Name;
@@ -340,13 +340,11 @@ TEST_F(ReportsPageAloneTest, EverySortOfTheGroupReportKeepsEveryRowInTheOrderOfI
         std::sort(Texts.begin(), Texts.end());
         return Texts.join(QLatin1Char('\n')).toStdString();
     };
-    // The value a column sorts by; none for the group's name.
+    // The value an amount or bonus column sorts by.
     const auto Value = [](int ColumnID, const QString& Text) -> std::optional<double> {
         double Key = 0;
         if (ColumnID == 209)
             return BonusInOutKey(Text, Key) ? std::optional(std::round(Key * 100) / 100) : std::nullopt;
-        if (ColumnID == 83)
-            return std::nullopt;
         return MoneyFormat::Parse(Text, Key) ? std::optional(Key) : std::nullopt;
     };
     Window.Widget.show();
@@ -375,14 +373,13 @@ TEST_F(ReportsPageAloneTest, EverySortOfTheGroupReportKeepsEveryRowInTheOrderOfI
                 else
                     Page->RefreshReportGroupGrid();
                 ASSERT_EQ(Grid->SortSettings.Column, Col);
-                const QStringList After = Rows();
-                EXPECT_EQ(Shown(After), Before);
+                EXPECT_EQ(Shown(Rows()), Before);
+                if (ColumnID == 83) // the group's name
+                    continue;
                 const bool Ascending = Grid->SortSettings.Direction == sdAscending;
                 for (int Row = 2; Row < Grid->RowCount(); ++Row) {
                     const QString Above = Grid->Cells(Col, Row - 1), Here = Grid->Cells(Col, Row);
                     const std::optional<double> A = Value(ColumnID, Above), B = Value(ColumnID, Here);
-                    if (ColumnID == 83)
-                        continue;
                     ASSERT_TRUE(A && B) << Above.toStdString() << ", " << Here.toStdString();
                     EXPECT_TRUE(Ascending ? *A <= *B : *A >= *B) << Above.toStdString() << " before " << Here.toStdString();
                 }
