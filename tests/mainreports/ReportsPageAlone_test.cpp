@@ -331,7 +331,8 @@ TEST_F(ReportsPageAloneTest, EverySortOfTheGroupReportKeepsEveryRowInTheOrderOfI
         for (int Row = 1; Row < Grid->RowCount(); ++Row) {
             QStringList Cells;
             for (int Col = 0; Col < Grid->AllColCount(); ++Col)
-                Cells << Grid->Cells(Col, Row) + QLatin1Char('#') + QString::number(Grid->Cell(Col, Row).ImageIndex);
+                Cells << Grid->Cells(Col, Row) + QLatin1Char('#') +
+                             QString::number(Grid->Cell(Col, Row).ImageIndex);
             Texts << Cells.join(QLatin1Char('|'));
         }
         return Texts;
@@ -356,10 +357,10 @@ TEST_F(ReportsPageAloneTest, EverySortOfTheGroupReportKeepsEveryRowInTheOrderOfI
         Page->RefreshReportGroupGrid();
         ASSERT_EQ(Grid->RowCount(), int(std::size(Groups)) + 1) << Locale;
         // The status bar sums the rows, the negative ones too.
-        EXPECT_TRUE(Session.Called(QStringLiteral("StatusPanel 0: ") + cWCTAccountListFormEquity +
-                                   QStringLiteral("*: ") + MoneyFormat::FormatPlain(Equity) + QStringLiteral("    ") +
-                                   cNTCInOut + QStringLiteral("*: ") + MoneyFormat::FormatPlain(InOut) +
-                                   QStringLiteral("    * - ") + cMFWithoutBonuses))
+        EXPECT_TRUE(Session.Called(
+            QStringLiteral("StatusPanel 0: ") + cWCTAccountListFormEquity + QStringLiteral("*: ") +
+            MoneyFormat::FormatPlain(Equity) + QStringLiteral("    ") + cNTCInOut + QStringLiteral("*: ") +
+            MoneyFormat::FormatPlain(InOut) + QStringLiteral("    * - ") + cMFWithoutBonuses))
             << Locale << ": " << Session.Calls.join(QStringLiteral(", ")).toStdString();
         const std::string Before = Shown(Rows());
         for (int Col = 0; Col < Grid->AllColCount(); ++Col) {
@@ -381,7 +382,8 @@ TEST_F(ReportsPageAloneTest, EverySortOfTheGroupReportKeepsEveryRowInTheOrderOfI
                     const QString Above = Grid->Cells(Col, Row - 1), Here = Grid->Cells(Col, Row);
                     const std::optional<double> A = Value(ColumnID, Above), B = Value(ColumnID, Here);
                     ASSERT_TRUE(A && B) << Above.toStdString() << ", " << Here.toStdString();
-                    EXPECT_TRUE(Ascending ? *A <= *B : *A >= *B) << Above.toStdString() << " before " << Here.toStdString();
+                    EXPECT_TRUE(Ascending ? *A <= *B : *A >= *B)
+                        << Above.toStdString() << " before " << Here.toStdString();
                 }
             }
         }
