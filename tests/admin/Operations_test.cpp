@@ -331,7 +331,7 @@ TEST_F(OperationsReport, EverySortOfEveryTabKeepsEveryRowAndTheTotalsLast) {
         return Texts;
     };
     const QLocale Was;
-    for (const char* Locale : {"fi_FI", "de_DE", "en_US"}) {
+    for (const char* Locale : {"fi_FI", "de_DE", "en_US", "he_IL", "ar_EG"}) {
         QLocale::setDefault(QLocale(QLatin1String(Locale)));
         TOperationsForm* Form = Open();
         const std::pair<int, TStringGrid*> Tabs[] = {

@@ -254,7 +254,7 @@ TEST_F(GridSorting, AmountsInTheLocalesFormSortByTheirValuesInEveryLocale) {
     const double Values[] = {-12345678.9, -1073.83, -1027.68, -999.99, -0.5, 0, 0.01, 50, 75, 100,
                              125, 200, 999.99, 1027.68, 9957.35, 1234567.89};
     const QLocale Was;
-    for (const char* Locale : {"C", "en_US", "de_DE", "fr_FR", "fi_FI", "da_DK", "id_ID"}) {
+    for (const char* Locale : {"C", "en_US", "de_DE", "fr_FR", "fi_FI", "da_DK", "id_ID", "he_IL", "ar_EG"}) {
         QLocale::setDefault(QLocale(QLatin1String(Locale)));
         for (const char* Currency : {"", " EUR"}) {
             QStringList Texts;

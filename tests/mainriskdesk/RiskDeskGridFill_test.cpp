@@ -321,7 +321,7 @@ TEST_F(RiskDeskFill, EverySortOfTheDealsAndAccountsGridsKeepsEveryRowAndTheTotal
          [&](TStringGrid& G) { DrawRiskDeskAccountsGrid(&G, M.Data, false, QString(), QString(), nullptr); }},
     };
     const QLocale Was;
-    for (const char* Locale : {"fi_FI", "da_DK", "de_DE", "fr_FR", "en_US"}) {
+    for (const char* Locale : {"fi_FI", "da_DK", "de_DE", "fr_FR", "en_US", "he_IL", "ar_EG"}) {
         QLocale::setDefault(QLocale(QLatin1String(Locale)));
         for (const auto& Case : Grids) {
             TStringGrid Grid;

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -122,7 +123,8 @@ TGridSortKeyReader::TGridSortKeyReader(const QLocale& Locale)
     const auto First = [](const QString& Text, QChar Default) { return Text.isEmpty() ? Default : Text.at(0); };
     FPoint = First(Locale.decimalPoint(), u'.');
     FGroup = First(Locale.groupSeparator(), u',');
-    FMinus = First(Locale.negativeSign(), u'-');
+    FMinusSign = Locale.negativeSign();
+    FMinus = First(FMinusSign, u'-');
     FBlankGroup = IsBlankChar(FGroup);
 }
 
@@ -159,7 +161,12 @@ bool TGridSortKeyReader::ReadAmount(QStringView Text, double& Value) const {
     }
     char Buffer[64];
     int Size = 0;
-    if (At < End && (Text[At] == u'-' || Text[At] == FMinus || Text[At] == QChar(0x2212) || Text[At] == u'+')) {
+    if (FMinusSign.size() > 1 && Text.mid(At).startsWith(FMinusSign)) {
+        // A direction mark and a minus (he_IL, ar_EG).
+        Buffer[Size++] = '-';
+        At += FMinusSign.size();
+    } else if (At < End &&
+               (Text[At] == u'-' || Text[At] == FMinus || Text[At] == QChar(0x2212) || Text[At] == u'+')) {
         if (Text[At] != u'+')
             Buffer[Size++] = '-';
         ++At;
@@ -208,9 +215,18 @@ TGridSortKey TGridSortKeyReader::Number(const QString& Text) const {
     QString T = MoneyFormat::WithAsciiMinus(Text.trimmed(), FLocale);
     if (T.isEmpty())
         return TGridSortKey::OfNumber(0);
+    bool Ok = false;
+    // The locale's own digits (ar_EG): its own reader, a currency after them set aside.
+    if (std::any_of(T.cbegin(), T.cend(), [](QChar C) { return C.unicode() > 127 && C.isDigit(); })) {
+        Value = FLocale.toDouble(T, &Ok);
+        const qsizetype Blank = T.lastIndexOf(u' ');
+        if (!Ok && Blank > 0 &&
+            std::all_of(T.cbegin() + Blank + 1, T.cend(), [](QChar C) { return C.isLetter(); }))
+            Value = FLocale.toDouble(T.left(Blank).trimmed(), &Ok);
+        return Ok && std::isfinite(Value) ? TGridSortKey::OfNumber(Value) : TGridSortKey::OfText(Text);
+    }
     if (FPoint != u'.' && T.count(FPoint) == 1 && !T.contains(u'.'))
         T.replace(FPoint, u'.');
-    bool Ok = false;
     Value = QLocale::c().toDouble(T, &Ok);
     return Ok && std::isfinite(Value) ? TGridSortKey::OfNumber(Value) : TGridSortKey::OfText(Text);
 }

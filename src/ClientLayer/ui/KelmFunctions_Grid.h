@@ -50,6 +50,7 @@ public:
 private:
     bool ReadAmount(QStringView Text, double& Value) const;
     QLocale FLocale;
+    QString FMinusSign;
     QChar FPoint, FGroup, FMinus, FTimeSeparator;
     bool FBlankGroup = false;
 };

@@ -1778,12 +1778,18 @@ bool TStringGrid::SortKeys(int ACol, TSortStyle Style, std::vector<TGridSortKey>
     const bool Texts = Style == ssAlphabetic || Style == ssCustom;
     const QLocale Locale;
     const QLocale C = QLocale::c();
+    // Qt does not read back the minus it writes where that is a direction mark and a minus
+    // ("\u200E-" in he_IL, "\u061C-" in ar_EG): such a sign is read as "-".
+    const QString Minus = Locale.negativeSign();
+    const bool MarkedMinus = Minus.size() > 1;
     for (int Row = 1; Row < FRowCount; ++Row) {
         const QString Text = Cells(ACol, Row).trimmed();
         bool Ok = false;
         double Value = 0;
         if (!Texts) {
-            Value = Locale.toDouble(Text, &Ok);
+            Value = MarkedMinus && Text.startsWith(Minus)
+                        ? Locale.toDouble(QStringLiteral("-") + Text.mid(Minus.size()), &Ok)
+                        : Locale.toDouble(Text, &Ok);
             if (!Ok)
                 Value = C.toDouble(Text, &Ok);
             Ok = Ok && std::isfinite(Value);
