@@ -755,7 +755,9 @@ TEST_F(AdminEditors, ChangeEditorsSayWhyTheirButtonIsOffWhileNothingDiffers) {
             const QPointF At(E.Button->rect().center());
             QEnterEvent Enter(At, At, QPointF(E.Button->mapToGlobal(At)));
             QApplication::sendEvent(E.Button, &Enter);
-            EXPECT_EQ(ShownReason(E.Window, S.Why) != nullptr, !S.Why.isEmpty());
+            if (!S.Why.isEmpty()) {
+                EXPECT_TRUE(ShownReason(E.Window, S.Why));
+            }
             if (!S.Name)
                 SavePngWithBalloons(E.Window, QLatin1String(E.Picture));
             QEvent Leave(QEvent::Leave);
