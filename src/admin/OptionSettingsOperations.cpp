@@ -205,12 +205,13 @@ TOptionSettingsOperationsFrm::TOptionSettingsOperationsFrm(QWidget* AOwner, IMai
     }
     InitLang();
     UpdateRowButtons();
-    // A change starts unchanged, off for no fault; a new record starts empty, and says so.
+    // A new record starts empty, and says so; a change starts unchanged, off until a first touch,
+    // and says that where its record leaves nothing to refuse.
+    CheckEnableOperationBtn();
     if (FOptionSettings.ID >= 0) {
         TypeCmb->setEnabled(false);
-        OperationBtn->setEnabled(false);
-    } else {
-        CheckEnableOperationBtn();
+        if (OperationBtn->isEnabled())
+            HoldOffButton(OperationBtn, false, cEDNothingChanged);
     }
     resize(680, 380);
 }

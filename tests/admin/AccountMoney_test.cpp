@@ -3,6 +3,7 @@
 // requests carry, and that a save waiting for its answer cannot be sent twice.
 
 #include "admin/ClientHedgeForm.h"
+#include "AdminPictures.h"
 #include "TestPaths.h"
 #include "WindowClicks.h"
 #include "admin/DepositOperations.h"
@@ -26,7 +27,6 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QImage>
-#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -58,30 +58,6 @@ void SavePng(QWidget* Widget, const QString& Name) {
     QDir().mkpath(Folder);
     QApplication::processEvents();
     ASSERT_TRUE(Widget->grab().save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png")));
-}
-
-// The window as the screen shows it, with the balloons of its controls over it.
-void SavePngWithBalloons(QWidget* Window, const QString& Name) {
-    QApplication::processEvents();
-    QRect Area = Window->frameGeometry();
-    QList<QWidget*> Balloons;
-    for (QWidget* Top : QApplication::topLevelWidgets())
-        if (auto* Hint = qobject_cast<TKELMHint*>(Top);
-            Hint && Hint->isVisible() && Hint->parentWidget() && Hint->parentWidget()->window() == Window) {
-            Balloons << Hint;
-            Area |= Hint->frameGeometry();
-        }
-    QImage Picture(Area.size(), QImage::Format_ARGB32_Premultiplied);
-    Picture.fill(Qt::white);
-    {
-        QPainter P(&Picture);
-        P.drawPixmap(Window->geometry().topLeft() - Area.topLeft(), Window->grab());
-        for (QWidget* B : std::as_const(Balloons))
-            P.drawPixmap(B->geometry().topLeft() - Area.topLeft(), B->grab());
-    }
-    const QString Folder = TestPaths::Artifacts() + QStringLiteral("/admin");
-    QDir().mkpath(Folder);
-    ASSERT_TRUE(Picture.save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png")));
 }
 
 void Click(QWidget* Widget) {

@@ -2,6 +2,7 @@
 // each offers, what it refuses before sending and the values its requests carry, in order.
 
 #include "admin/NewBroker.h"
+#include "AdminPictures.h"
 #include "TestPaths.h"
 #include "admin/NewGroup.h"
 #include "admin/OptionSettingsOperations.h"
@@ -19,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -31,6 +33,9 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -705,6 +710,59 @@ TEST_F(AdminEditors, NewOptionSettingsRefuseAnEmptyTableADuplicateAndOneTouchWit
     Form->OperationBtnClick();
     EXPECT_EQ(Main.Calls, QStringList{QStringLiteral("Notice 1000: ") + cMFInvalidValue + QLatin1Char(' ') +
                                       cWCTQuoteName});
+}
+
+// --- Both change editors ---
+
+// A change editor opens with its button off and, while the pointer is on it, says nothing differs
+// from the record yet; a change every field takes puts it on, a refused one tells the field's
+// reason. Changed back, the group's is held off again; the option settings' stays on once touched.
+TEST_F(AdminEditors, ChangeEditorsSayWhyTheirButtonIsOffWhileNothingDiffers) {
+    TNewGroupForm* GroupForm = OpenGroup(1);
+    TOptionSettingsOperationsFrm* OptionsForm = OpenOptions(40);
+    struct TState {
+        const char* Case;
+        const char* Name; // nullptr: as opened
+        bool Live;
+        QString Why;
+    };
+    struct TEditor {
+        const char* Picture;
+        QWidget* Window;
+        QLineEdit* Name;
+        QPushButton* Button;
+        std::vector<TState> States;
+    } Editors[] = {
+        {"change-group-unchanged", GroupForm, GroupForm->GroupNameEdt, GroupForm->CreateGroupBtn,
+         {{"opened", nullptr, false, cEDNothingChanged},
+          {"changed", "Real EUR", true, {}},
+          {"changed back", "Real USD", false, cEDNothingChanged},
+          {"a blank name", "  ", false, cWCTQuoteName + QLatin1Char(' ') + cMFInvalidValue}}},
+        {"option-settings-unchanged", OptionsForm, OptionsForm->NameEdt, OptionsForm->OperationBtn,
+         {{"opened", nullptr, false, cEDNothingChanged},
+          {"changed", "Faster", true, {}},
+          {"changed back", "Fast", true, {}},
+          {"no name", "", false, cMFEmptyField + QLatin1Char(' ') + cWCTQuoteName}}},
+    };
+    for (const TEditor& E : Editors)
+        for (const TState& S : E.States) {
+            SCOPED_TRACE(std::string(E.Picture) + ": " + S.Case);
+            if (S.Name)
+                E.Name->setText(QLatin1String(S.Name));
+            EXPECT_EQ(E.Button->isEnabled(), S.Live);
+            EXPECT_EQ(ToldReason(E.Button), S.Why);
+            // The pointer on the button, sent as the offscreen platform does not track one.
+            const QPointF At(E.Button->rect().center());
+            QEnterEvent Enter(At, At, QPointF(E.Button->mapToGlobal(At)));
+            QApplication::sendEvent(E.Button, &Enter);
+            if (!S.Why.isEmpty()) {
+                EXPECT_TRUE(ShownReason(E.Window, S.Why));
+            }
+            if (!S.Name)
+                SavePngWithBalloons(E.Window, QLatin1String(E.Picture));
+            QEvent Leave(QEvent::Leave);
+            QApplication::sendEvent(E.Button, &Leave);
+        }
 }
 
 TEST_F(AdminEditors, TheRowEditorChecksItsFieldsInOrderAndWritesTheRow) {

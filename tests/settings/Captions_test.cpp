@@ -30,11 +30,11 @@ constexpr int FixedTexts = Count({
 });
 
 TEST(Captions, TableIsComplete) {
-    EXPECT_EQ(CaptionVariables, 1220);
-    EXPECT_EQ(CaptionVariables + AliasKeys, 1222);
+    EXPECT_EQ(CaptionVariables, 1221);
+    EXPECT_EQ(CaptionVariables + AliasKeys, 1223);
     EXPECT_EQ(FixedTexts, 37);
     EXPECT_EQ(OptionCaptions, 6);
-    EXPECT_EQ(CaptionKeyCount(), std::size_t(1222 + 6));
+    EXPECT_EQ(CaptionKeyCount(), std::size_t(1223 + 6));
 }
 
 TEST(Captions, KeysAreUniqueWhateverTheCaseAndEveryDefaultIsSet) {
