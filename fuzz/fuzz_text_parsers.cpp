@@ -1,6 +1,6 @@
 // Runs arbitrary text through the small text parsers; the first byte picks the parser:
 // dates (in two short date formats), integers, IP addresses and host names, ports and server
-// numbers, the IP sort order, and the two code pages.
+// numbers, the IP sort keys, and the two code pages.
 #include "ClientLayer/CommonFunctions.h"
 #include "ClientLayer/KelmFunctions.h"
 #include "platform/CodePage.h"
@@ -48,11 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, size_t Size) {
             Check(IsValidPort(Text));
         break;
     case 4: {
-        // The sort order is a total order on any two texts.
+        // Any text gets a key, and two addresses share a key only when they are the same.
         const qsizetype Half = Text.size() / 2;
         const QString A = Text.left(Half), B = Text.mid(Half);
-        Check(CompareIPAddresses(A, B) == -CompareIPAddresses(B, A));
-        Check(CompareIPAddresses(A, A) == 0);
+        const QString KeyA = IPSortKey(A), KeyB = IPSortKey(B);
+        Check(!KeyA.isEmpty() && !KeyB.isEmpty());
+        if (IsValidIPAddress(A) && IsValidIPAddress(B))
+            Check((KeyA == KeyB) == (A == B));
         break;
     }
     case 5:

@@ -46,16 +46,6 @@ void NormalizeDecimalSeparators(QString& Text, const QLocale& Locale) {
 
 namespace {
 
-QString IPSortKey(const QString& Address) {
-    const QStringList Parts = Address.split(QLatin1Char('.'));
-    if (Parts.size() != 4)
-        return QStringLiteral("a");
-    QString Key;
-    for (const QString& Part : Parts)
-        Key += Part.rightJustified(3, QLatin1Char('0'));
-    return Key;
-}
-
 QString MarkText(int ID, int TypeCode) {
     return QString::number(ID) + QLatin1Char('_') + QString::number(TypeCode);
 }
@@ -70,9 +60,14 @@ QString AsciiUpper(const QString& Text) {
     return Result;
 }
 
-int CompareIPAddresses(const QString& A, const QString& B) {
-    const int Order = QString::compare(IPSortKey(A), IPSortKey(B), Qt::CaseSensitive);
-    return Order < 0 ? -1 : (Order > 0 ? 1 : 0);
+QString IPSortKey(const QString& Address) {
+    const QStringList Parts = Address.split(QLatin1Char('.'));
+    if (Parts.size() != 4)
+        return QStringLiteral("a");
+    QString Key;
+    for (const QString& Part : Parts)
+        Key += Part.rightJustified(3, QLatin1Char('0'));
+    return Key;
 }
 
 int MarkedNearOpenPriceIndex(int ID, int TypeCode, const QStringList& Marks) {

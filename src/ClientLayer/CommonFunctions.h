@@ -21,9 +21,9 @@ void NormalizeDecimalSeparators(QString& Text, const QLocale& Locale = QLocale()
 // Text with the ASCII letters a-z upper-cased and every other character kept (symbol and currency
 // names compare so, whatever the locale).
 QString AsciiUpper(const QString& Text);
-// -1, 0 or 1. Each part of a four-part address is padded to three digits, so addresses sort
-// numerically; anything else sorts after every well-formed address.
-int CompareIPAddresses(const QString& A, const QString& B);
+// An address's sort key: each part of a four-part address padded to three digits, so addresses
+// sort numerically as texts; anything else sorts after every well-formed address.
+QString IPSortKey(const QString& Address);
 
 // Journal-file entries (any record with a FileDate), newest first; equal dates keep their order.
 template <class TJournalFiles> void SortJournalFilesByDate(TJournalFiles& Files) {

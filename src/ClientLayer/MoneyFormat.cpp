@@ -80,6 +80,11 @@ bool Parse(const QString& Text, double& Value, const QLocale& Locale) {
     bool Ok = false;
     double V = L.toDouble(T, &Ok);
     if (!Ok) {
+        // The minus Qt writes and cannot read back where it is a direction mark and a minus
+        // ("\u200E-" in he_IL).
+        V = L.toDouble(WithAsciiMinus(T, L), &Ok);
+    }
+    if (!Ok) {
         // A group separator the keyboard cannot type (a no-break space) typed as a plain space.
         const QString Group = L.groupSeparator();
         if (Group == QStringLiteral("\u00A0") || Group == QStringLiteral("\u202F")) {

@@ -6,6 +6,7 @@
 #include "admin/EditorWait.h"
 #include "windows/WindowClasses.h"
 
+#include <QAbstractSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -96,8 +97,11 @@ void SetControlsEnabled(const QList<QWidget*>& Controls, bool Enabled) {
 }
 
 void SetFieldErrorLook(QWidget* Field, bool Error) {
-    Field->setStyleSheet(Error ? QStringLiteral("QLineEdit{border:1px solid #E0393E;background:#FFF0F0;}")
-                               : QString());
+    // A spin box's own frame is what shows: its inner line has none.
+    const bool Spin = qobject_cast<QAbstractSpinBox*>(Field);
+    Field->setStyleSheet(!Error ? QString()
+                         : Spin ? QStringLiteral("QAbstractSpinBox{border:1px solid #E0393E;background:#FFF0F0;}")
+                                : QStringLiteral("QLineEdit{border:1px solid #E0393E;background:#FFF0F0;}"));
 }
 
 void TEditorMainButton::Setup(QPushButton* Button, std::initializer_list<QDateTimeEdit*> Dates) {

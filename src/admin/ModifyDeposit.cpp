@@ -185,11 +185,12 @@ void TModifyDepositForm::Changed() {
     const QString Sum = SumRefusal();
     SumEdt->SetHint(Sum);
     SumEdt->SetIsHasError(!Sum.isEmpty());
-    // A text the time picker refuses is its own to tell, in its own frame.
-    const QString Time = TimeRefusal();
-    if (!TDateFieldHold::Refused(OperationTimeDtp))
+    // A text the time picker refuses is its own to tell, in its own frame and balloon.
+    if (!TDateFieldHold::Refused(OperationTimeDtp)) {
+        const QString Time = TimeRefusal();
         SetFieldErrorLook(OperationTimeDtp, !Time.isEmpty());
-    TellReason(OperationTimeDtp, Time);
+        TellReason(OperationTimeDtp, Time);
+    }
     if (!FLocked)
         HoldOffButton(ModifyBtn, IsCheckCorrect(),
                       FirstRefusal({SumEdt, OperationDateDtp, OperationTimeDtp}));

@@ -165,24 +165,20 @@ TNewGroupForm::TNewGroupForm(QWidget* AOwner, IMainForm& Main, int GroupID)
         CheckButtonState();
     });
     connect(GroupNameEdt, &QLineEdit::textChanged, this, [this] {
-        GroupNameEdt->setProperty("error", GroupNameEdt->text().trimmed().isEmpty());
-        GroupNameEdt->setStyleSheet(GroupNameEdt->property("error").toBool()
-                                        ? QStringLiteral("QLineEdit{border:1px solid #d9534f;}")
-                                        : QString());
-        TellReason(GroupNameEdt, GroupNameEdt->property("error").toBool()
-                                     ? GroupNameLbl->text() + QLatin1Char(' ') + cMFInvalidValue
-                                     : QString());
+        const QString Why = NameRefusal();
+        GroupNameEdt->setProperty("error", !Why.isEmpty());
+        GroupNameEdt->setStyleSheet(Why.isEmpty() ? QString()
+                                                  : QStringLiteral("QLineEdit{border:1px solid #d9534f;}"));
+        TellReason(GroupNameEdt, Why);
         CheckButtonState();
     });
     GroupDescriptionEdt->OnChange = [this](TKELMMemoEdit*) { CheckButtonState(); };
     connect(ListCurrency, &QComboBox::editTextChanged, this, [this] {
-        ListCurrency->setProperty("error", ListCurrency->currentText().trimmed().isEmpty());
-        ListCurrency->setStyleSheet(ListCurrency->property("error").toBool()
-                                        ? QStringLiteral("QComboBox{border:1px solid #d9534f;}")
-                                        : QString());
-        TellReason(ListCurrency, ListCurrency->property("error").toBool()
-                                     ? CurrencyLbl->text() + QLatin1Char(' ') + cMFEmptyField
-                                     : QString());
+        const QString Why = CurrencyRefusal();
+        ListCurrency->setProperty("error", !Why.isEmpty());
+        ListCurrency->setStyleSheet(Why.isEmpty() ? QString()
+                                                  : QStringLiteral("QComboBox{border:1px solid #d9534f;}"));
+        TellReason(ListCurrency, Why);
         CheckButtonState();
     });
     connect(ListMinValues, &QComboBox::currentIndexChanged, this, [this] { CheckButtonState(); });
@@ -321,21 +317,37 @@ void TNewGroupForm::DisableFixedFields() {
 void TNewGroupForm::CheckButtonState() {
     if (FLocked)
         return;
-    // Held off by a field, the button says why as the field does; with nothing changed it is off
-    // for no fault.
-    HoldOffButton(CreateGroupBtn, IsButtonLive(), FirstRefusal({GroupNameEdt, ListCurrency}));
+    const QString Why = HoldReason();
+    HoldOffButton(CreateGroupBtn, Why.isEmpty(), Why);
 }
 
-bool TNewGroupForm::IsButtonLive() const {
-    if (FIsCreateGroup)
-        return !GroupNameEdt->text().trimmed().isEmpty() && !ListCurrency->currentText().trimmed().isEmpty();
+QString TNewGroupForm::NameRefusal() const {
+    if (!GroupNameEdt->text().trimmed().isEmpty())
+        return QString();
+    return GroupNameLbl->text() + QLatin1Char(' ') + cMFInvalidValue;
+}
+
+QString TNewGroupForm::CurrencyRefusal() const {
+    if (!ListCurrency->currentText().trimmed().isEmpty())
+        return QString();
+    return CurrencyLbl->text() + QLatin1Char(' ') + cMFEmptyField;
+}
+
+QString TNewGroupForm::HoldReason() const {
+    // A field's reason as the field tells it, also before the field was typed in (a new group opens
+    // with no name, unframed).
+    if (QString Why = NameRefusal(); !Why.isEmpty())
+        return Why;
+    if (QString Why = CurrencyRefusal(); !Why.isEmpty())
+        return Why;
     const Structure::TGroup* Group = this->Group();
     if (!Group)
-        return !GroupNameEdt->text().isEmpty();
-    const QString Name = GroupNameEdt->text();
-    return (!Name.isEmpty() && Name != Group->Name) || GroupDescriptionEdt->Text().trimmed() != Group->Description ||
-           !SameStep(SelectedValue(), PositionStepToValue(Group->PositionStep)) ||
-           CheckTradeRobots->isChecked() != Group->TradeWithRobots;
+        return QString();
+    const bool Changed = GroupNameEdt->text().trimmed() != Group->Name ||
+                         GroupDescriptionEdt->Text().trimmed() != Group->Description ||
+                         !SameStep(SelectedValue(), PositionStepToValue(Group->PositionStep)) ||
+                         CheckTradeRobots->isChecked() != Group->TradeWithRobots;
+    return Changed ? QString() : cEDNothingChanged;
 }
 
 Unit_QueryTypes::TGroupRecord TNewGroupForm::GroupRecord() const {

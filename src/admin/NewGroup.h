@@ -43,8 +43,9 @@ public:
     void InitLang();
     void SetTradingType(TTradingType Value);
     void CheckButtonState();
-    // Something to send, every field taking it.
-    bool IsButtonLive() const;
+    // Why the button is held off: the first field that refuses, else (a change) that nothing differs
+    // from the group; empty when there is something to send, every field taking it.
+    QString HoldReason() const;
     void CreateGroupBtnClick();
     void ShowHelpBtnClick();
     // The record the save sends, without the checks.
@@ -86,6 +87,9 @@ private:
     double SelectedValue() const;
     void RefreshHelpButton();
     void DisableFixedFields();
+    // The field's reason; empty when it takes what it holds.
+    QString NameRefusal() const;
+    QString CurrencyRefusal() const;
     void Notice(const QString& Text, int Ms);
     QList<QWidget*> Controls() const;
 

@@ -193,9 +193,7 @@ TOperationsForm::TOperationsForm(QWidget* AOwner, IMainForm& Main, int TraderID,
     ExecutedOrdersGrd->OnGetFormat = [](TStringGrid* Grid, int ACol, TSortStyle& Style) {
         Style = SortStyleByColumnID(Grid->Objects(ACol, 0).toInt());
     };
-    ExecutedOrdersGrd->OnRawCompare = [](TStringGrid* Grid, int ACol, int Row1, int Row2, int& Res) {
-        Res = CompareDateTimeTexts(Grid->Cells(ACol, Row1), Grid->Cells(ACol, Row2));
-    };
+    ExecutedOrdersGrd->OnSortKeys = &ReadDateTimeSortKeys;
     ExecutedOrdersGrd->SortSettings.Show = true;
 
     BuildMenus();

@@ -207,10 +207,14 @@ TOptionSettingsOperationsFrm::TOptionSettingsOperationsFrm(QWidget* AOwner, IMai
     }
     InitLang();
     UpdateRowButtons();
-    // A change starts unchanged; a new record starts empty.
-    if (FOptionSettings.ID >= 0)
+    // A new record starts empty, and says so; a change starts unchanged, off until a first touch,
+    // and says that where its record leaves nothing to refuse.
+    CheckEnableOperationBtn();
+    if (FOptionSettings.ID >= 0) {
         TypeCmb->setEnabled(false);
-    OperationBtn->setEnabled(false);
+        if (OperationBtn->isEnabled())
+            HoldOffButton(OperationBtn, false, cEDNothingChanged);
+    }
     resize(680, 380);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmFunctions.h"
+#include "NetworkLayer/Unit_CallbackedMessage.h"
 
 void SplitServerAddress(const QString& Text, QString& Host, QString& Port, QString& ServerID) {
     Host.clear();
@@ -104,6 +105,8 @@ QString TConnectingSettings::ErrorToMessage(TConnectingSettingsError AError) {
         return cMAFNoResponseFromServer;
     case cseProxyRefusedCredentials:
         return ProxyRefusalMessage(QString(), true);
+    case cseAlreadyAuthorized:
+        return ResultCodeText(rrAlreadyAuthorized);
     case cseNone:
     case cseEmptyPassword:
         break;

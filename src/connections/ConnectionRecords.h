@@ -21,6 +21,7 @@ enum TConnectingSettingsError : std::uint8_t {
     cseIncorrectSocketInfo,
     cseNoResponseFromServer,
     cseProxyRefusedCredentials, // the proxy asked for a user name and password, or refused them
+    cseAlreadyAuthorized,       // the server holds a link of the manager already: its own words
 };
 
 // The login key text: the server name, " - " and the manager ID.

@@ -3,6 +3,7 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CloseTypeTexts.h"
 #include "ClientLayer/LogUnit.h"
+#include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/all_codes_Unit.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "grids/GridCells.h"
@@ -263,8 +264,12 @@ bool ReportCellNumber(const QString& Text, double& Value) {
     const QString T = Text.trimmed();
     if (T.isEmpty())
         return false;
+    const QLocale Locale;
     bool Ok = false;
-    Value = QLocale().toDouble(T, &Ok);
+    Value = Locale.toDouble(T, &Ok);
+    // A minus Qt writes and cannot read back (a direction mark before it, as in he_IL).
+    if (!Ok)
+        Value = Locale.toDouble(MoneyFormat::WithAsciiMinus(T, Locale), &Ok);
     return Ok && std::isfinite(Value);
 }
 

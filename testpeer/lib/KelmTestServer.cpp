@@ -338,7 +338,10 @@ void TKelmTestServer::Stop() {
 
 void TKelmTestServer::SetScript(int RequestCode, TRequestScript Script) {
     std::lock_guard<std::mutex> guard(FLock);
-    FScripts[RequestCode] = std::move(Script);
+    if (Script)
+        FScripts[RequestCode] = std::move(Script);
+    else
+        FScripts.erase(RequestCode);
 }
 
 void TKelmTestServer::DropNextSessionAfter(int64_t Bytes) {

@@ -145,7 +145,8 @@ public:
     void Stop();
     int Port() const { return FPort; }
 
-    // The reply to a request code; requests without a script get DefaultScript (success).
+    // The reply to a request code; requests without a script get DefaultScript (success). An empty
+    // script takes the code's back.
     void SetScript(int RequestCode, TRequestScript Script);
     void SetDefaultScript(TRequestScript Script);
 

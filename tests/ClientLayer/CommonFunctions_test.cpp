@@ -48,7 +48,7 @@ TEST(CommonFunctions, NormalizeDecimalSeparators) {
     EXPECT_TRUE(Text.isEmpty());
 }
 
-TEST(CommonFunctions, CompareIPAddresses) {
+TEST(CommonFunctions, IPSortKey) {
     struct Case {
         const char* A;
         const char* B;
@@ -59,7 +59,8 @@ TEST(CommonFunctions, CompareIPAddresses) {
           Case{"192.168.1.1", "192.168.1.1", 0}, Case{"9.255.255.255", "10.0.0.0", -1},
           Case{"255.255.255.255", "bad", -1}, Case{"1.2.3", "x", 0}, Case{"", "1.2.3.4", 1}}) {
         SCOPED_TRACE(std::string(C.A) + " vs " + C.B);
-        EXPECT_EQ(CompareIPAddresses(QString::fromLatin1(C.A), QString::fromLatin1(C.B)), C.Order);
+        const QString A = IPSortKey(QString::fromLatin1(C.A)), B = IPSortKey(QString::fromLatin1(C.B));
+        EXPECT_EQ(A < B ? -1 : B < A ? 1 : 0, C.Order);
     }
 }
 

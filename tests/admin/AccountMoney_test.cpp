@@ -4,12 +4,14 @@
 
 #include "ForgetSent.h"
 #include "admin/ClientHedgeForm.h"
+#include "AdminPictures.h"
 #include "TestPaths.h"
 #include "WindowClicks.h"
 #include "admin/DepositOperations.h"
 #include "admin/EditHedgeSymbol.h"
 #include "admin/ModifyDeposit.h"
 #include "components/KELMHint/FieldReason.h"
+#include "components/KELMHint/KELMHint.h"
 #include "admin/NewAccount.h"
 
 #include "ClientLayer/Captions.h"
@@ -25,6 +27,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -608,6 +611,59 @@ TEST_F(AccountMoney, DepositEditorRefusesAFutureDateAndAZeroSum) {
     Click(F->ModifyBtn);
     EXPECT_EQ(Count(1044), 0);
     EXPECT_TRUE(Main.Called(QStringLiteral("Notice 1000: ") + cTFWErrorComment));
+}
+
+// Typed as a manager types: a day after the server's and a time after the server's on its day are
+// framed and told in a balloon beside their field from the moment they are typed, before the field
+// is left, and on the button they hold off; the balloon stands whole on the screen.
+TEST_F(AccountMoney, DepositEditorTellsALaterDayAndTimeAsTheyAreTyped) {
+    // The server's clock: two hours behind the local one, 1 January 2026 10:00.
+    Main.DifferenceServerAndLocalTime = -7200;
+    Main.RealServerTime = cNow - 2.0 / 24;
+    Main.CorrectionalLocalTime = cNow;
+    Main.ServerTimeReceived = true;
+    AddDeposit(50, 11, 10, 0, QStringLiteral("x"));
+    Owner.show();
+    TModifyDepositForm* F = ShowModifyDepositForm(&Owner, Main, 50, 11);
+    ASSERT_TRUE(F);
+    QApplication::setActiveWindow(F);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(F));
+    const QRect Screen = F->screen()->availableGeometry();
+    const auto Typed = [&](QDateTimeEdit* Field, const QString& Text, const QString& Reason) {
+        SCOPED_TRACE(Text.toStdString());
+        Field->setFocus();
+        KeyThroughWindow(Field, Qt::Key_A, Qt::ControlModifier);
+        TypeThroughWindow(Field, Text);
+        EXPECT_TRUE(Field->hasFocus()) << "still typing";
+        // Framed in red, as the screen shows it.
+        const QColor Edge = Field->grab().toImage().pixelColor(0, Field->height() / 2);
+        EXPECT_GT(Edge.red(), 200) << Edge.name().toStdString();
+        EXPECT_LT(Edge.green(), 120) << Edge.name().toStdString();
+        EXPECT_FALSE(F->ModifyBtn->isEnabled());
+        EXPECT_EQ(ToldReason(Field), Reason);
+        EXPECT_EQ(ToldReason(F->ModifyBtn), Reason);
+        const QWidget* Balloon = ShownReason(F, Reason);
+        ASSERT_TRUE(Balloon) << "no balloon";
+        EXPECT_TRUE(Screen.contains(Balloon->frameGeometry()));
+        EXPECT_FALSE(Balloon->frameGeometry().intersects(QRect(Field->mapToGlobal(QPoint(0, 0)), Field->size())));
+        // It stays when the focus goes on.
+        F->CommentMem->setFocus();
+        QApplication::processEvents();
+        EXPECT_TRUE(ShownReason(F, Reason));
+    };
+    const QDate Later(2026, 1, 2);
+    Typed(F->OperationDateDtp, QLocale().toString(Later, F->OperationDateDtp->displayFormat()),
+          QString(cMCPAvailableDates).replace(QStringLiteral("%s"),
+                                     QLocale().toString(QDate(2026, 1, 1), F->OperationDateDtp->displayFormat())) +
+              QStringLiteral(": ") + QLocale().toString(Later, F->OperationDateDtp->displayFormat()));
+    SavePngWithBalloons(F, QStringLiteral("deposit-later-day"));
+    KeyThroughWindow(F->OperationDateDtp, Qt::Key_Escape);
+    ASSERT_TRUE(F->isVisible());
+    F->OperationDateDtp->setDate(QDate(2026, 1, 1));
+    F->OperationTimeDtp->setTime(QTime(9, 0));
+    ASSERT_TRUE(F->ModifyBtn->isEnabled());
+    Typed(F->OperationTimeDtp, QStringLiteral("11:00:00"), cMCPTimeAvailableUpTo + QStringLiteral(" 10:00:00"));
+    SavePngWithBalloons(F, QStringLiteral("deposit-later-time"));
 }
 
 // What the money windows show is what they read back and send, to the cent, in every locale the

@@ -3,6 +3,7 @@
 
 #include "ForgetSent.h"
 #include "admin/NewBroker.h"
+#include "AdminPictures.h"
 #include "TestPaths.h"
 #include "admin/NewGroup.h"
 #include "admin/OptionSettingsOperations.h"
@@ -20,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -32,6 +34,9 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -196,9 +201,12 @@ TEST_F(AdminEditors, NewGroupOffersALiveLotGroupWithRobotsAndEnablesCreateOnANam
     EXPECT_TRUE(Form->ShowHelpBtn->isVisible());
     EXPECT_FALSE(Form->CreateGroupBtn->isEnabled());
     SavePng(Form, QStringLiteral("new-group"));
-    // Held off by a field, the button says why in the words its press would.
+    // Held off by a field, the button says why in the words its press would, from the opening on,
+    // where the untouched field is not framed yet.
     const QString BadName = Form->GroupNameLbl->text() + QLatin1Char(' ') + cMFInvalidValue;
     const QString NoCurrency = Form->CurrencyLbl->text() + QLatin1Char(' ') + cMFEmptyField;
+    EXPECT_EQ(ToldReason(Form->CreateGroupBtn), BadName);
+    EXPECT_EQ(ToldReason(Form->GroupNameEdt), QString());
     struct TCase {
         const char* Name;
         const char* Currency;
@@ -675,8 +683,12 @@ TEST_F(AdminEditors, NewOptionSettingsRefuseAnEmptyTableADuplicateAndOneTouchWit
     EXPECT_EQ(Form->windowTitle(), cWNAddOptionSettings);
     EXPECT_FALSE(Form->ChangeParamBtn->isEnabled());
     EXPECT_TRUE(Form->TypeCmb->isEnabled());
+    // Off from the opening, the button says why.
+    EXPECT_FALSE(Form->OperationBtn->isEnabled());
+    EXPECT_EQ(ToldReason(Form->OperationBtn), cMFEmptyField + QLatin1Char(' ') + cWCTQuoteName);
     Form->NameEdt->setText(QStringLiteral("Fast"));
     EXPECT_FALSE(Form->OperationBtn->isEnabled());
+    EXPECT_EQ(ToldReason(Form->OperationBtn), cMFEmptyField + QLatin1Char(' ') + cOPSPeriod);
     Form->OperationBtnClick();
     EXPECT_TRUE(Main.Called(QStringLiteral("Notice 1000: ") + cMFEmptyField + QLatin1Char(' ') + cOPSPeriod));
     Form->TypeCmb->setCurrentIndex(otClassic);
@@ -699,6 +711,59 @@ TEST_F(AdminEditors, NewOptionSettingsRefuseAnEmptyTableADuplicateAndOneTouchWit
     Form->OperationBtnClick();
     EXPECT_EQ(Main.Calls, QStringList{QStringLiteral("Notice 1000: ") + cMFInvalidValue + QLatin1Char(' ') +
                                       cWCTQuoteName});
+}
+
+// --- Both change editors ---
+
+// A change editor opens with its button off and, while the pointer is on it, says nothing differs
+// from the record yet; a change every field takes puts it on, a refused one tells the field's
+// reason. Changed back, the group's is held off again; the option settings' stays on once touched.
+TEST_F(AdminEditors, ChangeEditorsSayWhyTheirButtonIsOffWhileNothingDiffers) {
+    TNewGroupForm* GroupForm = OpenGroup(1);
+    TOptionSettingsOperationsFrm* OptionsForm = OpenOptions(40);
+    struct TState {
+        const char* Case;
+        const char* Name; // nullptr: as opened
+        bool Live;
+        QString Why;
+    };
+    struct TEditor {
+        const char* Picture;
+        QWidget* Window;
+        QLineEdit* Name;
+        QPushButton* Button;
+        std::vector<TState> States;
+    } Editors[] = {
+        {"change-group-unchanged", GroupForm, GroupForm->GroupNameEdt, GroupForm->CreateGroupBtn,
+         {{"opened", nullptr, false, cEDNothingChanged},
+          {"changed", "Real EUR", true, {}},
+          {"changed back", "Real USD", false, cEDNothingChanged},
+          {"a blank name", "  ", false, cWCTQuoteName + QLatin1Char(' ') + cMFInvalidValue}}},
+        {"option-settings-unchanged", OptionsForm, OptionsForm->NameEdt, OptionsForm->OperationBtn,
+         {{"opened", nullptr, false, cEDNothingChanged},
+          {"changed", "Faster", true, {}},
+          {"changed back", "Fast", true, {}},
+          {"no name", "", false, cMFEmptyField + QLatin1Char(' ') + cWCTQuoteName}}},
+    };
+    for (const TEditor& E : Editors)
+        for (const TState& S : E.States) {
+            SCOPED_TRACE(std::string(E.Picture) + ": " + S.Case);
+            if (S.Name)
+                E.Name->setText(QLatin1String(S.Name));
+            EXPECT_EQ(E.Button->isEnabled(), S.Live);
+            EXPECT_EQ(ToldReason(E.Button), S.Why);
+            // The pointer on the button, sent as the offscreen platform does not track one.
+            const QPointF At(E.Button->rect().center());
+            QEnterEvent Enter(At, At, QPointF(E.Button->mapToGlobal(At)));
+            QApplication::sendEvent(E.Button, &Enter);
+            if (!S.Why.isEmpty()) {
+                EXPECT_TRUE(ShownReason(E.Window, S.Why));
+            }
+            if (!S.Name)
+                SavePngWithBalloons(E.Window, QLatin1String(E.Picture));
+            QEvent Leave(QEvent::Leave);
+            QApplication::sendEvent(E.Button, &Leave);
+        }
 }
 
 TEST_F(AdminEditors, TheRowEditorChecksItsFieldsInOrderAndWritesTheRow) {

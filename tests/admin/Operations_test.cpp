@@ -316,6 +316,56 @@ TEST_F(OperationsReport, EachTabDrawsItsOwnRowsAndTotals) {
     SavePng(Form, QStringLiteral("report-options"));
 }
 
+// Every tab's grid by every column, both directions, under locales that write their amounts and
+// times each their own way: every row stays with its cells, a totals row stays last (the rows
+// compared as a set of their texts), and an option deal's row keeps its deal.
+TEST_F(OperationsReport, EverySortOfEveryTabKeepsEveryRowAndTheTotalsLast) {
+    Main.UseOptions = true;
+    const auto Rows = [](const TStringGrid* G) {
+        QStringList Texts;
+        for (int Row = 1; Row < G->RowCount(); ++Row) {
+            QStringList Cells{G->Objects(0, Row).toString()};
+            for (int Col = 0; Col < G->AllColCount(); ++Col)
+                Cells << G->Cells(Col, Row);
+            Texts << Cells.join(QLatin1Char('|'));
+        }
+        return Texts;
+    };
+    const QLocale Was;
+    for (const char* Locale : {"fi_FI", "de_DE", "en_US", "he_IL", "ar_EG"}) {
+        QLocale::setDefault(QLocale(QLatin1String(Locale)));
+        TOperationsForm* Form = Open();
+        const std::pair<int, TStringGrid*> Tabs[] = {
+            {TOperationsForm::tGeneral, Form->GeneralReportGrd}, {TOperationsForm::tTrade, Form->HistoryOperationGrd},
+            {TOperationsForm::tOptions, Form->OptionDealsGrd},   {TOperationsForm::tDeposit, Form->DepositsGrd},
+            {TOperationsForm::tExecuted, Form->ExecutedOrdersGrd}};
+        for (const auto& [Tab, G] : Tabs) {
+            Form->SetActiveTab(Tab);
+            const bool Totals = G->IsMergedCell(G->AllColCount() - 1, G->RowCount() - 1);
+            EXPECT_EQ(Totals, Tab != TOperationsForm::tExecuted) << Tab;
+            QStringList Before = Rows(G);
+            const QString Last = Totals ? Before.takeLast() : QString();
+            std::sort(Before.begin(), Before.end());
+            for (int Col = 0; Col < G->AllColCount(); ++Col)
+                for (const TGridSortDirection Direction : {sdAscending, sdDescending}) {
+                    SCOPED_TRACE(std::string(Locale) + " tab " + std::to_string(Tab) + " by " +
+                                 G->Cells(Col, 0).toStdString() + (Direction == sdAscending ? " up" : " down"));
+                    G->SetSortIndicator(Col, Direction);
+                    G->QSort();
+                    QStringList After = Rows(G);
+                    if (Totals) {
+                        EXPECT_EQ(After.takeLast().toStdString(), Last.toStdString());
+                    }
+                    std::sort(After.begin(), After.end());
+                    EXPECT_EQ(After.join(QLatin1Char('\n')).toStdString(), Before.join(QLatin1Char('\n')).toStdString());
+                }
+        }
+        Form->close();
+        QApplication::processEvents();
+    }
+    QLocale::setDefault(Was);
+}
+
 TEST_F(OperationsReport, PeriodBoundsApplyAlikeToRowsAndTotals) {
     TOperationsForm* Form = Open(TOperationsForm::tTrade);
     // A period starting exactly at trade 102's close: the row and the totals both count it.

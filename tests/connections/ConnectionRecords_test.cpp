@@ -103,6 +103,7 @@ TEST(ConnectingSettings, ValidityAndMessages) {
     EXPECT_EQ(TConnectingSettings::ErrorToMessage(cseIncorrectSocketInfo), "Invalid server");
     EXPECT_EQ(TConnectingSettings::ErrorToMessage(cseProxyRefusedCredentials),
               "The proxy did not accept the user name and password");
+    EXPECT_EQ(TConnectingSettings::ErrorToMessage(cseAlreadyAuthorized), "Already authorized");
     EXPECT_EQ(ProxyRefusalMessage("10.1.1.1:3128", false),
               "The proxy 10.1.1.1:3128 asks for a user name and password");
 }

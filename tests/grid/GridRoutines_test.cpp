@@ -6,6 +6,7 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/DateTimeUnit.h"
 #include "ClientLayer/KelmTypes.h"
+#include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
 
@@ -32,12 +33,32 @@ QStringList Heads(const TStringGrid& Grid) {
     return Texts;
 }
 
+// -1, 0 or 1 comparing the keys of two texts read by Read.
+template <class TRead> int Order(const QString& First, const QString& Second, TRead Read) {
+    const TGridSortKey A = Read(First), B = Read(Second);
+    return A < B ? -1 : (B < A ? 1 : 0);
+}
+
+int NumericOrder(const char* First, const char* Second, const QLocale& Locale) {
+    const TGridSortKeyReader Reader(Locale);
+    return Order(QString::fromUtf8(First), QString::fromUtf8(Second),
+                 [&](const QString& Text) { return Reader.Number(Text); });
+}
+
+int DateTimeOrder(const QString& First, const QString& Second) {
+    const TGridSortKeyReader Reader;
+    return Order(First, Second, [&](const QString& Text) { return Reader.DateTime(Text); });
+}
+
 } // namespace
 
+// Texts as numbers: what is no number comes first, among themselves by text; the amounts each
+// locale writes, grouped, negative and with a currency after them, read as the numbers they show.
 TEST(GridCompare, NumericTexts) {
     const QLocale Dot(QLocale::English, QLocale::UnitedStates);
     const QLocale Comma(QLocale::German, QLocale::Germany);
     const QLocale Finnish(QLocale::Finnish, QLocale::Finland);
+    const QLocale French(QLocale::French, QLocale::France);
     struct Case {
         const char* First;
         const char* Second;
@@ -51,10 +72,21 @@ TEST(GridCompare, NumericTexts) {
           Case{"1.5", "1,25", 1, &Comma}, Case{"1,5", "1,5", 0, &Comma}, Case{"1,5", "1.25", -1, &Dot},
           // fi_FI writes its own minus sign.
           Case{"\u22125,5", "1", -1, &Finnish}, Case{"\u22125,5", "\u22126", 1, &Finnish},
-          Case{"-5,5", "\u22125,5", 0, &Finnish}}) {
+          Case{"-5,5", "\u22125,5", 0, &Finnish},
+          // Grouped and negative, as MoneyFormat writes them.
+          Case{"-1.073,83", "-1.027,68", -1, &Comma}, Case{"1.027,68", "999,99", 1, &Comma},
+          Case{"-1.027,68", "-999,99", -1, &Comma}, Case{"12.345.678,90", "12.345.679,00", -1, &Comma},
+          Case{"\u22121\u00A0027,68", "9\u00A0957,35", -1, &Finnish},
+          Case{"\u22121 073,83", "\u22121\u00A0027,68", -1, &Finnish},
+          Case{"-1\u202F027,68", "-999,99", -1, &French}, Case{"1\u202F000,00", "1 000,00", 0, &French},
+          Case{"-1,073.83", "-1,027.68", -1, &Dot}, Case{"1,000.01", "999.99", 1, &Dot},
+          // With the currency after the amount.
+          Case{"50,00 EUR", "100,00 EUR", -1, &Comma}, Case{"100,00 USD", "100,00 EUR", 0, &Comma},
+          Case{"1.250,00 EUR", "200,00 USD", 1, &Comma}, Case{"9\u00A0957,35 EUR", "\u22121\u00A0027,68 USD", 1, &Finnish},
+          // What groups no threes is no grouped amount.
+          Case{"1.5", "1,25", 1, &Comma}, Case{"1.23.4", "0", -1, &Comma}, Case{"EUR", "0", -1, &Comma}}) {
         SCOPED_TRACE(std::string(C.First) + " vs " + C.Second);
-        EXPECT_EQ(CompareNumericTexts(QString::fromUtf8(C.First), QString::fromUtf8(C.Second), *C.Locale),
-                  C.Result);
+        EXPECT_EQ(NumericOrder(C.First, C.Second, *C.Locale), C.Result);
     }
 }
 
@@ -68,7 +100,7 @@ TEST(GridCompare, DateTimeTexts) {
                           Case{"05.06.2024 12:00", "05.06.2024 12:00", 0}, Case{"garbage", "nonsense", 0},
                           Case{"garbage", "01.01.1900 00:00", -1}, Case{"1.2.2024 9:05", "01.02.2024 09:05", 0}}) {
         SCOPED_TRACE(std::string(C.First) + " vs " + C.Second);
-        EXPECT_EQ(CompareDateTimeTexts(QString::fromLatin1(C.First), QString::fromLatin1(C.Second)), C.Result);
+        EXPECT_EQ(DateTimeOrder(QString::fromLatin1(C.First), QString::fromLatin1(C.Second)), C.Result);
     }
     EXPECT_EQ(SortStyleByColumnID(19), ssRaw);
     EXPECT_EQ(SortStyleByColumnID(51), ssAlphabetic);
@@ -109,11 +141,11 @@ TEST_F(GridSorting, EveryDateTimeTheGridsWriteComparesAsItsValueInEveryLocale) {
             SCOPED_TRACE(std::string(Locale) + ", " + F.Form + ": " +
                          Texts.join(QStringLiteral(" | ")).toStdString());
             for (int I = 0; I < Texts.size(); ++I) {
-                EXPECT_EQ(CompareDateTimeTexts(Texts[I], Texts[I]), 0);
-                EXPECT_EQ(CompareDateTimeTexts(Texts[I], QStringLiteral("garbage")), 1) << "read as no date";
+                EXPECT_EQ(DateTimeOrder(Texts[I], Texts[I]), 0);
+                EXPECT_EQ(DateTimeOrder(Texts[I], QStringLiteral("garbage")), 1) << "read as no date";
                 for (int J = I + 1; J < Texts.size(); ++J) {
-                    EXPECT_EQ(CompareDateTimeTexts(Texts[I], Texts[J]), -1) << I << " " << J;
-                    EXPECT_EQ(CompareDateTimeTexts(Texts[J], Texts[I]), 1) << J << " " << I;
+                    EXPECT_EQ(DateTimeOrder(Texts[I], Texts[J]), -1) << I << " " << J;
+                    EXPECT_EQ(DateTimeOrder(Texts[J], Texts[I]), 1) << J << " " << I;
                 }
             }
             // A column of them, shuffled, sorts back into their order.
@@ -215,6 +247,92 @@ TEST_F(GridSorting, TotalsRowStaysLastAndEqualKeysKeepTheirOrder) {
     EXPECT_EQ(Column(Grid, 1), (QStringList{"0", "5", "1", "4", "2", "3", ""}));
 }
 
+// A grid set up as the risk desk's, sorted by an amount column as MoneyFormat writes it (with and
+// without a currency after it), in every locale the console starts in: the amounts stand in the
+// order of their values in both directions, the totals row last, no row lost.
+TEST_F(GridSorting, AmountsInTheLocalesFormSortByTheirValuesInEveryLocale) {
+    const double Values[] = {-12345678.9, -1073.83, -1027.68, -999.99, -0.5, 0, 0.01, 50, 75, 100,
+                             125, 200, 999.99, 1027.68, 9957.35, 1234567.89};
+    const QLocale Was;
+    for (const char* Locale : {"C", "en_US", "de_DE", "fr_FR", "fi_FI", "da_DK", "id_ID", "he_IL", "ar_EG"}) {
+        QLocale::setDefault(QLocale(QLatin1String(Locale)));
+        for (const char* Currency : {"", " EUR"}) {
+            QStringList Texts;
+            for (const double V : Values)
+                Texts << MoneyFormat::Format(V) + QLatin1String(Currency);
+            SCOPED_TRACE(std::string(Locale) + ": " + Texts.join(QStringLiteral(" | ")).toStdString());
+            TStringGrid Grid;
+            SetHead(Grid, {{QStringLiteral("Sum"), 1}, {QStringLiteral("N"), 2}});
+            Grid.SetRowCount(int(Texts.size()) + 2);
+            for (int I = 0; I < Texts.size(); ++I) {
+                const int From = (I * 7 + 3) % int(Texts.size());
+                Grid.SetCells(0, I + 1, Texts[From]);
+                Grid.SetCells(1, I + 1, QString::number(From));
+            }
+            Grid.SetCells(0, Grid.RowCount() - 1, QStringLiteral("Total"));
+            MergeTotalsRow(&Grid);
+            SetupGridSorting(&Grid);
+            for (const TGridSortDirection Direction : {sdAscending, sdDescending}) {
+                Grid.SetSortIndicator(0, Direction);
+                Grid.QSort();
+                QStringList Expected = Texts;
+                if (Direction == sdDescending)
+                    std::reverse(Expected.begin(), Expected.end());
+                Expected << QStringLiteral("Total");
+                EXPECT_EQ(Column(Grid, 0).join(QStringLiteral(" | ")).toStdString(),
+                          Expected.join(QStringLiteral(" | ")).toStdString());
+                // Each row keeps its own cells.
+                for (int Row = 1; Row < Grid.RowCount() - 1; ++Row)
+                    EXPECT_EQ(Grid.Cells(0, Row), Texts[Grid.Cells(1, Row).toInt()]);
+            }
+        }
+    }
+    QLocale::setDefault(Was);
+}
+
+// The grid's own styles over one column with a totals line: numbers where the cells read as one
+// (texts before them), texts without case, numbers alone (0 for what is none), a raw sort without
+// its keys leaving the rows as they are, a custom one without them reading texts. Equal keys keep
+// their order in both directions; the totals line stays last.
+TEST_F(GridSorting, EachStyleOrdersByItsKeysAndKeepsTheTotalsLast) {
+    const QStringList Cells = {"10", "b", "9", "", "B", "-1", "a", "9"};
+    const struct {
+        TSortStyle Style;
+        const char* Ascending;
+        const char* Descending;
+    } Cases[] = {
+        {ssAutomatic, "3 6 1 4 5 2 7 0", "0 2 7 5 1 4 6 3"},
+        {ssAlphabetic, "3 5 0 2 7 6 1 4", "1 4 6 2 7 0 5 3"},
+        {ssNumeric, "5 1 3 4 6 2 7 0", "0 2 7 1 3 4 6 5"},
+        {ssRaw, "0 1 2 3 4 5 6 7", "0 1 2 3 4 5 6 7"},
+        {ssCustom, "3 5 0 2 7 6 1 4", "1 4 6 2 7 0 5 3"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(int(C.Style));
+        TStringGrid Grid;
+        SetHead(Grid, {{QStringLiteral("Value"), 1}, {QStringLiteral("Tag"), 2}});
+        Grid.SetRowCount(int(Cells.size()) + 2);
+        for (int I = 0; I < Cells.size(); ++I) {
+            Grid.SetCells(0, I + 1, Cells[I]);
+            Grid.SetCells(1, I + 1, QString::number(I));
+        }
+        Grid.SetCells(0, Grid.RowCount() - 1, QStringLiteral("Total"));
+        MergeTotalsRow(&Grid);
+        const TSortStyle Style = C.Style;
+        Grid.OnGetFormat = [Style](TStringGrid*, int, TSortStyle& S) { S = Style; };
+        for (const TGridSortDirection Direction : {sdAscending, sdDescending}) {
+            Grid.SetSortIndicator(0, Direction);
+            Grid.QSort();
+            QStringList Tags = Column(Grid, 1);
+            EXPECT_EQ(Tags.takeLast(), QString());
+            EXPECT_EQ(Tags.join(QLatin1Char(' ')), QLatin1String(Direction == sdAscending ? C.Ascending : C.Descending));
+            EXPECT_EQ(Column(Grid, 0).last(), QStringLiteral("Total"));
+            for (int Row = 1; Row < Grid.RowCount() - 1; ++Row)
+                EXPECT_EQ(Grid.Cells(0, Row), Cells[Grid.Cells(1, Row).toInt()]);
+        }
+    }
+}
+
 TEST_F(GridSorting, WithoutATotalsLineTheLastRowSortsToo) {
     TStringGrid Grid;
     SetHead(Grid, {{QStringLiteral("Close date"), 19}});
@@ -245,7 +363,6 @@ TEST_F(GridSorting, HeaderClickAsksTheHooksAndFlipsTheDirection) {
     EXPECT_EQ(Grid.SortSettings.Direction, sdDescending);
     EXPECT_EQ(Column(Grid, 0), (QStringList{"3", "2", "1"}));
     EXPECT_EQ(Sorted, 2);
-    EXPECT_EQ(Grid.Tag, 3);
     SavePng(&Grid, QStringLiteral("sort_indicator_descending"));
 }
 

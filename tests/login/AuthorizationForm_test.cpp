@@ -319,18 +319,19 @@ TEST_F(LoginDialogTest, WithoutAPasswordNothingIsSent) {
 struct TRefusal {
     const char* Name;
     const char* Password;
-    bool IPForbidden; // the peer refuses the login with the forbidden-address result
+    TRequestResult Scripted; // the peer refuses the login with this result; rrSuccess: its own verdict
     const char* Text;
+    bool OnLogin; // the ID and password are marked; else the server field, and "Sign in" stays live
 };
 
 class LoginRefusalTest : public LoginDialogTest, public ::testing::WithParamInterface<TRefusal> {};
 
 TEST_P(LoginRefusalTest, ShowsTheRefusalAndStaysUsable) {
     const TRefusal& C = GetParam();
-    if (C.IPForbidden)
-        Peer->Server().SetScript(2001, [](TPeerSession&, const TBaseMessage&) {
+    if (C.Scripted != rrSuccess)
+        Peer->Server().SetScript(2001, [Result = C.Scripted](TPeerSession&, const TBaseMessage&) {
             TPeerReply Reply;
-            Reply.Result = WireOf(rrIpForbidden);
+            Reply.Result = WireOf(Result);
             return Reply;
         });
     TAuthorizationForm* F = Open();
@@ -351,21 +352,34 @@ TEST_P(LoginRefusalTest, ShowsTheRefusalAndStaysUsable) {
     EXPECT_TRUE(Dialog->Called("Unlock TAuthorizationForm"));
     EXPECT_EQ(F->ErrorLbl->text(), QString::fromUtf8(C.Text));
     EXPECT_TRUE(F->ErrorPnl->isVisible());
-    EXPECT_TRUE(F->IDEdit->IsHasError());
-    EXPECT_TRUE(F->PasswordEdit->IsHasError());
-    EXPECT_EQ(F->ErrorPnl->y(), F->PasswordEdit->geometry().bottom() + 5);
-    EXPECT_FALSE(F->AuthorizationBtn->isEnabled());
+    EXPECT_EQ(F->IDEdit->IsHasError(), C.OnLogin);
+    EXPECT_EQ(F->PasswordEdit->IsHasError(), C.OnLogin);
+    EXPECT_EQ(F->ServerList->IsHasError(), !C.OnLogin);
+    EXPECT_EQ(F->ErrorPnl->y(), (C.OnLogin ? F->PasswordEdit : F->ServerList)->geometry().bottom() + 5);
+    EXPECT_EQ(F->AuthorizationBtn->isEnabled(), !C.OnLogin);
     EXPECT_TRUE(Dialog->Called("StopReconnect"));
-    // The save-password box stays in sight below the error and can be changed meanwhile.
+    // The console tries no more by itself: the manager does, from the dialog.
+    EXPECT_FALSE(Dialog->Reconnect);
+    // The save-password box stays in sight clear of the error and can be changed meanwhile.
     EXPECT_TRUE(F->SavePasswordCheck->isVisible());
     EXPECT_FALSE(F->SavePasswordCheck->geometry().intersects(F->ErrorPnl->geometry()));
-    EXPECT_LT(F->SavePasswordCheck->geometry().bottom(), F->ServerLbl->y());
+    if (C.OnLogin) {
+        EXPECT_LT(F->SavePasswordCheck->geometry().bottom(), F->ServerLbl->y());
+    }
     Picture(F, QStringLiteral("login_refused_") + C.Name);
     const bool Ticked = F->SavePasswordCheck->Checked();
     F->SavePasswordCheck->SetChecked(!Ticked);
     EXPECT_EQ(F->SavePasswordCheck->Checked(), !Ticked);
     F->ErrorPnlExit();
     EXPECT_EQ(F->SavePasswordCheck->y(), 198);
+    if (!C.OnLogin) {
+        // The same login goes out again as it stands.
+        Peer->Server().SetScript(2001, nullptr);
+        F->AuthorizationBtnClick();
+        ASSERT_TRUE(PumpUntil([] { return !AuthorizationForm(); }, 20000));
+        EXPECT_EQ(Attempts(), 2);
+        return;
+    }
     // A corrected password goes out as a new attempt.
     F->PasswordEdit->SetText(QString());
     Type(F->PasswordEdit, QStringLiteral("demo"));
@@ -374,8 +388,10 @@ TEST_P(LoginRefusalTest, ShowsTheRefusalAndStaysUsable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Login, LoginRefusalTest,
-    ::testing::Values(TRefusal{"WrongPassword", "wrong", false, "Invalid manager ID or password"},
-                      TRefusal{"IPForbidden", "demo", true, "Your IP address is blacklisted"}),
+    ::testing::Values(TRefusal{"WrongPassword", "wrong", rrSuccess, "Invalid manager ID or password", true},
+                      TRefusal{"IPForbidden", "demo", rrIpForbidden, "Your IP address is blacklisted", true},
+                      // A first login while the server holds a link of the manager: its own words.
+                      TRefusal{"AlreadyAuthorized", "demo", rrAlreadyAuthorized, "Already authorized", false}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(LoginDialogTest, ASuccessfulLoginClosesTheDialog) {

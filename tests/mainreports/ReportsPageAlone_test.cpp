@@ -1,22 +1,33 @@
 // The reports page built alone over the pages' context and a recording shell, with no main window
 // behind it: the grids and buttons it builds into the shell's holders, the trade-type filters that
 // follow the server's setting, the report a shown tab opens, and a group report download that ends
-// its wait on a refusal.
+// its wait on a refusal, and the group report's column sort.
 
 #include "main/Main_fixture.h"
 #include "main/PageAlone_fixture.h"
 #include "messages/Messages_fixture.h"
 
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/MoneyFormat.h"
+#include "ClientLayer/ui/CommonFunctions_Grid.h"
+#include "ClientLayer/ui/GridServices.h"
+#include "grids/ReportGridFill.h"
 #include "main/parts/FilterComboBox.h"
+#include "main/parts/GridHeadTable.h"
 #include "main/pages/PageContext.h"
 #include "main/pages/ReportsPage.h"
+#include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -269,4 +280,113 @@ TEST_F(ReportsPageAloneTest, AnAllTimeReportEndsTheDayAfterTheServersDateOrToday
         for (double EndDate : {Account.DateFilter.EndDate, Group.DateFilter.EndDate})
             EXPECT_NEAR(EndDate, Today + 1, 0.01);
     }
+}
+
+// The group report by every column, both directions, in locales that write their amounts each
+// their own way: every group keeps its row (the rows compared as a set of their texts), and the
+// amounts and the bonus pairs stand in the order of their values. A download afterwards keeps the
+// order of the last click, and the status bar sums the rows. The report has no totals row.
+TEST_F(ReportsPageAloneTest, EverySortOfTheGroupReportKeepsEveryRowInTheOrderOfItsValues) {
+    const struct {
+        const char* Name;
+        double Input, Output, BonusIn, BonusOut, Spent, History, Balance;
+    } Groups[] = {{"Real USD", 125000.5, 98500.25, 300, 120, 55.5, -10543.21, 1027.68},
+                  {"demo EUR", 0, 0, 0, 0, 0, 0, 0},
+                  {"Money USD", 9957.35, 10985.03, 1000, 1500, 0.01, 2500, -1073.83},
+                  {"Cent", 50, 0.5, 25.5, 0, 12, -0.5, 999.99},
+                  {"VIP CHF", 1234567.89, 7.1, 10, 10.01, 1000, 1234.56, 1234567.89},
+                  {"Real USD 2", 125000.5, 0, 1.5, 0, 55.5, -10543.22, 50}};
+    int ID = 1;
+    double Equity = 0, InOut = 0;
+    for (const auto& G : Groups) {
+        Equity += G.Balance;
+        InOut += G.Input - G.Output;
+        Structure::TGroup* Group = Session.OwnData.Groups()->Add(new Structure::TGroup(ID++));
+        Group->Name = QLatin1String(G.Name);
+        Group->GroupIsDemo = Group->Name.startsWith(QLatin1String("demo"));
+        Group->SumInput = G.Input;
+        Group->SumOutput = G.Output;
+        Group->InOut = G.Input - G.Output;
+        Group->SumInputBonus = G.BonusIn;
+        Group->SumOutputBonus = G.BonusOut;
+        Group->SumSpendBonus = G.Spent;
+        Group->SumHistory = G.History;
+        Group->SumBalanceStar = G.Balance;
+    }
+    // The head as the window builds it, captions from the catalogue the window installs.
+    InstallColumnCatalogue();
+    TStringGrid* Grid = Page->ReportGroupGrid();
+    const TGridHead& Head = *FindGridHead(sReportGroup);
+    const std::vector<TGridHeadColumn> Columns = PresentColumns(Head, true, false);
+    Grid->SetAllColCount(int(Columns.size()));
+    for (int Col = 0; Col < int(Columns.size()); ++Col) {
+        Grid->SetCells(Col, 0, GridHeadCaption(Head, Columns[size_t(Col)]));
+        Grid->SetObjects(Col, 0, Columns[size_t(Col)].ID);
+    }
+    ASSERT_GE(GetColumnIndexByCaption(Grid, cWCTBonusInOut), 0);
+    Page->IsGroupReportsLoaded = true;
+    Tags[rpGroup] = 1;
+    const auto Rows = [Grid] {
+        QStringList Texts;
+        for (int Row = 1; Row < Grid->RowCount(); ++Row) {
+            QStringList Cells;
+            for (int Col = 0; Col < Grid->AllColCount(); ++Col)
+                Cells << Grid->Cells(Col, Row) + QLatin1Char('#') +
+                             QString::number(Grid->Cell(Col, Row).ImageIndex);
+            Texts << Cells.join(QLatin1Char('|'));
+        }
+        return Texts;
+    };
+    const auto Shown = [](QStringList Texts) {
+        std::sort(Texts.begin(), Texts.end());
+        return Texts.join(QLatin1Char('\n')).toStdString();
+    };
+    // The value an amount or bonus column sorts by.
+    const auto Value = [](int ColumnID, const QString& Text) -> std::optional<double> {
+        double Key = 0;
+        if (ColumnID == 209)
+            return BonusInOutKey(Text, Key) ? std::optional(std::round(Key * 100) / 100) : std::nullopt;
+        return MoneyFormat::Parse(Text, Key) ? std::optional(Key) : std::nullopt;
+    };
+    Window.Widget.show();
+    const QLocale Was;
+    for (const char* Locale : {"fi_FI", "de_DE", "fr_FR", "da_DK", "en_US", "he_IL", "ar_EG"}) {
+        QLocale::setDefault(QLocale(QLatin1String(Locale)));
+        Grid->SetSortIndicator(-1, sdAscending);
+        Session.Calls.clear();
+        Page->RefreshReportGroupGrid();
+        ASSERT_EQ(Grid->RowCount(), int(std::size(Groups)) + 1) << Locale;
+        // The status bar sums the rows, the negative ones too.
+        EXPECT_TRUE(Session.Called(
+            QStringLiteral("StatusPanel 0: ") + cWCTAccountListFormEquity + QStringLiteral("*: ") +
+            MoneyFormat::FormatPlain(Equity) + QStringLiteral("    ") + cNTCInOut + QStringLiteral("*: ") +
+            MoneyFormat::FormatPlain(InOut) + QStringLiteral("    * - ") + cMFWithoutBonuses))
+            << Locale << ": " << Session.Calls.join(QStringLiteral(", ")).toStdString();
+        const std::string Before = Shown(Rows());
+        for (int Col = 0; Col < Grid->AllColCount(); ++Col) {
+            const int ColumnID = Grid->Objects(Col, 0).toInt();
+            for (int Click = 0; Click < 3; ++Click) {
+                SCOPED_TRACE(std::string(Locale) + " by " + Grid->Cells(Col, 0).toStdString() + " click " +
+                             std::to_string(Click) + (Click == 2 ? ", downloaded again" : ""));
+                if (Click < 2)
+                    QTest::mouseClick(Grid->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                                      Grid->CellRect(Col, 0).center());
+                else
+                    Page->RefreshReportGroupGrid();
+                ASSERT_EQ(Grid->SortSettings.Column, Col);
+                EXPECT_EQ(Shown(Rows()), Before);
+                if (ColumnID == 83) // the group's name
+                    continue;
+                const bool Ascending = Grid->SortSettings.Direction == sdAscending;
+                for (int Row = 2; Row < Grid->RowCount(); ++Row) {
+                    const QString Above = Grid->Cells(Col, Row - 1), Here = Grid->Cells(Col, Row);
+                    const std::optional<double> A = Value(ColumnID, Above), B = Value(ColumnID, Here);
+                    ASSERT_TRUE(A && B) << Above.toStdString() << ", " << Here.toStdString();
+                    EXPECT_TRUE(Ascending ? *A <= *B : *A >= *B)
+                        << Above.toStdString() << " before " << Here.toStdString();
+                }
+            }
+        }
+    }
+    QLocale::setDefault(Was);
 }

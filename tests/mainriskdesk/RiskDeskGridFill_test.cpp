@@ -10,12 +10,15 @@
 #include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/GridServices.h"
+#include "ClientLayer/ui/KelmFunctions_Grid.h"
 #include "grids/AccountGridFill.h"
 #include "grids/RiskDeskGridFill.h"
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes_Options.h"
 
+#include <QHeaderView>
 #include <QMap>
+#include <QTest>
 
 #include <algorithm>
 #include <functional>
@@ -271,6 +274,90 @@ TEST_F(RiskDeskFill, DealsSortByTheirOpenAndCloseDatesInEveryLocale) {
     // The form the locale writes is the one fi_FI gives its times.
     EXPECT_EQ(GridDateTimeText(At(2025, 2, 1, 8, 0, 1), false, true, QLocale(QStringLiteral("fi_FI"))),
               QStringLiteral("01.02.2025 08.00.01"));
+}
+
+// Every column of the deals and the accounts grids, both directions, in the locales that write
+// their times and amounts each their own way: a sort keeps every row with its cells and the totals
+// row last, the rows compared as a set of their texts. The page hooks the deals grid's sort on the
+// empty grid when it opens, and the deals come after; a sideways scroll merges the totals line
+// again after each sort. Sorted by "Sum", the deals stand in the order of their amounts.
+TEST_F(RiskDeskFill, EverySortOfTheDealsAndAccountsGridsKeepsEveryRowAndTheTotalsLast) {
+    TRiskDeskModel M;
+    for (int I = 0; I < 9; ++I) {
+        TOptionDeal Deal = TRiskDeskModel::Deal(700001 - I, 7 + I % 4, 50 + 25 * (I * 5 % 9) + 1000 * (I % 2), I % 3 ? 0 : 180);
+        Deal.OpenDate = 45700 - I * 0.75;
+        Deal.CloseDate = 45701 - (I * 3 % 7) * 0.5;
+        M.Data.RiskDeskOptionDeals.push_back(Deal);
+    }
+    M.Data.RiskDeskAccounts = {TRiskDeskModel::AccountRecord(7, 1027.68, -1073.83),
+                               TRiskDeskModel::AccountRecord(9, 9957.35, -1027.68),
+                               TRiskDeskModel::AccountRecord(10, 50, -0.5)};
+    const auto Rows = [](const TStringGrid& G) {
+        QStringList Texts;
+        for (int Row = 1; Row < G.RowCount(); ++Row) {
+            QStringList Cells;
+            for (int Col = 0; Col < G.AllColCount(); ++Col)
+                Cells << G.Cells(Col, Row);
+            Texts << Cells.join(QLatin1Char('|'));
+        }
+        return Texts;
+    };
+    const auto Shown = [](const QStringList& Texts) { return Texts.join(QStringLiteral("\n")).toStdString(); };
+    using namespace RiskDeskColumn;
+    const struct {
+        const char* Name;
+        std::initializer_list<int> Columns;
+        std::function<void(TStringGrid&)> Fill;
+    } Grids[] = {
+        {"deals",
+         {Number, Group, Symbol, Type, Sum, AdditionalParameters, OpenDate, OpenPrice, CloseDate, ClosePrice, Profit,
+          DealAccount},
+         [&](TStringGrid& G) {
+             DrawRiskDeskDealsGrid(&G, M.Data, false, 7);
+             DrawRiskDeskDealsGrid(&G, M.Data, true, 7);
+         }},
+        {"accounts",
+         {Group, Account, Name, Email, Deposit, Withdraw, InOut, Volume, DealsCount, Wins, Losses, Profit, Equity},
+         [&](TStringGrid& G) { DrawRiskDeskAccountsGrid(&G, M.Data, false, QString(), QString(), nullptr); }},
+    };
+    const QLocale Was;
+    for (const char* Locale : {"fi_FI", "da_DK", "de_DE", "fr_FR", "en_US", "he_IL", "ar_EG"}) {
+        QLocale::setDefault(QLocale(QLatin1String(Locale)));
+        for (const auto& Case : Grids) {
+            TStringGrid Grid;
+            Head(Grid, Case.Columns);
+            Case.Fill(Grid);
+            QStringList Before = Rows(Grid);
+            ASSERT_GT(Before.size(), 3) << Case.Name;
+            const QString Totals = Before.takeLast();
+            std::sort(Before.begin(), Before.end());
+            Grid.show();
+            for (int Col = 0; Col < Grid.AllColCount(); ++Col)
+                for (int Click = 0; Click < 2; ++Click) {
+                    SCOPED_TRACE(std::string(Locale) + " " + Case.Name + " by " + Grid.Cells(Col, 0).toStdString() +
+                                 (Click ? ", again" : ""));
+                    QTest::mouseClick(Grid.horizontalHeader()->viewport(), Qt::LeftButton, {},
+                                      Grid.CellRect(Col, 0).center());
+                    MergeTotalsRow(&Grid);
+                    QStringList After = Rows(Grid);
+                    ASSERT_FALSE(After.isEmpty());
+                    EXPECT_EQ(After.takeLast().toStdString(), Totals.toStdString());
+                    if (Grid.Objects(Col, 0).toInt() == Sum)
+                        for (int Row = 2; Row < Grid.RowCount() - 1; ++Row) {
+                            const auto Amount = [&](int R) {
+                                return MoneyFormat::Value(Grid.Cells(Col, R).section(QLatin1Char(' '), 0, -2));
+                            };
+                            EXPECT_TRUE(Grid.SortSettings.Direction == sdAscending ? Amount(Row - 1) <= Amount(Row)
+                                                                                   : Amount(Row - 1) >= Amount(Row))
+                                << Grid.Cells(Col, Row - 1).toStdString() << " before "
+                                << Grid.Cells(Col, Row).toStdString();
+                        }
+                    std::sort(After.begin(), After.end());
+                    EXPECT_EQ(Shown(After), Shown(Before));
+                }
+        }
+    }
+    QLocale::setDefault(Was);
 }
 
 TEST_F(RiskDeskFill, AccountsGridSearchKeepsMatchingAccountsAndAQuoteMovesConvertedWins) {

@@ -8,6 +8,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
+#include "grids/SymbolGridFill.h"
 #include "main/pages/PageContext.h"
 #include "main/pages/SymbolsPage.h"
 #include "model/Structure.h"
@@ -152,4 +153,47 @@ TEST_F(SymbolsPageAloneTest, AQuoteMovesTheSymbolsRowOnlyWhileTheGridIsInView) {
         EXPECT_EQ(Page.SymbolsGrid()->Cells(2, 1), C.Moves ? Euro->FormattedBid().Value : Before)
             << int(C.InView);
     }
+}
+
+// The symbols grid by its quote times and the hedge grid by a client / covered column: the rows
+// stand in the order of the times and of the part not covered, both directions, each row with its
+// own cells.
+TEST_F(SymbolsPageAloneTest, TheQuoteTimeAndThePairColumnsSortByTheirValues) {
+    const auto Sorted = [](TStringGrid* Grid, const QStringList& Texts, TGridSortDirection Direction) {
+        Grid->SetRowCount(int(Texts.size()) + 1);
+        for (int I = 0; I < Texts.size(); ++I) {
+            const int From = (I * 3 + 1) % int(Texts.size());
+            Grid->SetCells(0, I + 1, QString::number(From));
+            Grid->SetCells(1, I + 1, Texts[From]);
+        }
+        Grid->SetSortIndicator(1, Direction);
+        Grid->QSort();
+        QStringList Order;
+        for (int Row = 1; Row < Grid->RowCount(); ++Row) {
+            EXPECT_EQ(Grid->Cells(1, Row), Texts[Grid->Cells(0, Row).toInt()]);
+            Order << Grid->Cells(0, Row);
+        }
+        return Order.join(QLatin1Char(' ')).toStdString();
+    };
+    TStringGrid* Symbols = Page.SymbolsGrid();
+    Symbols->SetColCount(2);
+    Symbols->SetCells(0, 0, cWCTClientsPositionsSymbol);
+    Symbols->SetCells(1, 0, cWCTQuoteTime);
+    // Ascending times, a second, a minute, a day and a year apart.
+    QStringList Times;
+    for (const double T : {45000.0, 45000.0 + 1.0 / 86400, 45000.0 + 1.0 / 1440, 45001.0, 45366.5})
+        Times << FormatQuoteTime(T);
+    EXPECT_EQ(Sorted(Symbols, Times, sdAscending), "0 1 2 3 4") << Times.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Sorted(Symbols, Times, sdDescending), "4 3 2 1 0");
+
+    TStringGrid* Hedge = Coverage.Grid;
+    Hedge->SetColCount(2);
+    Hedge->SetCells(0, 0, cWCTClientsPositionsSymbol);
+    Hedge->SetCells(1, 0, cHSTNetPosition);
+    const QLocale Locale;
+    QStringList Pairs;
+    for (const auto& [Client, Covered] : {std::pair{-1000.5, 0.0}, {2.0, 4.5}, {10.0, 10.0}, {1234.56, 3.0}, {5000.0, 1.0}})
+        Pairs << Locale.toString(Client, 'f', 2) + QStringLiteral(" / ") + Locale.toString(Covered, 'f', 2);
+    EXPECT_EQ(Sorted(Hedge, Pairs, sdAscending), "0 1 2 3 4") << Pairs.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Sorted(Hedge, Pairs, sdDescending), "4 3 2 1 0");
 }

@@ -203,7 +203,7 @@ TEST_F(AnswerDispatcherTest, RefusedLoginStopsReconnectingAndDisconnects) {
     EXPECT_TRUE(Main.Reconnect);
     EXPECT_FALSE(Main.Called("OnAuthorizationFailed 10"));
     // "Already authorized" while reconnecting: the server still holds the earlier link, so this one
-    // is closed and the reconnect goes on; without a reconnect to go on it is a refusal as any.
+    // is closed and the reconnect goes on; a first login is refused in the server's words.
     Main.Calls.clear();
     Answer(2001, {}, rrAlreadyAuthorized);
     EXPECT_EQ(Main.Calls, (QStringList{"DisconnectServer", "RefreshOnMessage 2001"}));
@@ -211,7 +211,8 @@ TEST_F(AnswerDispatcherTest, RefusedLoginStopsReconnectingAndDisconnects) {
     Main.Calls.clear();
     Main.Reconnect = false;
     Answer(2001, {}, rrAlreadyAuthorized);
-    EXPECT_EQ(Main.Calls, (QStringList{"OnAuthorizationFailed 10", "DisconnectServer", "RefreshOnMessage 2001"}));
+    EXPECT_EQ(Main.Calls, (QStringList{"OnAuthorizationFailed 12", "DisconnectServer", "RefreshOnMessage 2001"}));
+    EXPECT_FALSE(Main.Reconnect);
 }
 
 TEST_F(AnswerDispatcherTest, OwnPasswordChangeIsRemembered) {

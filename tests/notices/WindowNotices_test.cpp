@@ -12,11 +12,16 @@
 #include "NoticeChecks.h"
 
 #include "TestPaths.h"
+#include "WindowClicks.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/DateTimeUnit.h"
 #include "admin/DepositOperations.h"
 #include "components/KELMButton/KELMButton.h"
+#include "components/KELMCalendarPicker/DateFieldHold.h"
 #include "components/KELMCombobox/KELMCombobox.h"
+#include "components/KELMHint/FieldReason.h"
+#include "components/KELMHint/KELMHint.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "connections/windows/SystemMessage.h"
 #include "main/pages/PositionsPane.h"
@@ -36,6 +41,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QTimeEdit>
 #include <QLabel>
 #include <QDir>
 #include <QPainter>
@@ -58,7 +65,8 @@ protected:
         for (const bool OnTop : {false, true})
             for (QWidget* W : QApplication::topLevelWidgets())
                 if (W != Main.get() && W->isVisible() &&
-                    W->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == OnTop)
+                    (W->windowFlags().testFlag(Qt::WindowStaysOnTopHint) || W->windowType() == Qt::ToolTip) ==
+                        OnTop)
                     Paint.drawPixmap(W->geometry().topLeft(), W->grab());
         Paint.end();
         const QString Folder = TestPaths::Artifacts() + QStringLiteral("/notices");
@@ -241,6 +249,61 @@ TEST_P(WindowNoticesTest, ANoticeCoversNothingOfItsWindowAndEveryPressReachesIts
         EXPECT_TRUE(PumpUntil(NoNoticeShown));
         EXPECT_TRUE(PumpUntil([&] { return !W || !W->isVisible(); }));
     }
+}
+
+// The position change window on the manager's screen: a time after the server's on its day and a
+// day after the server's, typed, are told in a balloon from the moment they are typed, before the
+// field is left; the balloon stands whole on the screen, its text within it, clear of its field.
+TEST_P(WindowNoticesTest, TheChangeWindowsDateAndTimeBalloonsStandWholeOnTheScreen) {
+    ASSERT_TRUE(Session());
+    const QRect Screen(0, 0, 1280, 800);
+    ASSERT_EQ(Main->screen()->availableGeometry(), Screen) << "the manager's screen";
+    QPointer<QWidget> Opened = OpenChangePosition(*this);
+    ASSERT_TRUE(Opened) << "the window did not open";
+    auto* W = static_cast<TNewChangePositionForm*>(Opened.data());
+    QApplication::setActiveWindow(W);
+    // The window's server clock: the time of the latest quote or server message.
+    const double Clock = Main->Session().ServerTime;
+    const QDateTime Server(DateTimeUnit::DateOfDateTime(Clock),
+                           QTime::fromMSecsSinceStartOfDay(int(DateTimeUnit::MSecsOfDay(Clock) % 86400000)));
+    ASSERT_TRUE(Server.isValid());
+    if (Server.time() > QTime(23, 58))
+        GTEST_SKIP() << "no later time left on the server's day";
+    const auto Typed = [&](QDateTimeEdit* Field, const QString& Text, const QString& Reason, const char* Shot) {
+        SCOPED_TRACE(Text.toStdString());
+        Field->setFocus();
+        KeyThroughWindow(Field, Qt::Key_A, Qt::ControlModifier);
+        TypeThroughWindow(Field, Text);
+        ASSERT_TRUE(Field->hasFocus()) << "still typing";
+        EXPECT_FALSE(W->ChangePositionBtn->isEnabled());
+        ASSERT_TRUE(PumpUntil([&] { return ShownReason(W, Reason) != nullptr; })) << "no balloon";
+        const TKELMHint* Balloon = ShownReason(W, Reason);
+        const QRect Frame = Balloon->frameGeometry();
+        EXPECT_TRUE(Screen.contains(Frame)) << Frame.x() << "," << Frame.y() << " " << Frame.width() << "x"
+                                            << Frame.height();
+        EXPECT_FALSE(Frame.intersects(QRect(Field->mapToGlobal(QPoint(0, 0)), Field->size())));
+        // The whole text within the balloon, as its label lays it out.
+        const QLabel* Label = Balloon->Label();
+        EXPECT_EQ(Label->text(), Reason);
+        EXPECT_GE(Label->height(), Label->heightForWidth(Label->width())) << "the text is cut";
+        EXPECT_GE(Balloon->Container()->geometry().bottom(), Label->geometry().bottom());
+        EXPECT_GE(Label->width(), Label->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")))
+            << "too narrow for its words";
+        const QRect Shown(Label->mapToGlobal(QPoint(0, 0)), Label->size());
+        EXPECT_TRUE(Frame.contains(Shown)) << "the text runs out of the balloon";
+        SaveScreen(QString::fromLatin1(Shot));
+    };
+    W->OpenDatePicker->setDate(Server.date());
+    const QTime Later = Server.time().addSecs(60);
+    Typed(W->OpenTimeSpinEdit, QLocale().toString(Later, W->OpenTimeSpinEdit->displayFormat()),
+          TDateFieldHold::TimeAvailableUpTo(W->OpenTimeSpinEdit, Server.time()), "change-position-later-time");
+    KeyThroughWindow(W->OpenTimeSpinEdit, Qt::Key_Escape);
+    W->OpenTimeSpinEdit->setTime(QTime(0, 0));
+    const QString Day = QLocale().toString(Server.date(), W->OpenDatePicker->displayFormat());
+    Typed(W->OpenDatePicker, QLocale().toString(Server.date().addDays(1), W->OpenDatePicker->displayFormat()),
+          QString(cMCPAvailableDates).replace(QStringLiteral("%s"), Day), "change-position-later-day");
+    KeyThroughWindow(W->OpenDatePicker, Qt::Key_Escape);
+    W->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Paging, WindowNoticesTest, ::testing::Values(true, false),

@@ -46,6 +46,16 @@ TEST(MoneyFormatTest, AmountsKeepTheirCentsAndReadBackInEveryLocale) {
             EXPECT_EQ(Read, A.Value);
         }
     }
+    // Where the minus is a direction mark and a minus (he_IL; ar_EG with its own digits too), what
+    // is written reads back as well.
+    for (const QLocale& Locale : {QLocale(QStringLiteral("he_IL")), QLocale(QStringLiteral("ar_EG"))})
+        for (const TAmount& A : Amounts)
+            for (const QString& Shown :
+                 {MoneyFormat::Format(A.Value, Locale), MoneyFormat::FormatPlain(A.Value, Locale)}) {
+                double Read = 0;
+                EXPECT_TRUE(MoneyFormat::Parse(Shown, Read, Locale)) << Shown.toStdString();
+                EXPECT_EQ(Read, A.Value) << Shown.toStdString();
+            }
 }
 
 TEST(MoneyFormatTest, PricesKeepTheirDigitsAtAnySize) {

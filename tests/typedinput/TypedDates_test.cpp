@@ -19,6 +19,7 @@
 #include "admin/UpdateArchive.h"
 #include "components/KELMButton/KELMButton.h"
 #include "components/KELMCalendarPicker/DateFieldHold.h"
+#include "components/KELMHint/KELMHint.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "main/MainForm.h"
 #include "main/pages/TradeActions.h"
@@ -251,7 +252,7 @@ protected:
         QRect Area = W->frameGeometry();
         QList<QWidget*> Tips;
         for (QWidget* Top : QApplication::topLevelWidgets())
-            if (Top->isVisible() && Top->inherits("QTipLabel")) {
+            if (Top->isVisible() && qobject_cast<TKELMHint*>(Top)) {
                 Tips << Top;
                 Area = Area.united(Top->geometry());
             }
@@ -296,9 +297,10 @@ protected:
         }
         return Found;
     }
+    // The refused field's balloon.
     static QWidget* Notice() {
         for (QWidget* Top : QApplication::topLevelWidgets())
-            if (Top->isVisible() && Top->inherits("QTipLabel"))
+            if (Top->isVisible() && qobject_cast<TKELMHint*>(Top))
                 return Top;
         return nullptr;
     }
@@ -690,7 +692,7 @@ TEST_P(TypedDatesTest, ARefusalNoticeLeavesEveryOtherFieldInView) {
                 SCOPED_TRACE(std::string(Win.Name) + " " + Field->objectName().toStdString() + " <- " +
                              Text.toStdString());
                 TypeOver(Field, Text);
-                // The notice shows from Enter's press (any key's release takes a tip away).
+                // The balloon shows from Enter's press.
                 QTest::keyPress(W->windowHandle(), Qt::Key_Return);
                 ASSERT_TRUE(PumpUntil([&] { return TDateFieldHold::Refused(Field) && Notice(); }))
                     << "no notice: " << Hints(W);

@@ -4,6 +4,7 @@
 #include "components/KELMCalendarPicker/DateTimeInput.h"
 #include "connections/windows/SystemMessage.h"
 #include "platform/widgets/AdvGlowImageButton.h"
+#include "platform/widgets/NoticePlacement.h"
 #include "platform/widgets/PlatformHooks.h"
 
 #include <QApplication>
@@ -291,7 +292,7 @@ TEST_F(SystemMessageTest, ANoticeAboutAFieldStandsClearOfItAndItsButtonsAndGoesW
             ShowSystemMessage(&Owner, QStringLiteral("Invalid value in field Price"), 1000);
         Notice->AnchorToField(FieldInFocus(&Owner));
         Pump();
-        const QRect FieldRect = TSystemMessageForm::FieldArea(Field);
+        const QRect FieldRect = ControlArea(Field);
         EXPECT_FALSE(Notice->frameGeometry().intersects(FieldRect));
         EXPECT_FALSE(Notice->geometry().intersects(FieldRect));
         EXPECT_TRUE(Screen.contains(Notice->geometry())) << Notice->geometry().y();

@@ -8,52 +8,33 @@
 #include "ClientLayer/ui/GridServices.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 
 void SetupGridSorting(TStringGrid* Grid) {
     if (!Grid)
         return;
     Grid->InitSortXRef();
-    Grid->OnCanSort = &TGridForSortingEventsHandler::CanSort;
     Grid->OnGetFormat = &TGridForSortingEventsHandler::GetFormat;
-    Grid->OnRawCompare = &TGridForSortingEventsHandler::RawCompare;
+    Grid->OnSortKeys = &TGridForSortingEventsHandler::SortKeys;
     Grid->SortSettings.NormalCellsOnly = true;
     Grid->SortSettings.Show = true;
-    Grid->Tag = Grid->RowCount() - 1;
     if (Grid->SortSettings.Column >= 0)
         Grid->QSort();
-}
-
-void TGridForSortingEventsHandler::CanSort(TStringGrid* Grid, int, bool&) {
-    Grid->Tag = Grid->RowCount() - 1;
 }
 
 void TGridForSortingEventsHandler::GetFormat(TStringGrid*, int, TSortStyle& AStyle) {
     AStyle = ssRaw;
 }
 
-namespace {
-
-// The row the sort keeps last: the one that stood last when sorting began, when it is a merged
-// totals line (a grid without one sorts every row).
-bool IsPinnedTotalsRow(TStringGrid* Grid, int Row) {
-    return Grid->UnSortedRowIndex(Row) == Grid->Tag && Grid->IsMergedCell(Grid->AllColCount() - 1, Row);
-}
-
-} // namespace
-
-void TGridForSortingEventsHandler::RawCompare(TStringGrid* Grid, int ACol, int FirstRow, int SecondRow,
-                                              int& Res) {
-    const TSortStyle Style = SortStyleByColumnID(Grid->Objects(ACol, 0).toInt());
-    const bool Ascending = Grid->SortSettings.Direction == sdAscending;
-    if (IsPinnedTotalsRow(Grid, FirstRow))
-        Res = Ascending ? 1 : -1;
-    else if (IsPinnedTotalsRow(Grid, SecondRow))
-        Res = Ascending ? -1 : 1;
-    else if (Style == ssRaw)
-        Res = CompareDateTimeTexts(Grid->Cells(ACol, FirstRow), Grid->Cells(ACol, SecondRow));
-    else
-        Res = CompareNumericTexts(Grid->Cells(ACol, FirstRow), Grid->Cells(ACol, SecondRow));
+void TGridForSortingEventsHandler::SortKeys(TStringGrid* Grid, int ACol, std::vector<TGridSortKey>& Keys) {
+    const TGridSortKeyReader Reader;
+    const bool Dates = SortStyleByColumnID(Grid->Objects(ACol, 0).toInt()) == ssRaw;
+    ReadSortKeys(Grid, ACol, Keys, [&](const QString& Text) {
+        return Dates ? Reader.DateTime(Text) : Reader.Number(Text);
+    });
 }
 
 TSortStyle SortStyleByColumnID(int ColumnID) {
@@ -78,58 +59,192 @@ TSortStyle SortStyleByColumnID(int ColumnID) {
 
 namespace {
 
-// A date-time as the grids write it, in the locale they write it in: their own form, or the
-// locale's short date and long time (the coverage positions' Date); 0 (30 December 1899) for a text
-// that is neither.
-TDateTime DateTimeTextValue(const QString& Text) {
-    QDateTime Value;
-    return ReadGridDateTimeText(Text, Value) || ReadShortDateLongTimeText(Text, Value)
-               ? DateTimeUnit::ToDateTime(Value)
-               : 0;
+// Day 0 of the keys, 30 December 1899.
+constexpr qint64 cSortEpochJulianDay = 2415019;
+
+double DaysKey(const QDate& Date, qint64 Seconds, qint64 MSecs = 0) {
+    return double(Date.toJulianDay() - cSortEpochJulianDay) + double(Seconds * 1000 + MSecs) / 86400000.0;
 }
 
-template <class T> int Compare3(const T& A, const T& B) {
-    return A < B ? -1 : (B < A ? 1 : 0);
+bool IsBlankChar(QChar C) {
+    return C == u' ' || C == QChar(0x00A0) || C == QChar(0x202F);
 }
 
-bool NumericTextValue(QString Text, const QLocale& Locale, double& Value) {
-    Text = MoneyFormat::WithAsciiMinus(Text, Locale);
-    const QString Separator = Locale.decimalPoint();
-    if (Separator != QLatin1String(".")) {
-        const QString Sep = QRegularExpression::escape(Separator);
-        const QRegularExpression LooksNumeric(
-            QStringLiteral("^\\s*[+-]?([0-9]+(%1[0-9]*)?|%1[0-9]+)([eE][+-]?[0-9]+)?\\s*$").arg(Sep));
-        if (LooksNumeric.match(Text).hasMatch())
-            Text.replace(Text.indexOf(Separator), Separator.size(), QStringLiteral("."));
+// The value of Count digits at At; -1 when one of them is no ASCII digit.
+int DigitsAt(QStringView Text, qsizetype At, int Count) {
+    int Value = 0;
+    for (int I = 0; I < Count; ++I) {
+        const char16_t C = Text[At + I].unicode();
+        if (C < u'0' || C > u'9')
+            return -1;
+        Value = Value * 10 + (C - u'0');
     }
-    if (Text.isEmpty()) {
-        Value = 0;
-        return true;
+    return Value;
+}
+
+// The grids' own form with every field of two digits: "dd.MM.yyyy" or "dd.MM.yy", then " HH:mm"
+// and ":ss", with ":" or Separator between the time's fields.
+bool ReadGridFormDays(QStringView Text, QChar Separator, double& Days) {
+    const qsizetype Size = Text.size();
+    const int YearDigits = Size == 8 || Size == 14 || Size == 17 ? 2 : Size == 10 || Size == 16 || Size == 19 ? 4 : 0;
+    if (YearDigits == 0 || Text[2] != u'.' || Text[5] != u'.')
+        return false;
+    const int Day = DigitsAt(Text, 0, 2), Month = DigitsAt(Text, 3, 2);
+    int Year = DigitsAt(Text, 6, YearDigits);
+    if (Day < 0 || Month < 0 || Year < 0)
+        return false;
+    if (YearDigits == 2)
+        Year += 2000;
+    const qsizetype TimeAt = 6 + YearDigits;
+    int Hour = 0, Minute = 0, Second = 0;
+    if (Size > TimeAt) {
+        const QChar Sep = Text[TimeAt + 3];
+        if (Text[TimeAt] != u' ' || (Sep != u':' && Sep != Separator))
+            return false;
+        Hour = DigitsAt(Text, TimeAt + 1, 2);
+        Minute = DigitsAt(Text, TimeAt + 4, 2);
+        if (Size > TimeAt + 6) {
+            if (Text[TimeAt + 6] != Sep)
+                return false;
+            Second = DigitsAt(Text, TimeAt + 7, 2);
+        }
     }
-    bool Ok = false;
-    Value = QLocale::c().toDouble(Text.trimmed(), &Ok);
-    return Ok && std::isfinite(Value);
+    if (Hour < 0 || Hour > 23 || Minute < 0 || Minute > 59 || Second < 0 || Second > 59 ||
+        !QDate::isValid(Year, Month, Day))
+        return false;
+    Days = DaysKey(QDate(Year, Month, Day), Hour * 3600 + Minute * 60 + Second);
+    return true;
 }
 
 } // namespace
 
-int CompareDateTimeTexts(const QString& First, const QString& Second) {
-    return Compare3(DateTimeTextValue(First), DateTimeTextValue(Second));
+TGridSortKeyReader::TGridSortKeyReader(const QLocale& Locale)
+    : FLocale(Locale), FTimeSeparator(LocaleTimeSeparator(Locale)) {
+    const auto First = [](const QString& Text, QChar Default) { return Text.isEmpty() ? Default : Text.at(0); };
+    FPoint = First(Locale.decimalPoint(), u'.');
+    FGroup = First(Locale.groupSeparator(), u',');
+    FMinusSign = Locale.negativeSign();
+    FMinus = First(FMinusSign, u'-');
+    FBlankGroup = IsBlankChar(FGroup);
 }
 
-int CompareNumericTexts(const QString& First, const QString& Second, const QLocale& Locale) {
-    double A = 0, B = 0;
-    const bool NumA = NumericTextValue(First, Locale, A);
-    const bool NumB = NumericTextValue(Second, Locale, B);
-    if (!NumA && !NumB) {
-        const int C = First.compare(Second, Qt::CaseSensitive);
-        return C < 0 ? -1 : (C > 0 ? 1 : 0);
+TGridSortKey TGridSortKeyReader::DateTime(const QString& Text) const {
+    double Days = 0;
+    if (ReadGridFormDays(Text, FTimeSeparator, Days))
+        return TGridSortKey::OfNumber(Days);
+    QDateTime Value;
+    if (ReadGridDateTimeText(Text, Value, nullptr, FLocale) || ReadShortDateLongTimeText(Text, Value, FLocale)) {
+        const int MSecs = Value.time().msecsSinceStartOfDay();
+        return TGridSortKey::OfNumber(DaysKey(Value.date(), MSecs / 1000, MSecs % 1000));
     }
-    if (!NumA)
-        return -1;
-    if (!NumB)
-        return 1;
-    return Compare3(A, B);
+    return TGridSortKey::OfNumber(0);
+}
+
+// [sign] digits grouped by threes with the locale's separator (or unbroken), [point digits], and
+// at most one word of letters after a blank (the currency).
+bool TGridSortKeyReader::ReadAmount(QStringView Text, double& Value) const {
+    qsizetype At = 0, End = Text.size();
+    while (At < End && Text[At].isSpace())
+        ++At;
+    while (End > At && Text[End - 1].isSpace())
+        --End;
+    // A currency after the amount.
+    qsizetype Word = End;
+    while (Word > At && Text[Word - 1].isLetter())
+        --Word;
+    if (Word < End) {
+        if (Word == At || End - Word > 8 || !IsBlankChar(Text[Word - 1]))
+            return false;
+        End = Word - 1;
+        while (End > At && IsBlankChar(Text[End - 1]))
+            --End;
+    }
+    char Buffer[64];
+    int Size = 0;
+    if (FMinusSign.size() > 1 && Text.mid(At).startsWith(FMinusSign)) {
+        // A direction mark and a minus (he_IL, ar_EG).
+        Buffer[Size++] = '-';
+        At += FMinusSign.size();
+    } else if (At < End &&
+               (Text[At] == u'-' || Text[At] == FMinus || Text[At] == QChar(0x2212) || Text[At] == u'+')) {
+        if (Text[At] != u'+')
+            Buffer[Size++] = '-';
+        ++At;
+    }
+    int Digits = 0, Run = 0, Groups = 0;
+    for (; At < End; ++At) {
+        const QChar C = Text[At];
+        if (C.unicode() >= u'0' && C.unicode() <= u'9') {
+            if (Size >= 40)
+                return false;
+            Buffer[Size++] = char(C.unicode());
+            ++Digits;
+            ++Run;
+        } else if (C == FGroup || (FBlankGroup && IsBlankChar(C))) {
+            // 1 to 3 digits before the first separator, 3 between two.
+            if (Run == 0 || Run > 3 || (Groups > 0 && Run != 3))
+                return false;
+            ++Groups;
+            Run = 0;
+        } else {
+            break;
+        }
+    }
+    if (Digits == 0 || (Groups > 0 && Run != 3))
+        return false;
+    if (At < End) {
+        if (Text[At] != FPoint)
+            return false;
+        Buffer[Size++] = '.';
+        for (++At; At < End; ++At) {
+            const char16_t C = Text[At].unicode();
+            if (C < u'0' || C > u'9' || Size >= 60)
+                return false;
+            Buffer[Size++] = char(C);
+        }
+    }
+    const std::from_chars_result Read = std::from_chars(Buffer, Buffer + Size, Value);
+    return Read.ec == std::errc() && Read.ptr == Buffer + Size && std::isfinite(Value);
+}
+
+TGridSortKey TGridSortKeyReader::Number(const QString& Text) const {
+    double Value = 0;
+    if (ReadAmount(Text, Value))
+        return TGridSortKey::OfNumber(Value);
+    // Any other form: the C form, or the locale's decimal point alone.
+    QString T = MoneyFormat::WithAsciiMinus(Text.trimmed(), FLocale);
+    if (T.isEmpty())
+        return TGridSortKey::OfNumber(0);
+    bool Ok = false;
+    // The locale's own digits (ar_EG): its own reader, a currency after them set aside.
+    if (std::any_of(T.cbegin(), T.cend(), [](QChar C) { return C.unicode() > 127 && C.isDigit(); })) {
+        Value = FLocale.toDouble(T, &Ok);
+        const qsizetype Blank = T.lastIndexOf(u' ');
+        if (!Ok && Blank > 0 &&
+            std::all_of(T.cbegin() + Blank + 1, T.cend(), [](QChar C) { return C.isLetter(); }))
+            Value = FLocale.toDouble(T.left(Blank).trimmed(), &Ok);
+        return Ok && std::isfinite(Value) ? TGridSortKey::OfNumber(Value) : TGridSortKey::OfText(Text);
+    }
+    if (FPoint != u'.' && T.count(FPoint) == 1 && !T.contains(u'.'))
+        T.replace(FPoint, u'.');
+    Value = QLocale::c().toDouble(T, &Ok);
+    return Ok && std::isfinite(Value) ? TGridSortKey::OfNumber(Value) : TGridSortKey::OfText(Text);
+}
+
+double CentsKey(double Value) {
+    return std::round(Value * 100) / 100;
+}
+
+void ReadSortKeys(const TStringGrid* Grid, int ACol, std::vector<TGridSortKey>& Keys,
+                  const std::function<TGridSortKey(const QString& Text)>& Read) {
+    Keys.resize(size_t(Grid->RowCount()));
+    for (int Row = 1; Row < Grid->RowCount(); ++Row)
+        Keys[size_t(Row)] = Read(Grid->Cells(ACol, Row));
+}
+
+void ReadDateTimeSortKeys(const TStringGrid* Grid, int ACol, std::vector<TGridSortKey>& Keys) {
+    const TGridSortKeyReader Reader;
+    ReadSortKeys(Grid, ACol, Keys, [&](const QString& Text) { return Reader.DateTime(Text); });
 }
 
 void MergeTotalsRow(TStringGrid* Grid) {

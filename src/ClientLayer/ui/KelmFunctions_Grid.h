@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 // Image indexes of the action cells of position rows in the grids' image list.
 inline constexpr int cImageModify = 119, cImageClose = 120, cImageModifyHot = 121, cImageCloseHot = 122,
@@ -18,25 +19,49 @@ inline constexpr int cImageModify = 119, cImageClose = 120, cImageModifyHot = 12
 // Colour of a totals row (0x00BBGGRR).
 inline constexpr quint32 cTotalsRowColor = 0x0069D6FF;
 
-// Installs the sort handlers below on the grid and sorts again when it has a sort column.
+// Installs the sort hooks below on the grid and sorts again when it has a sort column.
 void SetupGridSorting(TStringGrid* Grid);
 
 // Class-level handlers shared by every grid that sorts this way; never instantiated.
 class TGridForSortingEventsHandler {
 public:
     TGridForSortingEventsHandler() = delete;
-    static void CanSort(TStringGrid* Grid, int ACol, bool& DoSort);
     static void GetFormat(TStringGrid* Grid, int ACol, TSortStyle& AStyle);
-    static void RawCompare(TStringGrid* Grid, int ACol, int FirstRow, int SecondRow, int& Res);
+    // A column of SortStyleByColumnID's ssRaw by its date-times, any other by its numbers.
+    static void SortKeys(TStringGrid* Grid, int ACol, std::vector<TGridSortKey>& Keys);
 };
 
 TSortStyle SortStyleByColumnID(int ColumnID);
-// -1, 0 or 1 comparing two date-times as the grids write them (ReadGridDateTimeText); a text that
-// does not convert counts as day 0.
-int CompareDateTimeTexts(const QString& First, const QString& Second);
-// -1, 0 or 1 comparing two cell texts as numbers; an empty text is 0 and text that is not a
-// number comes before every number (texts among themselves compare ordinally).
-int CompareNumericTexts(const QString& First, const QString& Second, const QLocale& Locale = QLocale());
+
+// Reads cells into sort keys in one locale, what it needs of the locale taken once. The texts the
+// grids write (their own date-time form, amounts as MoneyFormat writes them) are read by a path of
+// their own; any other text by the general readers.
+class TGridSortKeyReader {
+public:
+    explicit TGridSortKeyReader(const QLocale& Locale = QLocale());
+    // A date-time as the grids write it (ReadGridDateTimeText) or in the locale's short date and
+    // long time, as days since 30 December 1899; day 0 for a text that is neither.
+    TGridSortKey DateTime(const QString& Text) const;
+    // An amount in the locale's form, with its group separators, its minus sign and a currency
+    // after it ("\u22121 027,68 EUR" under fi_FI), or a number in the C form; an empty text is 0, and
+    // a text that is no number keeps its text.
+    TGridSortKey Number(const QString& Text) const;
+
+private:
+    bool ReadAmount(QStringView Text, double& Value) const;
+    QLocale FLocale;
+    QString FMinusSign;
+    QChar FPoint, FGroup, FMinus, FTimeSeparator;
+    bool FBlankGroup = false;
+};
+
+// Value rounded to the cent: a pair column's figures sort by the cents they show.
+double CentsKey(double Value);
+// Keys[Row] = Read(text of the cell) for every data row of column ACol.
+void ReadSortKeys(const TStringGrid* Grid, int ACol, std::vector<TGridSortKey>& Keys,
+                  const std::function<TGridSortKey(const QString& Text)>& Read);
+// The same with the date-times of TGridSortKeyReader in the current locale.
+void ReadDateTimeSortKeys(const TStringGrid* Grid, int ACol, std::vector<TGridSortKey>& Keys);
 
 // Turns the last row into a merged totals line holding the row's first text and image.
 void MergeTotalsRow(TStringGrid* Grid);

@@ -292,11 +292,13 @@ void TServerMessages::Login() {
 }
 
 void TServerMessages::LoginRefused(TRequestResult Result) {
-    // Told in the login dialog's own words. A refusal that does not judge the manager's ID and
-    // password (an error on the server) reads as the server's failing to let the manager in, and the
-    // dialog keeps "Sign in" live to try again.
+    // Told in the login dialog's own words. A link of the manager the server holds already is told
+    // in the server's words; another refusal that does not judge the manager's ID and password (an
+    // error on the server) reads as the server's failing to let the manager in. For both the dialog
+    // keeps "Sign in" live to try again.
     FMain.OnAuthorizationFailed(Result == rrWrongPassword        ? cseWrongPassword
                                 : Result == rrOperationForbidden ? cseOperationForbidden
+                                : Result == rrAlreadyAuthorized  ? cseAlreadyAuthorized
                                                                  : cseNoResponseFromServer);
     // Not logged in, the link serves nothing: the console goes offline and, as after any refusal
     // the dialog shows, does not try again by itself.

@@ -1,8 +1,7 @@
 #include "components/KELMCalendarPicker/DateTimeInput.h"
 
-#include "platform/widgets/NoticePlacement.h"
-
 #include "ClientLayer/Captions.h"
+#include "components/KELMHint/FieldReason.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -19,7 +18,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSignalBlocker>
-#include <QToolTip>
 
 #include <algorithm>
 #include <memory>
@@ -459,20 +457,6 @@ void GiveBackRefused(QWidget* Window) {
     Giving = false;
 }
 
-void ShowNotice(QWidget* Field, const QString& Text) {
-    QToolTip::showText(Field->mapToGlobal(QPoint(0, Field->height())), Text, Field);
-    // The tip goes where it covers nothing the manager may want to read or mend next.
-    for (QWidget* Top : QApplication::topLevelWidgets())
-        if (Top->isVisible() && Top->inherits("QTipLabel")) {
-            // Placed by its frame, as the screen shows it; the frame's margins may come only once
-            // the tip is on the screen, so a few pixels are kept for them.
-            Top->ensurePolished();
-            Top->resize(Top->size().expandedTo(Top->sizeHint()));
-            Top->move(FieldNoticeSpot(
-                Field, Top->frameGeometry().size().expandedTo(Top->size() + QSize(4, 4)) + QSize(0, 2), Top, 1));
-        }
-}
-
 QMenu* FieldMenu(QLineEdit* Field) {
     auto* Menu = new QMenu(Field);
     const bool Editable = !Field->isReadOnly();
@@ -671,10 +655,14 @@ void TTypedText::Begin() {
 void TTypedText::Reread() {
     const QString Text = FEdit->text();
     const TReading R = Read(Text, FEdit->displayFormat(), FBefore, FEdit->locale());
-    const bool Taken = R.Refusal.isEmpty() && Range(R.Value) == rgInside;
-    // A text that reads is a date again: a refusal shown goes.
+    const TRange Where = R.Refusal.isEmpty() ? Range(R.Value) : rgInside;
+    const bool Taken = R.Refusal.isEmpty() && Where == rgInside;
+    // A text that reads is a date again: a refusal shown goes. A day after the latest is refused
+    // as it comes: no more typing makes it earlier.
     if (Taken)
         ClearError();
+    else if (Where == rgAfterLatest)
+        ShowError(RefusalOf(R, Text), Text);
     // The text stays as typed whatever the value becomes (TextFor), until it is read whole.
     FEdit->setDateTime(Taken ? R.Value : FBefore);
 }
@@ -776,8 +764,8 @@ void TTypedText::ShowError(const QString& Reason, const QString& Text) {
     FEdit->setProperty("HasError", true);
     FEdit->setStyleSheet(QStringLiteral("QAbstractSpinBox{border:1px solid #E0393E;background:#FFF0F0;}"));
     FEdit->setToolTip(Reason);
-    if (FEdit->isVisible())
-        ShowNotice(FEdit, Reason);
+    // Beside the field until it is mended, wherever the pointer and the focus go.
+    TellReasonNow(FEdit, Reason);
     // Esc pressed anywhere in the window gives the date back before it could close the window.
     if (QWidget* Window = FEdit->window(); Window != FEdit)
         Window->installEventFilter(FEdit);
@@ -812,7 +800,7 @@ void TTypedText::ClearError() {
     FEdit->setStyleSheet(FSavedStyle);
     FEdit->setToolTip(FSavedHint);
     FEdit->window()->removeEventFilter(FEdit);
-    QToolTip::hideText();
+    TellReason(FEdit, QString());
     if (FOnRefusalChanged)
         FOnRefusalChanged();
 }

@@ -7,8 +7,9 @@
 // is complete in the picker's own spelling, or when he presses Enter or leaves the field. It is read
 // in the forms a manager of the desktop's locale writes, whatever the picker shows (see Read): a
 // date that exists and that no two forms read differently is the picker's value; anything else is
-// refused, the value stays as it was and the text stays in view with the reason on the field itself
-// (red border, the reason as hint) until the field holds a date again: a mended text read whole, a
+// refused (a day after the window's latest as soon as it reads), the value stays as it was and the
+// text stays in view with the reason on the field itself (red border, the reason in a balloon
+// beside it and as hint) until the field holds a date again: a mended text read whole, a
 // day picked (calendar, arrows, wheel), Esc (in the field, or anywhere in its window, which then
 // stays open), or a value the window sets. Text is read as it changes:
 // a date typed in another form is the value at once (its text stays as typed until it is read
@@ -77,9 +78,6 @@ void SetToday(const QDate& Day);
 
 // Every picker of Window that refuses a text given back the last date it took, as Esc in it does.
 void GiveBackRefused(QWidget* Window);
-
-// Text shown as Field's notice, where a notice about the field stands (FieldNoticeSpot).
-void ShowNotice(QWidget* Field, const QString& Text);
 
 // The right-click menu of a one-line field: Undo, Redo, Cut, Copy, Paste, Delete and Select All,
 // each connected to the field's own slot and named ("edit-paste", ...) so that a field can send one

@@ -34,6 +34,10 @@ public:
             FBalloon->hide();
         Update();
     }
+    void ShowNow() {
+        FTelling = !FReason.isEmpty();
+        Update();
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* Event) override {
@@ -94,22 +98,28 @@ TFieldReason* ReasonOf(const QWidget* Control) {
                    : nullptr;
 }
 
-void Tell(QWidget* Control, const QString& Reason, bool Stays) {
+TFieldReason* Tell(QWidget* Control, const QString& Reason, bool Stays) {
     if (!Control)
-        return;
+        return nullptr;
     TFieldReason* R = ReasonOf(Control);
     if (!R) {
         if (Reason.isEmpty())
-            return;
+            return nullptr;
         R = new TFieldReason(Control, Stays);
     }
     R->Tell(Reason);
+    return R;
 }
 
 } // namespace
 
 void TellReason(QWidget* Control, const QString& Reason) {
     Tell(Control, Reason, true);
+}
+
+void TellReasonNow(QWidget* Control, const QString& Reason) {
+    if (TFieldReason* R = Tell(Control, Reason, true))
+        R->ShowNow();
 }
 
 QString ToldReason(const QWidget* Control) {

@@ -18,6 +18,8 @@ class TKELMHint;
 // Reason for Control; an empty one takes the reason back. A control that is told the reason a
 // balloon of its window shows already does not show it a second time.
 void TellReason(QWidget* Control, const QString& Reason);
+// The same shown at once wherever the focus is: for a reason that comes as the control is left.
+void TellReasonNow(QWidget* Control, const QString& Reason);
 // What Control was told; empty when it refuses nothing.
 QString ToldReason(const QWidget* Control);
 

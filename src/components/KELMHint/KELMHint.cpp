@@ -4,10 +4,9 @@
 #include "platform/widgets/NoticePlacement.h"
 
 #include <QEvent>
-#include <QFontMetrics>
 #include <QLabel>
 
-#include <climits>
+#include <algorithm>
 
 namespace {
 constexpr int LabelLeft = 8;
@@ -65,10 +64,9 @@ void TKELMHint::ApplyAppearance() {
 }
 
 int TKELMHint::MeasureLabelTextHeight() const {
-    const QFontMetrics Metrics(FLabel->font());
-    return Metrics
-        .boundingRect(QRect(0, 0, std::max(FLabel->width(), 1), INT_MAX), Qt::TextWordWrap, FHintText)
-        .height();
+    // As the label lays the text out, its margins and its style's font included: the font's bare
+    // lines fell short of its own, and the last line was cut.
+    return std::max(FLabel->heightForWidth(std::max(FLabel->width(), 1)), 1);
 }
 
 void TKELMHint::PlaceAndSize() {
@@ -77,6 +75,9 @@ void TKELMHint::PlaceAndSize() {
     if (FOwner && !FHintAppearance.AutoSize())
         Hint.setWidth(FOwner->width() + Shadow);
     FContainer->resize(Hint.width(), FContainer->height());
+    FLabel->setWordWrap(true);
+    FLabel->setText(FHintText);
+    FLabel->ensurePolished();
     FLabel->resize(FContainer->width() - 2 * LabelLeft - Shadow, FLabel->height());
     FLabel->resize(FLabel->width(), MeasureLabelTextHeight());
     FContainer->resize(FContainer->width(), FLabel->height() + 2 * LabelTop + Shadow);
@@ -87,7 +88,6 @@ void TKELMHint::PlaceAndSize() {
     if (FOwner)
         Hint.moveTopLeft(FieldNoticeSpot(FOwner, Hint.size(), this, Gap));
     setGeometry(Hint);
-    FLabel->setText(FHintText);
     FLabel->setWordWrap(false);
     FLabel->setWordWrap(true);
     FLabel->setEnabled(true);

@@ -631,7 +631,8 @@ void TAuthorizationForm::DisplayError(TConnectingSettingsError Error) {
         ServerList->SetIsHasError(true);
         ErrorPnl->move(ErrorPnl->x(), ServerList->geometry().bottom() + 1 + 4);
         // Nothing to mend in the window's fields: the same login may be tried again.
-        if (Error == cseNoResponseFromServer || Error == cseProxyRefusedCredentials)
+        if (Error == cseNoResponseFromServer || Error == cseProxyRefusedCredentials ||
+            Error == cseAlreadyAuthorized)
             AuthorizationBtn->setEnabled(true);
     }
     FieldInError()->SetFocus();

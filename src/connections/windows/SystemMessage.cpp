@@ -395,10 +395,6 @@ void TSystemMessageForm::Timer1Timer() {
     close();
 }
 
-QRect TSystemMessageForm::FieldArea(const QWidget* Field) {
-    return Field ? ControlArea(Field) : QRect();
-}
-
 void TSystemMessageForm::AnchorToField(QWidget* Field) {
     if (!Field || FShowModal || FField)
         return;

@@ -74,8 +74,6 @@ public:
     // goes or is hidden.
     void AnchorToField(QWidget* Field);
     QWidget* AnchoredField() const { return FField; }
-    // The rectangle, in screen coordinates, the notice keeps clear of.
-    static QRect FieldArea(const QWidget* Field);
 
 public Q_SLOTS:
     void reject() override;

@@ -287,8 +287,12 @@ void TAccountPages::HookAccountGrid(TStringGrid* Grid, TGridType GridType) {
         Style = SortStyleByColumnID(G->Objects(ACol, 0).toInt());
     };
     if (GridType != sTrade) {
-        Grid->OnRawCompare = [](TStringGrid* G, int ACol, int Row1, int Row2, int& Res) {
-            Res = CompareDateTimeTexts(G->Cells(ACol, Row1), G->Cells(ACol, Row2));
+        // Date columns by their date-times; the IP columns of the online grid by their numbers.
+        Grid->OnSortKeys = [](TStringGrid* G, int ACol, std::vector<TGridSortKey>& Keys) {
+            if (SortStyleByColumnID(G->Objects(ACol, 0).toInt()) == ssCustom)
+                ReadSortKeys(G, ACol, Keys, [](const QString& Text) { return TGridSortKey::OfText(IPSortKey(Text)); });
+            else
+                ReadDateTimeSortKeys(G, ACol, Keys);
         };
         Grid->OnDblClickCell = [this, Grid, GridType](int, int) {
             // A double click on an online account opens nothing.
@@ -299,9 +303,6 @@ void TAccountPages::HookAccountGrid(TStringGrid* Grid, TGridType GridType) {
         Grid->OnDblClickCell = [this, Grid](int, int) { AccountGridDblClick(Grid); };
     }
     if (GridType == sOnline) {
-        Grid->OnCustomCompare = [](TStringGrid*, const QString& S1, const QString& S2, int& Res) {
-            Res = CompareIPAddresses(S1, S2);
-        };
         Grid->OnGetCellColor = [](TStringGrid* G, int ACol, int ARow, bool Selected, QColor& Brush, QFont&) {
             if (Selected && ARow > 0 && G->Cells(ACol, 0) == cWCTTraderOnlineStatus)
                 Brush = ColorFromTColor(cOnlineStatusSelected);

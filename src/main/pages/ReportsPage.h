@@ -210,7 +210,6 @@ public:
     void ProfitReportTradeMenuItemClick();
     void ProfitinMoneyReportTradeMenuItemClick(QAction* Item);
     void AReportModifyOperationExecute();
-    void ReportGroupGridRawCompare(int ACol, int Row1, int Row2, int& Res);
     // A "Number" cell of the trade report as an integer; -1 when it is not one.
     int DealIDOfRow(int ARow) const;
 

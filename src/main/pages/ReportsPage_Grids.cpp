@@ -313,8 +313,12 @@ void TReportsPage::HookGrids() {
     Group->OnGetFormat = [](TStringGrid* Grid, int ACol, TSortStyle& Style) {
         Style = IsBonusColumn(Grid, ACol) ? ssRaw : ssAutomatic;
     };
-    Group->OnRawCompare = [this](TStringGrid*, int ACol, int Row1, int Row2, int& Res) {
-        ReportGroupGridRawCompare(ACol, Row1, Row2, Res);
+    // The values, not their texts: a cell that is no pair of numbers sorts as 0.
+    Group->OnSortKeys = [](TStringGrid* Grid, int ACol, std::vector<TGridSortKey>& Keys) {
+        ReadSortKeys(Grid, ACol, Keys, [](const QString& Text) {
+            double Key = 0;
+            return TGridSortKey::OfNumber(BonusInOutKey(Text, Key) ? CentsKey(Key) : 0);
+        });
     };
 }
 
@@ -433,19 +437,6 @@ void TReportsPage::AReportModifyOperationExecute() {
     P.Profit = Deal->Profit;
     if (ShowChangeOperation)
         ShowChangeOperation(P);
-}
-
-void TReportsPage::ReportGroupGridRawCompare(int ACol, int Row1, int Row2, int& Res) {
-    TStringGrid* Grid = FReportGroupGrid;
-    if (!IsBonusColumn(Grid, ACol))
-        return;
-    // The values, not their texts: a cell that is no pair of numbers sorts as 0.
-    double Key1 = 0, Key2 = 0;
-    if (!BonusInOutKey(Grid->Cells(ACol, Row1), Key1))
-        Key1 = 0;
-    if (!BonusInOutKey(Grid->Cells(ACol, Row2), Key2))
-        Key2 = 0;
-    Res = std::fabs(Key1 - Key2) <= 0.01 ? 0 : Key1 < Key2 ? -1 : 1;
 }
 
 // --- popups ---

@@ -311,15 +311,11 @@ void TSymbolsPage::HookSortHooks() {
     Symbols->OnGetFormat = [](TStringGrid* Grid, int ACol, TSortStyle& Style) {
         Style = ACol >= 0 && GetColumnIndexByCaption(Grid, cWCTQuoteTime) == ACol ? ssRaw : ssAutomatic;
     };
-    Symbols->OnRawCompare = [](TStringGrid* Grid, int ACol, int Row1, int Row2, int& Res) {
-        if (GetColumnIndexByCaption(Grid, cWCTQuoteTime) != ACol)
-            return;
-        TDateTime T1 = 0, T2 = 0;
-        if (!ReadQuoteTime(Grid->Cells(ACol, Row1), T1))
-            T1 = 0;
-        if (!ReadQuoteTime(Grid->Cells(ACol, Row2), T2))
-            T2 = 0;
-        Res = T1 < T2 ? -1 : T1 > T2 ? 1 : 0;
+    Symbols->OnSortKeys = [](TStringGrid* Grid, int ACol, std::vector<TGridSortKey>& Keys) {
+        ReadSortKeys(Grid, ACol, Keys, [](const QString& Text) {
+            TDateTime Time = 0;
+            return TGridSortKey::OfNumber(ReadQuoteTime(Text, Time) ? Time : 0);
+        });
     };
     Symbols->OnClickSort = [this](TStringGrid*, int ACol) {
         FSortSymbolsIndex = ACol;
@@ -333,12 +329,8 @@ void TSymbolsPage::HookSortHooks() {
     Hedge->OnGetFormat = [](TStringGrid* Grid, int ACol, TSortStyle& Style) {
         Style = IsPairColumn(Grid, ACol) ? ssRaw : ssAutomatic;
     };
-    Hedge->OnRawCompare = [](TStringGrid* Grid, int ACol, int Row1, int Row2, int& Res) {
-        if (!IsPairColumn(Grid, ACol))
-            return;
-        const double K1 = HedgePairKey(Grid->Cells(ACol, Row1));
-        const double K2 = HedgePairKey(Grid->Cells(ACol, Row2));
-        Res = std::fabs(K1 - K2) <= 0.01 ? 0 : K1 < K2 ? -1 : 1;
+    Hedge->OnSortKeys = [](TStringGrid* Grid, int ACol, std::vector<TGridSortKey>& Keys) {
+        ReadSortKeys(Grid, ACol, Keys, [](const QString& Text) { return TGridSortKey::OfNumber(CentsKey(HedgePairKey(Text))); });
     };
     Hedge->OnClickSort = [this](TStringGrid*, int ACol) {
         FSortHedgeSymbolsIndex = ACol;

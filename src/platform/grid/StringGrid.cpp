@@ -1764,71 +1764,42 @@ QString TStringGrid::HintAt(int ACol, int ARow) const {
     return Result;
 }
 
-namespace {
-
-bool ToNumber(const QString& Text, double& Value) {
-    bool Ok = false;
-    const QString T = Text.trimmed();
-    Value = QLocale().toDouble(T, &Ok);
-    if (!Ok)
-        Value = QLocale::c().toDouble(T, &Ok);
-    return Ok;
-}
-
-bool ToDate(const QString& Text, QDateTime& Value) {
-    const QString T = Text.trimmed();
-    for (const char* Format : {"dd.MM.yyyy HH:mm:ss", "dd.MM.yyyy HH:mm", "dd.MM.yyyy"}) {
-        Value = QDateTime::fromString(T, QString::fromLatin1(Format));
-        if (Value.isValid())
-            return true;
+bool TStringGrid::SortKeys(int ACol, TSortStyle Style, std::vector<TGridSortKey>& Keys) {
+    Keys.assign(size_t(FRowCount), TGridSortKey());
+    if (Style == ssRaw || (Style == ssCustom && OnSortKeys)) {
+        if (!OnSortKeys)
+            return false;
+        OnSortKeys(this, ACol, Keys);
+        Keys.resize(size_t(FRowCount));
+        return true;
     }
-    Value = QLocale().toDateTime(T, QLocale::ShortFormat);
-    return Value.isValid();
-}
-
-template <class T> int Sign(const T& A, const T& B) {
-    return A < B ? -1 : (B < A ? 1 : 0);
-}
-
-} // namespace
-
-int TStringGrid::CompareRows(int ACol, TSortStyle Style, int Row1, int Row2) {
-    const QString A = Cells(ACol, Row1), B = Cells(ACol, Row2);
-    int Res = 0;
-    switch (Style) {
-    case ssRaw:
-        if (OnRawCompare)
-            OnRawCompare(this, ACol, Row1, Row2, Res);
-        return Res;
-    case ssCustom:
-        if (OnCustomCompare) {
-            OnCustomCompare(this, A, B, Res);
-            return Res;
+    // One locale for the whole column; texts fold their case once. A custom sort without its keys
+    // reads texts.
+    const bool Texts = Style == ssAlphabetic || Style == ssCustom;
+    const QLocale Locale;
+    const QLocale C = QLocale::c();
+    // Qt does not read back the minus it writes where that is a direction mark and a minus
+    // ("\u200E-" in he_IL, "\u061C-" in ar_EG): such a sign is read as "-".
+    const QString Minus = Locale.negativeSign();
+    const bool MarkedMinus = Minus.size() > 1;
+    for (int Row = 1; Row < FRowCount; ++Row) {
+        const QString Text = Cells(ACol, Row).trimmed();
+        bool Ok = false;
+        double Value = 0;
+        if (!Texts) {
+            Value = MarkedMinus && Text.startsWith(Minus)
+                        ? Locale.toDouble(QStringLiteral("-") + Text.mid(Minus.size()), &Ok)
+                        : Locale.toDouble(Text, &Ok);
+            if (!Ok)
+                Value = C.toDouble(Text, &Ok);
+            Ok = Ok && std::isfinite(Value);
         }
-        break;
-    case ssNumeric: {
-        double X = 0, Y = 0;
-        ToNumber(A, X);
-        ToNumber(B, Y);
-        return Sign(X, Y);
+        if (Ok || Style == ssNumeric)
+            Keys[size_t(Row)] = TGridSortKey::OfNumber(Ok ? Value : 0);
+        else
+            Keys[size_t(Row)] = TGridSortKey::OfText(Text.toCaseFolded());
     }
-    case ssDate: {
-        QDateTime X, Y;
-        ToDate(A, X);
-        ToDate(B, Y);
-        return Sign(X.isValid() ? X.toMSecsSinceEpoch() : 0LL, Y.isValid() ? Y.toMSecsSinceEpoch() : 0LL);
-    }
-    case ssAutomatic: {
-        double X = 0, Y = 0;
-        if (ToNumber(A, X) && ToNumber(B, Y))
-            return Sign(X, Y);
-        break;
-    }
-    case ssAlphabetic:
-        break;
-    }
-    const int C = QString::compare(A, B, Qt::CaseInsensitive);
-    return C < 0 ? -1 : (C > 0 ? 1 : 0);
+    return true;
 }
 
 void TStringGrid::QSort() {
@@ -1838,13 +1809,19 @@ void TStringGrid::QSort() {
     TSortStyle Style = ssAutomatic;
     if (OnGetFormat)
         OnGetFormat(this, ACol, Style);
+    // A totals line keeps its place below the rows it sums.
+    const int Last = FRowCount - 1;
+    const bool KeepLast = IsMergedCell(FColCount - 1, Last) && FullCell(FColCount - 1, Last).height() == 1;
+    const int Sorted = KeepLast ? Last - 1 : Last;
+    std::vector<TGridSortKey> Keys;
+    if (Sorted < 2 || !SortKeys(ACol, Style, Keys))
+        return;
     std::vector<int> Order(size_t(FRowCount - 1));
     std::iota(Order.begin(), Order.end(), 1);
     const bool Descending = SortSettings.Direction == sdDescending;
-    // Stable: rows whose keys compare equal keep their order in both directions.
-    std::stable_sort(Order.begin(), Order.end(), [&](int R1, int R2) {
-        const int C = CompareRows(ACol, Style, R1, R2);
-        return Descending ? C > 0 : C < 0;
+    // Stable: rows whose keys are equal keep their order in both directions.
+    std::stable_sort(Order.begin(), Order.begin() + Sorted, [&](int R1, int R2) {
+        return Descending ? Keys[size_t(R2)] < Keys[size_t(R1)] : Keys[size_t(R1)] < Keys[size_t(R2)];
     });
     PermuteRows(Order);
 }

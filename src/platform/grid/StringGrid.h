@@ -47,7 +47,10 @@ enum TFontStyle : quint8 { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOu
 enum THAlign : quint8 { haLeft, haRight, haCenter, haBeforeText, haAfterText };
 enum TVAlign : quint8 { vaTop, vaCenter, vaBottom };
 enum TEditorType : quint8 { edNormal, edComboList, edComboEdit };
-enum TSortStyle : quint8 { ssAutomatic, ssAlphabetic, ssNumeric, ssDate, ssRaw, ssCustom };
+// How a column sort reads a column's cells: ssAutomatic as numbers where they read as one, else
+// as texts; ssAlphabetic as texts; ssNumeric as numbers (0 for none); ssRaw and ssCustom by the
+// grid's OnSortKeys.
+enum TSortStyle : quint8 { ssAutomatic, ssAlphabetic, ssNumeric, ssRaw, ssCustom };
 enum TGridSortDirection : quint8 { sdAscending, sdDescending };
 enum TGridOption : quint8 { goEditing = 1, goRowSelect = 2 };
 
@@ -86,6 +89,22 @@ struct TGridBands {
     bool Active = false;
     QColor PrimaryColor = QColor(0xF2, 0xF6, 0xFB);
     QColor SecondaryColor = QColor(Qt::white);
+};
+
+// A row's key in a column sort: a number, or a text where the cell reads as none. Texts come before
+// numbers; texts among themselves compare by their UTF-16 code units.
+struct TGridSortKey {
+    double Number = 0;
+    QString Text;
+    bool IsText = false;
+
+    static TGridSortKey OfNumber(double Value) { return {Value, QString(), false}; }
+    static TGridSortKey OfText(QString Value) { return {0, std::move(Value), true}; }
+    friend bool operator<(const TGridSortKey& A, const TGridSortKey& B) {
+        if (A.IsText != B.IsText)
+            return A.IsText;
+        return A.IsText ? A.Text < B.Text : A.Number < B.Number;
+    }
 };
 
 struct TGridSortSettings {
@@ -247,8 +266,9 @@ public:
     TGridSortSettings SortSettings;
 
     // --- sorting (stored cells) ---
-    // Stable sort of the data rows by SortSettings.Column and Direction; the styles, hooks and the
-    // cross-reference below decide the order.
+    // Stable sort of the data rows by SortSettings.Column and Direction: each cell of the column is
+    // read once into a key (the style and OnSortKeys decide how), and the rows are ordered by their
+    // keys. A last row merged across the grid's last column (a totals line) stays last.
     void QSort();
     void InitSortXRef();
     // The row's index before the sorts since InitSortXRef (the row itself without one).
@@ -308,11 +328,12 @@ public:
     std::function<void(int OldRow, int NewRow)> OnRowChanging;
     std::function<void(int ACol, int ARow)> OnMouseMoveCell; // (-1, -1) when the mouse leaves
     std::function<void()> OnTopLeftChanged;
-    // Sorting hooks: a header click asks OnCanSort, sorts, then tells OnClickSort.
+    // Sorting hooks: a header click asks OnCanSort, sorts, then tells OnClickSort. OnSortKeys fills Keys[Row] for
+    // every data row of the column (Keys holds RowCount keys) of a ssRaw or ssCustom sort; without
+    // it a ssRaw sort leaves the rows as they are and a ssCustom one reads texts.
     std::function<void(TStringGrid* Grid, int ACol, bool& DoSort)> OnCanSort;
     std::function<void(TStringGrid* Grid, int ACol, TSortStyle& Style)> OnGetFormat;
-    std::function<void(TStringGrid* Grid, int ACol, int Row1, int Row2, int& Res)> OnRawCompare;
-    std::function<void(TStringGrid* Grid, const QString& S1, const QString& S2, int& Res)> OnCustomCompare;
+    std::function<void(TStringGrid* Grid, int ACol, std::vector<TGridSortKey>& Keys)> OnSortKeys;
     std::function<void(TStringGrid* Grid, int ACol)> OnClickSort;
 
     // Model row of a data row and back (the header row has none).
@@ -355,7 +376,8 @@ private:
     void HeaderClicked(int ACol, const QPoint& Pos);
     bool CanEditCell(int ACol, int ARow) const;
     void ToggleCheckBox(int ACol, int ARow);
-    int CompareRows(int ACol, TSortStyle Style, int Row1, int Row2);
+    // The keys of column ACol's data rows, read as Style says; false when the rows stay as they are.
+    bool SortKeys(int ACol, TSortStyle Style, std::vector<TGridSortKey>& Keys);
     bool ShowsSortArrow(int ACol) const;
     // The painted rectangle of a cell, merges included: the head's viewport coordinates for row
     // 0, the view's for the others.

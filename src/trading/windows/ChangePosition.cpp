@@ -519,10 +519,8 @@ bool TNewChangePositionForm::CheckDate() {
     const QDate Date = OpenDatePicker->date();
     FDateHint.clear();
     // A typed date the picker refused is told on the picker itself; nothing goes out meanwhile.
-    if (TDateFieldHold::Refused(OpenDatePicker)) {
-        TellReason(OpenDatePicker, QString());
+    if (TDateFieldHold::Refused(OpenDatePicker))
         return false;
-    }
     if (!Date.isValid() || Date < QDate(1900, 1, 1))
         FDateHint = cMCPIncorrectDate;
     else if (Server.isValid() && Date > Server)
@@ -536,10 +534,8 @@ bool TNewChangePositionForm::CheckTime() {
     const double Clock = OpenDateClock(FMain);
     const QDateTime Server = Clock > 0 ? FromDateTime(Clock) : QDateTime();
     FTimeHint.clear();
-    if (TDateFieldHold::Refused(OpenTimeSpinEdit)) {
-        TellReason(OpenTimeSpinEdit, QString());
+    if (TDateFieldHold::Refused(OpenTimeSpinEdit))
         return false;
-    }
     if (Server.isValid() && OpenDatePicker->date() == Server.date() &&
         OpenTimeSpinEdit->time() > Server.time())
         FTimeHint = TDateFieldHold::TimeAvailableUpTo(OpenTimeSpinEdit, Server.time());

@@ -67,8 +67,6 @@ public:
     const TOptionSettings& OptionSettings() const { return FOptionSettings; }
     int OptionSettingsParamsID() const { return FOptionSettingsParamsID; }
     bool IsOptionOpening() const { return FIsOptionOpening; }
-    // The funds check of the account for the sum typed.
-    bool IsEnoughMoney() const;
 
     QWidget* ContentPnl = nullptr;
     QLabel* OptionNameLbl = nullptr;

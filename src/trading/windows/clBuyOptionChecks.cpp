@@ -119,10 +119,6 @@ QString TBuyOptionFrm::FundsRefusal() const {
     return QString();
 }
 
-bool TBuyOptionFrm::IsEnoughMoney() const {
-    return FundsRefusal().isEmpty();
-}
-
 QString TBuyOptionFrm::SumRefusal() const {
     const QString Text = SumCmb->currentText();
     if (const QString Typed = MoneyFormat::ReadTyped(Text, 0).Reason; !Typed.isEmpty())
