@@ -1131,8 +1131,13 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
     }
     const QStringList Expected = Row.Notice(*this, Object);
     QStringList Notices = Told(From);
-    if (Other > 0)
+    if (Other > 0) {
         Notices.removeIf(OthersNotice);
+        // Sent while the other's was held, the window first told once that it waits behind it.
+        const QString Behind = cHRWaitsBehind.section(QStringLiteral("%s"), 1, 1);
+        EXPECT_LE(Notices.removeIf([&](const QString& N) { return N.contains(Behind); }), 1)
+            << Notices.join(QLatin1Char('|')).toStdString();
+    }
     if (BeliedRefusal()) {
         // Told the refusal once; then the outcome its listing shows.
         EXPECT_EQ(Notices.removeAll(DeferredRefusalReason(WireToResultCode(Play.ContraryDeferredResult))), 1)
@@ -1319,7 +1324,15 @@ void TradingPlaysTest::RunCopyTrading() {
     // trading would wait behind it at the gate of held requests.
     THeldRequests::Instance().Clear();
     Main->Session().StartAutoTrading();
-    EXPECT_TRUE(PumpUntil([&] { return Requests(1066) > Sent; }, std::chrono::seconds(30))) << "nothing sent";
+    EXPECT_TRUE(PumpUntil([&] { return Requests(1066) > Sent; }, std::chrono::seconds(30))) << "nothing sent" << [&] {
+        std::string T;
+        const QList<QByteArray> L = PeerLog();
+        for (qsizetype I = std::max<qsizetype>(0, L.size() - 15); I < L.size(); ++I)
+            T += "\n  " + L[I].left(160).toStdString();
+        return T + "\n online " + std::to_string(Main->Session().IsOnlineServerStatus()) + " gated " +
+               std::to_string(THeldRequests::Instance().GatedCount()) + " held " +
+               std::to_string(THeldRequests::Instance().HeldEntries().size());
+    }();
     // Its 176 in, the copy trading's clock runs a minute and more ahead while the server holds it.
     const QString Log = PeerLogFile;
     Pump(300);
