@@ -1324,6 +1324,15 @@ void TradingPlaysTest::RunCopyTrading() {
     // trading would wait behind it at the gate of held requests.
     THeldRequests::Instance().Clear();
     Main->Session().StartAutoTrading();
+    if (LinkDrops()) {
+        // A close of a position the file does not want goes first, and the link with it: the open
+        // waits until the close is decided, by the lists of the next session.
+        EXPECT_TRUE(PumpUntil([&] { return Requests(1066) > Sent || !Main->Session().IsOnlineServerStatus(); },
+                              std::chrono::seconds(30)));
+        if (Requests(1066) == Sent) {
+            EXPECT_TRUE(NewLogin()) << "no new login";
+        }
+    }
     EXPECT_TRUE(PumpUntil([&] { return Requests(1066) > Sent; }, std::chrono::seconds(30))) << "nothing sent" << [&] {
         std::string T;
         const QList<QByteArray> L = PeerLog();
