@@ -7,13 +7,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLocale>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringList>
 #include <QThread>
@@ -230,7 +225,7 @@ void THeldRequests::SetBoundMs(qint64 Ms) {
 }
 
 void THeldRequests::SetStoreFile(const QString& Path) {
-    FStoreFile = Path;
+    FStore.SetPath(Path);
 }
 
 void THeldRequests::SetManagerHooks(std::function<void(const QString&, std::function<void(bool)>)> Ask,
@@ -885,61 +880,50 @@ void THeldRequests::SessionStarted(const QString& Session) {
 }
 
 void THeldRequests::Save() const {
-    if (FStoreFile.isEmpty() || !FHasSession)
+    if (FStore.Path().isEmpty() || !FHasSession)
         return;
-    QJsonArray Entries;
-    for (const THeldRequest& E : FEntries) {
-        if (!E.IsHeld())
-            continue;
-        Entries.append(QJsonObject{{QStringLiteral("code"), E.RequestCode},
-                                   {QStringLiteral("account"), E.TraderID},
-                                   {QStringLiteral("fixed"), E.Fixed},
-                                   {QStringLiteral("asked"), E.Asked},
-                                   {QStringLiteral("sent"), E.SentAt.toString(Qt::ISODate)},
-                                   {QStringLiteral("copytrading"), E.Sender == THeldRequest::hsCopyTrading}});
+    QList<THeldStoredEntry> Entries;
+    for (const THeldRequest& E : FEntries)
+        if (E.IsHeld())
+            Entries << THeldStoredEntry{E.RequestCode, E.TraderID, E.Fixed, E.Asked, E.SentAt,
+                                        E.Sender == THeldRequest::hsCopyTrading};
+    // Told once: the store says nothing again while the same trouble lasts.
+    if (const QString Problem = FStore.Save(FSession, Entries); !Problem.isEmpty()) {
+        LogError(QStringLiteral("THeldRequests: ") + Problem);
+        if (FTell)
+            FTell(Problem);
     }
-    QDir().mkpath(QFileInfo(FStoreFile).absolutePath());
-    QSaveFile File(FStoreFile);
-    if (!File.open(QIODevice::WriteOnly) ||
-        File.write(QJsonDocument(QJsonObject{{QStringLiteral("session"), FSession},
-                                             {QStringLiteral("entries"), Entries}})
-                       .toJson()) < 0 ||
-        !File.commit())
-        LogError(QStringLiteral("THeldRequests: the held requests could not be kept in ") + FStoreFile + QStringLiteral(": ") +
-                 File.errorString());
 }
 
 void THeldRequests::LoadFor(const QString& Session) {
-    if (FStoreFile.isEmpty())
+    if (FStore.Path().isEmpty())
         return;
-    QFile File(FStoreFile);
-    // Bounded: the record holds at most a few hundred entries.
-    if (!File.open(QIODevice::ReadOnly) || File.size() > 4 * 1024 * 1024)
-        return;
-    const QJsonObject Stored = QJsonDocument::fromJson(File.readAll()).object();
-    File.close();
-    const QJsonArray Entries = Stored.value(QStringLiteral("entries")).toArray();
+    // Only this manager's entries on this server, left by consoles that no longer run: another
+    // manager's stay in the file for him, a console still running keeps its own.
+    const THeldRequestsStore::TLoaded Loaded = FStore.Load(Session);
+    if (!Loaded.Problem.isEmpty()) {
+        LogError(QStringLiteral("THeldRequests: ") + Loaded.Problem);
+        if (FTell)
+            FTell(Loaded.Problem);
+    }
     QStringList Restored;
     QStringList Unknown;
-    const bool Same = Stored.value(QStringLiteral("session")).toString() == Session;
     const qint64 Now = NowMs();
-    for (const QJsonValue& V : Entries) {
-        const QJsonObject O = V.toObject();
-        THeldRequest E;
-        E.RequestCode = O.value(QStringLiteral("code")).toInt();
-        if (!IsChangingRequest(E.RequestCode))
+    for (const THeldStoredEntry& S : Loaded.Entries) {
+        if (!IsChangingRequest(S.RequestCode))
             continue;
+        THeldRequest E;
         E.ID = FNextID++;
-        E.TraderID = O.value(QStringLiteral("account")).toInt();
-        E.Fixed = O.value(QStringLiteral("fixed")).toString();
-        E.Asked = O.value(QStringLiteral("asked")).toString();
-        E.SentAt = QDateTime::fromString(O.value(QStringLiteral("sent")).toString(), Qt::ISODate);
-        E.Sender = O.value(QStringLiteral("copytrading")).toBool() ? THeldRequest::hsCopyTrading : THeldRequest::hsConsole;
+        E.RequestCode = S.RequestCode;
+        E.TraderID = S.TraderID;
+        E.Fixed = S.Fixed;
+        E.Asked = S.Asked;
+        E.SentAt = S.SentAt;
+        E.Sender = S.CopyTrading ? THeldRequest::hsCopyTrading : THeldRequest::hsConsole;
         E.Restored = true;
         E.State = THeldRequest::hsOut;
         // Past its bound (or of no known time) it is waited for no more: its outcome is in the lists.
-        const bool Lapsed = !E.SentAt.isValid() || E.SentAt.toMSecsSinceEpoch() + GBoundMs <= Now;
-        if (!Same || Lapsed) {
+        if (!E.SentAt.isValid() || E.SentAt.toMSecsSinceEpoch() + GBoundMs <= Now) {
             if (E.Sender == THeldRequest::hsConsole)
                 Unknown << Named(E);
             continue;

@@ -24,6 +24,7 @@
 // Main thread only, but the gate, which any thread passes.
 
 #include "NetworkLayer/Unit_CallbackedMessage.h"
+#include "windows/HeldRequestsStore.h"
 
 #include <QDateTime>
 #include <QList>
@@ -227,7 +228,8 @@ private:
     QString FSession;
     QString FTriedSession;
     bool FHasSession = false;
-    QString FStoreFile;
+    // The file beside the profile; Save is const to its callers, the file is not the record.
+    mutable THeldRequestsStore FStore;
     std::function<void(const QString&, std::function<void(bool)>)> FAsk;
     std::function<void(const QString&)> FTell;
     QTimer* FBound;
