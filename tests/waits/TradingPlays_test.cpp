@@ -1325,12 +1325,17 @@ void TradingPlaysTest::RunCopyTrading() {
     THeldRequests::Instance().Clear();
     Main->Session().StartAutoTrading();
     if (LinkDrops()) {
-        // A close of a position the file does not want goes first, and the link with it: the open
-        // waits until the close is decided, by the lists of the next session.
-        EXPECT_TRUE(PumpUntil([&] { return Requests(1066) > Sent || !Main->Session().IsOnlineServerStatus(); },
-                              std::chrono::seconds(30)));
-        if (Requests(1066) == Sent) {
-            EXPECT_TRUE(NewLogin()) << "no new login";
+        // The closes of the positions the file does not want go first, one at a time (one of a code
+        // in the server's hands), and the link with each: the open waits until they are decided, by
+        // the lists of the next sessions.
+        QElapsedTimer Clock;
+        Clock.start();
+        while (Requests(1066) == Sent && Clock.elapsed() < 180000) {
+            PumpUntil([&] { return Requests(1066) > Sent || !Main->Session().IsOnlineServerStatus(); },
+                      std::chrono::seconds(30));
+            if (Requests(1066) == Sent && !Main->Session().IsOnlineServerStatus()) {
+                EXPECT_TRUE(NewLogin()) << "no new login";
+            }
         }
     }
     EXPECT_TRUE(PumpUntil([&] { return Requests(1066) > Sent; }, std::chrono::seconds(30))) << "nothing sent" << [&] {

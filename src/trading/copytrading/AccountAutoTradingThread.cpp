@@ -361,6 +361,10 @@ void TAccountAutoTradingThread::ClosePositionCommand(int& Index) {
     if (Command.LastSendedTime != 0 && !IsRetryDue(Command.Status, NowMs() - Command.LastSendedTime)) {
         return;
     }
+    // Sent on a later pass, once its own held close ended.
+    if (FollowsHeld(true)) {
+        return;
+    }
     enum { csGone, csLocked, csReady, csNotLoaded, csHeld } State = csNotLoaded;
     int PositionID = 0;
     quint64 Adopted = 0;
@@ -492,6 +496,13 @@ quint64 TAccountAutoTradingThread::UnfollowedHeld(int Code, const QString& Fixed
         }
     }
     return 0;
+}
+
+bool TAccountAutoTradingThread::FollowsHeld(bool Close) const {
+    std::lock_guard<std::mutex> Guard(FCommandsLock);
+    return std::any_of(FCommands.begin(), FCommands.end(), [Close](const TTradeCommandData& C) {
+        return C.HeldID != 0 && (C.HeldPositionID != 0) == Close;
+    });
 }
 
 bool TAccountAutoTradingThread::FollowHeld(int& Index) {
@@ -802,6 +813,10 @@ void TAccountAutoTradingThread::OpenNeededPosition(int& Index) {
             });
             return;
         }
+    }
+    // Sent on a later pass, once its own held open ended.
+    if (FollowsHeld(false)) {
+        return;
     }
     LogInfo(QStringLiteral("TAccountAutoTradingThread.OpenNeededPosition before TryOpenPosition: %1 %2 %3 %4 %5 %6 %7 "
                            "%8 %9")

@@ -135,6 +135,9 @@ private:
     // Main thread: an entry of the record held for this account with Code and Fixed that no command
     // follows yet (one the server still holds from before this thread); 0 for none.
     quint64 UnfollowedHeld(int Code, const QString& Fixed) const;
+    // A command of this thread follows a close (or an open) the server holds: the next one would wait
+    // at the gate behind it, and the thread, waiting there, could not follow the one ahead.
+    bool FollowsHeld(bool Close) const;
     // Takes up Entry for the command instead of sending (OpenedBefore: the positions now).
     void FollowEntry(int Index, quint64 Entry, int PositionID, const QSet<int>& OpenedBefore);
     // The close of the command's position PositionID was carried out: its binding goes.
