@@ -55,14 +55,18 @@ bool WaitsSessionTest::Session() {
         return false;
     // Modal notices (a success of money in or out) are clicked away. The rows are the manager's
     // actions one after another: asked whether to send after a refusal a deferred result alone told
-    // (which may have been another request's), he sends.
+    // (which may have been another request's), he sends; asked whether to send beside a request the
+    // server may still hold, he answers SendAtTheGate.
     auto* Poll = new QTimer(Main.get());
-    QObject::connect(Poll, &QTimer::timeout, [] {
+    QObject::connect(Poll, &QTimer::timeout, [this] {
         auto* Q = qobject_cast<TSystemMessageForm*>(QApplication::activeModalWidget());
         if (!Q)
             return;
         const QString AfterRefusal = cHRAskAfterRefusal.section(QStringLiteral("%s"), 0, 0);
-        if (Q->OKBtn() && Q->OKBtn()->isVisible() && Q->Label1()->text().startsWith(AfterRefusal))
+        const QString AtTheGate = cHRAskSendAgain.section(QStringLiteral("%s"), 0, 0);
+        const bool Yes = Q->Label1()->text().startsWith(AfterRefusal) ||
+                         (SendAtTheGate && Q->Label1()->text().startsWith(AtTheGate));
+        if (Q->OKBtn() && Q->OKBtn()->isVisible() && Yes)
             QTest::mouseClick(Q->OKBtn(), Qt::LeftButton);
         else
             Q->close();

@@ -50,4 +50,9 @@ protected:
     int Noticed(const QString& Text, qsizetype From) const;
 
     int FSession = 0;
+
+public:
+    // How the manager answers the gate's question whether to send beside a request the server may
+    // still hold ("No" leaves it waiting).
+    bool SendAtTheGate = false;
 };
