@@ -403,6 +403,13 @@ void TRequestWait::GateChanged(const void* Mark, bool Gated, const QString& Text
         if (Gated) {
             Wait->FTimer->stop();
             Wait->HoldCloseControls(false);
+            // The window's own lock holds them off too, but nothing of this request is out yet.
+            QList<QWidget*> Controls = Wait->CloseControls ? Wait->CloseControls() : QList<QWidget*>();
+            if (const TWindowFrame* Frame = TWindowFrame::Of(qobject_cast<QWidget*>(Wait->parent())))
+                Controls.append(Frame->CloseButton());
+            for (QWidget* Control : Controls)
+                if (Control)
+                    Control->setEnabled(true);
         } else {
             Wait->StartTimer();
         }
