@@ -2,6 +2,8 @@
 
 #include "ClientLayer/LogUnit.h"
 
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 
@@ -159,16 +161,33 @@ TDeliveredResult DeliveredResult(int WireByte) {
 namespace {
 thread_local TRequestProgressMark GNextProgress;
 std::atomic<quint64> GLastSerial{0};
-TVerdictHook& VerdictHook() {
-    static TVerdictHook Hook;
+// A hook is set on the main thread while the request threads may already read it.
+template <class F> class THookSlot {
+public:
+    void Set(F Fn) {
+        std::shared_ptr<const F> Next = Fn ? std::make_shared<const F>(std::move(Fn)) : nullptr;
+        std::lock_guard<std::mutex> Guard(FLock);
+        FFn.swap(Next);
+    }
+    std::shared_ptr<const F> Get() const {
+        std::lock_guard<std::mutex> Guard(FLock);
+        return FFn;
+    }
+
+private:
+    mutable std::mutex FLock;
+    std::shared_ptr<const F> FFn;
+};
+THookSlot<TVerdictHook>& VerdictHook() {
+    static THookSlot<TVerdictHook> Hook;
     return Hook;
 }
-TSendGate& SendGate() {
-    static TSendGate Gate;
+THookSlot<TSendGate>& SendGate() {
+    static THookSlot<TSendGate> Gate;
     return Gate;
 }
-TRequestEndHook& RequestEndHook() {
-    static TRequestEndHook Hook;
+THookSlot<TRequestEndHook>& RequestEndHook() {
+    static THookSlot<TRequestEndHook> Hook;
     return Hook;
 }
 } // namespace
@@ -217,20 +236,20 @@ void TRequestsInFlight::Clear() {
 }
 
 void SetVerdictHook(TVerdictHook Hook) {
-    VerdictHook() = std::move(Hook);
+    VerdictHook().Set(std::move(Hook));
 }
 
 void SetSendGate(TSendGate Gate) {
-    SendGate() = std::move(Gate);
+    SendGate().Set(std::move(Gate));
 }
 
 bool PassSendGate(std::unique_ptr<TCallbackedMessage>& Request, const TSendPush& Push) {
-    const TSendGate& Gate = SendGate();
-    return !Gate || !Request || Gate(Request, Push);
+    const std::shared_ptr<const TSendGate> Gate = SendGate().Get();
+    return !Gate || !Request || (*Gate)(Request, Push);
 }
 
 void SetRequestEndHook(TRequestEndHook Hook) {
-    RequestEndHook() = std::move(Hook);
+    RequestEndHook().Set(std::move(Hook));
 }
 
 void TrackNextRequest(TRequestProgressMark Mark) {
@@ -266,8 +285,8 @@ TCallbackedMessage::TCallbackedMessage(std::unique_ptr<TBaseMessage> RequestMess
 
 TCallbackedMessage::~TCallbackedMessage() {
     TRequestsInFlight::Instance().Done(FSerial);
-    if (const TRequestEndHook& Hook = RequestEndHook(); Hook && FRequestMessage)
-        Hook(FSerial, FRequestMessage->MessageCode, FTaken, FDelivered);
+    if (const std::shared_ptr<const TRequestEndHook> Hook = RequestEndHook().Get(); Hook && FRequestMessage)
+        (*Hook)(FSerial, FRequestMessage->MessageCode, FTaken, FDelivered);
     // Freed before the request thread took it up: it never left the queue.
     int Queued = rpQueued;
     if (FProgress && !FProgress->compare_exchange_strong(Queued, rpDropped) && Queued == rpGated)
@@ -301,16 +320,16 @@ void TCallbackedMessage::Deliver(int WireByte) {
     FDelivered = true;
     // Told after the handler too when it raises: what the hook set for the verdict must not outlive it.
     struct TAfter {
-        const TVerdictHook Hook;
+        const std::shared_ptr<const TVerdictHook> Hook;
         const TCallbackedMessage& Self;
         TRequestResult Result;
         ~TAfter() {
             if (Hook)
-                Hook(Self.FSerial, Self.FRequestMessage.get(), Result, true);
+                (*Hook)(Self.FSerial, Self.FRequestMessage.get(), Result, true);
         }
-    } After{VerdictHook(), *this, R.Result};
+    } After{VerdictHook().Get(), *this, R.Result};
     if (After.Hook)
-        After.Hook(FSerial, FRequestMessage.get(), R.Result, false);
+        (*After.Hook)(FSerial, FRequestMessage.get(), R.Result, false);
     if (FAnswerHandler)
         FAnswerHandler(FRequestMessage.get(), FAnswerMessage.get(), R.Result);
 }
