@@ -713,13 +713,27 @@ void THeldRequests::Watch(quint64 ID, TListedCheck Check, bool Whole) {
         FWatched.push_back({ID, std::move(Check), Whole});
 }
 
-void THeldRequests::Judge(const Structure::TData* Data, int WholeTraderID, bool AllWhole) {
+void THeldRequests::Judge(const Structure::TData* Data, int ListedTraderID, TTradeList Listed) {
+    if (ListedTraderID == -1 || Listed == TTradeList::Any) {
+        Judge(Data);
+        return;
+    }
+    std::set<TTradeList>& Lists = FListedSince[ListedTraderID];
+    Lists.insert(Listed);
+    const bool Whole = Lists.contains(TTradeList::Positions) && Lists.contains(TTradeList::Orders);
+    for (TWatched& W : FWatched)
+        if (const THeldRequest* E = Entry(W.ID); Whole && E && E->TraderID == ListedTraderID)
+            W.Whole = true;
+    Judge(Data);
+}
+
+void THeldRequests::Judge(const Structure::TData* Data, bool AllWhole) {
     std::erase_if(FWatched, [this](const TWatched& W) {
         const THeldRequest* E = Entry(W.ID);
         return !E || !E->IsHeld();
     });
-    for (TWatched& W : FWatched)
-        if (const THeldRequest* E = Entry(W.ID); AllWhole || (WholeTraderID != -1 && E->TraderID == WholeTraderID))
+    if (AllWhole)
+        for (TWatched& W : FWatched)
             W.Whole = true;
     if (!Data)
         return;
@@ -734,6 +748,7 @@ void THeldRequests::Judge(const Structure::TData* Data, int WholeTraderID, bool 
 }
 
 void THeldRequests::ListsBroken() {
+    FListedSince.clear();
     for (TWatched& W : FWatched)
         W.Whole = false;
 }
@@ -957,6 +972,7 @@ void THeldRequests::Clear() {
     Kept.clear();
     FEntries.clear();
     FWatched.clear();
+    FListedSince.clear();
     FPending.clear();
     FSession.clear();
     FTriedSession.clear();

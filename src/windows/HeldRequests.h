@@ -24,6 +24,7 @@
 // Main thread only, but the gate, which any thread passes.
 
 #include "NetworkLayer/Unit_CallbackedMessage.h"
+#include "NetworkLayer/messages/TradeLists.h"
 #include "windows/HeldRequestsStore.h"
 
 #include <QDateTime>
@@ -37,6 +38,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -140,9 +142,11 @@ public:
     // hold all there is), else empty; the entry then ends as listed and the manager is told.
     using TListedCheck = std::function<QString(const Structure::TData& Data, bool Whole)>;
     void Watch(quint64 ID, TListedCheck Check, bool Whole);
-    // The model changed: the watched entries are judged. WholeTraderID: an account whose lists were
-    // listed whole (-1: none); AllWhole: every account's were (a reload).
-    void Judge(const Structure::TData* Data, int WholeTraderID = -1, bool AllWhole = false);
+    // The model changed: the watched entries are judged. ListedTraderID's Listed list was listed whole
+    // (-1: records of any accounts): its lists are whole once its positions and its orders both were,
+    // since the link came back. AllWhole: every account's lists are (a reload).
+    void Judge(const Structure::TData* Data, int ListedTraderID, TTradeList Listed);
+    void Judge(const Structure::TData* Data, bool AllWhole = false);
     // The link went: no account's lists are whole until listed again.
     void ListsBroken();
 
@@ -209,6 +213,8 @@ private:
     };
     QList<THeldRequest> FEntries;
     std::vector<TWatched> FWatched;
+    // The lists each account had listed whole since the link came back.
+    std::map<int, std::set<TTradeList>> FListedSince;
     quint64 FNextID = 1;
     // The entries entered for the verdicts whose handlers run now (0: none), innermost last.
     QList<quint64> FDelivering;

@@ -397,8 +397,12 @@ TEST_F(HeldRequestsTest, JudgesWhatNoWindowFollowsByTheAccountsLists) {
     Record.Judge(&Data);
     EXPECT_TRUE(Told.isEmpty()) << "judged from lists that are not whole";
     EXPECT_TRUE(Record.IsHeld(1039, 100011));
-    // The account's own listing: its lists hold all there is; the other account's are still broken.
-    Record.Judge(&Data, 100011);
+    // The account's own listing: its lists hold all there is once both its positions and its orders
+    // came (either alone may be the list its record is not in); the other account's are still broken.
+    Record.Judge(&Data, 100011, TTradeList::Positions);
+    Record.Judge(&Data, 100012, TTradeList::Orders);
+    EXPECT_TRUE(Told.isEmpty()) << "judged from an account's positions alone";
+    Record.Judge(&Data, 100011, TTradeList::Orders);
     ASSERT_EQ(Told.size(), 1);
     EXPECT_TRUE(Told[0].startsWith(QStringLiteral("The account's lists show the outcome of the close of a position of account 100011")))
         << Told[0].toStdString();
@@ -406,10 +410,10 @@ TEST_F(HeldRequestsTest, JudgesWhatNoWindowFollowsByTheAccountsLists) {
     EXPECT_FALSE(Record.IsHeld(1039, 100011));
     EXPECT_TRUE(Record.IsHeld(1039, 100012));
     // A reload makes every account's lists whole; what ended is not told again.
-    Record.Judge(&Data, -1, true);
+    Record.Judge(&Data, true);
     ASSERT_EQ(Told.size(), 2);
     EXPECT_TRUE(Told[1].contains(QStringLiteral("100012")));
-    Record.Judge(&Data, -1, true);
+    Record.Judge(&Data, true);
     EXPECT_EQ(Told.size(), 2);
     // An entry ended by its deferred result is not judged any more.
     Told.clear();
@@ -418,7 +422,7 @@ TEST_F(HeldRequestsTest, JudgesWhatNoWindowFollowsByTheAccountsLists) {
     Record.Watch(Refused, Closed, true);
     Record.DeferredResult(1039, rrMarketIsClosed);
     ASSERT_EQ(Told.size(), 1);
-    Record.Judge(&Data, -1, true);
+    Record.Judge(&Data, true);
     EXPECT_EQ(Told.size(), 1);
 }
 

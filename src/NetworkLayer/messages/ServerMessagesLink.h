@@ -8,6 +8,7 @@
 #include "ClientLayer/ManagerRights.h"
 #include "ClientLayer/all_codes_Unit.h"
 #include "NetworkLayer/Unit_CallbackedMessage.h"
+#include "NetworkLayer/messages/TradeLists.h"
 #include "connections/ConnectionRecords.h"
 #include "model/Structure.h"
 
@@ -168,7 +169,10 @@ public:
     // The account's positions, pending orders or option positions were listed (messages 16, 18, 112
     // and the listing answers; -1: records of any accounts, as the loads list them): a trading window
     // looks for its own outcome in them.
-    virtual void TradeListsChanged(int TraderID) { (void)TraderID; }
+    virtual void TradeListsChanged(int TraderID, TTradeList Listed) {
+        (void)TraderID;
+        (void)Listed;
+    }
     // The load after a login is whole: the lists after a reconnect are in.
     virtual void TradeListsReloaded() {}
     // A deferred result (43): the result of a request of RequestCode the server had said was in

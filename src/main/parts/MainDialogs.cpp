@@ -175,8 +175,8 @@ void TMainDialogs::BuyOptionUpdateSymbolsCmb() {
     TradingDialogHooks::BuyOptionUpdateSymbolsCmb();
 }
 
-void TMainDialogs::TradeListsChanged(int TraderID) {
-    TradingDialogHooks::TradeListsChanged(TraderID, FMain.Session().Data);
+void TMainDialogs::TradeListsChanged(int TraderID, TTradeList Listed) {
+    TradingDialogHooks::TradeListsChanged(TraderID, Listed, FMain.Session().Data);
 }
 
 void TMainDialogs::TradeListsReloaded() {

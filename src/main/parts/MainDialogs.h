@@ -48,7 +48,7 @@ public:
     void DeleteOrderShowSMFormOrderPositionAndClose(int PositionID) override;
     void BuyOptionSetTerminalOffline(bool Value) override;
     void BuyOptionUpdateSymbolsCmb() override;
-    void TradeListsChanged(int TraderID) override;
+    void TradeListsChanged(int TraderID, TTradeList Listed) override;
     void TradeListsReloaded() override;
     void TradeDeferredResult(int RequestCode, TRequestResult Result) override;
     void TradeLoggedIn() override;

@@ -380,8 +380,8 @@ QString TTradeOutcome::NotHeldNotice(const QString& Asked) {
     return NewOrderChecks::FormatS(cRWNotHeldAfterReconnect, {Asked});
 }
 
-void TTradeOutcome::ListsChanged(int TraderID, const Structure::TData* Data) {
-    THeldRequests::Instance().Judge(Data, TraderID);
+void TTradeOutcome::ListsChanged(int TraderID, TTradeList Listed, const Structure::TData* Data) {
+    THeldRequests::Instance().Judge(Data, TraderID, Listed);
     ForEachOutcome([TraderID](TTradeOutcome& Outcome) {
         if (TraderID != -1 && Outcome.FTraderID != TraderID)
             return;
@@ -412,7 +412,7 @@ void TTradeOutcome::LinkLost() {
 
 void TTradeOutcome::Reloaded(const Structure::TData* Data, bool LocalPaging) {
     // Under server paging the console holds a page: an account's own listing tells it whole.
-    THeldRequests::Instance().Judge(Data, -1, LocalPaging);
+    THeldRequests::Instance().Judge(Data, LocalPaging);
     ForEachOutcome([](TTradeOutcome& Outcome) {
         if (Outcome.FState == osAwaitLink)
             Outcome.AfterReload();

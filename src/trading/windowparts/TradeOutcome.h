@@ -108,7 +108,7 @@ public:
     // Called by the dispatchers' hooks: the account's lists were listed whole (16, 18, 112 and the
     // listing answers); the link went; the reload after a login is whole.
     // Data: the model, where the requests of windows gone are judged (none: they are not).
-    static void ListsChanged(int TraderID, const Structure::TData* Data = nullptr);
+    static void ListsChanged(int TraderID, TTradeList Listed = TTradeList::Any, const Structure::TData* Data = nullptr);
     static void LinkLost();
     static void Reloaded(const Structure::TData* Data = nullptr, bool LocalPaging = true);
     // The manager signed out: no window looks for an outcome of that login any more, but those the

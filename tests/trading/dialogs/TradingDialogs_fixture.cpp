@@ -141,8 +141,8 @@ void TDialogMain::BuyOptionUpdateSymbolsCmb() {
     TradingDialogHooks::BuyOptionUpdateSymbolsCmb();
 }
 
-void TDialogMain::TradeListsChanged(int TraderID) {
-    TradingDialogHooks::TradeListsChanged(TraderID, Data);
+void TDialogMain::TradeListsChanged(int TraderID, TTradeList Listed) {
+    TradingDialogHooks::TradeListsChanged(TraderID, Listed, Data);
 }
 
 void TDialogMain::TradeListsReloaded() {
