@@ -35,6 +35,7 @@ class TAutoTradingAnswerSlot;
 namespace AutoTrading {
 
 class IAutoTradingHost;
+struct TAccountPosition;
 
 inline constexpr int cPositionsQueueCapacity = 1000;
 
@@ -117,9 +118,19 @@ private:
     // Sends on the main thread through Send and waits for the slot; the result, or none when no
     // answer came (Sent false: nothing was sent).
     std::optional<TRequestResult> SendAndWait(const std::function<void()>& Send, bool& Sent, bool& Immediate);
-    // Main thread: binds the first position that was not there Before and matches the command,
-    // unless another outside position holds it; true when one was found.
-    bool TakeNewPosition(const TTradeCommandData& Command, const QSet<int>& Before, bool& Failed);
+    // Main thread: binds the first position that matches the command and can be no one else's: not
+    // there Before, not held by another outside position, not filled from a pending order, and not
+    // what another open the record holds for the account (but OwnEntry) may have opened; true when
+    // one was found.
+    bool TakeNewPosition(const TTradeCommandData& Command, const QSet<int>& Before, bool& Failed,
+                         quint64 OwnEntry = 0);
+    // Main thread: whether an open the record holds for the account, other than OwnEntry, may have
+    // opened the position (told once in the journal).
+    bool MayBeAnothers(const TAccountPosition& Position, quint64 OwnEntry);
+    // An open or close of this account's copy trading read back after a restart is decided by the
+    // account's lists, asked whole once: carried out when its outcome, one that can be no one
+    // else's, is listed, else not. False while it waits for those lists: nothing is done meanwhile.
+    bool DecideRestored();
     // Looks for the position an unanswered open may have opened; true when it was found and taken.
     bool FindUnconfirmedOpen(TTradeCommandData& Command, bool& Failed);
     // Asks the account's positions afresh; false when they did not come.
@@ -158,6 +169,14 @@ private:
     mutable std::mutex FCommandsLock; // written only by the thread; locked for the copies
     TTradeCommands FCommands;
     QSet<int> FLockNoticeShown; // positions whose lock was told once
+    QSet<int> FMayBeTold;       // positions told once as maybe another's outcome
+    // The restored entries: the account's lists were asked whole (since this thread started, so
+    // since the login); when to ask again after a failed listing; the entries left to their bound
+    // (several positions could be their outcome).
+    bool FListedWhole = false;
+    std::int64_t FNextListingMs = 0;
+    QSet<quint64> FRestoredLeft;
+    bool FSnapshotTaken = false;
     std::atomic<quint64> FSystemID{0};
     // The deferred results (and abandoned entries: none) of the record's entries, as its signals
     // told them on the main thread; the thread takes each once.
