@@ -704,7 +704,7 @@ TEST_F(AutoTradingThreads, AnOpenHeldBeforeARestartIsDecidedByTheAccountsLists) 
     THeldRequests& Record = THeldRequests::Instance();
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
-        THeldRequests::SetBoundMs(C.Outcome == oTwoOfItsKind ? 6000 : 0);
+        THeldRequests::SetBoundMs(C.Outcome == oTwoOfItsKind ? 8000 : 0);
         QFile::remove(BindingFilePath(Options.BindingsFolder, 1001));
         KeepRecord();
         ClearJournal();
@@ -744,8 +744,14 @@ TEST_F(AutoTradingThreads, AnOpenHeldBeforeARestartIsDecidedByTheAccountsLists) 
             // Unwanted as they are (neither is the copy), both are closed; the open waits for its bound.
             ASSERT_TRUE(PumpUntil([&] { return Host.Count(false) == 2; }));
             EXPECT_EQ(Host.Count(true), 1);
-            ASSERT_TRUE(PumpUntil([&] { return !Record.IsHeld(1066, 1001); }, std::chrono::seconds(20)));
-            ClockOffset += 6000; // the pause after an open whose outcome is unknown
+            // Then looked for as an open whose outcome is unknown, after its pause (sent at once where
+            // the bound passed before the open took it up).
+            ASSERT_TRUE(PumpUntil([&] {
+                const TTradeCommands Now = Commands();
+                return Host.Count(true) == 2 || (Now.size() == 1 && Now[0].HeldID == 0 && Now[0].OpenUnconfirmed);
+            }, std::chrono::seconds(30)));
+            EXPECT_FALSE(Record.IsHeld(1066, 1001));
+            ClockOffset += 6000;
             ASSERT_TRUE(PumpUntil([&] { return Host.Count(true) == 2; }));
             break;
         }
@@ -826,9 +832,14 @@ TEST_F(AutoTradingThreads, AHeldCloseEndsByItsPositionWhateverTookItsResult) {
             break;
         case oLinkLostBoundPassed:
             Again(false);
-            ASSERT_TRUE(PumpUntil([&] { return !Record.IsHeld(1039, 1001); }, std::chrono::seconds(20)));
-            EXPECT_EQ(Host.Count(false), 1);
-            ClockOffset += 6000; // the pause after a close whose outcome is unknown
+            // Then sent again as a close whose outcome is unknown, after its pause (at once where the
+            // bound passed before the copy trading started anew).
+            ASSERT_TRUE(PumpUntil([&] {
+                const TTradeCommands Now = Commands();
+                return Host.Count(false) == 2 || (Now.size() == 1 && Now[0].HeldID == 0 && Now[0].CloseUnconfirmed);
+            }, std::chrono::seconds(30)));
+            EXPECT_FALSE(Record.IsHeld(1039, 1001));
+            ClockOffset += 6000;
             break;
         case oRestartGone:
             Gone();

@@ -10,7 +10,9 @@
 // a loop; the model is read only on the main thread, and no model pointer is kept. An open or close
 // the server holds ("Query processing") goes into the console's record of held requests and is never
 // sent again while it is held: its deferred result (the record's Resolved) or its outcome in the
-// account's positions ends it, and a thread started anew takes up what the record holds for it.
+// account's positions ends it, and a thread started anew takes up what the record holds for it (what
+// it read back after a restart is decided by the account's lists). Only a position no one else can
+// own is taken as an open's outcome.
 
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "platform/BoundedQueue.h"
@@ -129,7 +131,9 @@ private:
     bool MayBeAnothers(const TAccountPosition& Position, quint64 OwnEntry);
     // An open or close of this account's copy trading read back after a restart is decided by the
     // account's lists, asked whole once: carried out when its outcome, one that can be no one
-    // else's, is listed, else not. False while it waits for those lists: nothing is done meanwhile.
+    // else's, is listed, else not. What an open was sent beside is not known after the restart: a
+    // position bound as a copy was there before. Several that could be its outcome leave it to its
+    // bound. False while it waits for those lists: nothing is done meanwhile.
     bool DecideRestored();
     // Looks for the position an unanswered open may have opened; true when it was found and taken.
     bool FindUnconfirmedOpen(TTradeCommandData& Command, bool& Failed);
