@@ -850,7 +850,6 @@ void THeldRequests::LoginSucceeded() {
     }
     if (Session == FSession)
         return;
-    FSession = Session;
     QList<quint64> Left;
     QStringList Unknown;
     for (auto& E : FEntries) {
@@ -864,9 +863,15 @@ void THeldRequests::LoginSucceeded() {
         E.AwaitsResult = false;
     }
     FPending.clear();
-    FRefusals.clear();
+    {
+        std::lock_guard<std::mutex> Guard(FGateLock);
+        FRefusals.clear();
+    }
     SyncGate();
+    // Written off under the session that held them: told unknown now, they do not come back at its
+    // next start.
     Save();
+    FSession = Session;
     ArmBound();
     for (const quint64 ID : Left)
         Q_EMIT Abandoned(ID);
@@ -962,5 +967,7 @@ void THeldRequests::Clear() {
     FTriedSession.clear();
     FHasSession = false;
     FDelivering.clear();
+    FEndedEarly = 0;
     FBound->stop();
+    FStore.Restart();
 }

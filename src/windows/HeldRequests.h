@@ -166,7 +166,8 @@ public:
     void LoginSucceeded();
     // The same in one step (tests).
     void SessionStarted(const QString& Session);
-    // Empties the record (tests).
+    // Empties the record, and its file's run ends as at the console's end: the next login is that of
+    // a console started again (tests).
     void Clear();
 
 Q_SIGNALS:

@@ -423,13 +423,14 @@ TEST_F(HeldRequestsTest, JudgesWhatNoWindowFollowsByTheAccountsLists) {
 }
 
 // The record outlives the console: the same manager on the same server finds what the server may
-// still hold after a restart (told once, asked before it goes again); another login is told that
-// those outcomes will not be known.
+// still hold after a restart (told once); a run of another manager leaves it in the file for him,
+// and another login in the run that found it is told that those outcomes will not be known.
 TEST_F(HeldRequestsTest, KeepsItsEntriesForTheNextRun) {
     QTemporaryDir Dir;
     ASSERT_TRUE(Dir.isValid());
     const QString File = Dir.filePath(QStringLiteral("Config/HeldRequests.json"));
     auto& Record = THeldRequests::Instance();
+    // Each a console started again: the earlier run ended.
     auto Run = [&](const QString& Session, QStringList& Told) {
         Record.Clear();
         Record.SetStoreFile(File);
@@ -459,12 +460,21 @@ TEST_F(HeldRequestsTest, KeepsItsEntriesForTheNextRun) {
 
     QStringList Other;
     Run(QStringLiteral("m2@s"), Other);
-    ASSERT_EQ(Other.size(), 1);
-    EXPECT_TRUE(Other[0].startsWith(QStringLiteral("The outcome of these requests will not be known"))) << Other[0].toStdString();
+    EXPECT_TRUE(Other.isEmpty()) << Other.join('\n').toStdString();
+    EXPECT_TRUE(Record.HeldEntries().isEmpty());
+    QStringList Back;
+    Run(QStringLiteral("m1@s"), Back);
+    ASSERT_EQ(Back.size(), 1);
+    EXPECT_TRUE(Back[0].contains(QStringLiteral("the close of position #7"))) << Back[0].toStdString();
+    Record.SessionStarted(QStringLiteral("m2@s"));
+    ASSERT_EQ(Back.size(), 2);
+    EXPECT_TRUE(Back[1].startsWith(QStringLiteral("The outcome of these requests will not be known"))) << Back[1].toStdString();
     EXPECT_TRUE(Record.HeldEntries().isEmpty());
     QStringList Last;
     Run(QStringLiteral("m1@s"), Last);
-    EXPECT_TRUE(Last.isEmpty());
+    EXPECT_TRUE(Last.isEmpty()) << Last.join('\n').toStdString();
+    // The run's lock goes while its folder is still there.
+    Record.Clear();
 }
 
 // A sender looks before it sends: the same code for the same account (and what it fixed) is held.
