@@ -387,6 +387,9 @@ void THeldRequests::WithdrawUntrueQuestions() {
                 const THeldRequest* E = Find(A.AheadEntry);
                 return E && E->IsHeld();
             }
+            // It named nothing: no text of it can turn untrue.
+            if (A.AheadSerial == 0)
+                return true;
             // Out without its verdict, it may be entered on its 176 (or its lost answer) meanwhile.
             return FOut.count(A.AheadSerial) > 0 || Kept(A.AheadSerial) ||
                    std::any_of(FEntries.begin(), FEntries.end(),
