@@ -228,8 +228,7 @@ void THeldRequests::SetStoreFile(const QString& Path) {
     FStore.SetPath(Path);
 }
 
-void THeldRequests::SetManagerHooks(std::function<void(const QString&, std::function<void(bool)>)> Ask,
-                                    std::function<void(const QString&)> Tell) {
+void THeldRequests::SetManagerHooks(TAsk Ask, std::function<void(const QString&)> Tell) {
     FAsk = std::move(Ask);
     FTell = std::move(Tell);
 }
@@ -289,6 +288,8 @@ void THeldRequests::TellGated(quint64 Serial) {
     const QString This = NamedRequest(Code, TraderID, QString(), QString(), Since);
     QString Text;
     QString Question;
+    quint64 AheadEntry = 0;
+    quint64 AheadSerial = 0;
     if (AsksOnly) {
         const auto R = std::find_if(FRefusals.begin(), FRefusals.end(),
                                     [&](const TRefusal& F) { return F.Code == Code && F.TraderID == TraderID; });
@@ -304,6 +305,7 @@ void THeldRequests::TellGated(quint64 Serial) {
         for (const THeldRequest& E : FEntries)
             if (E.IsHeld() && E.RequestCode == Code) {
                 Ahead = Named(E);
+                AheadEntry = E.ID;
                 break;
             }
         if (Ahead.isEmpty()) {
@@ -312,12 +314,14 @@ void THeldRequests::TellGated(quint64 Serial) {
                 if (O.Code == Code) {
                     Ahead = PlatformTexts::FillS(cHROutWithoutVerdict,
                                                  {NamedRequest(O.Code, O.TraderID, QString(), QString(), O.Since)});
+                    AheadSerial = OutSerial;
                     break;
                 }
             if (Ahead.isEmpty())
                 for (const TKept& K : FKept)
                     if (K.Code == Code && K.Request->Serial() != Serial) {
                         Ahead = NamedRequest(K.Code, K.TraderID, QString(), QString(), K.Since);
+                        AheadSerial = K.Request->Serial();
                         break;
                     }
         }
@@ -334,8 +338,14 @@ void THeldRequests::TellGated(quint64 Serial) {
             Force(Serial);
         return;
     }
-    FAsk(Question, [this, Serial, AsksOnly](bool Yes) {
-        // Asked about the one ahead: when it ended meanwhile, the request went by itself already.
+    // A question about the one ahead is withdrawn once its text is untrue; one after a refusal stays.
+    auto Open = std::make_shared<bool>(true);
+    if (!AsksOnly)
+        FAsked.push_back(TAsked{Serial, AheadEntry, AheadSerial, Open, {}});
+    TWithdraw Withdraw = FAsk(Question, [this, Serial, AsksOnly, Open](bool Yes) {
+        if (!std::exchange(*Open, false))
+            return;
+        std::erase_if(FAsked, [&Open](const TAsked& A) { return A.Open == Open; });
         if (Yes) {
             Force(Serial);
             return;
@@ -356,6 +366,52 @@ void THeldRequests::TellGated(quint64 Serial) {
         Dropped.reset();
         TRequestWait::GateChanged(Mark, false, QString());
     });
+    for (TAsked& A : FAsked)
+        if (A.Open == Open)
+            A.Withdraw = std::move(Withdraw);
+}
+
+void THeldRequests::WithdrawUntrueQuestions() {
+    std::vector<TWithdraw> Withdrawn;
+    std::vector<quint64> Again;
+    {
+        std::lock_guard<std::mutex> Guard(FGateLock);
+        const auto Kept = [this](quint64 Serial) {
+            return Serial != 0 && std::any_of(FKept.begin(), FKept.end(),
+                                              [Serial](const TKept& K) { return K.Request->Serial() == Serial; });
+        };
+        const auto StillAhead = [&](const TAsked& A) {
+            if (!Kept(A.Serial))
+                return false;
+            if (A.AheadEntry != 0) {
+                const THeldRequest* E = Find(A.AheadEntry);
+                return E && E->IsHeld();
+            }
+            // It named nothing: no text of it can turn untrue.
+            if (A.AheadSerial == 0)
+                return true;
+            // Out without its verdict, it may be entered on its 176 (or its lost answer) meanwhile.
+            return FOut.count(A.AheadSerial) > 0 || Kept(A.AheadSerial) ||
+                   std::any_of(FEntries.begin(), FEntries.end(),
+                               [&](const THeldRequest& E) { return E.Serial == A.AheadSerial && E.IsHeld(); });
+        };
+        for (auto It = FAsked.begin(); It != FAsked.end();) {
+            if (StillAhead(*It)) {
+                ++It;
+                continue;
+            }
+            *It->Open = false;
+            if (It->Withdraw)
+                Withdrawn.push_back(std::move(It->Withdraw));
+            Again.push_back(It->Serial);
+            It = FAsked.erase(It);
+        }
+    }
+    for (const TWithdraw& W : Withdrawn)
+        W();
+    // Still kept (another of its code is ahead now): told what it waits behind, and asked again.
+    for (const quint64 Serial : Again)
+        TellGated(Serial);
 }
 
 void THeldRequests::Force(quint64 Serial) {
@@ -382,6 +438,11 @@ void THeldRequests::Force(quint64 Serial) {
 }
 
 void THeldRequests::Release(int Code) {
+    ReleaseKept(Code);
+    WithdrawUntrueQuestions();
+}
+
+void THeldRequests::ReleaseKept(int Code) {
     for (;;) {
         std::unique_ptr<TCallbackedMessage> Going;
         TSendPush Push;
@@ -465,7 +526,9 @@ void THeldRequests::SyncGate() {
         FOpenCodes = std::move(Open);
     }
     for (const int Code : Codes)
-        Release(Code);
+        ReleaseKept(Code);
+    // An entry that ended may be the one a question names, whether or not its code's gate opened.
+    WithdrawUntrueQuestions();
 }
 
 int THeldRequests::GatedCount() const {
@@ -865,7 +928,6 @@ void THeldRequests::LoginSucceeded() {
     }
     if (Session == FSession)
         return;
-    FSession = Session;
     QList<quint64> Left;
     QStringList Unknown;
     for (auto& E : FEntries) {
@@ -879,9 +941,15 @@ void THeldRequests::LoginSucceeded() {
         E.AwaitsResult = false;
     }
     FPending.clear();
-    FRefusals.clear();
+    {
+        std::lock_guard<std::mutex> Guard(FGateLock);
+        FRefusals.clear();
+    }
     SyncGate();
+    // Written off under the session that held them: told unknown now, they do not come back at its
+    // next start.
     Save();
+    FSession = Session;
     ArmBound();
     for (const quint64 ID : Left)
         Q_EMIT Abandoned(ID);
@@ -970,6 +1038,9 @@ void THeldRequests::Clear() {
         FRefusals.clear();
     }
     Kept.clear();
+    for (const TAsked& A : FAsked)
+        *A.Open = false;
+    FAsked.clear();
     FEntries.clear();
     FWatched.clear();
     FListedSince.clear();
@@ -978,5 +1049,7 @@ void THeldRequests::Clear() {
     FTriedSession.clear();
     FHasSession = false;
     FDelivering.clear();
+    FEndedEarly = 0;
     FBound->stop();
+    FStore.Restart();
 }

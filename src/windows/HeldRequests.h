@@ -104,9 +104,11 @@ public:
     // Where the record is kept between runs (beside the profile); empty: nowhere (tests).
     void SetStoreFile(const QString& Path);
     // How the record asks the manager and tells him (the main window's question and notice); unset:
-    // a request kept at the gate waits there until the one ahead ends.
-    void SetManagerHooks(std::function<void(const QString& Text, std::function<void(bool Yes)> Answer)> Ask,
-                         std::function<void(const QString& Text)> Tell);
+    // a request kept at the gate waits there until the one ahead ends. Ask gives back what withdraws
+    // the question unanswered (empty: it cannot be withdrawn); a question withdrawn is not answered.
+    using TWithdraw = std::function<void()>;
+    using TAsk = std::function<TWithdraw(const QString& Text, std::function<void(bool Yes)> Answer)>;
+    void SetManagerHooks(TAsk Ask, std::function<void(const QString& Text)> Tell);
 
     // The link's verdict on a request (SetVerdictHook): a 176 to a changing request is entered, and so
     // is one whose answer the link lost (rrNoConnection).
@@ -170,7 +172,8 @@ public:
     void LoginSucceeded();
     // The same in one step (tests).
     void SessionStarted(const QString& Session);
-    // Empties the record (tests).
+    // Empties the record, and its file's run ends as at the console's end: the next login is that of
+    // a console started again (tests).
     void Clear();
 
 Q_SIGNALS:
@@ -198,7 +201,12 @@ private:
     // Main thread: tells the sender of a kept request and asks the manager; lets go what may go now.
     void TellGated(quint64 Serial);
     void Release(int Code);
+    void ReleaseKept(int Code);
     void Force(quint64 Serial);
+    // A question open about a request kept at the gate whose text is no longer true (the one it
+    // names ended, or the request left the gate) is withdrawn: its "Yes" sends nothing, and one still
+    // kept is told what it waits behind now and asked again.
+    void WithdrawUntrueQuestions();
     // The open entries' codes, for the gate.
     void SyncGate();
     void ArmBound();
@@ -236,7 +244,16 @@ private:
     bool FHasSession = false;
     // The file beside the profile; Save is const to its callers, the file is not the record.
     mutable THeldRequestsStore FStore;
-    std::function<void(const QString&, std::function<void(bool)>)> FAsk;
+    TAsk FAsk;
+    // The questions open about requests kept at the gate, with what each names as ahead.
+    struct TAsked {
+        quint64 Serial;      // the request kept
+        quint64 AheadEntry;  // the open entry it names (0: none)
+        quint64 AheadSerial; // else the request out without its verdict, or kept, it names
+        std::shared_ptr<bool> Open; // false once answered or withdrawn
+        TWithdraw Withdraw;
+    };
+    std::vector<TAsked> FAsked;
     std::function<void(const QString&)> FTell;
     QTimer* FBound;
 

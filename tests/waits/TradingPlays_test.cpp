@@ -20,8 +20,9 @@
 // was lost), and that it sent one request, pressed again where it was live after its first notice.
 // The plays that hold requests ("Query processing", its deferred result later, before the 176 or
 // refused in it; the link lost after the 176 and the request carried out after the reload; a
-// sign-out while held; the same held first for another account and told last first, or with the
-// first or the second of the two refused; a 43 that tells the contrary of what the peer did; a held
+// sign-out while held; the same code held first for another account, the row's own sent beside it
+// at the gate by the manager's "Yes" and the two told last first, or the other's window cancelled and
+// the first or the second of the two refused; a 43 that tells the contrary of what the peer did; a held
 // close whose position another party closes first; every 43 to the manager's sessions, the link
 // lost after the 176) also run the
 // deposit, withdrawal and credit windows, the account and closed-trade editors and the copy
@@ -99,6 +100,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -237,10 +239,14 @@ public:
     void ExpectReloginRefused(qsizetype From);
     // What the test does while a window's request is in the server's hands (after its 176): press
     // the window's button again (every play that holds), and also sign out and in again, or first
-    // send the same from the window for another account and cancel that window (the deferred
-    // results then come last first).
-    enum TWhileHeld { whPressAgain, whSignOut, whOtherAccountFirst, whCancel };
+    // send the same from the window for another account and cancel that window, or send the same
+    // code for another account from the row's partner window (BesideRows) and keep it held while
+    // the row's own waits at the gate and the manager sends it beside ("Yes").
+    enum TWhileHeld { whPressAgain, whSignOut, whOtherAccountFirst, whCancel, whOtherAccountBeside };
     TWhileHeld WhileHeld = whPressAgain;
+    // whOtherAccountBeside: the window of another kind, sending the same code, each row is played
+    // beside (two windows of one kind are never open at once).
+    std::map<std::string, std::string> BesideRows;
     // A play too long for one test runs its trading windows and its other rows (the money windows,
     // the record editors, the copy trading) as two.
     enum TRowSet { rsAll, rsTradingWindows, rsHeldOnly };
@@ -407,6 +413,7 @@ public:
 
 protected:
     void RunRow(const TPlayRow& Row);
+    void RunRowBeside(const TPlayRow& Row, const TPlayRow& Other);
 };
 
 // A window's end: the failures it must not tell.
@@ -906,6 +913,16 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
         Row.Run(*this);
         return;
     }
+    if (WhileHeld == whOtherAccountBeside) {
+        const std::vector<TPlayRow> Rows = PlayRows();
+        const auto Other = std::find_if(Rows.begin(), Rows.end(), [&](const TPlayRow& R) {
+            const auto It = BesideRows.find(Row.Name);
+            return It != BesideRows.end() && It->second == R.Name;
+        });
+        ASSERT_NE(Other, Rows.end()) << "no window to play beside";
+        RunRowBeside(Row, *Other);
+        return;
+    }
     const int OwnAccount = AccountID;
     const int SentAtStart = Sent();
     const qsizetype DealtAtStart = LoggedDeferredResults(PeerLogFile, Row.Code).size();
@@ -1393,6 +1410,84 @@ void TradingPlaysTest::RunCopyTrading() {
     Main->FProfileState.AutoTradingAccounts.clear();
 }
 
+// Two accounts' requests of one code in the server's hands at once: the other account's held, the
+// row's own waits at the gate behind it until the manager sends it beside ("Yes"). A deferred result
+// of two candidates ends neither; each window tells it as one that may be its own, and its
+// account's listing then tells each its outcome.
+void TradingPlaysTest::RunRowBeside(const TPlayRow& Row, const TPlayRow& OtherRow) {
+    const int OwnAccount = AccountID;
+    const int SentAtStart = Requests(Row.Code);
+    const qsizetype DealtAtStart = LoggedDeferredResults(PeerLogFile, Row.Code).size();
+    const qsizetype FromStart = Trace.size();
+    const auto Bound = std::chrono::milliseconds(15000 + 2 * (HeldMs(Row.Code) + Play.DeferredListingGapMs));
+    auto Press = [](QWidget* Button) {
+        TClickSequence Clicks(Button->mapToGlobal(Button->rect().center()));
+        Clicks.Click(0, Button);
+    };
+    const int Other = OtherAccount();
+    ASSERT_GT(Other, 0);
+    // (Picked before it is the row's account: the fixture's own trades are only its account's.)
+    ASSERT_TRUE(PickAccount(Other));
+    AccountID = Other;
+    TRowObject First;
+    QPointer<QWidget> OtherWindow = OtherRow.Open(*this, First);
+    ASSERT_TRUE(OtherWindow) << OtherRow.Name << " did not open for the other account";
+    FreshQuotes();
+    Snapshot(First);
+    Press(OtherRow.Button(OtherWindow));
+    EXPECT_TRUE(PumpUntil([&] { return Told(FromStart).contains(cSMTQueryProcessing); }, Bound))
+        << "the other account's request was not held";
+    AccountID = OwnAccount;
+    ASSERT_TRUE(PickAccount(OwnAccount));
+
+    TRowObject Object;
+    QPointer<QWidget> W = Row.Open(*this, Object);
+    ASSERT_TRUE(W) << "did not open ready to send";
+    FreshQuotes();
+    Snapshot(Object);
+    const qsizetype From = Trace.size();
+    SendAtTheGate = true;
+    Press(Row.Button(W));
+    // At the gate: its window says what it waits behind, the manager is asked and sends it.
+    const QString Behind = cHRWaitsBehind.section(QStringLiteral("%s"), 1, 1);
+    EXPECT_TRUE(PumpUntil([&] { return Noticed(Behind, From) > 0; })) << Trace.mid(From).join('\n').toStdString();
+    const QString Asked = QStringLiteral("Question: ") + cHRAskSendAgain.section(QStringLiteral("%s"), 0, 0);
+    EXPECT_TRUE(PumpUntil([&] {
+        return std::any_of(Trace.begin() + From, Trace.end(), [&](const QString& L) { return L.startsWith(Asked); });
+    })) << "the gate asked nothing";
+    EXPECT_TRUE(PumpUntil([&] { return Told(From).contains(cSMTQueryProcessing); }, Bound))
+        << "the row's request was not held beside the other";
+    SendAtTheGate = false;
+
+    // The peer deals with both, the later first; each window ends on its account's listing.
+    EXPECT_TRUE(PumpUntil([&] { return LoggedDeferredResults(PeerLogFile, Row.Code).size() >= DealtAtStart + 2; },
+                          Bound))
+        << "the peer did not deal with what it held";
+    const bool Closed = PumpUntil(
+        [&] { return (!OtherWindow || !OtherWindow->isVisible()) && (!W || !W->isVisible()); }, Bound);
+    const QString Dump = Trace.mid(FromStart).join(QLatin1Char('\n'));
+    EXPECT_TRUE(Closed) << "a window is still open\n" << Dump.toStdString();
+    Pump(300);
+    EXPECT_EQ(Requests(Row.Code) - SentAtStart, 2) << "requests sent for the two orders";
+    // Two candidates: the first deferred result is told to each window as one that may be its own.
+    const QString MayBe = cRWMayBeOwnResult.section(QStringLiteral("%s"), 1, 1);
+    EXPECT_GE(Noticed(MayBe, From), 2) << Dump.toStdString();
+    AccountID = Other;
+    const QStringList OthersOwn = OtherRow.Notice(*this, First);
+    AccountID = OwnAccount;
+    const QStringList Own = Row.Notice(*this, Object);
+    const QStringList All = Told(FromStart);
+    for (const QStringList* Expected : {&OthersOwn, &Own})
+        EXPECT_TRUE(std::any_of(Expected->begin(), Expected->end(), [&](const QString& N) { return All.contains(N); }))
+            << "not told \"" << Expected->join(QStringLiteral("\" or \"")).toStdString() << "\"\n" << Dump.toStdString();
+    for (const QString& Failed : {cMOFOrderNotExecuted, cTradeOutcomeUnknown, cNoAnswerFromServer, cLinkLostDuringWait})
+        EXPECT_EQ(Noticed(Failed, FromStart), 0) << Dump.toStdString();
+    for (QPointer<QWidget>* Left : {&OtherWindow, &W})
+        if (*Left && (*Left)->isVisible())
+            (*Left)->close();
+    EXPECT_TRUE(PumpUntil([&] { return !Row.IsOpen() && !OtherRow.IsOpen(); }));
+}
+
 void TradingPlaysTest::RunPlay() {
     const std::vector<TPlayRow> Rows = PlayRows();
     int Ran = 0;
@@ -1545,10 +1640,12 @@ KELM_HELD_PLAY(QueryProcessingCancelledThenTheLinkLost, whCancel, P.QueryProcess
 // Signed out and in again while the server holds the request, carried out meanwhile.
 KELM_HELD_PLAY(QueryProcessingThenASignOut, whSignOut, P.QueryProcessingMs = 3000;
                P.QueryProcessingCodes = HeldMoneyAndRecords(3000))
-// The same first for another account, cancelled while held; the results come last first, the other
-// account's refused: the window's own is told by its listing, never by the other's refusal.
-KELM_HELD_PLAY(DeferredResultsOfTwoAccountsLastFirst, whOtherAccountFirst, P.DeferredLastFirst = true;
-               P.DeferredRefusal = 166; P.DeferredRefusalAccount = -1)
+// An order of another account held, the row's own for its account sent beside it by the manager's
+// "Yes" at the gate; the results come last first and end neither: each window is told that the
+// result may be its own, and its listing tells its outcome.
+KELM_HELD_PLAY(DeferredResultsOfTwoAccountsLastFirst, whOtherAccountBeside, P.DeferredLastFirst = true;
+               BesideRows = {{"new-order-pending-limit", "new-pending-order-0"}};
+               Only = [this](const TPlayRow& R) { return BesideRows.count(R.Name) > 0; })
 
 // Two accounts' requests of one code in the server's hands at once (the other account's first, its
 // window cancelled while held), one of them refused in its deferred result and the other carried

@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -26,7 +28,8 @@ namespace {
 //   "lost r1"                    r1 was sent and its answer lost with the link
 //   "result 1066 ok|money"       a deferred result of that code
 //   "listed r1"                  r1's outcome listed for its account
-//   "yes" / "no"                 the manager answers the last question
+//   "yes" / "no"                 the manager answers the last question; "yes 2": the second asked
+//                                (a question withdrawn is told "withdrawn" and its answer is ignored)
 //   "cancel r1"                  r1's window is cancelled while r1 waits at the gate
 //   "lapse"                      the bound passes
 //   "session X" / "tried X" / "login"  a login to manager/server X that succeeds; one only tried; the
@@ -123,9 +126,14 @@ TEST_P(HeldRequestsPlay, KeepsOneOfACodeInTheServersHands) {
     std::map<QString, TRequest> Requests;
     QStringList Went;
     QStringList Told;
-    std::function<void(bool)> Answer;
-    Record.SetManagerHooks([&](const QString&, std::function<void(bool)> A) { Answer = std::move(A); },
-                           [&](const QString& Text) { Told << NoticeKind(Text); });
+    // Every question asked, in order; one answered is gone from its place.
+    std::vector<std::function<void(bool)>> Asked;
+    Record.SetManagerHooks(
+        [&](const QString&, std::function<void(bool)> A) -> THeldRequests::TWithdraw {
+            Asked.push_back(std::move(A));
+            return [&] { Told << QStringLiteral("withdrawn"); };
+        },
+        [&](const QString& Text) { Told << NoticeKind(Text); });
     auto NameOf = [&](quint64 ID) {
         for (const auto& [Name, R] : Requests)
             if (R.Entry == ID)
@@ -179,8 +187,9 @@ TEST_P(HeldRequestsPlay, KeepsOneOfACodeInTheServersHands) {
         } else if (W[0] == QLatin1String("listed")) {
             Record.Listed(Requests[W[1]].Entry);
         } else if (W[0] == QLatin1String("yes") || W[0] == QLatin1String("no")) {
-            ASSERT_TRUE(Answer) << "nothing asked";
-            std::exchange(Answer, nullptr)(W[0] == QLatin1String("yes"));
+            const size_t Which = W.size() > 1 ? size_t(W[1].toInt() - 1) : Asked.size() - 1;
+            ASSERT_TRUE(Which < Asked.size() && Asked[Which]) << "nothing asked";
+            std::exchange(Asked[Which], nullptr)(W[0] == QLatin1String("yes"));
         } else if (W[0] == QLatin1String("cancel")) {
             WithdrawTrackedRequest(Requests[W[1]].Mark);
         } else if (W[0] == QLatin1String("lapse")) {
@@ -227,19 +236,20 @@ const THeldPlay cPlays[] = {
      {"send r1 1066 100011", "answer r1 176", "send r2 1066 100001"}, "r1=held r2=kept went:r1", "waits"},
     {"TheNextGoesOnceTheFirstEnds",
      {"send r1 1066 100011", "answer r1 176", "send r2 1066 100001", "result 1066 money"},
-     "r1=money r2=queued went:r1,r2", "waits r1:money"},
+     "r1=money r2=queued went:r1,r2", "waits withdrawn r1:money"},
     {"TheNextWaitsBehindOneWithoutItsVerdict",
-     {"send r1 1066 100011", "send r2 1066 100001", "answer r1 ok"}, "r1=answered r2=queued went:r1,r2", "waits"},
+     {"send r1 1066 100011", "send r2 1066 100001", "answer r1 ok"}, "r1=answered r2=queued went:r1,r2", "waits withdrawn"},
     {"AnotherCodeGoesAtOnce",
      {"send r1 1066 100011", "answer r1 176", "send r2 1039 100011", "send r3 2014 100011"},
      "r1=held r2=queued r3=queued went:r1,r2,r3", ""},
-    // "No" sends nothing now; Cancel frees it unsent, and the code's next still goes in turn.
+    // "No" sends nothing now; Cancel frees it unsent, and the code's next still goes in turn. A
+    // question about a request that left the gate is withdrawn.
     {"NoLeavesItWaiting",
      {"send r1 1066 100011", "answer r1 176", "send r2 1066 100001", "no"}, "r1=held r2=kept went:r1", "waits"},
     {"CancelAtTheGateSendsNothing",
      {"send r1 1066 100011", "answer r1 176", "send r2 1066 100001", "cancel r2", "send r3 1066 100005",
       "result 1066 ok"},
-     "r1=ok r2=dropped r3=queued went:r1,r3", "waits waits r1:ok"},
+     "r1=ok r2=dropped r3=queued went:r1,r3", "waits waits withdrawn withdrawn r1:ok"},
     // "Yes" sends it beside the held one: a result then ends neither and is told to both.
     {"YesSendsItAtOnce",
      {"send r1 1066 100011", "answer r1 176", "send r2 1066 100001", "yes"}, "r1=held r2=queued went:r1,r2",
@@ -247,10 +257,22 @@ const THeldPlay cPlays[] = {
     {"AResultOfTwoCandidatesEndsNeither",
      {"send r1 1066 100011", "answer r1 176", "send r2 1066 100001", "yes", "answer r2 176", "result 1066 money"},
      "r1=held r2=held went:r1,r2", "waits either r1:maybe-money r2:maybe-money"},
-    // With a question open when the one ahead ends, the request goes by itself and "Yes" adds nothing.
+    // With a question open when the one ahead ends, the request goes by itself: the question is
+    // withdrawn and "Yes" adds nothing.
     {"YesAfterTheOneAheadEndedSendsNothingMore",
      {"send r1 1066 100011", "answer r1 176", "send r2 1066 100001", "result 1066 ok", "yes"},
-     "r1=ok r2=queued went:r1,r2", "waits r1:ok"},
+     "r1=ok r2=queued went:r1,r2", "waits withdrawn r1:ok"},
+    // Two held after a "Yes": the question naming the first is withdrawn once it ends, though the
+    // gate stays shut behind the second; its "Yes" sends nothing, and the request is asked about
+    // the second anew.
+    {"AQuestionWhoseEntryEndedIsWithdrawn",
+     {"send r1 1066 100011", "answer r1 176", "send r2 1066 100001", "yes", "answer r2 176", "send r3 1066 100005",
+      "listed r1", "yes 2"},
+     "r1=listed r2=held r3=kept went:r1,r2", "waits waits withdrawn waits"},
+    {"TheQuestionAskedAnewSends",
+     {"send r1 1066 100011", "answer r1 176", "send r2 1066 100001", "yes", "answer r2 176", "send r3 1066 100005",
+      "listed r1", "yes"},
+     "r1=listed r2=held r3=queued went:r1,r2,r3", "waits waits withdrawn waits"},
     // The repeat of a refusal after the next request's 176 is that request's: it cannot be told, but
     // the next press of the same kind for the account asks first.
     {"ARepeatAfterTheNextSendAsksBeforeAThird",
@@ -290,18 +312,18 @@ const THeldPlay cPlays[] = {
      {"send r1 1066 100011", "lost r1", "send r2 1066 100011"}, "r1=out r2=kept went:r1", "waits"},
     {"ALostAnswersResultIsItsOwn",
      {"send r1 1066 100011", "lost r1", "send r2 1066 100011", "result 1066 ok"},
-     "r1=ok r2=queued went:r1,r2", "waits r1:ok carried"},
+     "r1=ok r2=queued went:r1,r2", "waits withdrawn r1:ok carried"},
     // Every entry ends: the bound passes with no word, the gate opens and the manager is told once.
     {"TheBoundEndsAnEntry",
      {"send r1 1063 100011", "answer r1 176", "send r2 1063 100011", "lapse"}, "r1=lapsed r2=queued went:r1,r2",
-     "waits noword r1:abandoned"},
+     "waits withdrawn noword r1:abandoned"},
     // A login of the same manager to the same server keeps the record; another's abandons it.
     {"SameSessionKeepsTheRecord",
      {"session m1@s", "send r1 1066 100001", "answer r1 176", "session m1@s", "result 1066 ok"}, "r1=ok went:r1",
      "r1:ok"},
     {"OtherSessionAbandons",
      {"session m1@s", "send r1 1066 100001", "answer r1 176", "send r2 1066 100001", "session m2@s"},
-     "r1=abandoned r2=queued went:r1,r2", "waits r1:abandoned"},
+     "r1=abandoned r2=queued went:r1,r2", "waits withdrawn r1:abandoned"},
     {"TriedElsewhereKeepsTheRecord",
      {"session m1@s", "send r1 1066 100001", "answer r1 176", "tried m1@t", "tried m1@s", "login",
       "result 1066 ok"},
@@ -427,17 +449,18 @@ TEST_F(HeldRequestsTest, JudgesWhatNoWindowFollowsByTheAccountsLists) {
 }
 
 // The record outlives the console: the same manager on the same server finds what the server may
-// still hold after a restart (told once, asked before it goes again); another login is told that
-// those outcomes will not be known.
+// still hold after a restart (told once); a run of another manager leaves it in the file for him,
+// and another login in the run that found it is told that those outcomes will not be known.
 TEST_F(HeldRequestsTest, KeepsItsEntriesForTheNextRun) {
     QTemporaryDir Dir;
     ASSERT_TRUE(Dir.isValid());
     const QString File = Dir.filePath(QStringLiteral("Config/HeldRequests.json"));
     auto& Record = THeldRequests::Instance();
+    // Each a console started again: the earlier run ended.
     auto Run = [&](const QString& Session, QStringList& Told) {
         Record.Clear();
         Record.SetStoreFile(File);
-        Record.SetManagerHooks([](const QString&, std::function<void(bool)>) {},
+        Record.SetManagerHooks([](const QString&, std::function<void(bool)>) { return THeldRequests::TWithdraw(); },
                                [&](const QString& Text) { Told << Text; });
         Record.SessionStarted(Session);
     };
@@ -463,12 +486,21 @@ TEST_F(HeldRequestsTest, KeepsItsEntriesForTheNextRun) {
 
     QStringList Other;
     Run(QStringLiteral("m2@s"), Other);
-    ASSERT_EQ(Other.size(), 1);
-    EXPECT_TRUE(Other[0].startsWith(QStringLiteral("The outcome of these requests will not be known"))) << Other[0].toStdString();
+    EXPECT_TRUE(Other.isEmpty()) << Other.join('\n').toStdString();
+    EXPECT_TRUE(Record.HeldEntries().isEmpty());
+    QStringList Back;
+    Run(QStringLiteral("m1@s"), Back);
+    ASSERT_EQ(Back.size(), 1);
+    EXPECT_TRUE(Back[0].contains(QStringLiteral("the close of position #7"))) << Back[0].toStdString();
+    Record.SessionStarted(QStringLiteral("m2@s"));
+    ASSERT_EQ(Back.size(), 2);
+    EXPECT_TRUE(Back[1].startsWith(QStringLiteral("The outcome of these requests will not be known"))) << Back[1].toStdString();
     EXPECT_TRUE(Record.HeldEntries().isEmpty());
     QStringList Last;
     Run(QStringLiteral("m1@s"), Last);
-    EXPECT_TRUE(Last.isEmpty());
+    EXPECT_TRUE(Last.isEmpty()) << Last.join('\n').toStdString();
+    // The run's lock goes while its folder is still there.
+    Record.Clear();
 }
 
 // A sender looks before it sends: the same code for the same account (and what it fixed) is held.
