@@ -531,6 +531,23 @@ void THeldRequests::SyncGate() {
     WithdrawUntrueQuestions();
 }
 
+void THeldRequests::Withdrawn(int RequestCode) {
+    std::list<TKept> Freed;
+    {
+        std::lock_guard<std::mutex> Guard(FGateLock);
+        for (auto It = FKept.begin(); It != FKept.end();) {
+            const auto& Progress = It->Request->Progress();
+            const auto Next = std::next(It);
+            if (It->Code == RequestCode && Progress && Progress->load() == rpWithdrawn)
+                Freed.splice(Freed.end(), FKept, It);
+            It = Next;
+        }
+    }
+    // Outside the lock: their end is told to the gate.
+    Freed.clear();
+    Release(RequestCode);
+}
+
 int THeldRequests::GatedCount() const {
     std::lock_guard<std::mutex> Guard(FGateLock);
     return int(FKept.size());
@@ -920,6 +937,8 @@ void THeldRequests::SessionTried(const QString& Session) {
 
 void THeldRequests::LoginSucceeded() {
     const QString Session = FTriedSession;
+    // The login's lists come now: a position or order not listed yet is not gone.
+    ListsBroken();
     if (!FHasSession) {
         FHasSession = true;
         FSession = Session;

@@ -149,7 +149,7 @@ public:
     // since the link came back. AllWhole: every account's lists are (a reload).
     void Judge(const Structure::TData* Data, int ListedTraderID, TTradeList Listed);
     void Judge(const Structure::TData* Data, bool AllWhole = false);
-    // The link went: no account's lists are whole until listed again.
+    // The link went (or a login starts): no account's lists are whole until listed again.
     void ListsBroken();
 
     // Whether an entry of this code and account (and Fixed, when given) is still open.
@@ -161,6 +161,9 @@ public:
     QString Named(const THeldRequest& Entry) const;
     // Requests kept at the gate now (tests, the copy trading's status).
     int GatedCount() const;
+    // A request of the code kept at the gate was withdrawn by its sender (its window's Cancel): it
+    // is freed unsent now, not when the one ahead ends.
+    void Withdrawn(int RequestCode);
 
     // A connection attempt to Session (manager and server): a login that succeeds there calls
     // LoginSucceeded. A tried login that never succeeds changes nothing.

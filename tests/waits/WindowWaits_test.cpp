@@ -1557,6 +1557,18 @@ void WindowWaitsTest::SendAgain(const TWaitRow& Row, TCase After) {
                         if (Control && Control->isVisible()) {
                             EXPECT_TRUE(Control->isEnabled()) << "Cancel is off while the request waits at the gate";
                         }
+                // Only Cancel: what it sent with stays as it was sent.
+                EXPECT_FALSE(Button->isEnabled()) << "live to send again while the request waits at the gate";
+                if (getenv("HWW_CANCEL")) {
+                    QWidget* C = nullptr;
+                    for (QWidget* Control : Wait->CloseControls()) if (Control && Control->isVisible() && Control->isEnabled()) { C = Control; break; }
+                    if (C) { if (auto* K = qobject_cast<TKELMButton*>(C)) K->Click(); else QTest::mouseClick(C, Qt::LeftButton, {}, C->rect().center()); }
+                    EXPECT_TRUE(PumpUntil([&] { return !IsOpen(); })) << "TMP Cancel did not close";
+                    Pump(500);
+                    EXPECT_EQ(Requests(Row.Code), Before) << "TMP sent after cancel";
+                    EXPECT_EQ(THeldRequests::Instance().GatedCount(), 0) << "TMP still kept";
+                    return;
+                }
                 if (End == geLateResult) {
                     // The server's late word on the earlier one ends it: this one goes by itself.
                     for (const TPeerSessionPtr& S : Peer->Server().Sessions())
@@ -1723,7 +1735,7 @@ TEST_P(WindowWaits, AMoneyOrRecordRequestTheServerHoldsIsHeldUntilItsOutcome) {
     struct THeldCase {
         const char* Row;
         TRequestResult Deferred;
-        QString Last; // the last notice
+        QString Last; // the last notice; empty: the gate's, that a new one waits behind the one held
         bool StaysOpen = false; // the window stays open after its success
         bool CancelAndSendAgain = false;
         // The link drops while it is held; the 43 comes after the new login.
@@ -1734,8 +1746,9 @@ TEST_P(WindowWaits, AMoneyOrRecordRequestTheServerHoldsIsHeldUntilItsOutcome) {
     const THeldCase Cases[] = {
         {"deposit", rrSuccess, cSMSSuccess, true},
         {"deposit", rrErrorDeposit, DeferredRefusalReason(rrErrorDeposit), true},
-        // Cancelled while held: the next deposit for the account asks first (answered "No" here).
-        {"deposit", rrSuccess, cSMTQueryProcessing, false, true},
+        // Cancelled while held: the next deposit for the account asks first (answered "No" here)
+        // and waits at the gate.
+        {"deposit", rrSuccess, QString(), false, true},
         {"deposit", rrSuccess, cSMSSuccess, true, false, true},
         {"deposit", rrSuccess, cSMSSuccess, true, false, true, true},
         {"deposit-editor", rrSuccess, cSMSSuccess},
@@ -1848,7 +1861,16 @@ TEST_P(WindowWaits, AMoneyOrRecordRequestTheServerHoldsIsHeldUntilItsOutcome) {
         EXPECT_EQ(Requests(Row.Code), Before + 1) << PeerLog().join('\n').toStdString();
         const QStringList Notices = Told(From);
         ASSERT_FALSE(Notices.isEmpty());
-        EXPECT_EQ(Notices.last(), C.Last) << Notices.join('\n').toStdString();
+        if (C.Last.isEmpty()) {
+            // "... waits until the server ends ...", both named as the account's.
+            const QString Named = THeldRequests::AskedOf(Row.Code) + QLatin1Char(' ') +
+                                  PlatformTexts::FillS(cHRForAccount, {QString::number(AccountID)});
+            const QString Behind = cHRWaitsBehind.section(QStringLiteral("%s"), 1, 1);
+            EXPECT_TRUE(Notices.last().startsWith(Named) && Notices.last().contains(Behind + Named))
+                << Notices.join('\n').toStdString();
+        } else {
+            EXPECT_EQ(Notices.last(), C.Last) << Notices.join('\n').toStdString();
+        }
     }
     THeldRequests::Instance().Clear();
 }
