@@ -572,14 +572,17 @@ void THeldRequests::Verdict(quint64 Serial, const TBaseMessage* Request, TReques
     quint64 Entered = 0;
     if (IsChangingRequest(Code)) {
         QDateTime Since = QDateTime::currentDateTime();
+        bool WasOut = false;
         {
             std::lock_guard<std::mutex> Guard(FGateLock);
             if (const auto It = FOut.find(Serial); It != FOut.end()) {
                 Since = It->second.Since;
                 FOut.erase(It);
+                WasOut = true;
             }
         }
-        if (Result == rrQueryProcessing || Result == rrNoConnection) {
+        // A lost answer of a request whose outcome its sender saw listed meanwhile leaves nothing out.
+        if (Result == rrQueryProcessing || (Result == rrNoConnection && WasOut)) {
             // In the server's hands (176), or its answer lost half way: either way out without its outcome.
             Entered = Enter(Serial, Code, AccountOf(Request), QString(),
                             Result == rrQueryProcessing ? THeldRequest::hsHeld : THeldRequest::hsOut);
@@ -825,6 +828,14 @@ void THeldRequests::Judge(const Structure::TData* Data, bool AllWhole) {
         std::erase_if(FWatched, [ID = ID](const TWatched& W) { return W.ID == ID; });
         Listed(ID, Notice);
     }
+}
+
+std::set<int> THeldRequests::WatchedAccounts() const {
+    std::set<int> Accounts;
+    for (const TWatched& W : FWatched)
+        if (const THeldRequest* E = Find(W.ID); E && E->IsHeld() && E->TraderID != 0 && !W.Whole)
+            Accounts.insert(E->TraderID);
+    return Accounts;
 }
 
 void THeldRequests::ListsBroken() {

@@ -149,6 +149,9 @@ public:
     // since the link came back. AllWhole: every account's lists are (a reload).
     void Judge(const Structure::TData* Data, int ListedTraderID, TTradeList Listed);
     void Judge(const Structure::TData* Data, bool AllWhole = false);
+    // The accounts of the watched entries whose lists are not whole yet: under server paging nothing
+    // lists them unless asked.
+    std::set<int> WatchedAccounts() const;
     // The link went (or a login starts): no account's lists are whole until listed again.
     void ListsBroken();
 

@@ -28,6 +28,7 @@ namespace {
 //   "lost r1"                    r1 was sent and its answer lost with the link
 //   "result 1066 ok|money"       a deferred result of that code
 //   "listed r1"                  r1's outcome listed for its account
+//   "seen 1039 100011"           a sender saw its request's outcome listed before its answer came
 //   "yes" / "no"                 the manager answers the last question; "yes 2": the second asked
 //                                (a question withdrawn is told "withdrawn" and its answer is ignored)
 //   "cancel r1"                  r1's window is cancelled while r1 waits at the gate
@@ -54,6 +55,8 @@ TRequestResult ResultNamed(const QString& Name) {
         return rrMarginLevel;
     if (Name == QLatin1String("176"))
         return rrQueryProcessing;
+    if (Name == QLatin1String("lost"))
+        return rrNoConnection;
     return rrMarketIsClosed;
 }
 
@@ -186,6 +189,8 @@ TEST_P(HeldRequestsPlay, KeepsOneOfACodeInTheServersHands) {
             Record.DeferredResult(W[1].toInt(), ResultNamed(W[2]));
         } else if (W[0] == QLatin1String("listed")) {
             Record.Listed(Requests[W[1]].Entry);
+        } else if (W[0] == QLatin1String("seen")) {
+            Record.SeenListed(W[1].toInt(), W[2].toInt());
         } else if (W[0] == QLatin1String("yes") || W[0] == QLatin1String("no")) {
             const size_t Which = W.size() > 1 ? size_t(W[1].toInt() - 1) : Asked.size() - 1;
             ASSERT_TRUE(Which < Asked.size() && Asked[Which]) << "nothing asked";
@@ -313,6 +318,14 @@ const THeldPlay cPlays[] = {
     {"ALostAnswersResultIsItsOwn",
      {"send r1 1066 100011", "lost r1", "send r2 1066 100011", "result 1066 ok"},
      "r1=ok r2=queued went:r1,r2", "waits withdrawn r1:ok carried"},
+    // Its outcome seen listed before its answer: the answer lost after it (a read that ran out, or
+    // the link gone) leaves nothing in the server's hands.
+    {"SeenListedThenItsAnswerLost",
+     {"send r1 1039 100011", "seen 1039 100011", "answer r1 lost", "send r2 1039 100011"},
+     "r1=answered r2=queued went:r1,r2", ""},
+    {"SeenListedThenItsLinkLost",
+     {"send r1 1039 100011", "seen 1039 100011", "lost r1", "send r2 1039 100011"},
+     "r1=dropped r2=queued went:r1,r2", ""},
     // Every entry ends: the bound passes with no word, the gate opens and the manager is told once.
     {"TheBoundEndsAnEntry",
      {"send r1 1063 100011", "answer r1 176", "send r2 1063 100011", "lapse"}, "r1=lapsed r2=queued went:r1,r2",

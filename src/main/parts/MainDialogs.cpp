@@ -27,6 +27,7 @@
 
 #include "components/KELMMemoMessage/MemoMessageForm.h"
 #include "windows/HeldRequests.h"
+#include "NetworkLayer/Unit_ServerRequests.h"
 
 // --- the dialogs the window owns ---
 
@@ -181,6 +182,13 @@ void TMainDialogs::TradeListsChanged(int TraderID, TTradeList Listed) {
 
 void TMainDialogs::TradeListsReloaded() {
     TradingDialogHooks::TradeListsReloaded(FMain.Session().Data, FMain.Session().LocalPagination);
+    // Under server paging a request no window follows any more is judged by its account's lists,
+    // which nothing else asks for.
+    if (TServerRequests* Server = FMain.Session().Server(); Server && !FMain.Session().LocalPagination)
+        for (const int TraderID : THeldRequests::Instance().WatchedAccounts()) {
+            Server->GetClientAssets(TraderID, FMain.Session().AnswerHandler(), mptHigh, 1);
+            Server->GetClientLimitOrders(TraderID, FMain.Session().AnswerHandler(), mptHigh, 1);
+        }
     TEditorWait::LinkChanged(true);
 }
 

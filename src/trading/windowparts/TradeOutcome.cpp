@@ -79,8 +79,12 @@ TTradeOutcome::~TTradeOutcome() {
 
 bool TTradeOutcome::eventFilter(QObject* Watched, QEvent* Event) {
     // A window closed (hidden by the program or by the manager) looks for nothing any more.
-    if (Watched == FWindow && Event->type() == QEvent::Hide && !Event->spontaneous())
+    if (Watched == FWindow && Event->type() == QEvent::Hide && !Event->spontaneous()) {
+        // Closed on its outcome listed before its answer came (the option's listing closes it).
+        if (FHeldID == 0)
+            RequestSeenListed(true);
         Forget();
+    }
     return QObject::eventFilter(Watched, Event);
 }
 
@@ -118,7 +122,19 @@ void TTradeOutcome::Forget() {
 void TTradeOutcome::Concluded() {
     if (RecordHolds())
         THeldRequests::Instance().Listed(FHeldID);
+    else if (FHeldID == 0)
+        RequestSeenListed(false);
     Forget();
+}
+
+void TTradeOutcome::RequestSeenListed(bool IfFound) {
+    // Its answer not come yet: the request out without a verdict ends with its outcome, not later as
+    // one whose answer the link lost.
+    const TRequestWait* Wait = TRequestWait::Of(FWindow);
+    if (!Wait || !Wait->IsWaiting() || Wait->IsAccepted() || Wait->IsGated())
+        return;
+    if (!IfFound || (Find && !Find(FWhole).isEmpty()))
+        THeldRequests::Instance().SeenListed(Wait->RequestCode(), FTraderID);
 }
 
 void TTradeOutcome::SetState(TState State, const QString& Status) {

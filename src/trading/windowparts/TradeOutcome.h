@@ -101,6 +101,9 @@ public:
     bool IsHeld() const { return FState == osAwaitLink || FState == osAwaitListing || FState == osAwaitDeferred; }
     // A refusal, or the window closes: nothing is looked for any more.
     void Forget();
+    // The window's request, out without its verdict, ends as seen listed (IfFound: only where its
+    // outcome is listed now).
+    void RequestSeenListed(bool IfFound);
     // The window told its outcome from a message of its own (a close result, the order gone): the
     // record's entry of its request ends as carried out, and nothing is looked for any more.
     void Concluded();
