@@ -1032,6 +1032,19 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
         }
         if (WhileHeld == whSignOut) {
             EXPECT_TRUE(SignOutAndIn()) << "no new login";
+            // The same manager on the same server: the window stays held through the sign-out and
+            // tells its own outcome after the login; the record keeps its entry.
+            const QString SignedOut = cRWSignedOutWhileHeld.section(QStringLiteral("%s"), 0, 0);
+            const QStringList AtLogin = Told(From);
+            EXPECT_TRUE(std::none_of(AtLogin.begin(), AtLogin.end(),
+                                     [&](const QString& N) { return N.startsWith(SignedOut); }))
+                << "closed at the sign-out: " << AtLogin.join(QLatin1Char('|')).toStdString();
+            const THeldRequest* Kept = nullptr;
+            for (quint64 ID = 1; ID < 5000; ++ID)
+                if (const THeldRequest* E = THeldRequests::Instance().Find(ID); E && E->RequestCode == Row.Code)
+                    Kept = E;
+            EXPECT_TRUE(Kept && Kept->State != THeldRequest::hsAbandoned) << "the entry was abandoned at the login";
+            EXPECT_TRUE(Row.IsOpen() || !Told(From).isEmpty()) << "closed without a word";
             if (Row.IsOpen() && W) {
                 EXPECT_FALSE(Button->isEnabled()) << "live again after the next login";
                 TClickSequence Again(Button->mapToGlobal(Button->rect().center()));
@@ -1191,17 +1204,14 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
         // (Told a refusal, the window tells what the lists or its own message show.)
         if (Shown == Own)
             return LostWord() != lwMust || Own.isEmpty() || Own.contains(cRWAnswerLost) || BeliedRefusal();
-        if ((!LinkDrops() && !BeliedRefusal()) || Own.isEmpty() || !Last.startsWith(Own))
+        // (Signed out and in, the window may have told that it waits for the link first.)
+        if ((!LinkDrops() && !BeliedRefusal() && WhileHeld != whSignOut) || Own.isEmpty() || !Last.startsWith(Own))
             return false;
         // A window that closed on its own listing before the link went told its outcome already.
         const bool Lost = Last.contains(cRWAnswerLost);
         return LostWord() == lwMay || Lost == (LostWord() == lwMust);
     };
-    // Signed out while held: the window closed telling that the outcome is not known, or it told
-    // its outcome after the next login.
-    const bool ClosedAtSignOut =
-        WhileHeld == whSignOut && Last.startsWith(cRWSignedOutWhileHeld.section(QStringLiteral("%s"), 0, 0));
-    EXPECT_TRUE(ClosedAtSignOut || std::any_of(Expected.begin(), Expected.end(), Matches))
+    EXPECT_TRUE(std::any_of(Expected.begin(), Expected.end(), Matches))
         << "told \"" << Shown.toStdString() << "\", not \""
         << Expected.join(QStringLiteral("\" or \"")).toStdString() << "\""
         << (LostWord() == lwMust ? " with \"" + cRWAnswerLost.toStdString() + "\"" : std::string()) << "\n"
