@@ -3,6 +3,7 @@
 #include "ClientLayer/Captions.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "components/KELMButton/KELMButton.h"
+#include "platform/PlatformTexts.h"
 #include "windows/HeldRequests.h"
 #include "windows/RequestWait.h"
 #include "windows/WindowClasses.h"
@@ -13,6 +14,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -33,6 +35,12 @@ std::vector<TEditorWait*>& AllWaits() {
 TEditorWait::TEditorWait(QWidget* Window, IMainForm& Main, const QString& WindowClass)
     : QObject(Window), FWindow(Window), FMain(Main), FWindowClass(WindowClass),
       FWait(new TRequestWait(Window)), FHold(new TWindowHold(this)) {
+    FListingBound = new QTimer(this);
+    FListingBound->setSingleShot(true);
+    connect(FListingBound, &QTimer::timeout, this, [this] {
+        if (FSuccessTold && FHeldID != 0)
+            FMain.ShowNotice(PlatformTexts::FillS(cRWSuccessNotListed, {FWait->Asked()}), TradeWaitNoticeMs(true), false);
+    });
     FWait->OnAccepted = [this](TBaseMessage*, TBaseMessage*) {
         if (OnSuccess)
             OnSuccess();
@@ -194,6 +202,10 @@ void TEditorWait::HoldOnServer() {
 }
 
 void TEditorWait::SetHold(bool Held) {
+    if (!Held) {
+        FSuccessTold = false;
+        FListingBound->stop();
+    }
     if (!FWindow)
         return;
     SetWindowHeld(FWindow, Held);
@@ -275,11 +287,29 @@ void TEditorWait::Listed() {
 }
 
 void TEditorWait::Conclude(TRequestResult Result) {
+    // A success its deferred result alone told, where the window asks for its listing: held until
+    // the listing shows it (Listed), told carried out only then.
+    if (Result == rrSuccess && FHeldID != 0 && ListedNow && Relist && !ListedNow() && FWindow && FWindow->isVisible()) {
+        if (!std::exchange(FSuccessTold, true)) {
+            THeldRequests::Instance().AwaitListing(FHeldID);
+            if (FMainButton)
+                ShowOnButton(cRWWaitingForListing);
+            FListingBound->start(TRequestWait::DefaultTimeoutMs());
+            Relist();
+        }
+        return;
+    }
+    const bool AfterSuccess = std::exchange(FSuccessTold, false);
+    FListingBound->stop();
     SetHold(false);
     if (!FWindow || !FWindow->isVisible())
         return;
     if (Result != rrSuccess) {
-        FMain.ShowNotice(DeferredRefusalReason(Result), cReasonMs, false);
+        // After a success its 43 alone told, either result may have been another request's.
+        FMain.ShowNotice(AfterSuccess ? PlatformTexts::FillS(cHRRefusedAfterSuccess,
+                                                             {FWait->Asked(), DeferredRefusalReason(Result)})
+                                      : DeferredRefusalReason(Result),
+                         AfterSuccess ? TradeWaitNoticeMs(true) : cReasonMs, false);
         // A server whose result belies what it did lists the change all the same: the window watches
         // on, and its change listed (now or later) is its outcome.
         FLostWatch = FHeldCode != 0 && ListedNow;

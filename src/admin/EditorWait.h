@@ -33,6 +33,8 @@
 #include "NetworkLayer/Unit_CallbackedMessage.h"
 #include "windows/HeldRequests.h"
 
+class QTimer;
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -139,6 +141,10 @@ private:
     quint64 FHeldID = 0;
     // The link went before the verdict of a changing request, or its deferred result was a refusal.
     bool FLostWatch = false;
+    // Its success told by a deferred result alone: held until its listing shows it (the server's
+    // word may have been another request's result); past FListingBound it says so, still held.
+    bool FSuccessTold = false;
+    QTimer* FListingBound = nullptr;
     std::function<QList<QWidget*>()> FCloseControls;
     QPointer<QPushButton> FMainButton;
     QString FMainButtonText;

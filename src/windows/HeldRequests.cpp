@@ -621,7 +621,9 @@ quint64 THeldRequests::Delivering() const {
 quint64 THeldRequests::Enter(quint64 Serial, int RequestCode, int TraderID, const QString& Fixed, THeldRequest::TState State) {
     while (FEntries.size() >= cMaxEntries) {
         const auto Old = std::find_if(FEntries.begin(), FEntries.end(),
-                                      [](const THeldRequest& E) { return !E.IsHeld() && !E.AwaitsResult && E.Followers == 0; });
+                                      [](const THeldRequest& E) {
+                                          return !E.IsHeld() && !E.AwaitsResult && !E.AwaitsListing && E.Followers == 0;
+                                      });
         if (Old == FEntries.end())
             break;
         FEntries.erase(Old);
@@ -664,12 +666,24 @@ void THeldRequests::Unfollow(quint64 ID) {
     THeldRequest* E = Entry(ID);
     if (E && E->Followers > 0)
         --E->Followers;
+    // Nobody looks for its listing any more.
+    if (E && E->Followers == 0 && std::exchange(E->AwaitsListing, false))
+        ArmBound();
+}
+
+void THeldRequests::AwaitListing(quint64 ID) {
+    THeldRequest* E = Entry(ID);
+    if (!E || E->State != THeldRequest::hsSucceeded || E->Followers == 0)
+        return;
+    E->AwaitsListing = true;
+    ArmBound();
 }
 
 void THeldRequests::End(THeldRequest& Held, THeldRequest::TState State, TRequestResult Result) {
     Held.State = State;
     Held.Result = Result;
     Held.AwaitsResult = false;
+    Held.AwaitsListing = false;
     SyncGate();
     Save();
     ArmBound();
@@ -682,7 +696,7 @@ void THeldRequests::DeferredResult(int RequestCode, TRequestResult Result) {
     const qint64 Now = NowMs();
     QList<quint64> Entries;
     for (const THeldRequest& E : FEntries) {
-        if (E.RequestCode != RequestCode || !(E.IsHeld() || E.AwaitsResult))
+        if (E.RequestCode != RequestCode || !(E.IsHeld() || E.AwaitsResult || E.AwaitsListing))
             continue;
         // One read back after a restart is a candidate only within its bound.
         if (E.Restored && E.SentAt.toMSecsSinceEpoch() + GBoundMs < Now)
@@ -728,6 +742,31 @@ void THeldRequests::DeferredResult(int RequestCode, TRequestResult Result) {
         return;
     }
     THeldRequest* E = Entry(Entries.first());
+    if (E->AwaitsListing) {
+        // Told carried out by a deferred result alone, its listing not come: one of the two results
+        // may have been another request's. Told so; a refusal ends its wait, and the next of its
+        // kind for the account asks first.
+        LogInfo(QStringLiteral("THeldRequests: a deferred result %1 of request %2 after its success was told, "
+                               "its listing not come")
+                    .arg(int(Result))
+                    .arg(RequestCode));
+        if (Result == rrSuccess)
+            return;
+        E->AwaitsListing = false;
+        E->State = THeldRequest::hsRefused;
+        E->Result = Result;
+        ArmBound();
+        {
+            std::lock_guard<std::mutex> Guard(FGateLock);
+            FRefusals.removeIf([&](const TRefusal& R) { return Now - R.AtMs >= GBoundMs; });
+            FRefusals << TRefusal{E->RequestCode, E->TraderID, Named(*E), Result, Now};
+        }
+        const quint64 ID = E->ID;
+        if (FTell && E->Followers == 0 && E->Sender != THeldRequest::hsCopyTrading)
+            FTell(PlatformTexts::FillS(cHRRefusedAfterSuccess, {Named(*E), DeferredRefusalReason(Result)}));
+        Q_EMIT Resolved(ID, Result);
+        return;
+    }
     if (E->State == THeldRequest::hsListed) {
         // Listed already: its own result only adds what the server said.
         E->AwaitsResult = false;
@@ -752,6 +791,13 @@ void THeldRequests::DeferredResult(int RequestCode, TRequestResult Result) {
 
 void THeldRequests::Listed(quint64 ID, const QString& Shown) {
     THeldRequest* Held = Entry(ID);
+    if (Held && Held->AwaitsListing) {
+        // Its success shown: no result is its own any more.
+        Held->AwaitsListing = false;
+        Held->State = THeldRequest::hsListed;
+        ArmBound();
+        return;
+    }
     if (!Held || !Held->IsHeld())
         return;
     Held->AwaitsResult = true;
@@ -847,7 +893,7 @@ void THeldRequests::ListsBroken() {
 void THeldRequests::ArmBound() {
     qint64 Next = -1;
     for (const THeldRequest& E : FEntries)
-        if (E.IsHeld() || E.AwaitsResult) {
+        if (E.IsHeld() || E.AwaitsResult || E.AwaitsListing) {
             const qint64 At = E.SentAt.toMSecsSinceEpoch() + GBoundMs;
             Next = Next < 0 ? At : std::min(Next, At);
         }
@@ -864,8 +910,9 @@ void THeldRequests::BoundPassed() {
     for (THeldRequest& E : FEntries) {
         if (E.SentAt.toMSecsSinceEpoch() + GBoundMs > Now)
             continue;
-        // Listed: its own result is not waited for any more.
+        // Listed, or told carried out: its own result, or its listing, is not waited for any more.
         E.AwaitsResult = false;
+        E.AwaitsListing = false;
         if (E.IsHeld()) {
             E.State = THeldRequest::hsLapsed;
             Lapsed << E.ID;
@@ -969,6 +1016,7 @@ void THeldRequests::LoginSucceeded() {
                 Unknown << Named(E);
         }
         E.AwaitsResult = false;
+        E.AwaitsListing = false;
     }
     FPending.clear();
     {

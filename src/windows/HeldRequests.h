@@ -15,7 +15,9 @@
 // A deferred result is then the result of its code's one candidate (an entry held, or a request out
 // without a verdict, or one listed whose own result has not come). With none it is told to the
 // manager as a result this console does not hold; with several (only after a "Yes") it ends none and
-// is told to each as a result that may be its own. Every entry ends: by its result, by its outcome
+// is told to each as a result that may be its own. A success told by a deferred result alone is the
+// server's word, not proof: while its window waits for the listing the entry is still a candidate,
+// and a refusal that comes then is told beside that success. Every entry ends: by its result, by its outcome
 // listed, by the manager's Cancel (it stays a candidate without a window), by the bound (no word
 // within BoundMs, the manager is told once), or by a login to another manager or server.
 //
@@ -63,6 +65,9 @@ struct THeldRequest {
     TRequestResult Result = rrQueryProcessing; // its deferred result once known
     // Listed before its own deferred result came: still its code's candidate for that result.
     bool AwaitsResult = false;
+    // Its success told by a deferred result alone, its window waiting for the listing: still its
+    // code's candidate until the listing shows it (that success may have been another request's).
+    bool AwaitsListing = false;
     // Read back after the console started again.
     bool Restored = false;
     // A window follows it and tells its outcome.
@@ -125,6 +130,9 @@ public:
     // the record tells the outcome once it is known).
     void Follow(quint64 ID);
     void Unfollow(quint64 ID);
+    // The window following an entry its deferred result ended as carried out waits for the listing
+    // of its outcome (Listed ends the wait; so do the bound and the window's going).
+    void AwaitListing(quint64 ID);
     // A deferred result (43) of RequestCode: see the header's rule.
     void DeferredResult(int RequestCode, TRequestResult Result);
     // The entry's outcome was seen listed for its account, or told by its own message: it ends

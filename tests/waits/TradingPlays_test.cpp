@@ -285,9 +285,13 @@ public:
     // The 43 of the row's request tells the contrary of what the peer did: a refusal of what it carried
     // out, or a success of what it did not.
     bool BeliedRefusal() const {
-        return Play.ContraryDeferredResult != 0 && Play.ContraryDeferredResult != TDemoPeer::cSuccess &&
+        return ((Play.ContraryDeferredResult != 0 && Play.ContraryDeferredResult != TDemoPeer::cSuccess) ||
+                ToldAnothersRefusal) &&
                Holds(RowCode) && !RowScripted;
     }
+    // The row's window may have been told another request's refusal (told again late) for its own,
+    // carried out: it too learns its outcome from the listing.
+    bool ToldAnothersRefusal = false;
     bool BeliedSuccess() const {
         return Play.ContraryDeferredResult == TDemoPeer::cSuccess && Holds(RowCode) && !RowScripted;
     }
@@ -410,6 +414,9 @@ public:
     }
 
     void RunCopyTrading();
+    // The row's request, refused (or carried out) by its 43, then a second of its kind for the same
+    // account; the first's 43 told once more after the second's 176 (Play.DeferredAgainAfterNextMs).
+    void RunToldAgainRow(const TPlayRow& Row, bool FirstRefused);
 
 protected:
     void RunRow(const TPlayRow& Row);
@@ -1498,6 +1505,152 @@ void TradingPlaysTest::RunRowBeside(const TPlayRow& Row, const TPlayRow& OtherRo
     EXPECT_TRUE(PumpUntil([&] { return !Row.IsOpen() && !OtherRow.IsOpen(); }));
 }
 
+void TradingPlaysTest::RunToldAgainRow(const TPlayRow& Row, bool FirstRefused) {
+    SCOPED_TRACE(std::string(Row.Name) + (FirstRefused ? ", the first refused" : ", the first carried out"));
+    RowCode = Row.Code;
+    RowScripted = false;
+    RowHeldOnly = Row.HeldOnly;
+    // The other of the two refused; counted from here, the 43s an earlier row left to tell again
+    // forgotten.
+    Play.DeferredRefusedNth = FirstRefused ? 1 : 2;
+    Peer->SetPlay(Play);
+    const auto Bound = std::chrono::milliseconds(15000 + 2 * (HeldMs(Row.Code) + Play.DeferredListingGapMs));
+    const int SentAtStart = Requests(Row.Code);
+    const qsizetype DealtAtStart = LoggedDeferredResults(PeerLogFile, Row.Code).size();
+    const QString Reason = DeferredRefusalReason(RefusalTold());
+    // The line of the peer's log with the Nth request of the row's code since the row started.
+    auto SentLine = [&](int N) -> qsizetype {
+        const QList<QByteArray> Lines = PeerLog();
+        const QByteArray Head = QByteArray::number(Row.Code) + " [";
+        for (qsizetype I = 0, Seen = 0; I < Lines.size(); ++I)
+            if (Lines[I].startsWith(Head) && ++Seen == SentAtStart + N)
+                return I;
+        return -1;
+    };
+    auto Last = [&](qsizetype From) {
+        const QStringList All = Told(From);
+        return All.isEmpty() ? QString() : All.last();
+    };
+    auto Press = [](QWidget* Button) {
+        TClickSequence Click(Button->mapToGlobal(Button->rect().center()));
+        Click.Click(0, Button);
+    };
+
+    TRowObject First;
+    QPointer<QWidget> W = Row.Open(*this, First);
+    ASSERT_TRUE(W) << "did not open ready to send";
+    FreshQuotes();
+    Snapshot(First);
+    const QString BeforeFirst = Fingerprint();
+    qsizetype From = Trace.size();
+    QWidget* Button = Row.Button(W);
+    // The window ends with what the peer carried out for Object (told anew as the listing comes):
+    // closed with it, or live again with it.
+    auto ToldOwn = [&](const TRowObject& Object) {
+        QStringList Expected;
+        const bool Ended = PumpUntil(
+            [&] {
+                Expected = Row.Notice(*this, Object);
+                return !Row.IsOpen() || (W && Button->isEnabled() && Expected.contains(Last(From)));
+            },
+            Bound);
+        EXPECT_TRUE(Ended && Expected.contains(Last(From)))
+            << "told \"" << Told(From).join(QLatin1Char('|')).toStdString() << "\", not \""
+            << Expected.join(QStringLiteral("\" or \"")).toStdString() << "\"";
+    };
+    Press(Button);
+    ASSERT_TRUE(PumpUntil([&] { return Told(From).contains(cSMTQueryProcessing); }, Bound))
+        << Told(From).join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(PumpUntil([&] { return LoggedDeferredResults(PeerLogFile, Row.Code).size() > DealtAtStart; }, Bound))
+        << "the peer did not deal with the first";
+    if (FirstRefused) {
+        // Told the refusal, live again.
+        EXPECT_TRUE(PumpUntil([&] { return W && Button->isEnabled() && Last(From).contains(Reason); }, Bound))
+            << Told(From).join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(Fingerprint().toStdString(), BeforeFirst.toStdString()) << "the first carried out";
+    } else {
+        // Told a success by its 43 alone: a trading window is held until its listing shows it, a
+        // press meanwhile sends nothing (a money window tells the success at once).
+        Pump(200);
+        if (W && Row.IsOpen() && !Button->isEnabled())
+            Press(Button);
+        ToldOwn(First);
+    }
+    EXPECT_EQ(Requests(Row.Code) - SentAtStart, 1) << "sent again before the first was told";
+
+    // The second of the same kind for the same account: from the same window where it is live again,
+    // else from a new one.
+    TRowObject Second = First;
+    if (!(W && Row.IsOpen() && Button->isEnabled())) {
+        if (W)
+            W->close();
+        ASSERT_TRUE(PumpUntil([&] { return !Row.IsOpen(); }));
+        Second = TRowObject();
+        W = Row.Open(*this, Second);
+        ASSERT_TRUE(W) << "did not open ready to send the second";
+        Button = Row.Button(W);
+    }
+    FreshQuotes();
+    Snapshot(Second);
+    const QString BeforeSecond = Fingerprint();
+    const qsizetype YesBefore = YesAt.size();
+    From = Trace.size();
+    Press(Button);
+    ASSERT_TRUE(PumpUntil([&] { return Requests(Row.Code) - SentAtStart == 2; }, Bound)) << "the second was not sent";
+    const qsizetype SecondAt = SentLine(2);
+    if (FirstRefused) {
+        // A refusal told by a 43 alone may have been another request's: the second goes on the
+        // manager's "Yes" only.
+        ASSERT_GT(YesAt.size(), YesBefore) << "sent without the manager's Yes";
+        EXPECT_GE(SecondAt, YesAt[YesBefore]) << "sent before the manager's Yes";
+    } else {
+        EXPECT_EQ(YesAt.size(), YesBefore) << "asked to send beside a request ended";
+    }
+    // The first's 43 told again after the second's 176 (in the log after the second's line), then the
+    // second's own.
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            const QList<QByteArray> Lines = PeerLog();
+            const QByteArray Head = "again " + QByteArray::number(Row.Code) + " [";
+            for (qsizetype I = SecondAt + 1; I < Lines.size(); ++I)
+                if (Lines[I].startsWith(Head))
+                    return true;
+            return false;
+        },
+        Bound))
+        << "the first's 43 was not told again";
+    EXPECT_TRUE(PumpUntil([&] { return LoggedDeferredResults(PeerLogFile, Row.Code).size() >= DealtAtStart + 2; }, Bound))
+        << "the peer did not deal with the second";
+    if (FirstRefused) {
+        // Carried out: the window tells what its listing shows. (The first's refusal told again may be
+        // taken for its own: that cannot be told, and the next of its kind asks first.)
+        ToldAnothersRefusal = true;
+        ToldOwn(Second);
+        ToldAnothersRefusal = false;
+        EXPECT_LE(Noticed(Reason, From), 1) << Told(From).join(QLatin1Char('|')).toStdString();
+    } else {
+        // Refused: told its refusal; no success its listing does not show, from the window or the
+        // record.
+        EXPECT_TRUE(PumpUntil([&] { return !Row.IsOpen() || (W && Button->isEnabled() && Last(From).contains(Reason)); },
+                              Bound))
+            << Told(From).join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(Last(From).contains(Reason)) << Told(From).join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(Fingerprint().toStdString(), BeforeSecond.toStdString()) << "the second carried out";
+        EXPECT_EQ(Noticed(cRWCarriedOut, From), 0) << Told(From).join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(Noticed(cHRCarriedOut.section(QStringLiteral("%s"), 0, 0), From), 0)
+            << Told(From).join(QLatin1Char('|')).toStdString();
+        for (const QString& Success : Row.Notice(*this, Second)) {
+            EXPECT_TRUE(Success.isEmpty() || Noticed(Success, From) == 0) << Told(From).join(QLatin1Char('|')).toStdString();
+        }
+    }
+    // Nothing sent by itself.
+    Pump(300);
+    EXPECT_EQ(Requests(Row.Code) - SentAtStart, 2) << "requests sent";
+    if (W)
+        W->close();
+    EXPECT_TRUE(PumpUntil([&] { return !Row.IsOpen(); }));
+}
+
 void TradingPlaysTest::RunPlay() {
     const std::vector<TPlayRow> Rows = PlayRows();
     int Ran = 0;
@@ -1688,6 +1841,32 @@ KELM_HELD_PLAY(DeferredResultToTheNewSessionAfterTheLinkLost, whPressAgain, P.Qu
                P.QueryProcessingCodes = HeldMoneyAndRecords(6000); P.DropAfterQueryProcessingMs = 1000;
                P.DeferredToManagerSessions = true;
                Only = RowsNamed({"new-order-market-buy", "close-full-market", "deposit", "account-editor"}))
+
+// A deferred result may come twice and late: the first request's 43 told once more 400 ms after the
+// 176 of the manager's next request of its kind for the same account, the first refused by its 43
+// (the second carried out) or carried out (the second refused).
+TEST_P(TradingPlays, ADeferredResultToldAgainAfterTheNextRequestsQueryProcessing) {
+    struct TCase {
+        const char* Row;
+        bool FirstRefused;
+    } const Cases[] = {
+        {"new-order-market-buy", true}, {"new-order-market-buy", false}, {"close-full-market", true},
+        {"close-full-market", false},   {"deposit", true},               {"deposit", false},
+    };
+    Play.QueryProcessing = true;
+    Play.QueryProcessingCodes = HeldMoneyAndRecords();
+    Play.DeferredAgainAfterNextMs = 400;
+    const std::vector<TPlayRow> Rows = PlayRows();
+    for (const TCase& C : Cases) {
+        // A session of its own: nothing an earlier case refused or made is this one's.
+        ASSERT_TRUE(Session());
+        THeldRequests::Instance().Clear();
+        const auto Row = std::find_if(Rows.begin(), Rows.end(), [&](const TPlayRow& R) { return std::strcmp(R.Name, C.Row) == 0; });
+        ASSERT_NE(Row, Rows.end()) << C.Row;
+        RunToldAgainRow(*Row, C.FirstRefused);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+}
 
 // The listing at once, the result after the link stopped reading: shorter than the link's own 20 s,
 // so that the play runs in the time of the others.

@@ -51,6 +51,7 @@ bool WaitsSessionTest::Session() {
         Peer->Stop();
     Peer.reset();
     PeerLogFile = Dir.filePath(QStringLiteral("peer-%1.log").arg(++FSession));
+    YesAt.clear();
     if (!LoginToDemo() || !PickAccount(AccountID))
         return false;
     // Modal notices (a success of money in or out) are clicked away. The rows are the manager's
@@ -66,9 +67,10 @@ bool WaitsSessionTest::Session() {
         const QString AtTheGate = cHRAskSendAgain.section(QStringLiteral("%s"), 0, 0);
         const bool Yes = Q->Label1()->text().startsWith(AfterRefusal) ||
                          (SendAtTheGate && Q->Label1()->text().startsWith(AtTheGate));
-        if (Q->OKBtn() && Q->OKBtn()->isVisible() && Yes)
+        if (Q->OKBtn() && Q->OKBtn()->isVisible() && Yes) {
+            YesAt << PeerLog().size() - 1; // (the log ends with its last line's newline)
             QTest::mouseClick(Q->OKBtn(), Qt::LeftButton);
-        else
+        } else
             Q->close();
     });
     Poll->start(20);

@@ -55,4 +55,7 @@ public:
     // How the manager answers the gate's question whether to send beside a request the server may
     // still hold ("No" leaves it waiting).
     bool SendAtTheGate = false;
+    // The lines of the peer's request log at each of the manager's "Yes": what was sent after it
+    // comes from that line on.
+    QList<qsizetype> YesAt;
 };

@@ -29,6 +29,7 @@ namespace {
 //   "result 1066 ok|money"       a deferred result of that code
 //   "listed r1"                  r1's outcome listed for its account
 //   "seen 1039 100011"           a sender saw its request's outcome listed before its answer came
+//   "await r1"                   r1's window, told its success by a deferred result, waits for its listing
 //   "yes" / "no"                 the manager answers the last question; "yes 2": the second asked
 //                                (a question withdrawn is told "withdrawn" and its answer is ignored)
 //   "cancel r1"                  r1's window is cancelled while r1 waits at the gate
@@ -191,6 +192,8 @@ TEST_P(HeldRequestsPlay, KeepsOneOfACodeInTheServersHands) {
             Record.Listed(Requests[W[1]].Entry);
         } else if (W[0] == QLatin1String("seen")) {
             Record.SeenListed(W[1].toInt(), W[2].toInt());
+        } else if (W[0] == QLatin1String("await")) {
+            Record.AwaitListing(Requests[W[1]].Entry);
         } else if (W[0] == QLatin1String("yes") || W[0] == QLatin1String("no")) {
             const size_t Which = W.size() > 1 ? size_t(W[1].toInt() - 1) : Asked.size() - 1;
             ASSERT_TRUE(Which < Asked.size() && Asked[Which]) << "nothing asked";
@@ -200,7 +203,13 @@ TEST_P(HeldRequestsPlay, KeepsOneOfACodeInTheServersHands) {
         } else if (W[0] == QLatin1String("lapse")) {
             THeldRequests::SetBoundMs(1);
             QDeadlineTimer Deadline(10000);
-            while (!Record.HeldEntries().isEmpty() && !Deadline.hasExpired())
+            const auto Waited = [&] {
+                for (const auto& [Name, R] : Requests)
+                    if (const THeldRequest* E = Record.Find(R.Entry); E && (E->IsHeld() || E->AwaitsListing))
+                        return true;
+                return !Record.HeldEntries().isEmpty();
+            };
+            while (Waited() && !Deadline.hasExpired())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             Settle();
         } else if (W[0] == QLatin1String("session")) {
@@ -236,6 +245,24 @@ const THeldPlay cPlays[] = {
     {"OneHeldTakesItsSuccess", {"send r1 1066 100001", "answer r1 176", "result 1066 ok"}, "r1=ok went:r1", "r1:ok"},
     {"OneHeldTakesItsRefusal", {"send r1 1066 100001", "answer r1 176", "result 1066 money"}, "r1=money went:r1",
      "r1:money"},
+    // A success a deferred result alone told is the server's word: until its listing shows it, the
+    // entry is still its code's candidate. Its refusal then is its own, told beside that success, and
+    // the next of its kind for the account asks first; its listing ends that; beside a request of
+    // its code sent meanwhile a result may be either's.
+    {"ASuccessAwaitingItsListingTakesTheRefusalAfter",
+     {"send r1 1066 100011", "answer r1 176", "result 1066 ok", "await r1", "result 1066 ok", "result 1066 money",
+      "send r2 1066 100011"},
+     "r1=money r2=kept went:r1", "r1:ok r1:money"},
+    {"ASuccessListedTakesNoResultAfter",
+     {"send r1 1066 100011", "answer r1 176", "result 1066 ok", "await r1", "listed r1", "result 1066 money"},
+     "r1=listed went:r1", "r1:ok unplaced"},
+    {"ASuccessAwaitingItsListingBesideTheNextMayBeEither",
+     {"send r1 1066 100011", "answer r1 176", "result 1066 ok", "await r1", "send r2 1066 100001", "answer r2 176",
+      "result 1066 ok"},
+     "r1=ok r2=held went:r1,r2", "r1:ok either r1:maybe-ok r2:maybe-ok"},
+    {"ASuccessAwaitingItsListingUntilTheBound",
+     {"send r1 1066 100011", "answer r1 176", "result 1066 ok", "await r1", "lapse", "result 1066 money"},
+     "r1=ok went:r1", "r1:ok unplaced"},
     // The next of a code waits at the gate while the first is held, and goes by itself once it ends.
     {"TheNextWaitsAtTheGate",
      {"send r1 1066 100011", "answer r1 176", "send r2 1066 100001"}, "r1=held r2=kept went:r1", "waits"},

@@ -670,11 +670,12 @@ bool TAccountAutoTradingThread::FollowHeld(int& Index) {
         THeldRequests& Record = THeldRequests::Instance();
         const THeldRequest* Entry = Record.Find(Command.HeldID);
         if (!Known && (!Entry || !Entry->IsHeld())) {
-            // Ended before the thread followed it (its result had come before its 176).
+            // Ended before the thread followed it (its result came before its 176, or its bound
+            // passed while the thread was taking it up): a lapsed entry told nothing.
             Known = true;
             if (Entry && Entry->State == THeldRequest::hsRefused) {
                 Result = Entry->Result;
-            } else if (Entry && Entry->State != THeldRequest::hsAbandoned) {
+            } else if (Entry && (Entry->State == THeldRequest::hsSucceeded || Entry->State == THeldRequest::hsListed)) {
                 Result = rrSuccess;
             }
         }

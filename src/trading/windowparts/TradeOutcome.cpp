@@ -254,9 +254,10 @@ bool TTradeOutcome::Check() {
     const bool Answered = FAnswered || FDeferred;
     // Its outcome listed: the record's entry ends, which may leave another's result one reading. Told
     // while the window still follows it: the window tells it.
-    if (RecordHolds())
+    // (Listed also ends the wait for the listing of a success its 43 alone told.)
+    if (FHeldID != 0)
         THeldRequests::Instance().Listed(FHeldID);
-    else if (const TRequestWait* Wait = TRequestWait::Of(FWindow); Wait && FHeldID == 0)
+    else if (const TRequestWait* Wait = TRequestWait::Of(FWindow); Wait)
         THeldRequests::Instance().SeenListed(Wait->RequestCode(), FTraderID);
     Forget();
     if (Close)
@@ -265,23 +266,33 @@ bool TTradeOutcome::Check() {
 }
 
 void TTradeOutcome::Deferred(TRequestResult Result) {
-    if (const quint64 ID = std::exchange(FHeldID, 0))
-        THeldRequests::Instance().Unfollow(ID);
-    if (FState == osNone)
+    if (FState == osNone) {
+        if (const quint64 ID = std::exchange(FHeldID, 0))
+            THeldRequests::Instance().Unfollow(ID);
         return;
+    }
     if (Result != rrSuccess) {
+        if (const quint64 ID = std::exchange(FHeldID, 0))
+            THeldRequests::Instance().Unfollow(ID);
         FBound->stop();
+        // After a success its 43 alone told: either result may have been another request's.
+        const bool AfterSuccess = FAnswered && FState == osAwaitListing;
         // Refused: live again with the reason, but still watching as after a wait with no answer: a
         // server whose result belies what it did lists the outcome all the same, and that listing
-        // closes the window (a press looks at the lists first).
+        // closes the window (a press looks at the lists first, and the record asks before it goes).
         FDeferred = false;
         FAnswered = false;
         SetState(osWatching);
-        FHost.ShowNotice(DeferredRefusalReason(Result), TradeWaitNoticeMs(false));
+        FHost.ShowNotice(AfterSuccess ? NewOrderChecks::FormatS(cHRRefusedAfterSuccess,
+                                                             {AskedOf(FWindow), DeferredRefusalReason(Result)})
+                                      : DeferredRefusalReason(Result),
+                         TradeWaitNoticeMs(AfterSuccess));
         Check();
         return;
     }
     FAnswered = true;
+    // The success is the server's word: the window follows the entry on until its listing shows it.
+    THeldRequests::Instance().AwaitListing(FHeldID);
     // After a lost link the lists tell the outcome once the reload is whole.
     if (FState == osAwaitLink)
         return;
@@ -298,7 +309,8 @@ void TTradeOutcome::BoundPassed() {
         FHost.ShowNotice(NewOrderChecks::FormatS(cRWStillInProgress, {AskedOf(FWindow)}),
                          TradeWaitNoticeMs(true));
     else if (FState == osAwaitListing)
-        FHost.ShowNotice(cRWCarriedOut, TradeWaitNoticeMs(true));
+        FHost.ShowNotice(FDeferred ? NewOrderChecks::FormatS(cRWSuccessNotListed, {AskedOf(FWindow)}) : cRWCarriedOut,
+                         TradeWaitNoticeMs(true));
 }
 
 void TTradeOutcome::SignedOut() {
