@@ -21,6 +21,7 @@
 #include "components/KELMEditButton/KELMEditButton.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "connections/windows/SystemMessage.h"
+#include "NetworkLayer/Unit_ServerRequests.h"
 #include "main/parts/MainControls.h"
 #include "main/parts/MainMenus.h"
 #include "trading/rules/NewOrderChecks.h"
@@ -53,8 +54,24 @@ protected:
         WaitsSessionTest::TearDown();
     }
 
+    // The last quotes asked again (the quotes stand still at the peer): the symbols' prices are the
+    // peer's after the reconnect.
+    void FreshQuotes() {
+        bool Answered = false;
+        Main->Session().Server()->GetLastQuotes([Inner = Main->Session().AnswerHandler(), &Answered](
+                                                    TBaseMessage* R, TBaseMessage* A, TRequestResult Result) {
+            Inner(R, A, Result);
+            Answered = true;
+        });
+        EXPECT_TRUE(PumpUntil([&] { return Answered; })) << "the last quotes did not come";
+    }
     TNewOrderForm* OpenNewOrder() {
-        Main->Controls->ActionByName(QStringLiteral("ANewMarketOrder"))->trigger();
+        QAction* Action = Main->Controls->ActionByName(QStringLiteral("ANewMarketOrder"));
+        if (!PumpUntil([&] { return Action->isEnabled(); })) {
+            ADD_FAILURE() << "New order is off in the menu";
+            return nullptr;
+        }
+        Action->trigger();
         TNewOrderForm* W = NewOrder::Instance();
         if (!W)
             return nullptr;
@@ -62,7 +79,7 @@ protected:
         W->SetOrderType(NewOrderChecks::otPosition);
         W->VolumeOrder->SetText(QStringLiteral("0.10"));
         if (!WaitEnabled(W->OpenOrderBtn)) {
-            ADD_FAILURE() << "New order's button stays off: " << W->OpenOrderBtn->text().toStdString();
+            ADD_FAILURE() << "New order's button stays off: " << W->SymbolName().toStdString() << " " << W->VolumeOrder->Text().toStdString() << " " << W->PriceOrder->Text().toStdString() << " tip " << W->OpenOrderBtn->toolTip().toStdString() << " held " << IsWindowHeld(W) << "\n" << Trace.mid(Trace.size() - 15).join(QLatin1Char('\n')).toStdString();
             return nullptr;
         }
         return W;
@@ -160,6 +177,7 @@ TEST_P(HeldRequestsRestart, EntriesReadBackAreToldOnceHoldTheGateAndEndWithinThe
         // A reconnect of the same run tells nothing again.
         Peer->DropLinks();
         ASSERT_TRUE(NewLogin() && PickAccount(AccountID));
+        FreshQuotes();
         EXPECT_EQ(ToldAs(cHRRestored, From).size(), 1);
         EXPECT_EQ(Restored().size(), 2);
 
