@@ -232,7 +232,7 @@ void TEditorWait::SetHold(bool Held) {
     }
     // The record follows the request on: its outcome is told once known.
     if (const quint64 ID = std::exchange(FHeldID, 0)) {
-        if (Orphan)
+        if (Orphan && !TSimpleWindow::IsGoing(FWindow))
             THeldRequests::Instance().Watch(ID, Orphan(), true);
         THeldRequests::Instance().Unfollow(ID);
     }

@@ -5,6 +5,7 @@
 #include "platform/widgets/AdvGlowImageButton.h"
 #include "main/parts/MainConnection.h"
 #include "model/nlSymbolGroups.h"
+#include "windows/HeldRequests.h"
 
 #include <QApplication>
 #include <QFile>
@@ -54,6 +55,20 @@ bool WaitsSessionTest::Session() {
     YesAt.clear();
     if (!LoginToDemo() || !PickAccount(AccountID))
         return false;
+    AnswerQuestions();
+    return true;
+}
+
+bool WaitsSessionTest::Restart() {
+    Main.reset();
+    THeldRequests::Instance().Clear();
+    if (!LogInTo(Peer->Port()) || !PickAccount(AccountID))
+        return false;
+    AnswerQuestions();
+    return true;
+}
+
+void WaitsSessionTest::AnswerQuestions() {
     // Modal notices (a success of money in or out) are clicked away. The rows are the manager's
     // actions one after another: asked whether to send after a refusal a deferred result alone told
     // (which may have been another request's), he sends; asked whether to send beside a request the
@@ -74,7 +89,6 @@ bool WaitsSessionTest::Session() {
             Q->close();
     });
     Poll->start(20);
-    return true;
 }
 
 bool WaitsSessionTest::NewLogin() {

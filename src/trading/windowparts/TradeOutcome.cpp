@@ -7,6 +7,7 @@
 #include "trading/windowparts/OrderWindowParts.h"
 #include "windows/HeldRequests.h"
 #include "windows/RequestWait.h"
+#include "windows/WindowClasses.h"
 #include "windows/WindowHold.h"
 
 #include <QEvent>
@@ -55,6 +56,8 @@ TTradeOutcome::TTradeOutcome(QWidget* Window, ITradeHost& Host, int TraderID)
     connect(&Record, &THeldRequests::Resolved, this, [this](quint64 ID, TRequestResult Result) {
         if (ID != 0 && ID == FHeldID)
             Deferred(Result);
+        else if (ID != 0 && FState != osNone)
+            Check(); // what the lists show may be this window's alone now
     });
     connect(&Record, &THeldRequests::MayBeResolved, this, [this](quint64 ID, TRequestResult Result) {
         if (ID != 0 && ID == FHeldID)
@@ -62,8 +65,12 @@ TTradeOutcome::TTradeOutcome(QWidget* Window, ITradeHost& Host, int TraderID)
                              TradeWaitNoticeMs(true));
     });
     connect(&Record, &THeldRequests::Abandoned, this, [this](quint64 ID) {
-        if (ID == 0 || ID != FHeldID || FState == osNone)
+        if (ID == 0 || FState == osNone)
             return;
+        if (ID != FHeldID) {
+            Check();
+            return;
+        }
         Forget();
         if (Close)
             Close(NewOrderChecks::FormatS(cRWSignedOutWhileHeld, {AskedOf(FWindow)}));
@@ -110,7 +117,7 @@ void TTradeOutcome::Forget() {
     // are still looked at for it.
     if (const quint64 ID = std::exchange(FHeldID, 0)) {
         const THeldRequest* Entry = THeldRequests::Instance().Find(ID);
-        if (Entry && Entry->IsHeld() && Orphan && !FSending)
+        if (Entry && Entry->IsHeld() && Orphan && !FSending && !TSimpleWindow::IsGoing(FWindow))
             THeldRequests::Instance().Watch(ID, Orphan(), FWhole);
         THeldRequests::Instance().Unfollow(ID);
     }
@@ -227,6 +234,16 @@ bool TTradeOutcome::RecordHolds() const {
     return Entry && Entry->IsHeld();
 }
 
+bool TTradeOutcome::OutcomeShared() const {
+    const THeldRequest* Own = FHeldID ? THeldRequests::Instance().Find(FHeldID) : nullptr;
+    if (!Own || !Own->IsHeld())
+        return false;
+    const QList<THeldRequest> Open = THeldRequests::Instance().HeldEntries();
+    return std::any_of(Open.begin(), Open.end(), [Own](const THeldRequest& E) {
+        return E.ID != Own->ID && E.RequestCode == Own->RequestCode && E.TraderID == Own->TraderID;
+    });
+}
+
 void TTradeOutcome::HoldOnServer() {
     SetState(osAwaitDeferred, cRWInProgress);
     TellMayBe();
@@ -247,7 +264,7 @@ bool TTradeOutcome::Check() {
     if (FState == osNone || !Find || !FWindow->isVisible())
         return false;
     const QString Notice = Find(FWhole);
-    if (Notice.isEmpty()) {
+    if (Notice.isEmpty() || OutcomeShared()) {
         TellMayBe();
         return false;
     }
