@@ -39,6 +39,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 namespace {
@@ -57,13 +58,13 @@ protected:
     // The last quotes asked again (the quotes stand still at the peer): the symbols' prices are the
     // peer's after the reconnect.
     void FreshQuotes() {
-        bool Answered = false;
-        Main->Session().Server()->GetLastQuotes([Inner = Main->Session().AnswerHandler(), &Answered](
+        auto Answered = std::make_shared<bool>(false);
+        Main->Session().Server()->GetLastQuotes([Inner = Main->Session().AnswerHandler(), Answered](
                                                     TBaseMessage* R, TBaseMessage* A, TRequestResult Result) {
             Inner(R, A, Result);
-            Answered = true;
+            *Answered = true;
         });
-        EXPECT_TRUE(PumpUntil([&] { return Answered; })) << "the last quotes did not come";
+        EXPECT_TRUE(PumpUntil([&] { return *Answered; })) << "the last quotes did not come";
     }
     TNewOrderForm* OpenNewOrder() {
         QAction* Action = Main->Controls->ActionByName(QStringLiteral("ANewMarketOrder"));
@@ -71,15 +72,25 @@ protected:
             ADD_FAILURE() << "New order is off in the menu";
             return nullptr;
         }
-        Action->trigger();
+        // (Right after a reload its handler may find the account's page still being made.)
+        for (int Try = 0; Try < 10 && !(NewOrder::Instance() && NewOrder::Instance()->isVisible()); ++Try) {
+            if (Try > 0) {
+                Clock->Advance(1100);
+                Pump(200);
+            }
+            Action->trigger();
+        }
         TNewOrderForm* W = NewOrder::Instance();
-        if (!W)
+        if (!W) {
+            ADD_FAILURE() << "New order did not open";
             return nullptr;
+        }
         W->SetOperationTrade(otBuy);
         W->SetOrderType(NewOrderChecks::otPosition);
         W->VolumeOrder->SetText(QStringLiteral("0.10"));
         if (!WaitEnabled(W->OpenOrderBtn)) {
-            ADD_FAILURE() << "New order's button stays off: " << W->SymbolName().toStdString() << " " << W->VolumeOrder->Text().toStdString() << " " << W->PriceOrder->Text().toStdString() << " tip " << W->OpenOrderBtn->toolTip().toStdString() << " held " << IsWindowHeld(W) << "\n" << Trace.mid(Trace.size() - 15).join(QLatin1Char('\n')).toStdString();
+            ADD_FAILURE() << "New order's button stays off: " << W->SymbolName().toStdString() << " at \""
+                          << W->PriceOrder->Text().toStdString() << "\"";
             return nullptr;
         }
         return W;
@@ -194,18 +205,12 @@ TEST_P(HeldRequestsRestart, EntriesReadBackAreToldOnceHoldTheGateAndEndWithinThe
             return std::any_of(Trace.begin() + Second, Trace.end(), [&](const QString& L) { return L.startsWith(Asked); });
         })) << "the gate asked nothing";
         if (C.Yes) {
-            // Beside the restored order: its result may be either's, and so may the position its
-            // listing shows (the restored order fixed the same): told so, the window still held.
+            // Beside the restored order: its result may be either's, told so; a restored entry ends
+            // only by its own.
             ASSERT_TRUE(PumpUntil([&] { return Requests(1066) == 2; })) << PeerLog().join('\n').toStdString();
             EXPECT_TRUE(PumpUntil([&] { return ToldAs(cHRMayBeEither, Second).size() == 1; }))
                 << Told(Second).join('\n').toStdString();
             EXPECT_EQ(ToldAs(cRWMayBeOwnResult, Second).size(), 1) << Told(Second).join('\n').toStdString();
-            EXPECT_TRUE(PumpUntil([&] { return ToldAs(cRWMayBeOutcome, Second).size() == 1; }, std::chrono::seconds(20)))
-                << Told(Second).join('\n').toStdString();
-            Pump(300);
-            ASSERT_TRUE(Order && Order->isVisible()) << Told(Second).join('\n').toStdString();
-            EXPECT_FALSE(Order->OpenOrderBtn->isEnabled());
-            EXPECT_TRUE(ToldAs(cMOFPositionOpenedByPrice, Second).isEmpty()) << Told(Second).join('\n').toStdString();
             EXPECT_EQ(Restored().size(), 2) << "a result that may be either's ended a restored entry";
         } else {
             // "No": nothing goes while the restored order holds the gate, and nothing in the window sends.

@@ -56,8 +56,6 @@ TTradeOutcome::TTradeOutcome(QWidget* Window, ITradeHost& Host, int TraderID)
     connect(&Record, &THeldRequests::Resolved, this, [this](quint64 ID, TRequestResult Result) {
         if (ID != 0 && ID == FHeldID)
             Deferred(Result);
-        else if (ID != 0 && FState != osNone)
-            Check(); // what the lists show may be this window's alone now
     });
     connect(&Record, &THeldRequests::MayBeResolved, this, [this](quint64 ID, TRequestResult Result) {
         if (ID != 0 && ID == FHeldID)
@@ -65,12 +63,8 @@ TTradeOutcome::TTradeOutcome(QWidget* Window, ITradeHost& Host, int TraderID)
                              TradeWaitNoticeMs(true));
     });
     connect(&Record, &THeldRequests::Abandoned, this, [this](quint64 ID) {
-        if (ID == 0 || FState == osNone)
+        if (ID == 0 || ID != FHeldID || FState == osNone)
             return;
-        if (ID != FHeldID) {
-            Check();
-            return;
-        }
         Forget();
         if (Close)
             Close(NewOrderChecks::FormatS(cRWSignedOutWhileHeld, {AskedOf(FWindow)}));
@@ -234,16 +228,6 @@ bool TTradeOutcome::RecordHolds() const {
     return Entry && Entry->IsHeld();
 }
 
-bool TTradeOutcome::OutcomeShared() const {
-    const THeldRequest* Own = FHeldID ? THeldRequests::Instance().Find(FHeldID) : nullptr;
-    if (!Own || !Own->IsHeld())
-        return false;
-    const QList<THeldRequest> Open = THeldRequests::Instance().HeldEntries();
-    return std::any_of(Open.begin(), Open.end(), [Own](const THeldRequest& E) {
-        return E.ID != Own->ID && E.RequestCode == Own->RequestCode && E.TraderID == Own->TraderID;
-    });
-}
-
 void TTradeOutcome::HoldOnServer() {
     SetState(osAwaitDeferred, cRWInProgress);
     TellMayBe();
@@ -264,7 +248,7 @@ bool TTradeOutcome::Check() {
     if (FState == osNone || !Find || !FWindow->isVisible())
         return false;
     const QString Notice = Find(FWhole);
-    if (Notice.isEmpty() || OutcomeShared()) {
+    if (Notice.isEmpty()) {
         TellMayBe();
         return false;
     }

@@ -144,9 +144,6 @@ private:
     void HoldOnServer();
     // Whether the record still holds this window's request.
     bool RecordHolds() const;
-    // Another open entry of its kind for the account (sent beside it on the manager's "Yes", or read
-    // back after a restart) could own what the lists show: neither takes it as its own.
-    bool OutcomeShared() const;
     void TellMayBe();
 
     QWidget* FWindow;
