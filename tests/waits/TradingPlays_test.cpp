@@ -1062,8 +1062,9 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
     }
     if (BeliedSuccess()) {
         // Told a success the peer did not carry out: the window stays held past the bound, saying
-        // that the request was carried out and its listing has not come; nothing is sent again.
-        EXPECT_TRUE(PumpUntil([&] { return Told(From).contains(cRWCarriedOut); },
+        // that the server told it carried out and the lists do not show it; nothing is sent again.
+        const QString NotListed = cRWSuccessNotListed.section(QStringLiteral("%s"), 0, 0);
+        EXPECT_TRUE(PumpUntil([&] { return Noticed(NotListed, From) > 0; },
                               Bound + std::chrono::milliseconds(TRequestWait::DefaultTimeoutMs())))
             << Told(From).join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(Row.IsOpen() && W && !Button->isEnabled()) << "given back live";
