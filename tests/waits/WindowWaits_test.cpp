@@ -1826,6 +1826,18 @@ TEST_P(WindowWaits, AMoneyOrRecordRequestTheServerHoldsIsHeldUntilItsOutcome) {
                 EXPECT_FALSE(Button->isEnabled());
                 EXPECT_TRUE(IsWindowHeld(W));
             }
+            // A money operation the server carried out is in the account's operations: a success told
+            // by its 43 alone is told once they show it.
+            if (Row.Code == 1063 && C.Deferred == rrSuccess) {
+                const bool Out = std::string(C.Row) == "withdrawal";
+                Peer->WithData([&](TDemoDataSet& Set) {
+                    for (TDemoAccount& A : Set.Accounts)
+                        if (A.ID == AccountID)
+                            A.Deposits.push_back({99002 + int(A.Deposits.size()), AccountID, Main->Session().ServerTime,
+                                                  Out ? -50.0 : 50.0, Out ? QStringLiteral("wire out") : QStringLiteral("wire in"),
+                                                  QStringLiteral("Super Manager"), 0});
+                });
+            }
             for (const TPeerSessionPtr& Session : Peer->Server().Sessions())
                 Session->PushMessage(43, {ServerRequestValues::Byte(ResultCodeToWire(C.Deferred)),
                                           ServerRequestValues::Int32(Row.Code)});
