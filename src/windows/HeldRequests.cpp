@@ -285,7 +285,10 @@ void THeldRequests::TellGated(quint64 Serial) {
         AsksOnly = It->AsksOnly;
         Since = It->Since;
     }
-    const QString This = NamedRequest(Code, TraderID, QString(), QString(), Since);
+    QString This = NamedRequest(Code, TraderID, QString(), QString(), Since);
+    // It begins a sentence in both texts.
+    if (!This.isEmpty())
+        This[0] = This[0].toUpper();
     QString Text;
     QString Question;
     quint64 AheadEntry = 0;

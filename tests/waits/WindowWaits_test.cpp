@@ -1878,7 +1878,8 @@ TEST_P(WindowWaits, AMoneyOrRecordRequestTheServerHoldsIsHeldUntilItsOutcome) {
             const QString Named = THeldRequests::AskedOf(Row.Code) + QLatin1Char(' ') +
                                   PlatformTexts::FillS(cHRForAccount, {QString::number(AccountID)});
             const QString Behind = cHRWaitsBehind.section(QStringLiteral("%s"), 1, 1);
-            EXPECT_TRUE(Notices.last().startsWith(Named) && Notices.last().contains(Behind + Named))
+            const QString Begins = Named.left(1).toUpper() + Named.mid(1);
+            EXPECT_TRUE(Notices.last().startsWith(Begins) && Notices.last().contains(Behind + Named))
                 << Notices.join('\n').toStdString();
         } else {
             EXPECT_EQ(Notices.last(), C.Last) << Notices.join('\n').toStdString();

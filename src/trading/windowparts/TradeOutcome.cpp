@@ -81,8 +81,9 @@ TTradeOutcome::~TTradeOutcome() {
 bool TTradeOutcome::eventFilter(QObject* Watched, QEvent* Event) {
     // A window closed (hidden by the program or by the manager) looks for nothing any more.
     if (Watched == FWindow && Event->type() == QEvent::Hide && !Event->spontaneous()) {
-        // Closed on its outcome listed before its answer came (the option's listing closes it).
-        if (FHeldID == 0)
+        // Closed on its outcome listed before its answer came (the option's listing closes it); a
+        // window being destroyed has nothing left to look in.
+        if (FHeldID == 0 && !TSimpleWindow::IsGoing(FWindow))
             RequestSeenListed(true);
         Forget();
     }
