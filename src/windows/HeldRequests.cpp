@@ -575,22 +575,30 @@ void THeldRequests::Verdict(quint64 Serial, const TBaseMessage* Request, TReques
     quint64 Entered = 0;
     if (IsChangingRequest(Code)) {
         QDateTime Since = QDateTime::currentDateTime();
-        bool WasOut = false;
+        bool Seen = false;
         {
             std::lock_guard<std::mutex> Guard(FGateLock);
             if (const auto It = FOut.find(Serial); It != FOut.end()) {
                 Since = It->second.Since;
                 FOut.erase(It);
-                WasOut = true;
             }
+            Seen = FSeenListed.erase(Serial) > 0;
         }
         // A lost answer of a request whose outcome its sender saw listed meanwhile leaves nothing out.
-        if (Result == rrQueryProcessing || (Result == rrNoConnection && WasOut)) {
+        // (Its request may have left the gate's list before this verdict is read: that is no sign.)
+        if (Result == rrQueryProcessing || (Result == rrNoConnection && !Seen)) {
             // In the server's hands (176), or its answer lost half way: either way out without its outcome.
-            Entered = Enter(Serial, Code, AccountOf(Request), QString(),
-                            Result == rrQueryProcessing ? THeldRequest::hsHeld : THeldRequest::hsOut);
-            if (THeldRequest* E = Entry(Entered))
-                E->SentAt = Since;
+            // The link's end may have entered it already.
+            const auto Known = std::find_if(FEntries.begin(), FEntries.end(),
+                                            [Serial](const THeldRequest& E) { return E.Serial == Serial && E.IsHeld(); });
+            if (Known != FEntries.end()) {
+                Entered = Known->ID;
+            } else {
+                Entered = Enter(Serial, Code, AccountOf(Request), QString(),
+                                Result == rrQueryProcessing ? THeldRequest::hsHeld : THeldRequest::hsOut);
+                if (THeldRequest* E = Entry(Entered))
+                    E->SentAt = Since;
+            }
         }
         if (const auto P = FPending.find(Serial); P != FPending.end()) {
             const TRequestResult Pending = P->second;
@@ -832,6 +840,7 @@ void THeldRequests::SeenListed(int Code, int TraderID) {
         std::lock_guard<std::mutex> Guard(FGateLock);
         for (auto It = FOut.begin(); It != FOut.end(); ++It)
             if (It->second.Code == Code && (TraderID == 0 || It->second.TraderID == 0 || It->second.TraderID == TraderID)) {
+                FSeenListed.insert(It->first);
                 FOut.erase(It);
                 break;
             }
@@ -1115,6 +1124,7 @@ void THeldRequests::Clear() {
         Kept = std::move(FKept);
         FKept.clear();
         FOut.clear();
+        FSeenListed.clear();
         FOpenCodes.clear();
         FRefusals.clear();
     }

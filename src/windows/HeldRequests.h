@@ -289,6 +289,8 @@ private:
     };
     mutable std::mutex FGateLock;
     std::map<quint64, TOut> FOut;
+    // Requests out whose outcome their sender saw listed before their verdict came.
+    std::set<quint64> FSeenListed;
     std::list<TKept> FKept;
     std::map<int, int> FOpenCodes;
 };
