@@ -37,7 +37,8 @@
 // server's hands last first; --deferred-refusal RESULT[:ACCOUNT] refuses them (of that account only) in
 // their 43 with RESULT; --deferred-result-first sends the 43 before its 176; --drop-after-query-processing
 // MS drops the requester's link MS after the 176, the request carried out all the same at its time;
-// --deferred-twice pushes every 43 twice; --query-processing-lost drops the requester's link where
+// --deferred-twice pushes every 43 twice; --deferred-again-after-next MS pushes every 43 once more MS
+// after the next 176 of its request's code; --query-processing-lost drops the requester's link where
 // the 176 would go, carries the request out at its time and pushes its 43 to the sessions of the
 // manager logged in then; --deferred-refused-nth N[:RESULT] refuses the Nth request in the server's
 // hands in its 43 (with RESULT, 166 by default), the others dealt with as usual;
@@ -82,7 +83,8 @@ int Usage(const char* Program) {
         "       [--twin-while-down] [--part-close FRACTION] [--refuse-relogin RESULT]\n"
         "       [--query-processing-code CODE[=MS]]... [--deferred-last-first]\n"
         "       [--deferred-refusal RESULT[:ACCOUNT]] [--deferred-result-first]\n"
-        "       [--drop-after-query-processing MS] [--deferred-twice] [--query-processing-lost]\n"
+        "       [--drop-after-query-processing MS] [--deferred-twice] [--deferred-again-after-next MS]\n"
+        "       [--query-processing-lost]\n"
         "       [--deferred-refused-nth N[:RESULT]] [--contrary-deferred-result RESULT]\n"
         "       [--closed-first-by-another] [--deferred-to-manager-sessions]]\n",
         Program);
@@ -322,6 +324,12 @@ int main(int argc, char** argv) {
             play.DeferredResultFirst = played = true;
         } else if (std::strcmp(argv[i], "--deferred-twice") == 0) {
             play.DeferredTwice = played = true;
+        } else if (std::strcmp(argv[i], "--deferred-again-after-next") == 0 && hasValue) {
+            const long ms = Number(argv[++i]);
+            if (ms < 1 || ms > 600000)
+                return Usage(argv[0]);
+            play.DeferredAgainAfterNextMs = int(ms);
+            played = true;
         } else if (std::strcmp(argv[i], "--query-processing-lost") == 0) {
             play.QueryProcessingLost = played = true;
         } else if (std::strcmp(argv[i], "--deferred-refused-nth") == 0 && hasValue) {

@@ -2,6 +2,8 @@
 
 #include "ClientLayer/LogUnit.h"
 
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 
@@ -159,8 +161,33 @@ TDeliveredResult DeliveredResult(int WireByte) {
 namespace {
 thread_local TRequestProgressMark GNextProgress;
 std::atomic<quint64> GLastSerial{0};
-TVerdictHook& VerdictHook() {
-    static TVerdictHook Hook;
+// A hook is set on the main thread while the request threads may already read it.
+template <class F> class THookSlot {
+public:
+    void Set(F Fn) {
+        std::shared_ptr<const F> Next = Fn ? std::make_shared<const F>(std::move(Fn)) : nullptr;
+        std::lock_guard<std::mutex> Guard(FLock);
+        FFn.swap(Next);
+    }
+    std::shared_ptr<const F> Get() const {
+        std::lock_guard<std::mutex> Guard(FLock);
+        return FFn;
+    }
+
+private:
+    mutable std::mutex FLock;
+    std::shared_ptr<const F> FFn;
+};
+THookSlot<TVerdictHook>& VerdictHook() {
+    static THookSlot<TVerdictHook> Hook;
+    return Hook;
+}
+THookSlot<TSendGate>& SendGate() {
+    static THookSlot<TSendGate> Gate;
+    return Gate;
+}
+THookSlot<TRequestEndHook>& RequestEndHook() {
+    static THookSlot<TRequestEndHook> Hook;
     return Hook;
 }
 } // namespace
@@ -209,7 +236,20 @@ void TRequestsInFlight::Clear() {
 }
 
 void SetVerdictHook(TVerdictHook Hook) {
-    VerdictHook() = std::move(Hook);
+    VerdictHook().Set(std::move(Hook));
+}
+
+void SetSendGate(TSendGate Gate) {
+    SendGate().Set(std::move(Gate));
+}
+
+bool PassSendGate(std::unique_ptr<TCallbackedMessage>& Request, const TSendPush& Push) {
+    const std::shared_ptr<const TSendGate> Gate = SendGate().Get();
+    return !Gate || !Request || (*Gate)(Request, Push);
+}
+
+void SetRequestEndHook(TRequestEndHook Hook) {
+    RequestEndHook().Set(std::move(Hook));
 }
 
 void TrackNextRequest(TRequestProgressMark Mark) {
@@ -222,8 +262,13 @@ void ForgetTrackedRequest(const TRequestProgressMark& Mark) {
 }
 
 bool WithdrawTrackedRequest(const TRequestProgressMark& Mark) {
+    if (!Mark)
+        return false;
     int Queued = rpQueued;
-    return Mark && Mark->compare_exchange_strong(Queued, rpWithdrawn);
+    if (Mark->compare_exchange_strong(Queued, rpWithdrawn))
+        return true;
+    int Gated = rpGated;
+    return Mark->compare_exchange_strong(Gated, rpWithdrawn);
 }
 
 TCallbackedMessage::TCallbackedMessage(std::unique_ptr<TBaseMessage> RequestMess,
@@ -240,18 +285,28 @@ TCallbackedMessage::TCallbackedMessage(std::unique_ptr<TBaseMessage> RequestMess
 
 TCallbackedMessage::~TCallbackedMessage() {
     TRequestsInFlight::Instance().Done(FSerial);
+    if (const std::shared_ptr<const TRequestEndHook> Hook = RequestEndHook().Get(); Hook && FRequestMessage)
+        (*Hook)(FSerial, FRequestMessage->MessageCode, FTaken, FDelivered);
     // Freed before the request thread took it up: it never left the queue.
     int Queued = rpQueued;
-    if (FProgress)
-        FProgress->compare_exchange_strong(Queued, rpDropped);
+    if (FProgress && !FProgress->compare_exchange_strong(Queued, rpDropped) && Queued == rpGated)
+        FProgress->store(rpDropped);
     FAnswerMessage.reset();
     FRequestMessage.reset();
+}
+
+bool TCallbackedMessage::MarkGated(bool Gated) {
+    if (!FProgress)
+        return true;
+    int Was = Gated ? rpQueued : rpGated;
+    return FProgress->compare_exchange_strong(Was, Gated ? rpGated : rpQueued) || Was != rpWithdrawn;
 }
 
 bool TCallbackedMessage::MarkTaken() {
     int Queued = rpQueued;
     if (FProgress && !FProgress->compare_exchange_strong(Queued, rpTaken) && Queued == rpWithdrawn)
         return false;
+    FTaken = true;
     if (FRequestMessage)
         TRequestsInFlight::Instance().Sent(FSerial, FRequestMessage->MessageCode);
     return true;
@@ -262,18 +317,19 @@ void TCallbackedMessage::Deliver(int WireByte) {
     if (!R.HasValue)
         LogError(QStringLiteral("FireOnAnswer: ") + R.Text);
     TRequestsInFlight::Instance().Done(FSerial);
+    FDelivered = true;
     // Told after the handler too when it raises: what the hook set for the verdict must not outlive it.
     struct TAfter {
-        const TVerdictHook Hook;
+        const std::shared_ptr<const TVerdictHook> Hook;
         const TCallbackedMessage& Self;
         TRequestResult Result;
         ~TAfter() {
             if (Hook)
-                Hook(Self.FSerial, Self.FRequestMessage.get(), Result, true);
+                (*Hook)(Self.FSerial, Self.FRequestMessage.get(), Result, true);
         }
-    } After{VerdictHook(), *this, R.Result};
+    } After{VerdictHook().Get(), *this, R.Result};
     if (After.Hook)
-        After.Hook(FSerial, FRequestMessage.get(), R.Result, false);
+        (*After.Hook)(FSerial, FRequestMessage.get(), R.Result, false);
     if (FAnswerHandler)
         FAnswerHandler(FRequestMessage.get(), FAnswerMessage.get(), R.Result);
 }

@@ -125,7 +125,8 @@ using TRequestAnswerHandler =
 // How far the link got with a request, for whoever waits on it: a request freed from the queue
 // before the request thread took it up (the link went while it waited behind another) was never
 // sent, and its outcome is known; so was one its waiter withdrew while it was still queued.
-enum TRequestProgress : int { rpQueued, rpTaken, rpDropped, rpWithdrawn };
+// rpGated: it waits at the send gate (SetSendGate) for the one of its code ahead of it.
+enum TRequestProgress : int { rpQueued, rpTaken, rpDropped, rpWithdrawn, rpGated };
 using TRequestProgressMark = std::shared_ptr<std::atomic<int>>;
 // The next request made on the calling thread reports its progress to Mark; none: no request
 // made here does. A waiting window sets it just before it queues its request.
@@ -163,6 +164,23 @@ using TVerdictHook =
     std::function<void(quint64 Serial, const TBaseMessage* Request, TRequestResult Result, bool Handled)>;
 void SetVerdictHook(TVerdictHook Hook);
 
+class TCallbackedMessage;
+
+// The one gate every request passes on its way to the queue (the record of held requests keeps a
+// second request of a code from the server while one is in its hands). Called on the queuing thread:
+// true, the request goes now; false, the gate took it (Request is empty) and queues it later through
+// Push, or frees it unsent. None: every request goes.
+using TSendPush = std::function<void(TCallbackedMessage*)>;
+using TSendGate = std::function<bool(std::unique_ptr<TCallbackedMessage>& Request, const TSendPush& Push)>;
+void SetSendGate(TSendGate Gate);
+bool PassSendGate(std::unique_ptr<TCallbackedMessage>& Request, const TSendPush& Push);
+
+// Told, on the freeing thread, of every request freed: whether the request thread took it up to send
+// it and whether its verdict was delivered (taken and not delivered: its answer was lost with the
+// link). None: nobody is told.
+using TRequestEndHook = std::function<void(quint64 Serial, int Code, bool Taken, bool Delivered)>;
+void SetRequestEndHook(TRequestEndHook Hook);
+
 // One pending request: the request message, what it expects back, how often it may be sent, its
 // queue level and its handler. Owns the request and the answer message.
 class TCallbackedMessage {
@@ -195,12 +213,19 @@ public:
     bool MarkTaken();
     // The request's own number, unique in the run.
     quint64 Serial() const { return FSerial; }
+    // It waits at the send gate (true), or leaves it for the queue (false). False when its waiter
+    // withdrew it meanwhile: the gate frees it unsent.
+    bool MarkGated(bool Gated);
+    // Its waiter's mark (none: nobody waits on it).
+    const TRequestProgressMark& Progress() const { return FProgress; }
 
     TMessagePriorityTypes Priority;
 
 private:
     quint64 FSerial;
     TRequestProgressMark FProgress;
+    bool FTaken = false;
+    bool FDelivered = false;
     TRequestAnswerHandler FAnswerHandler;
     std::unique_ptr<TBaseMessage> FRequestMessage;
     std::unique_ptr<TBaseMessage> FAnswerMessage;

@@ -24,8 +24,17 @@ void TServerRequests::Queue(int Code, int AnswerCode, const QVariantList& Values
         Message = std::make_unique<TBaseMessage>(Code);
     else
         Message = std::make_unique<TBaseMessage>(Code, Values, IsAlgoRequest);
-    PushRequest(
-        new TCallbackedMessage(std::move(Message), std::move(OnAnswer), Priority, RepeatCount, AnswerCode));
+    auto Request =
+        std::make_unique<TCallbackedMessage>(std::move(Message), std::move(OnAnswer), Priority, RepeatCount, AnswerCode);
+    // Kept at the gate, it goes later through this link while the link lives; a link gone frees it unsent.
+    const TSendPush Push = [this, Alive = std::weak_ptr<int>(FAlive)](TCallbackedMessage* Later) {
+        if (Alive.lock())
+            PushRequest(Later);
+        else
+            delete Later;
+    };
+    if (PassSendGate(Request, Push))
+        PushRequest(Request.release());
 }
 
 TDateTime TServerRequests::CurrentDateTime() const {

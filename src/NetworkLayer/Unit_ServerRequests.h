@@ -486,4 +486,8 @@ protected:
     // hands it to PushRequest.
     void Queue(int Code, int AnswerCode, const QVariantList& Values, TRequestAnswerHandler OnAnswer,
                TMessagePriorityTypes Priority, int RepeatCount, bool IsAlgoRequest = false);
+
+private:
+    // Alive while this link is: a request the send gate kept goes through it only then.
+    std::shared_ptr<int> FAlive = std::make_shared<int>(0);
 };

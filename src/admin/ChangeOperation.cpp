@@ -661,8 +661,7 @@ void TChangeOperationForm::ChangeBtnClick() {
                                          {QStringLiteral("open price"), Number(Op.OpenPrice)},
                                          {QStringLiteral("close price"), Number(Op.ClosePrice)},
                                          {QStringLiteral("profit"), Number(Op.Profit)}});
-    // While the server holds a request of this kind for the account, the manager is asked first.
-    if (!FWait->MaySend(Code, FTraderID, [this] { ChangeBtnClick(); }))
+    if (!FWait->MaySend())
         return;
     FSent = Op;
     FListedBefore.clear();

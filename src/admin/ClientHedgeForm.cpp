@@ -126,7 +126,7 @@ void TEditClientHedgeForm::ChangeBtnClick() {
     TServerRequests* Server = FMain.Server();
     if (!T || !Server)
         return;
-    if (!FWait->MaySend(1062, FTraderID, [this] { ChangeBtnClick(); }))
+    if (!FWait->MaySend())
         return;
     Unit_QueryTypes::TRealClientParams P;
     P.Delay = Delay;

@@ -35,6 +35,8 @@ TDeleteAccountMessageForm::TDeleteAccountMessageForm(QWidget* AOwner, IMainForm&
     : TSimpleWindow(AOwner), FMain(Main), FTraderID(TraderID),
       FWait(new TEditorWait(this, Main, WindowClassOf<TDeleteAccountMessageForm>())) {
     FWait->SetAsked(cRWAskedAccounts);
+    // Held by the server, Cancel stays live: closing leaves the outcome to the record of held requests.
+    FWait->SetCloseControls([this] { return QList<QWidget*>{CancelBtn}; });
     CreateControls(cSingleWidth);
     FTrader = FMain.Data ? FMain.Data->MainFilter()->GetTraderByID(TraderID) : nullptr;
     if (FTrader) {

@@ -398,9 +398,8 @@ void TDepositOperationsForm::SendMoney(double Amount) {
     TServerRequests* Server = FMain.Server();
     if (!Server)
         return;
-    // While the server holds a request of this kind for the account, the manager is asked first;
-    // asked with what was sent last, whose operation may be listed by now.
-    if (!FWait->MaySend(1063, FTraderID, [this, Amount] { SendMoney(Amount); }))
+    // What was sent last may be listed by now.
+    if (!FWait->MaySend())
         return;
     FSent.Amount = Amount;
     FSent.Type = StatusCmb->currentIndex() + 1;

@@ -3,6 +3,7 @@
 #include "ClientLayer/Captions.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "components/KELMButton/KELMButton.h"
+#include "platform/PlatformTexts.h"
 #include "windows/HeldRequests.h"
 #include "windows/RequestWait.h"
 #include "windows/WindowClasses.h"
@@ -13,6 +14,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -33,12 +35,25 @@ std::vector<TEditorWait*>& AllWaits() {
 TEditorWait::TEditorWait(QWidget* Window, IMainForm& Main, const QString& WindowClass)
     : QObject(Window), FWindow(Window), FMain(Main), FWindowClass(WindowClass),
       FWait(new TRequestWait(Window)), FHold(new TWindowHold(this)) {
+    FListingBound = new QTimer(this);
+    FListingBound->setSingleShot(true);
+    connect(FListingBound, &QTimer::timeout, this, [this] {
+        if (FSuccessTold && FHeldID != 0)
+            FMain.ShowNotice(PlatformTexts::FillS(cRWSuccessNotListed, {FWait->Asked()}), TradeWaitNoticeMs(true), false);
+    });
     FWait->OnAccepted = [this](TBaseMessage*, TBaseMessage*) {
         if (OnSuccess)
             OnSuccess();
     };
     FWait->OnReleased = [this](const QString& Reason, bool TimedOut, bool) {
+        const THeldRequest* Out = THeldRequests::Instance().Find(THeldRequests::Instance().Delivering());
         if (TimedOut && FWait->IsDeferred() && FHeldCode != 0) {
+            HoldOnServer();
+        } else if (TimedOut && Reason == cLinkLostDuringWait && FHeldCode != 0 && Out &&
+                   Out->State == THeldRequest::hsOut && Out->RequestCode == FHeldCode) {
+            // Its answer lost with the link: it may be in the server's hands, so the window is held as
+            // one the server holds until its outcome is known or the manager cancels it.
+            FMain.ShowNotice(LinkLostWaitNotice(FWait->Asked()), TradeWaitNoticeMs(true), false);
             HoldOnServer();
         } else if (TimedOut) {
             FGaveUp = true;
@@ -93,17 +108,13 @@ TRequestAnswerHandler TEditorWait::Begin(int Code, TRequestAnswerHandler Inner, 
     return Handler;
 }
 
-bool TEditorWait::MaySend(int Code, int TraderID, std::function<void()> Again) {
+bool TEditorWait::MaySend() {
     // The request lost with the link was carried out after all: nothing goes again.
     if (FLostWatch && ListedNow && ListedNow()) {
         Listed();
         return false;
     }
-    QPointer<QWidget> Window = FWindow;
-    return THeldRequests::Instance().MaySend(Code, TraderID, [Window, Again = std::move(Again)] {
-        if (Window && Window->isVisible() && Again)
-            Again();
-    });
+    return true;
 }
 
 TRequestAnswerHandler TEditorWait::Begin(int Code, TRequestAnswerHandler Inner) {
@@ -191,6 +202,10 @@ void TEditorWait::HoldOnServer() {
 }
 
 void TEditorWait::SetHold(bool Held) {
+    if (!Held) {
+        FSuccessTold = false;
+        FListingBound->stop();
+    }
     if (!FWindow)
         return;
     SetWindowHeld(FWindow, Held);
@@ -217,7 +232,7 @@ void TEditorWait::SetHold(bool Held) {
     }
     // The record follows the request on: its outcome is told once known.
     if (const quint64 ID = std::exchange(FHeldID, 0)) {
-        if (Orphan)
+        if (Orphan && !TSimpleWindow::IsGoing(FWindow))
             THeldRequests::Instance().Watch(ID, Orphan(), true);
         THeldRequests::Instance().Unfollow(ID);
     }
@@ -266,15 +281,35 @@ void TEditorWait::Listed() {
         THeldRequests::Instance().Listed(FHeldID);
     else if (!std::exchange(FLostWatch, false))
         return;
+    else
+        THeldRequests::Instance().SeenListed(FHeldCode, FHeldTrader);
     Conclude(rrSuccess);
 }
 
 void TEditorWait::Conclude(TRequestResult Result) {
+    // A success its deferred result alone told, where the window asks for its listing: held until
+    // the listing shows it (Listed), told carried out only then.
+    if (Result == rrSuccess && FHeldID != 0 && ListedNow && Relist && !ListedNow() && FWindow && FWindow->isVisible()) {
+        if (!std::exchange(FSuccessTold, true)) {
+            THeldRequests::Instance().AwaitListing(FHeldID);
+            if (FMainButton)
+                ShowOnButton(cRWWaitingForListing);
+            FListingBound->start(TRequestWait::DefaultTimeoutMs());
+            Relist();
+        }
+        return;
+    }
+    const bool AfterSuccess = std::exchange(FSuccessTold, false);
+    FListingBound->stop();
     SetHold(false);
     if (!FWindow || !FWindow->isVisible())
         return;
     if (Result != rrSuccess) {
-        FMain.ShowNotice(DeferredRefusalReason(Result), cReasonMs, false);
+        // After a success its 43 alone told, either result may have been another request's.
+        FMain.ShowNotice(AfterSuccess ? PlatformTexts::FillS(cHRRefusedAfterSuccess,
+                                                             {FWait->Asked(), DeferredRefusalReason(Result)})
+                                      : DeferredRefusalReason(Result),
+                         AfterSuccess ? TradeWaitNoticeMs(true) : cReasonMs, false);
         // A server whose result belies what it did lists the change all the same: the window watches
         // on, and its change listed (now or later) is its outcome.
         FLostWatch = FHeldCode != 0 && ListedNow;

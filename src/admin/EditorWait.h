@@ -33,6 +33,8 @@
 #include "NetworkLayer/Unit_CallbackedMessage.h"
 #include "windows/HeldRequests.h"
 
+class QTimer;
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -64,9 +66,9 @@ public:
     // The same for a request the server may hold: TraderID its account, Fixed what it fixes
     // (HeldFixedText).
     TRequestAnswerHandler Begin(int Code, TRequestAnswerHandler Inner, int TraderID, const QString& Fixed);
-    // Before a send: false while the record holds a request of this kind for the account; the manager
-    // is asked, and Again (the window's send step) runs on "Yes" while the window is open.
-    bool MaySend(int Code, int TraderID, std::function<void()> Again);
+    // Before a send: false when the request lost with the link is listed after all (nothing goes
+    // again). A request of a kind the server holds waits at the gate of the record of held requests.
+    bool MaySend();
     // The server holds the window's request.
     bool Held() const { return FHeldID != 0; }
     // Held, or its link went before the verdict: the window's change listed for its account is its
@@ -139,6 +141,10 @@ private:
     quint64 FHeldID = 0;
     // The link went before the verdict of a changing request, or its deferred result was a refusal.
     bool FLostWatch = false;
+    // Its success told by a deferred result alone: held until its listing shows it (the server's
+    // word may have been another request's result); past FListingBound it says so, still held.
+    bool FSuccessTold = false;
+    QTimer* FListingBound = nullptr;
     std::function<QList<QWidget*>()> FCloseControls;
     QPointer<QPushButton> FMainButton;
     QString FMainButtonText;

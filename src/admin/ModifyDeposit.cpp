@@ -233,8 +233,7 @@ void TModifyDepositForm::ModifyBtnClick() {
                                          {QStringLiteral("type"), QString::number(D.Status)},
                                          {QStringLiteral("date"), QString::number(D.OperationDate, 'g', 15)},
                                          {QStringLiteral("comment"), D.Comment}});
-    // While the server holds a request of this kind for the account, the manager is asked first.
-    if (!FWait->MaySend(1044, FClientID, [this] { ModifyBtnClick(); }))
+    if (!FWait->MaySend())
         return;
     LockForm();
     // One try: the link would send a refused change again by itself.

@@ -778,8 +778,7 @@ void TNewAccountForm::MainBtnClick() {
     const int Code = T ? 1062 : 1078;
     const int Account = T ? FTraderID : 0;
     const QString Fixed = HeldFixed(P);
-    // While the server holds a request of this kind for the account, the manager is asked first.
-    if (!FWait->MaySend(Code, Account, [this] { MainBtnClick(); })) {
+    if (!FWait->MaySend()) {
         CheckMainButton();
         return;
     }

@@ -679,12 +679,6 @@ void TOperationsForm::DeleteOptionClick(TStringGrid* Grid) {
     QPointer<TOperationsForm> Self(this);
     const int TraderID = FTraderID;
     IMainForm& Main = FMain;
-    // While the server holds a request of this kind, the manager is asked first.
-    if (!THeldRequests::Instance().MaySend(1109, 0, [Self, Grid = QPointer<TStringGrid>(Grid)] {
-            if (Self && Grid)
-                Self->DeleteOptionClick(Grid);
-        }))
-        return;
     Main.AskQuestion(RowQuestion(cTODeleteOperation, ID), [Self, &Main, ID, TraderID](bool Yes) {
         if (!Yes || !Self)
             return;

@@ -154,6 +154,8 @@ TOptionSettingsOperationsFrm::TOptionSettingsOperationsFrm(QWidget* AOwner, IMai
     Bottom->addStretch(1);
     OperationBtn = new QPushButton(this);
     PressMainButtonOnEnter(this, OperationBtn);
+    // Held by the server, it reads "In progress".
+    FWait->SetMainButton(OperationBtn);
     OperationBtn->setObjectName(QStringLiteral("OperationBtn"));
     CloseButton = new QPushButton(this);
     CloseButton->setObjectName(QStringLiteral("CloseButton"));

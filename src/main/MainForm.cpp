@@ -220,7 +220,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     THeldRequests::Instance().SetStoreFile(
         QDir(QFileInfo(ProfileWritePath()).absolutePath()).filePath(QStringLiteral("HeldRequests.json")));
     THeldRequests::Instance().SetManagerHooks(
-        [this](const QString& Text, std::function<void(bool)> Answer) { AskQuestion(Text, std::move(Answer)); },
+        [this](const QString& Text, std::function<void(bool)> Answer) { return AskQuestion(Text, std::move(Answer)); },
         [this](const QString& Text) { ShowNotice(Text, 15000, false); });
     FAutoTrading = std::make_unique<TMainAutoTrading>(
         Session(), FProfileState, this,

@@ -254,7 +254,8 @@ private:
     void EnabledRecovery();
     void RetryRequest();
     void ShowNotice(const QString& Text, int HideDelayMs, bool Modal);
-    void AskQuestion(const QString& Text, std::function<void(bool Yes)> Answer);
+    // Gives back what withdraws the question: it closes unanswered (or is never shown).
+    std::function<void()> AskQuestion(const QString& Text, std::function<void(bool Yes)> Answer);
 
     // --- Tabs (MainFormTabs.cpp) ---
     TGridType GetAutoSizeGridType(int TabIndex) const;

@@ -313,13 +313,25 @@ void TMainForm::ShowNotice(const QString& Text, int HideDelayMs, bool Modal) {
         });
 }
 
-void TMainForm::AskQuestion(const QString& Text, std::function<void(bool Yes)> Answer) {
+std::function<void()> TMainForm::AskQuestion(const QString& Text, std::function<void(bool Yes)> Answer) {
     Note(QStringLiteral("Question: ") + Text);
+    auto Withdrawn = std::make_shared<bool>(false);
     // Never inside the caller: the question runs its own modal loop.
-    QTimer::singleShot(0, this, [this, Text, Answer = std::move(Answer)] {
+    QTimer::singleShot(0, this, [this, Text, Answer = std::move(Answer), Withdrawn] {
+        if (*Withdrawn)
+            return;
         // On the heap, as every window of the program is made.
         const auto Question = std::make_unique<TSystemMessageForm>(this, Text, CWCtYes, CWCtNO);
-        if (Answer)
+        if (Answer && !*Withdrawn)
             Answer(Question->ModalResult() == TSystemMessageForm::mrOk);
     });
+    return [Self = QPointer<TMainForm>(this), Text, Withdrawn] {
+        if (std::exchange(*Withdrawn, true) || !Self)
+            return;
+        Self->Note(QStringLiteral("Question withdrawn: ") + Text);
+        // Shown now: it runs its modal loop inside its constructor, so it is found by what it asks.
+        for (TSystemMessageForm* Question : Self->findChildren<TSystemMessageForm*>())
+            if (Question->isVisible() && Question->Label1()->text() == Text)
+                Question->reject();
+    };
 }

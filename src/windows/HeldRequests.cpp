@@ -7,20 +7,18 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLocale>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
+#include <limits>
+#include <set>
 
 namespace {
 const char* const cHeldProperty = "kelmHeldByServer";
@@ -30,17 +28,79 @@ const char* const cHeldProperty = "kelmHeldByServer";
 struct TChangingRequest {
     int Code;
     int AccountValue;
+    const char* Asked; // what it asks, named by what it is; %s: what it asks it of
 };
 constexpr TChangingRequest cChangingRequests[] = {
-    {1000, -1}, {1001, -1}, {1002, -1}, {1031, -1}, {1032, -1}, {1033, -1}, {1034, -1}, {1035, -1},
-    {1036, -1}, {1039, 0},  {1040, -1}, {1041, -1}, {1042, -1}, {1043, -1}, {1044, 1},  {1045, -1},
-    {1046, -1}, {1047, -1}, {1049, -1}, {1050, -1}, {1051, -1}, {1053, -1}, {1054, -1}, {1055, -1},
-    {1056, -1}, {1057, -1}, {1058, -1}, {1062, 0},  {1063, 0},  {1066, 0},  {1067, 0},  {1070, -1},
-    {1075, 0},  {1078, -1}, {1082, -1}, {1083, -1}, {1084, -1}, {1085, -1}, {1086, -1}, {1089, -1},
-    {1090, 0},  {1091, -1}, {1099, -1}, {1106, -1}, {1109, -1}, {1110, -1}, {1113, -1}, {1114, -1},
-    {1115, -1}, {1116, -1}, {1117, -1}, {1118, -1}, {1119, 0},  {1125, 1},  {1145, -1}, {1147, -1},
-    {1149, -1}, {1162, -1}, {1164, -1}, {2003, -1}, {2008, 0},  {2009, 0},  {2027, 1},  {2060, 0},
-    {2066, 0},  {2068, -1}, {2078, 0},  {2090, -1}, {2091, -1}, {2092, -1},
+    {1000, -1, "the deletion of option settings"},
+    {1001, -1, "the change of option settings"},
+    {1002, -1, "the new option settings"},
+    {1031, -1, "the deletion of a holiday"},
+    {1032, -1, "the change of a holiday"},
+    {1033, -1, "the new holiday"},
+    {1034, -1, "the new symbol group"},
+    {1035, -1, "the change of a symbol group"},
+    {1036, -1, "the deletion of a symbol group"},
+    {1039, 0, "the close of %s"},
+    {1040, -1, "the deletion of a symbol"},
+    {1041, -1, "the new symbol"},
+    {1042, -1, "the deletion of %s"},
+    {1043, -1, "the deletion of a deposit"},
+    {1044, 1, "the change of a deposit"},
+    {1045, -1, "the change of %s"},
+    {1046, -1, "the recovery of assets"},
+    {1047, -1, "the new quote"},
+    {1049, -1, "the new allowed IP address"},
+    {1050, -1, "the change of an allowed IP address"},
+    {1051, -1, "the deletion of an allowed IP address"},
+    {1053, -1, "the new data feed"},
+    {1054, -1, "the change of a data feed"},
+    {1055, -1, "the deletion of a data feed"},
+    {1056, -1, "the change of the main settings"},
+    {1057, -1, "the server restart"},
+    {1058, -1, "the recovery of a position"},
+    {1062, 0, "the change"},
+    {1063, 0, "the deposit"},
+    {1066, 0, "the order"},
+    {1067, 0, "the pending order"},
+    {1070, -1, "the change of a symbol"},
+    {1075, 0, "the deletion"},
+    {1078, -1, "the new accounts"},
+    {1082, -1, "the new group"},
+    {1083, -1, "the deletion of a group"},
+    {1084, -1, "the new manager"},
+    {1085, -1, "the deletion of a manager"},
+    {1086, -1, "the change of a manager"},
+    {1089, -1, "the move of a manager between groups"},
+    {1090, 0, "the move to a group"},
+    {1091, -1, "the change of a group"},
+    {1099, -1, "the change of a symbol's coverage settings"},
+    {1106, -1, "the reload of the quote archive"},
+    {1109, -1, "the deletion of an option deal"},
+    {1110, -1, "the change of an option deal"},
+    {1113, -1, "the reload of the archive of symbols"},
+    {1114, -1, "the archive update from a file"},
+    {1115, -1, "the clearing of the archive"},
+    {1116, -1, "the archive update from a server"},
+    {1117, -1, "the stop of the archive update"},
+    {1118, -1, "the new operation"},
+    {1119, 0, "the new option deal"},
+    {1125, 1, "the change of %s"},
+    {1145, -1, "the restore of accounts"},
+    {1147, -1, "the symbol list import"},
+    {1149, -1, "the restore of groups"},
+    {1162, -1, "the move of accounts to a group"},
+    {1164, -1, "the deletion of accounts"},
+    {2003, -1, "the password change"},
+    {2008, 0, "the change of %s"},
+    {2009, 0, "the deletion of %s"},
+    {2027, 1, "the change of %s"},
+    {2060, 0, "the option"},
+    {2066, 0, "the close of an option"},
+    {2068, -1, "the change of the option type names"},
+    {2078, 0, "the deletion of an option"},
+    {2090, -1, "the new prototype server"},
+    {2091, -1, "the change of a prototype server"},
+    {2092, -1, "the deletion of a prototype server"},
 };
 
 const TChangingRequest* ChangingRequest(int Code) {
@@ -50,15 +110,54 @@ const TChangingRequest* ChangingRequest(int Code) {
     return nullptr;
 }
 
-// At most this many results of one code wait to be attributed; more are a server repeating itself.
-constexpr qsizetype cMaxKept = 8;
-// The ways of giving the results to their candidates looked at before the record gives up deciding.
-constexpr int cMaxAssignments = 20000;
-// Ended entries kept for their repeats and followers beyond this count are forgotten.
+// Ended entries kept for their followers beyond this count are forgotten.
 constexpr qsizetype cMaxEntries = 400;
+// How long an entry waits for a word of the server.
+constexpr qint64 cHeldBoundMs = 10 * 60 * 1000;
+qint64 GBoundMs = cHeldBoundMs;
+// At most this many requests are named in one notice; the rest are counted.
+constexpr qsizetype cMaxNamed = 6;
 
 qint64 NowMs() {
     return QDateTime::currentMSecsSinceEpoch();
+}
+
+bool OnMainThread() {
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+int AccountOf(const TBaseMessage* Request) {
+    const int Value = THeldRequests::AccountValueOf(Request ? Request->MessageCode : 0);
+    return Value >= 0 && Value < Request->ListParameters.size() ? Request->ListParameters[Value].Value.toInt() : 0;
+}
+
+// One line per request named, a few at most: the notice fits the screen.
+QString NamedLines(const QStringList& Named) {
+    QStringList Lines = Named.mid(0, cMaxNamed);
+    if (Named.size() > cMaxNamed)
+        Lines << PlatformTexts::FillS(cHRMore, {QString::number(Named.size() - cMaxNamed)});
+    return Lines.join(QLatin1Char('\n'));
+}
+
+// What a request of Code asked it of: "position #28" where what it fixed names it, else the kind of
+// record ("a position").
+QString ObjectOf(int Code, const QString& Fixed) {
+    for (const QString& Part : Fixed.split(QStringLiteral("; "), Qt::SkipEmptyParts)) {
+        const QString Key = Part.section(QLatin1Char('='), 0, 0);
+        const QString Value = Part.section(QLatin1Char('='), 1);
+        if (Value.isEmpty() || Value == QStringLiteral("0"))
+            continue;
+        if (Key == QStringLiteral("position") || Key == QStringLiteral("order") || Key == QStringLiteral("operation"))
+            return Key + QStringLiteral(" #") + Value;
+    }
+    switch (Code) {
+    case 1039:
+    case 1125:
+    case 2027: return QStringLiteral("a position");
+    case 2008:
+    case 2009: return QStringLiteral("an order");
+    default: return QStringLiteral("an operation");
+    }
 }
 
 } // namespace
@@ -84,12 +183,21 @@ THeldRequests& THeldRequests::Instance() {
     return Record;
 }
 
-THeldRequests::THeldRequests() {
+THeldRequests::THeldRequests() : FBound(new QTimer(this)) {
+    FBound->setSingleShot(true);
+    connect(FBound, &QTimer::timeout, this, &THeldRequests::BoundPassed);
     SetVerdictHook([](quint64 Serial, const TBaseMessage* Request, TRequestResult Result, bool Handled) {
         // The record is the main thread's: a verdict delivered elsewhere (a link without its main
         // thread, in tests) is nobody's.
-        if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        if (OnMainThread())
             Instance().Verdict(Serial, Request, Result, Handled);
+    });
+    SetSendGate([](std::unique_ptr<TCallbackedMessage>& Request, const TSendPush& Push) {
+        return Instance().Gate(Request, Push);
+    });
+    SetRequestEndHook([](quint64 Serial, int Code, bool Taken, bool Delivered) {
+        if (IsChangingRequest(Code))
+            Instance().RequestFreed(Serial, Code, Taken, Delivered);
     });
 }
 
@@ -103,80 +211,430 @@ int THeldRequests::AccountValueOf(int RequestCode) {
 }
 
 QString THeldRequests::AskedOf(int RequestCode) {
-    switch (RequestCode) {
-    case 1066:
-    case 1067:
-        return cRWAskedOrder;
-    case 1039:
-        return cRWAskedClose;
-    case 2008:
-    case 2027:
-    case 1125:
-        return cRWAskedChange;
-    case 2009:
-    case 2078:
-    case 1042:
-    case 1043:
-    case 1075:
-    case 1109:
-    case 1164:
-        return cRWAskedDeletion;
-    case 1063:
-    case 1044:
-    case 1045:
-    case 1118:
-        return cRWAskedDeposit;
-    case 2060:
-        return cRWAskedOption;
-    default:
-        return PlatformTexts::FillS(cRWAskedRequestCode, {QString::number(RequestCode)});
-    }
+    const TChangingRequest* R = ChangingRequest(RequestCode);
+    return R ? QString::fromLatin1(R->Asked).replace(QStringLiteral("%s"), ObjectOf(RequestCode, QString())) : cRWAskedRequest;
+}
+
+qint64 THeldRequests::BoundMs() {
+    return GBoundMs;
+}
+
+void THeldRequests::SetBoundMs(qint64 Ms) {
+    GBoundMs = Ms > 0 ? Ms : cHeldBoundMs;
+    Instance().ArmBound();
 }
 
 void THeldRequests::SetStoreFile(const QString& Path) {
-    FStoreFile = Path;
+    FStore.SetPath(Path);
 }
 
-void THeldRequests::SetManagerHooks(std::function<void(const QString&, std::function<void(bool)>)> Ask,
-                                    std::function<void(const QString&)> Tell) {
+void THeldRequests::SetManagerHooks(TAsk Ask, std::function<void(const QString&)> Tell) {
     FAsk = std::move(Ask);
     FTell = std::move(Tell);
 }
 
+// ---------------------------------------------------------------------------------------------
+// The gate
+
+bool THeldRequests::Gate(std::unique_ptr<TCallbackedMessage>& Request, const TSendPush& Push) {
+    const TBaseMessage* Message = Request->Request();
+    const int Code = Message ? Message->MessageCode : 0;
+    if (!IsChangingRequest(Code))
+        return true;
+    const int TraderID = AccountOf(Message);
+    const quint64 Serial = Request->Serial();
+    const QDateTime Now = QDateTime::currentDateTime();
+    {
+        std::lock_guard<std::mutex> Guard(FGateLock);
+        const bool Busy = FOpenCodes[Code] > 0 ||
+                          std::any_of(FOut.begin(), FOut.end(), [Code](const auto& O) { return O.second.Code == Code; }) ||
+                          std::any_of(FKept.begin(), FKept.end(), [Code](const TKept& K) { return K.Code == Code; });
+        // After a refusal only a deferred result told, the same kind for the same account asks first.
+        const bool AfterRefusal =
+            !Busy && std::any_of(FRefusals.begin(), FRefusals.end(), [&](const TRefusal& R) {
+                return R.Code == Code && R.TraderID == TraderID && NowMs() - R.AtMs < GBoundMs;
+            });
+        if (!Busy && !AfterRefusal) {
+            FOut[Serial] = TOut{Code, TraderID, Now};
+            return true;
+        }
+        Request->MarkGated(true);
+        FKept.push_back(TKept{std::move(Request), Push, Code, TraderID, Now, AfterRefusal});
+    }
+    if (OnMainThread())
+        TellGated(Serial);
+    else
+        QMetaObject::invokeMethod(this, [this, Serial] { TellGated(Serial); }, Qt::QueuedConnection);
+    return false;
+}
+
+void THeldRequests::TellGated(quint64 Serial) {
+    const void* Mark = nullptr;
+    int Code = 0;
+    int TraderID = 0;
+    bool AsksOnly = false;
+    QDateTime Since;
+    {
+        std::lock_guard<std::mutex> Guard(FGateLock);
+        const auto It = std::find_if(FKept.begin(), FKept.end(), [Serial](const TKept& K) { return K.Request->Serial() == Serial; });
+        if (It == FKept.end())
+            return;
+        Mark = It->Request->Progress().get();
+        Code = It->Code;
+        TraderID = It->TraderID;
+        AsksOnly = It->AsksOnly;
+        Since = It->Since;
+    }
+    QString This = NamedRequest(Code, TraderID, QString(), QString(), Since);
+    // It begins a sentence in both texts.
+    if (!This.isEmpty())
+        This[0] = This[0].toUpper();
+    QString Text;
+    QString Question;
+    quint64 AheadEntry = 0;
+    quint64 AheadSerial = 0;
+    if (AsksOnly) {
+        const auto R = std::find_if(FRefusals.begin(), FRefusals.end(),
+                                    [&](const TRefusal& F) { return F.Code == Code && F.TraderID == TraderID; });
+        if (R == FRefusals.end()) {
+            Release(Code);
+            return;
+        }
+        Text = PlatformTexts::FillS(cHRWaitsBehind, {This, R->Named});
+        Question = PlatformTexts::FillS(cHRAskAfterRefusal, {R->Named, DeferredRefusalReason(R->Result), This});
+    } else {
+        // What it waits behind: the open entry of its code, else the request of its code still out.
+        QString Ahead;
+        for (const THeldRequest& E : FEntries)
+            if (E.IsHeld() && E.RequestCode == Code) {
+                Ahead = Named(E);
+                AheadEntry = E.ID;
+                break;
+            }
+        if (Ahead.isEmpty()) {
+            std::lock_guard<std::mutex> Guard(FGateLock);
+            for (const auto& [OutSerial, O] : FOut)
+                if (O.Code == Code) {
+                    Ahead = PlatformTexts::FillS(cHROutWithoutVerdict,
+                                                 {NamedRequest(O.Code, O.TraderID, QString(), QString(), O.Since)});
+                    AheadSerial = OutSerial;
+                    break;
+                }
+            if (Ahead.isEmpty())
+                for (const TKept& K : FKept)
+                    if (K.Code == Code && K.Request->Serial() != Serial) {
+                        Ahead = NamedRequest(K.Code, K.TraderID, QString(), QString(), K.Since);
+                        AheadSerial = K.Request->Serial();
+                        break;
+                    }
+        }
+        Text = PlatformTexts::FillS(cHRWaitsBehind, {This, Ahead});
+        Question = PlatformTexts::FillS(cHRAskSendAgain, {Ahead, This});
+    }
+    TRequestWait::GateChanged(Mark, true, Text);
+    // Kept after a refusal, the question alone tells it.
+    if (FTell && !AsksOnly)
+        FTell(Text);
+    if (!FAsk) {
+        // Nobody to ask: one kept after a refusal goes (as before the rule), the rest wait their turn.
+        if (AsksOnly)
+            Force(Serial);
+        return;
+    }
+    // A question about the one ahead is withdrawn once its text is untrue; one after a refusal stays.
+    auto Open = std::make_shared<bool>(true);
+    if (!AsksOnly)
+        FAsked.push_back(TAsked{Serial, AheadEntry, AheadSerial, Open, {}});
+    TWithdraw Withdraw = FAsk(Question, [this, Serial, AsksOnly, Open](bool Yes) {
+        if (!std::exchange(*Open, false))
+            return;
+        std::erase_if(FAsked, [&Open](const TAsked& A) { return A.Open == Open; });
+        if (Yes) {
+            Force(Serial);
+            return;
+        }
+        if (!AsksOnly)
+            return;
+        // "No": nothing is sent.
+        std::unique_ptr<TCallbackedMessage> Dropped;
+        {
+            std::lock_guard<std::mutex> Guard(FGateLock);
+            const auto It = std::find_if(FKept.begin(), FKept.end(), [Serial](const TKept& K) { return K.Request->Serial() == Serial; });
+            if (It == FKept.end())
+                return;
+            Dropped = std::move(It->Request);
+            FKept.erase(It);
+        }
+        const void* Mark = Dropped->Progress().get();
+        Dropped.reset();
+        TRequestWait::GateChanged(Mark, false, QString());
+    });
+    for (TAsked& A : FAsked)
+        if (A.Open == Open)
+            A.Withdraw = std::move(Withdraw);
+}
+
+void THeldRequests::WithdrawUntrueQuestions() {
+    std::vector<TWithdraw> Withdrawn;
+    std::vector<quint64> Again;
+    {
+        std::lock_guard<std::mutex> Guard(FGateLock);
+        const auto Kept = [this](quint64 Serial) {
+            return Serial != 0 && std::any_of(FKept.begin(), FKept.end(),
+                                              [Serial](const TKept& K) { return K.Request->Serial() == Serial; });
+        };
+        const auto StillAhead = [&](const TAsked& A) {
+            if (!Kept(A.Serial))
+                return false;
+            if (A.AheadEntry != 0) {
+                const THeldRequest* E = Find(A.AheadEntry);
+                return E && E->IsHeld();
+            }
+            // It named nothing: no text of it can turn untrue.
+            if (A.AheadSerial == 0)
+                return true;
+            // Out without its verdict, it may be entered on its 176 (or its lost answer) meanwhile.
+            return FOut.count(A.AheadSerial) > 0 || Kept(A.AheadSerial) ||
+                   std::any_of(FEntries.begin(), FEntries.end(),
+                               [&](const THeldRequest& E) { return E.Serial == A.AheadSerial && E.IsHeld(); });
+        };
+        for (auto It = FAsked.begin(); It != FAsked.end();) {
+            if (StillAhead(*It)) {
+                ++It;
+                continue;
+            }
+            *It->Open = false;
+            if (It->Withdraw)
+                Withdrawn.push_back(std::move(It->Withdraw));
+            Again.push_back(It->Serial);
+            It = FAsked.erase(It);
+        }
+    }
+    for (const TWithdraw& W : Withdrawn)
+        W();
+    // Still kept (another of its code is ahead now): told what it waits behind, and asked again.
+    for (const quint64 Serial : Again)
+        TellGated(Serial);
+}
+
+void THeldRequests::Force(quint64 Serial) {
+    std::unique_ptr<TCallbackedMessage> Going;
+    TSendPush Push;
+    {
+        std::lock_guard<std::mutex> Guard(FGateLock);
+        const auto It = std::find_if(FKept.begin(), FKept.end(), [Serial](const TKept& K) { return K.Request->Serial() == Serial; });
+        if (It == FKept.end())
+            return;
+        Going = std::move(It->Request);
+        Push = std::move(It->Push);
+        FOut[Serial] = TOut{It->Code, It->TraderID, QDateTime::currentDateTime()};
+        FKept.erase(It);
+    }
+    const void* Mark = Going->Progress().get();
+    if (!Going->MarkGated(false)) {
+        // Its waiter withdrew it meanwhile.
+        Going.reset();
+        return;
+    }
+    TRequestWait::GateChanged(Mark, false, QString());
+    Push(Going.release());
+}
+
+void THeldRequests::Release(int Code) {
+    ReleaseKept(Code);
+    WithdrawUntrueQuestions();
+}
+
+void THeldRequests::ReleaseKept(int Code) {
+    for (;;) {
+        std::unique_ptr<TCallbackedMessage> Going;
+        TSendPush Push;
+        {
+            std::lock_guard<std::mutex> Guard(FGateLock);
+            const auto It = std::find_if(FKept.begin(), FKept.end(), [Code](const TKept& K) { return K.Code == Code; });
+            if (It == FKept.end())
+                return;
+            const bool Withdrawn = It->Request->Progress() && It->Request->Progress()->load() == rpWithdrawn;
+            const bool Busy = FOpenCodes[Code] > 0 ||
+                              std::any_of(FOut.begin(), FOut.end(), [Code](const auto& O) { return O.second.Code == Code; });
+            if (!Withdrawn && (Busy || It->AsksOnly))
+                return;
+            Going = std::move(It->Request);
+            Push = std::move(It->Push);
+            if (!Withdrawn)
+                FOut[Going->Serial()] = TOut{It->Code, It->TraderID, QDateTime::currentDateTime()};
+            FKept.erase(It);
+        }
+        const void* Mark = Going->Progress().get();
+        if (!Going->MarkGated(false)) {
+            // Cancelled while it waited: freed unsent (outside the lock: its end is told to the gate).
+            Going.reset();
+            continue;
+        }
+        TRequestWait::GateChanged(Mark, false, QString());
+        Push(Going.release());
+        return;
+    }
+}
+
+void THeldRequests::RequestFreed(quint64 Serial, int Code, bool Taken, bool Delivered) {
+    {
+        std::lock_guard<std::mutex> Guard(FGateLock);
+        const auto It = FOut.find(Serial);
+        if (It == FOut.end())
+            return;
+        if (Taken && !Delivered) {
+            // Sent, and its answer lost with the link: still in the server's hands as far as anyone knows.
+            It->second.Lost = true;
+        } else {
+            FOut.erase(It);
+        }
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, Serial, Code] {
+            bool Lost = false;
+            TOut Out{};
+            {
+                std::lock_guard<std::mutex> Guard(FGateLock);
+                if (const auto It = FOut.find(Serial); It != FOut.end() && It->second.Lost) {
+                    Lost = true;
+                    Out = It->second;
+                }
+            }
+            if (Lost) {
+                const quint64 ID = Enter(Serial, Code, Out.TraderID, QString(), THeldRequest::hsOut);
+                if (THeldRequest* E = Entry(ID))
+                    E->SentAt = Out.Since;
+                std::lock_guard<std::mutex> Guard(FGateLock);
+                FOut.erase(Serial);
+            }
+            FPending.erase(Serial);
+            Release(Code);
+        },
+        Qt::QueuedConnection);
+}
+
+void THeldRequests::SyncGate() {
+    std::map<int, int> Open;
+    for (const THeldRequest& E : FEntries)
+        if (E.IsHeld())
+            ++Open[E.RequestCode];
+    std::set<int> Codes;
+    {
+        std::lock_guard<std::mutex> Guard(FGateLock);
+        for (const auto& [Code, Count] : FOpenCodes)
+            if (Count > 0 && Open[Code] == 0)
+                Codes.insert(Code);
+        FOpenCodes = std::move(Open);
+    }
+    for (const int Code : Codes)
+        ReleaseKept(Code);
+    // An entry that ended may be the one a question names, whether or not its code's gate opened.
+    WithdrawUntrueQuestions();
+}
+
+void THeldRequests::Withdrawn(int RequestCode) {
+    std::list<TKept> Freed;
+    {
+        std::lock_guard<std::mutex> Guard(FGateLock);
+        for (auto It = FKept.begin(); It != FKept.end();) {
+            const auto& Progress = It->Request->Progress();
+            const auto Next = std::next(It);
+            if (It->Code == RequestCode && Progress && Progress->load() == rpWithdrawn)
+                Freed.splice(Freed.end(), FKept, It);
+            It = Next;
+        }
+    }
+    // Outside the lock: their end is told to the gate.
+    Freed.clear();
+    Release(RequestCode);
+}
+
+int THeldRequests::GatedCount() const {
+    std::lock_guard<std::mutex> Guard(FGateLock);
+    return int(FKept.size());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The entries
+
 void THeldRequests::Verdict(quint64 Serial, const TBaseMessage* Request, TRequestResult Result, bool Handled) {
     const int Code = Request ? Request->MessageCode : 0;
     if (Handled) {
+        // Ended by a result that came before its 176, and no sender took it up: the manager is told.
+        if (const quint64 Early = std::exchange(FEndedEarly, 0); Early != 0 && Early == Delivering())
+            if (const THeldRequest* E = Find(Early))
+                TellEnded(*E);
         if (!FDelivering.isEmpty())
             FDelivering.removeLast();
-        // Its sender follows it now: a result that came before its 176 is told to the sender.
-        if (Code != 0 && std::any_of(FKept.begin(), FKept.end(), [Code](const TKeptResult& K) { return K.RequestCode == Code; }))
-            Attribute(Code);
+        if (IsChangingRequest(Code))
+            Release(Code);
         return;
     }
     quint64 Entered = 0;
-    if (Code != 0 && Result == rrQueryProcessing && IsChangingRequest(Code)) {
-        int TraderID = 0;
-        const int Value = AccountValueOf(Code);
-        if (Value >= 0 && Value < Request->ListParameters.size())
-            TraderID = Request->ListParameters[Value].Value.toInt();
-        Entered = Enter(Serial, Code, TraderID, QString(), false);
+    if (IsChangingRequest(Code)) {
+        QDateTime Since = QDateTime::currentDateTime();
+        bool Seen = false;
+        {
+            std::lock_guard<std::mutex> Guard(FGateLock);
+            if (const auto It = FOut.find(Serial); It != FOut.end()) {
+                Since = It->second.Since;
+                FOut.erase(It);
+            }
+            Seen = FSeenListed.erase(Serial) > 0;
+        }
+        // A lost answer of a request whose outcome its sender saw listed meanwhile leaves nothing out.
+        // (Its request may have left the gate's list before this verdict is read: that is no sign.)
+        if (Result == rrQueryProcessing || (Result == rrNoConnection && !Seen)) {
+            // In the server's hands (176), or its answer lost half way: either way out without its outcome.
+            // The link's end may have entered it already.
+            const auto Known = std::find_if(FEntries.begin(), FEntries.end(),
+                                            [Serial](const THeldRequest& E) { return E.Serial == Serial && E.IsHeld(); });
+            if (Known != FEntries.end()) {
+                Entered = Known->ID;
+            } else {
+                Entered = Enter(Serial, Code, AccountOf(Request), QString(),
+                                Result == rrQueryProcessing ? THeldRequest::hsHeld : THeldRequest::hsOut);
+                if (THeldRequest* E = Entry(Entered))
+                    E->SentAt = Since;
+            }
+        }
+        if (const auto P = FPending.find(Serial); P != FPending.end()) {
+            const TRequestResult Pending = P->second;
+            FPending.erase(P);
+            if (THeldRequest* E = Entry(Entered)) {
+                // Its deferred result came before its 176: it ends now; its sender reads it there.
+                End(*E, Pending == rrSuccess ? THeldRequest::hsSucceeded : THeldRequest::hsRefused, Pending);
+                FEndedEarly = E->ID;
+            } else {
+                LogInfo(QStringLiteral("THeldRequests: a deferred result %1 of request %2 came before a verdict %3: "
+                                       "it was another request's")
+                            .arg(int(Pending))
+                            .arg(Code)
+                            .arg(int(Result)));
+                if (FTell)
+                    FTell(PlatformTexts::FillS(cHRUnplaced, {ResultCodeText(Pending), AskedOf(Code)}));
+            }
+        }
     }
     FDelivering << Entered;
 }
 
 quint64 THeldRequests::Hold(int RequestCode, int TraderID, const QString& Fixed) {
-    return Enter(0, RequestCode, TraderID, Fixed, true);
+    return Enter(0, RequestCode, TraderID, Fixed, THeldRequest::hsHeld);
 }
 
 quint64 THeldRequests::Delivering() const {
     return FDelivering.isEmpty() ? 0 : FDelivering.last();
 }
 
-quint64 THeldRequests::Enter(quint64 Serial, int RequestCode, int TraderID, const QString& Fixed, bool Attributed) {
-    // Ended entries nobody follows are kept a while for their repeats; not for ever.
+quint64 THeldRequests::Enter(quint64 Serial, int RequestCode, int TraderID, const QString& Fixed, THeldRequest::TState State) {
     while (FEntries.size() >= cMaxEntries) {
         const auto Old = std::find_if(FEntries.begin(), FEntries.end(),
-                                      [](const THeldRequest& E) { return !E.IsHeld() && E.Followers == 0; });
+                                      [](const THeldRequest& E) {
+                                          return !E.IsHeld() && !E.AwaitsResult && !E.AwaitsListing && E.Followers == 0;
+                                      });
         if (Old == FEntries.end())
             break;
         FEntries.erase(Old);
@@ -188,10 +646,11 @@ quint64 THeldRequests::Enter(quint64 Serial, int RequestCode, int TraderID, cons
     Entry.TraderID = TraderID;
     Entry.Fixed = Fixed;
     Entry.SentAt = QDateTime::currentDateTime();
+    Entry.State = State;
     FEntries << Entry;
+    SyncGate();
     Save();
-    if (Attributed)
-        Attribute(RequestCode);
+    ArmBound();
     return Entry.ID;
 }
 
@@ -208,6 +667,8 @@ void THeldRequests::Describe(quint64 ID, int TraderID, const QString& Fixed, con
 }
 
 void THeldRequests::Follow(quint64 ID) {
+    if (ID == FEndedEarly)
+        FEndedEarly = 0;
     if (THeldRequest* E = Entry(ID))
         ++E->Followers;
 }
@@ -216,48 +677,175 @@ void THeldRequests::Unfollow(quint64 ID) {
     THeldRequest* E = Entry(ID);
     if (E && E->Followers > 0)
         --E->Followers;
+    // Nobody looks for its listing any more.
+    if (E && E->Followers == 0 && std::exchange(E->AwaitsListing, false))
+        ArmBound();
+}
+
+void THeldRequests::AwaitListing(quint64 ID) {
+    THeldRequest* E = Entry(ID);
+    if (!E || E->State != THeldRequest::hsSucceeded || E->Followers == 0)
+        return;
+    E->AwaitsListing = true;
+    ArmBound();
+}
+
+void THeldRequests::End(THeldRequest& Held, THeldRequest::TState State, TRequestResult Result) {
+    Held.State = State;
+    Held.Result = Result;
+    Held.AwaitsResult = false;
+    Held.AwaitsListing = false;
+    SyncGate();
+    Save();
+    ArmBound();
 }
 
 void THeldRequests::DeferredResult(int RequestCode, TRequestResult Result) {
     // "Still in the server's hands" tells nothing new.
     if (Result == rrQueryProcessing)
         return;
-    TKeptResult Kept{RequestCode, Result, {}, TRequestsInFlight::Instance().OfCode(RequestCode)};
     const qint64 Now = NowMs();
-    const qint64 Bound = TRequestWait::DefaultTimeoutMs();
+    QList<quint64> Entries;
     for (const THeldRequest& E : FEntries) {
-        if (E.RequestCode != RequestCode || E.State == THeldRequest::hsAbandoned)
+        if (E.RequestCode != RequestCode || !(E.IsHeld() || E.AwaitsResult || E.AwaitsListing))
             continue;
-        // Held; or ended: listed and waiting for its success, or a result that may be repeated.
-        if (E.IsHeld() || Listening(E, Now, Bound) || Repeatable(E))
-            Kept.Entries << E.ID;
+        // One read back after a restart is a candidate only within its bound.
+        if (E.Restored && E.SentAt.toMSecsSinceEpoch() + GBoundMs < Now)
+            continue;
+        Entries << E.ID;
     }
-    if (Kept.Entries.isEmpty() && Kept.Serials.empty()) {
-        LogInfo(QStringLiteral("THeldRequests: a deferred result %1 of request %2 can be for no request held or "
-                               "sent: dropped")
+    std::vector<quint64> Out;
+    {
+        std::lock_guard<std::mutex> Guard(FGateLock);
+        for (const auto& [Serial, O] : FOut)
+            if (O.Code == RequestCode && !O.Lost)
+                Out.push_back(Serial);
+    }
+    const qsizetype Candidates = Entries.size() + qsizetype(Out.size());
+    if (Candidates == 0) {
+        LogInfo(QStringLiteral("THeldRequests: a deferred result %1 of request %2 for no request this console holds")
                     .arg(int(Result))
                     .arg(RequestCode));
+        if (FTell)
+            FTell(PlatformTexts::FillS(cHRUnplaced, {ResultCodeText(Result), AskedOf(RequestCode)}));
         return;
     }
-    FKept << Kept;
-    Attribute(RequestCode);
+    if (Candidates > 1) {
+        // Sent beside another after the manager's "Yes": whose it is cannot be told.
+        QStringList Named;
+        for (const quint64 ID : Entries)
+            Named << this->Named(*Find(ID));
+        if (!Out.empty())
+            Named << PlatformTexts::FillS(cHROutWithoutVerdict, {AskedOf(RequestCode)});
+        LogInfo(QStringLiteral("THeldRequests: a deferred result %1 of request %2 may be any of %3 requests' : it ends none")
+                    .arg(int(Result))
+                    .arg(RequestCode)
+                    .arg(Candidates));
+        if (FTell)
+            FTell(PlatformTexts::FillS(cHRMayBeEither, {ResultCodeText(Result), NamedLines(Named)}));
+        for (const quint64 ID : Entries)
+            Q_EMIT MayBeResolved(ID, Result);
+        return;
+    }
+    if (!Out.empty()) {
+        // Its 176 may still come: it is told to that request then.
+        FPending[Out.front()] = Result;
+        return;
+    }
+    THeldRequest* E = Entry(Entries.first());
+    if (E->AwaitsListing) {
+        // Told carried out by a deferred result alone, its listing not come: one of the two results
+        // may have been another request's. Told so; a refusal ends its wait, and the next of its
+        // kind for the account asks first.
+        LogInfo(QStringLiteral("THeldRequests: a deferred result %1 of request %2 after its success was told, "
+                               "its listing not come")
+                    .arg(int(Result))
+                    .arg(RequestCode));
+        if (Result == rrSuccess)
+            return;
+        E->AwaitsListing = false;
+        E->State = THeldRequest::hsRefused;
+        E->Result = Result;
+        ArmBound();
+        {
+            std::lock_guard<std::mutex> Guard(FGateLock);
+            FRefusals.removeIf([&](const TRefusal& R) { return Now - R.AtMs >= GBoundMs; });
+            FRefusals << TRefusal{E->RequestCode, E->TraderID, Named(*E), Result, Now};
+        }
+        const quint64 ID = E->ID;
+        if (FTell && E->Followers == 0 && E->Sender != THeldRequest::hsCopyTrading)
+            FTell(PlatformTexts::FillS(cHRRefusedAfterSuccess, {Named(*E), DeferredRefusalReason(Result)}));
+        Q_EMIT Resolved(ID, Result);
+        return;
+    }
+    if (E->State == THeldRequest::hsListed) {
+        // Listed already: its own result only adds what the server said.
+        E->AwaitsResult = false;
+        E->Result = Result;
+        if (Result != rrSuccess && FTell && E->Sender != THeldRequest::hsCopyTrading)
+            FTell(PlatformTexts::FillS(cHRRefused, {Named(*E), DeferredRefusalReason(Result)}));
+        Save();
+        return;
+    }
+    End(*E, Result == rrSuccess ? THeldRequest::hsSucceeded : THeldRequest::hsRefused, Result);
+    if (Result != rrSuccess) {
+        std::lock_guard<std::mutex> Guard(FGateLock);
+        FRefusals.removeIf([&](const TRefusal& R) { return Now - R.AtMs >= GBoundMs; });
+        FRefusals << TRefusal{E->RequestCode, E->TraderID, Named(*E), Result, Now};
+    }
+    const quint64 ID = E->ID;
+    const bool Unfollowed = E->Followers == 0;
+    Q_EMIT Resolved(ID, Result);
+    if (const THeldRequest* Ended = Find(ID); Ended && Unfollowed)
+        TellEnded(*Ended);
 }
 
 void THeldRequests::Listed(quint64 ID, const QString& Shown) {
     THeldRequest* Held = Entry(ID);
+    if (Held && Held->AwaitsListing) {
+        // Its success shown: no result is its own any more.
+        Held->AwaitsListing = false;
+        Held->State = THeldRequest::hsListed;
+        ArmBound();
+        return;
+    }
     if (!Held || !Held->IsHeld())
         return;
-    Held->State = THeldRequest::hsListed;
-    Held->Result = rrSuccess;
-    Held->EndedAtMs = NowMs();
-    Held->LastSentAtEnd = TRequestsInFlight::Instance().LastSent(Held->RequestCode);
-    Save();
+    Held->AwaitsResult = true;
+    End(*Held, THeldRequest::hsListed, rrSuccess);
+    Held = Entry(ID);
+    Held->AwaitsResult = true;
     if (Held->Followers == 0 && !Shown.isEmpty() && FTell && Held->Sender != THeldRequest::hsCopyTrading)
         FTell(PlatformTexts::FillS(cHRListed, {Named(*Held), Shown}));
     else if (Held->Followers == 0)
         TellEnded(*Held);
-    // One held entry fewer may leave the results received one reading.
-    Attribute(Held->RequestCode);
+}
+
+void THeldRequests::NotListed(quint64 ID) {
+    THeldRequest* Held = Entry(ID);
+    if (Held && Held->IsHeld())
+        End(*Held, THeldRequest::hsAbandoned, rrQueryProcessing);
+}
+
+void THeldRequests::SeenListed(int Code, int TraderID) {
+    // Its sender told the outcome: it ends quietly, still the candidate for its own result.
+    for (THeldRequest& E : FEntries)
+        if (E.State == THeldRequest::hsOut && E.RequestCode == Code && (TraderID == 0 || E.TraderID == 0 || E.TraderID == TraderID)) {
+            const quint64 ID = E.ID;
+            End(E, THeldRequest::hsListed, rrSuccess);
+            Entry(ID)->AwaitsResult = true;
+            return;
+        }
+    {
+        std::lock_guard<std::mutex> Guard(FGateLock);
+        for (auto It = FOut.begin(); It != FOut.end(); ++It)
+            if (It->second.Code == Code && (TraderID == 0 || It->second.TraderID == 0 || It->second.TraderID == TraderID)) {
+                FSeenListed.insert(It->first);
+                FOut.erase(It);
+                break;
+            }
+    }
+    Release(Code);
 }
 
 void THeldRequests::Watch(quint64 ID, TListedCheck Check, bool Whole) {
@@ -266,13 +854,27 @@ void THeldRequests::Watch(quint64 ID, TListedCheck Check, bool Whole) {
         FWatched.push_back({ID, std::move(Check), Whole});
 }
 
-void THeldRequests::Judge(const Structure::TData* Data, int WholeTraderID, bool AllWhole) {
+void THeldRequests::Judge(const Structure::TData* Data, int ListedTraderID, TTradeList Listed) {
+    if (ListedTraderID == -1 || Listed == TTradeList::Any) {
+        Judge(Data);
+        return;
+    }
+    std::set<TTradeList>& Lists = FListedSince[ListedTraderID];
+    Lists.insert(Listed);
+    const bool Whole = Lists.contains(TTradeList::Positions) && Lists.contains(TTradeList::Orders);
+    for (TWatched& W : FWatched)
+        if (const THeldRequest* E = Entry(W.ID); Whole && E && E->TraderID == ListedTraderID)
+            W.Whole = true;
+    Judge(Data);
+}
+
+void THeldRequests::Judge(const Structure::TData* Data, bool AllWhole) {
     std::erase_if(FWatched, [this](const TWatched& W) {
         const THeldRequest* E = Entry(W.ID);
         return !E || !E->IsHeld();
     });
-    for (TWatched& W : FWatched)
-        if (const THeldRequest* E = Entry(W.ID); AllWhole || (WholeTraderID != -1 && E->TraderID == WholeTraderID))
+    if (AllWhole)
+        for (TWatched& W : FWatched)
             W.Whole = true;
     if (!Data)
         return;
@@ -286,208 +888,59 @@ void THeldRequests::Judge(const Structure::TData* Data, int WholeTraderID, bool 
     }
 }
 
+std::set<int> THeldRequests::WatchedAccounts() const {
+    std::set<int> Accounts;
+    for (const TWatched& W : FWatched)
+        if (const THeldRequest* E = Find(W.ID); E && E->IsHeld() && E->TraderID != 0 && !W.Whole)
+            Accounts.insert(E->TraderID);
+    return Accounts;
+}
+
 void THeldRequests::ListsBroken() {
+    FListedSince.clear();
     for (TWatched& W : FWatched)
         W.Whole = false;
 }
 
-void THeldRequests::Attribute(int RequestCode) {
-    QList<std::pair<quint64, TRequestResult>> Ended;
-    const qint64 Bound = TRequestWait::DefaultTimeoutMs();
-    for (;;) {
-        const qint64 Now = NowMs();
-        QList<qsizetype> Ks;
-        for (qsizetype I = 0; I < FKept.size(); ++I)
-            if (FKept[I].RequestCode == RequestCode)
-                Ks << I;
-        if (Ks.isEmpty())
-            break;
-        if (Ks.size() > cMaxKept) {
-            LogInfo(QStringLiteral("THeldRequests: too many deferred results of request %1: the oldest dropped")
-                        .arg(RequestCode));
-            FKept.removeAt(Ks.first());
-            continue;
+void THeldRequests::ArmBound() {
+    qint64 Next = -1;
+    for (const THeldRequest& E : FEntries)
+        if (E.IsHeld() || E.AwaitsResult || E.AwaitsListing) {
+            const qint64 At = E.SentAt.toMSecsSinceEpoch() + GBoundMs;
+            Next = Next < 0 ? At : std::min(Next, At);
         }
-        // The candidates: entries (held; listed, for a success; ended, for a repeat of its result)
-        // and requests still out without a verdict.
-        enum TKind { ckHeld, ckListed, ckRepeat, ckOut };
-        struct TCandidate {
-            TKind Kind;
-            quint64 ID;     // entry or serial
-            TRequestResult Result; // of a repeat
-        };
-        QList<TCandidate> Candidates;
-        for (const THeldRequest& E : FEntries) {
-            if (E.RequestCode != RequestCode || E.State == THeldRequest::hsAbandoned)
-                continue;
-            if (E.IsHeld())
-                Candidates << TCandidate{ckHeld, E.ID, rrSuccess};
-            else if (Listening(E, Now, Bound))
-                Candidates << TCandidate{ckListed, E.ID, rrSuccess};
-            else if (Repeatable(E))
-                Candidates << TCandidate{ckRepeat, E.ID, E.Result};
-        }
-        QSet<quint64> Out;
-        for (const qsizetype K : Ks)
-            for (const quint64 Serial : FKept[K].Serials)
-                if (TRequestsInFlight::Instance().Contains(Serial) && !Out.contains(Serial)) {
-                    Out.insert(Serial);
-                    Candidates << TCandidate{ckOut, Serial, rrSuccess};
-                }
-        auto Allowed = [&](const TKeptResult& K, const TCandidate& C) {
-            if (C.Kind == ckOut)
-                return std::find(K.Serials.begin(), K.Serials.end(), C.ID) != K.Serials.end();
-            const THeldRequest* E = Find(C.ID);
-            const bool Its = K.Entries.contains(C.ID) ||
-                             (E->Serial != 0 && std::find(K.Serials.begin(), K.Serials.end(), E->Serial) != K.Serials.end());
-            if (!Its)
-                return false;
-            switch (C.Kind) {
-            case ckHeld: return true;
-            case ckListed: return K.Result == rrSuccess;
-            case ckRepeat: return K.Result == C.Result;
-            default: return false;
-            }
-        };
-        // A result that can be for nothing any more (its requests got other verdicts) is dropped.
-        bool Dropped = false;
-        for (const qsizetype K : Ks) {
-            if (std::none_of(Candidates.begin(), Candidates.end(), [&](const TCandidate& C) { return Allowed(FKept[K], C); })) {
-                LogInfo(QStringLiteral("THeldRequests: a deferred result %1 of request %2 is for no request any more: "
-                                       "dropped")
-                            .arg(int(FKept[K].Result))
-                            .arg(RequestCode));
-                FKept.removeAt(K);
-                Dropped = true;
-                break;
-            }
-        }
-        if (Dropped)
-            continue;
-        // Every way of giving each result a candidate of its own: what holds in all of them is known.
-        const qsizetype N = Ks.size();
-        QList<qsizetype> Pick(N, -1);
-        QList<bool> Used(Candidates.size(), false);
-        // Per candidate: how often it was given a result, and whether always the same one.
-        QList<int> Given(Candidates.size(), 0);
-        QList<int> FirstResult(Candidates.size(), -1);
-        QList<bool> Same(Candidates.size(), true);
-        // Per result: the candidate it always went to (-1 before the first way, -2 when it varied).
-        QList<qsizetype> Always(N, -1);
-        int Ways = 0;
-        bool GaveUp = false;
-        std::function<void(qsizetype)> Walk = [&](qsizetype At) {
-            if (GaveUp)
-                return;
-            if (At == N) {
-                if (++Ways > cMaxAssignments) {
-                    GaveUp = true;
-                    return;
-                }
-                for (qsizetype R = 0; R < N; ++R) {
-                    const qsizetype C = Pick[R];
-                    ++Given[C];
-                    const int Value = int(FKept[Ks[R]].Result);
-                    if (FirstResult[C] == -1)
-                        FirstResult[C] = Value;
-                    else if (FirstResult[C] != Value)
-                        Same[C] = false;
-                    Always[R] = Always[R] == -1 ? C : (Always[R] == C ? C : -2);
-                }
-                return;
-            }
-            for (qsizetype C = 0; C < Candidates.size(); ++C) {
-                if (Used[C] || !Allowed(FKept[Ks[At]], Candidates[C]))
-                    continue;
-                Used[C] = true;
-                Pick[At] = C;
-                Walk(At + 1);
-                Used[C] = false;
-            }
-        };
-        Walk(0);
-        if (GaveUp)
-            break;
-        if (Ways == 0) {
-            // No reading gives every result a request: the oldest is not believed.
-            LogInfo(QStringLiteral("THeldRequests: the deferred results of request %1 fit no requests: the oldest "
-                                   "dropped")
-                        .arg(RequestCode));
-            FKept.removeAt(Ks.first());
-            continue;
-        }
-        // Entries given the same result in every way end with it; each takes one such result.
-        QList<qsizetype> Taken;
-        bool Progress = false;
-        for (qsizetype C = 0; C < Candidates.size(); ++C) {
-            if (Candidates[C].Kind == ckOut || Given[C] != Ways || !Same[C])
-                continue;
-            const TRequestResult Value = TRequestResult(FirstResult[C]);
-            qsizetype Result = -1;
-            for (qsizetype R = 0; R < N; ++R)
-                if (!Taken.contains(Ks[R]) && FKept[Ks[R]].Result == Value && Allowed(FKept[Ks[R]], Candidates[C])) {
-                    Result = Ks[R];
-                    break;
-                }
-            if (Result < 0)
-                continue;
-            Taken << Result;
-            Progress = true;
-            THeldRequest* E = Entry(Candidates[C].ID);
-            if (Candidates[C].Kind == ckHeld) {
-                End(*E, Value);
-                Ended << std::pair{E->ID, Value};
-            } else if (Candidates[C].Kind == ckListed) {
-                E->AwaitsResult = false;
-                E->LastSentAtEnd = TRequestsInFlight::Instance().LastSent(E->RequestCode);
-            } else {
-                // The same result told again: it ends nothing.
-                E->RepeatTaken = true;
-                LogInfo(QStringLiteral("THeldRequests: the deferred result %1 of request %2 repeated: dropped")
-                            .arg(int(Value))
-                            .arg(RequestCode));
-            }
-        }
-        std::sort(Taken.begin(), Taken.end(), std::greater<>());
-        for (const qsizetype K : Taken)
-            FKept.removeAt(K);
-        if (!Progress)
-            break;
+    if (Next < 0) {
+        FBound->stop();
+        return;
     }
-    if (!Ended.isEmpty())
-        Save();
-    // Told once the record is consistent: a receiver may look at it or hold a new request. Those no
-    // window follows (as they ended) are told to the manager.
-    QList<quint64> Unfollowed;
-    for (const auto& [ID, Result] : Ended)
-        if (const THeldRequest* E = Find(ID); E && E->Followers == 0)
-            Unfollowed << ID;
-    for (const auto& [ID, Result] : Ended)
-        Q_EMIT Resolved(ID, Result);
-    for (const quint64 ID : Unfollowed)
-        if (const THeldRequest* E = Find(ID))
-            TellEnded(*E);
+    FBound->start(int(std::clamp<qint64>(Next - NowMs(), 0, std::numeric_limits<int>::max())));
 }
 
-void THeldRequests::End(THeldRequest& Held, TRequestResult Result) {
-    Held.State = Result == rrSuccess ? THeldRequest::hsSucceeded : THeldRequest::hsRefused;
-    Held.Result = Result;
-    Held.AwaitsResult = false;
-    Held.EndedAtMs = NowMs();
-    Held.LastSentAtEnd = TRequestsInFlight::Instance().LastSent(Held.RequestCode);
-}
-
-bool THeldRequests::Listening(const THeldRequest& E, qint64 Now, qint64 Bound) {
-    return E.State == THeldRequest::hsListed && E.AwaitsResult && E.EndedAtMs != 0 && Now - E.EndedAtMs <= Bound;
-}
-
-bool THeldRequests::Repeatable(const THeldRequest& E) {
-    // A server repeats a result it pushed before anything else of its code could be answered: once a
-    // request of the code went out after it, a result of the code is that request's.
-    const bool Told = E.State == THeldRequest::hsSucceeded || E.State == THeldRequest::hsRefused ||
-                      (E.State == THeldRequest::hsListed && !E.AwaitsResult);
-    return Told && E.EndedAtMs != 0 && !E.RepeatTaken &&
-           TRequestsInFlight::Instance().LastSent(E.RequestCode) == E.LastSentAtEnd;
+void THeldRequests::BoundPassed() {
+    const qint64 Now = NowMs();
+    QList<quint64> Lapsed;
+    for (THeldRequest& E : FEntries) {
+        if (E.SentAt.toMSecsSinceEpoch() + GBoundMs > Now)
+            continue;
+        // Listed, or told carried out: its own result, or its listing, is not waited for any more.
+        E.AwaitsResult = false;
+        E.AwaitsListing = false;
+        if (E.IsHeld()) {
+            E.State = THeldRequest::hsLapsed;
+            Lapsed << E.ID;
+        }
+    }
+    SyncGate();
+    Save();
+    for (const quint64 ID : Lapsed) {
+        const THeldRequest* E = Find(ID);
+        if (!E)
+            continue;
+        if (FTell && E->Sender != THeldRequest::hsCopyTrading)
+            FTell(PlatformTexts::FillS(cHRNoWord, {Named(*E), QString::number(GBoundMs / 60000.0, 'g', 3)}));
+        Q_EMIT Abandoned(ID);
+    }
+    ArmBound();
 }
 
 void THeldRequests::TellEnded(const THeldRequest& Entry) {
@@ -500,60 +953,27 @@ void THeldRequests::TellEnded(const THeldRequest& Entry) {
         FTell(PlatformTexts::FillS(cHRCarriedOut, {Named(Entry)}));
 }
 
-QString THeldRequests::Named(const THeldRequest& Entry) const {
-    QString Text = Entry.Asked.isEmpty() ? AskedOf(Entry.RequestCode) : Entry.Asked;
-    if (Entry.TraderID != 0)
-        Text += QLatin1Char(' ') + PlatformTexts::FillS(cHRForAccount, {QString::number(Entry.TraderID)});
-    Text += QLatin1Char(' ') +
-            PlatformTexts::FillS(cHRSentAt, {QLocale().toString(Entry.SentAt, QLocale::ShortFormat)});
+QString THeldRequests::NamedRequest(int Code, int TraderID, const QString& Fixed, const QString& Asked,
+                                    const QDateTime& SentAt) const {
+    // Named by its code where the code says what it is; a window's own words otherwise.
+    const TChangingRequest* Kind = ChangingRequest(Code);
+    QString Text = Kind ? QString::fromLatin1(Kind->Asked) : Asked.isEmpty() ? cRWAskedRequest : Asked;
+    if (Text.contains(QStringLiteral("%s")))
+        Text = PlatformTexts::FillS(Text, {ObjectOf(Code, Fixed)});
+    if (TraderID != 0)
+        Text += QLatin1Char(' ') + PlatformTexts::FillS(cHRForAccount, {QString::number(TraderID)});
+    Text += QLatin1Char(' ') + PlatformTexts::FillS(cHRSentAt, {QLocale().toString(SentAt, QLocale::ShortFormat)});
     return Text;
 }
 
-bool THeldRequests::MaySend(int RequestCode, int TraderID, std::function<void()> Send) {
-    QList<quint64> Open;
-    for (const THeldRequest& E : FEntries)
-        if (E.IsHeld() && !E.Acknowledged && E.RequestCode == RequestCode && E.TraderID == TraderID)
-            Open << E.ID;
-    if (Open.isEmpty())
-        return true;
-    // One question at a time: a second press while it is open asks nothing more.
-    const QPair<int, int> Key{RequestCode, TraderID};
-    if (FAsking.contains(Key))
-        return false;
-    if (!FAsk) {
-        LogInfo(QStringLiteral("THeldRequests: the server still holds request %1 for %2: nothing sent")
-                    .arg(RequestCode)
-                    .arg(TraderID));
-        return false;
-    }
-    FAsking.insert(Key);
-    const QString Question = PlatformTexts::FillS(cHRAskSendAgain, {Named(*Find(Open.first()))});
-    FAsk(Question, [this, Open, Key, Send = std::move(Send)](bool Yes) {
-        FAsking.remove(Key);
-        if (!Yes)
-            return;
-        // Asked once: its outcome still ends it, but it is not asked about again.
-        for (const quint64 ID : Open)
-            if (THeldRequest* E = Entry(ID))
-                E->Acknowledged = true;
-        Save();
-        if (Send)
-            Send();
-    });
-    return false;
+QString THeldRequests::Named(const THeldRequest& Entry) const {
+    return NamedRequest(Entry.RequestCode, Entry.TraderID, Entry.Fixed, Entry.Asked, Entry.SentAt);
 }
 
 bool THeldRequests::IsHeld(int RequestCode, int TraderID, const QString& Fixed) const {
-    return FindHeld(RequestCode, TraderID, Fixed) != nullptr;
-}
-
-const THeldRequest* THeldRequests::FindHeld(int RequestCode, int TraderID, const QString& Fixed) const {
-    for (const auto& E : FEntries) {
-        if (E.IsHeld() && E.RequestCode == RequestCode && E.TraderID == TraderID &&
-            (Fixed.isEmpty() || E.Fixed == Fixed))
-            return &E;
-    }
-    return nullptr;
+    return std::any_of(FEntries.begin(), FEntries.end(), [&](const THeldRequest& E) {
+        return E.IsHeld() && E.RequestCode == RequestCode && E.TraderID == TraderID && (Fixed.isEmpty() || E.Fixed == Fixed);
+    });
 }
 
 const THeldRequest* THeldRequests::Find(quint64 ID) const {
@@ -587,6 +1007,8 @@ void THeldRequests::SessionTried(const QString& Session) {
 
 void THeldRequests::LoginSucceeded() {
     const QString Session = FTriedSession;
+    // The login's lists come now: a position or order not listed yet is not gone.
+    ListsBroken();
     if (!FHasSession) {
         FHasSession = true;
         FSession = Session;
@@ -595,7 +1017,6 @@ void THeldRequests::LoginSucceeded() {
     }
     if (Session == FSession)
         return;
-    FSession = Session;
     QList<quint64> Left;
     QStringList Unknown;
     for (auto& E : FEntries) {
@@ -607,14 +1028,23 @@ void THeldRequests::LoginSucceeded() {
                 Unknown << Named(E);
         }
         E.AwaitsResult = false;
-        E.EndedAtMs = 0;
+        E.AwaitsListing = false;
     }
-    FKept.clear();
+    FPending.clear();
+    {
+        std::lock_guard<std::mutex> Guard(FGateLock);
+        FRefusals.clear();
+    }
+    SyncGate();
+    // Written off under the session that held them: told unknown now, they do not come back at its
+    // next start.
     Save();
+    FSession = Session;
+    ArmBound();
     for (const quint64 ID : Left)
         Q_EMIT Abandoned(ID);
     if (!Unknown.isEmpty() && FTell)
-        FTell(PlatformTexts::FillS(cHRLeftUnknown, {Unknown.join(QStringLiteral("; "))}));
+        FTell(PlatformTexts::FillS(cHRLeftUnknown, {NamedLines(Unknown)}));
 }
 
 void THeldRequests::SessionStarted(const QString& Session) {
@@ -623,78 +1053,94 @@ void THeldRequests::SessionStarted(const QString& Session) {
 }
 
 void THeldRequests::Save() const {
-    if (FStoreFile.isEmpty() || !FHasSession)
+    if (FStore.Path().isEmpty() || !FHasSession)
         return;
-    QJsonArray Entries;
-    for (const THeldRequest& E : FEntries) {
-        if (!E.IsHeld())
-            continue;
-        Entries.append(QJsonObject{{QStringLiteral("code"), E.RequestCode},
-                                   {QStringLiteral("account"), E.TraderID},
-                                   {QStringLiteral("fixed"), E.Fixed},
-                                   {QStringLiteral("asked"), E.Asked},
-                                   {QStringLiteral("sent"), E.SentAt.toString(Qt::ISODate)},
-                                   {QStringLiteral("copytrading"), E.Sender == THeldRequest::hsCopyTrading},
-                                   {QStringLiteral("acknowledged"), E.Acknowledged}});
+    QList<THeldStoredEntry> Entries;
+    for (const THeldRequest& E : FEntries)
+        if (E.IsHeld())
+            Entries << THeldStoredEntry{E.RequestCode, E.TraderID, E.Fixed, E.Asked, E.SentAt,
+                                        E.Sender == THeldRequest::hsCopyTrading};
+    // Told once: the store says nothing again while the same trouble lasts.
+    if (const QString Problem = FStore.Save(FSession, Entries); !Problem.isEmpty()) {
+        LogError(QStringLiteral("THeldRequests: ") + Problem);
+        if (FTell)
+            FTell(Problem);
     }
-    QDir().mkpath(QFileInfo(FStoreFile).absolutePath());
-    QSaveFile File(FStoreFile);
-    if (!File.open(QIODevice::WriteOnly) ||
-        File.write(QJsonDocument(QJsonObject{{QStringLiteral("session"), FSession},
-                                             {QStringLiteral("entries"), Entries}})
-                       .toJson()) < 0 ||
-        !File.commit())
-        LogError(QStringLiteral("THeldRequests: the held requests could not be kept in ") + FStoreFile + QStringLiteral(": ") +
-                 File.errorString());
 }
 
 void THeldRequests::LoadFor(const QString& Session) {
-    if (FStoreFile.isEmpty())
+    if (FStore.Path().isEmpty())
         return;
-    QFile File(FStoreFile);
-    // Bounded: the record holds at most a few hundred entries.
-    if (!File.open(QIODevice::ReadOnly) || File.size() > 4 * 1024 * 1024)
-        return;
-    const QJsonObject Stored = QJsonDocument::fromJson(File.readAll()).object();
-    File.close();
-    const QJsonArray Entries = Stored.value(QStringLiteral("entries")).toArray();
-    QStringList Named;
-    const bool Same = Stored.value(QStringLiteral("session")).toString() == Session;
-    for (const QJsonValue& V : Entries) {
-        const QJsonObject O = V.toObject();
-        THeldRequest E;
-        E.RequestCode = O.value(QStringLiteral("code")).toInt();
-        if (!IsChangingRequest(E.RequestCode))
+    // Only this manager's entries on this server, left by consoles that no longer run: another
+    // manager's stay in the file for him, a console still running keeps its own.
+    const THeldRequestsStore::TLoaded Loaded = FStore.Load(Session);
+    if (!Loaded.Problem.isEmpty()) {
+        LogError(QStringLiteral("THeldRequests: ") + Loaded.Problem);
+        if (FTell)
+            FTell(Loaded.Problem);
+    }
+    QStringList Restored;
+    QStringList Unknown;
+    const qint64 Now = NowMs();
+    for (const THeldStoredEntry& S : Loaded.Entries) {
+        if (!IsChangingRequest(S.RequestCode))
             continue;
+        THeldRequest E;
         E.ID = FNextID++;
-        E.TraderID = O.value(QStringLiteral("account")).toInt();
-        E.Fixed = O.value(QStringLiteral("fixed")).toString();
-        E.Asked = O.value(QStringLiteral("asked")).toString();
-        E.SentAt = QDateTime::fromString(O.value(QStringLiteral("sent")).toString(), Qt::ISODate);
-        E.Sender = O.value(QStringLiteral("copytrading")).toBool() ? THeldRequest::hsCopyTrading : THeldRequest::hsConsole;
-        E.Acknowledged = O.value(QStringLiteral("acknowledged")).toBool();
+        E.RequestCode = S.RequestCode;
+        E.TraderID = S.TraderID;
+        E.Fixed = S.Fixed;
+        E.Asked = S.Asked;
+        E.SentAt = S.SentAt;
+        E.Sender = S.CopyTrading ? THeldRequest::hsCopyTrading : THeldRequest::hsConsole;
         E.Restored = true;
-        if (!Same) {
-            Named << this->Named(E);
+        E.State = THeldRequest::hsOut;
+        // Past its bound (or of no known time) it is waited for no more: its outcome is in the lists.
+        if (!E.SentAt.isValid() || E.SentAt.toMSecsSinceEpoch() + GBoundMs <= Now) {
+            if (E.Sender == THeldRequest::hsConsole)
+                Unknown << Named(E);
             continue;
         }
         if (E.Sender == THeldRequest::hsConsole)
-            Named << this->Named(E);
+            Restored << Named(E);
         FEntries << E;
     }
-    if (!Same)
-        Save();
-    if (!Named.isEmpty() && FTell)
-        FTell(PlatformTexts::FillS(Same ? cHRRestored : cHRLeftUnknown, {Named.join(QStringLiteral("; "))}));
+    SyncGate();
+    // Told once: what is kept now is only what still waits.
+    Save();
+    ArmBound();
+    if (!FTell)
+        return;
+    if (!Restored.isEmpty())
+        FTell(PlatformTexts::FillS(cHRRestored, {NamedLines(Restored)}));
+    if (!Unknown.isEmpty())
+        FTell(PlatformTexts::FillS(cHRLeftUnknown, {NamedLines(Unknown)}));
 }
 
 void THeldRequests::Clear() {
+    std::list<TKept> Kept;
+    {
+        std::lock_guard<std::mutex> Guard(FGateLock);
+        Kept = std::move(FKept);
+        FKept.clear();
+        FOut.clear();
+        FSeenListed.clear();
+        FOpenCodes.clear();
+        FRefusals.clear();
+    }
+    Kept.clear();
+    for (const TAsked& A : FAsked)
+        *A.Open = false;
+    FAsked.clear();
     FEntries.clear();
-    FKept.clear();
     FWatched.clear();
+    FListedSince.clear();
+    FPending.clear();
     FSession.clear();
     FTriedSession.clear();
     FHasSession = false;
     FDelivering.clear();
-    FAsking.clear();
+    FEndedEarly = 0;
+    FBound->stop();
+    FStore.Restart();
 }

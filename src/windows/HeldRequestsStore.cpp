@@ -194,6 +194,12 @@ void THeldRequestsStore::SetPath(const QString& Path) {
     FLast = TProblem::None;
 }
 
+void THeldRequestsStore::Restart() {
+    FRunLock.reset();
+    FRun = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    FLast = TProblem::None;
+}
+
 const QString& THeldRequestsStore::Path() const {
     return FPath;
 }

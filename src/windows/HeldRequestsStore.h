@@ -67,6 +67,9 @@ public:
     // This console run's key in the file, and the lock file a run holds while it runs.
     const QString& Run() const;
     static QString RunLockFile(const QString& Path, const QString& Run);
+    // This run ends as a console's end ends it (its part stays in the file, free for the next run)
+    // and a new run begins under a key of its own: a restart within one process (tests).
+    void Restart();
 
     struct TLoaded {
         // Session's entries this console takes as its own.

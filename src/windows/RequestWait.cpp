@@ -2,7 +2,9 @@
 
 #include "ClientLayer/Captions.h"
 #include "windows/WindowClasses.h"
+#include "windows/HeldRequests.h"
 #include "windows/WindowFrame.h"
+#include "windows/WindowHold.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -190,7 +192,7 @@ private:
 } // namespace
 
 TRequestWait::TRequestWait(QWidget* Window)
-    : QObject(Window), FTimer(new QTimer(this)), FEnterGuard(new TEnterGuard(this)) {
+    : QObject(Window), FTimer(new QTimer(this)), FEnterGuard(new TEnterGuard(this)), FGateHold(new TWindowHold(this)) {
     FTimer->setSingleShot(true);
     connect(FTimer, &QTimer::timeout, this, &TRequestWait::TimedOut);
     // Watching the presses from now on: the click that sends is known when its request goes.
@@ -209,7 +211,7 @@ bool TRequestWait::eventFilter(QObject* Watched, QEvent* Event) {
     if (Watched != parent())
         return QObject::eventFilter(Watched, Event);
     // The window system's close (the close box, Alt+F4) is the manager's: refused while waiting.
-    if (Event->type() == QEvent::Close && Event->spontaneous() && IsWaiting()) {
+    if (Event->type() == QEvent::Close && Event->spontaneous() && IsWaiting() && !IsGated()) {
         Event->ignore();
         return true;
     }
@@ -255,6 +257,20 @@ void TRequestWait::HoldCloseControls(bool Hold) {
     for (const QPointer<QWidget>& Control : std::exchange(FHeldControls, {}))
         if (Control)
             Control->setEnabled(true);
+}
+
+void TRequestWait::HoldAtGate() {
+    // Not in the main window: a server list waiting there leaves the rest of the window to the manager.
+    auto* Window = qobject_cast<QWidget*>(parent());
+    if (!Window || Window->inherits("QMainWindow"))
+        return;
+    // The window's own lock holds its Cancel off too (or what holds it), but nothing is out yet:
+    // only they are live, the rest stays as the lock left it.
+    QList<QWidget*> Controls = CloseControls ? CloseControls() : QList<QWidget*>();
+    if (const TWindowFrame* Frame = TWindowFrame::Of(Window))
+        Controls.append(Frame->CloseButton());
+    Controls.removeAll(nullptr);
+    FGateHold->Hold(Window, Controls);
 }
 
 int TRequestWait::LinkLost() {
@@ -391,8 +407,32 @@ void TRequestWait::ReleasedUnanswered(const QString& Reason, bool WasAccepted, b
         OnReleased(FLastReason, false, false);
 }
 
+bool TRequestWait::IsGated() const {
+    return FProgress && FProgress->load() == rpGated;
+}
+
+void TRequestWait::GateChanged(const void* Mark, bool Gated, const QString& Text) {
+    for (TRequestWait* Wait : AllWaits()) {
+        if (!Wait->IsWaiting() || Wait->FProgress.get() != Mark)
+            continue;
+        // At the gate nothing is on its way yet: Cancel is live, and the bound starts once it goes.
+        if (Gated) {
+            Wait->FTimer->stop();
+            Wait->HoldCloseControls(false);
+            Wait->HoldAtGate();
+        } else {
+            Wait->FGateHold->Release();
+            Wait->StartTimer();
+        }
+        if (Wait->OnGated)
+            Wait->OnGated(Gated, Text);
+    }
+}
+
 void TRequestWait::TimedOut() {
     if (!IsWaiting())
+        return;
+    if (IsGated())
         return;
     const bool WasAccepted = FAccepted;
     // Still queued behind a long exchange: it must not go out after the window was given back.
@@ -403,11 +443,19 @@ void TRequestWait::TimedOut() {
 }
 
 void TRequestWait::Cancel() {
-    if (FProgress)
+    if (FProgress) {
         ForgetTrackedRequest(FProgress);
+        // Still at the gate: it never goes, and the record lets it go at once.
+        int Gated = rpGated;
+        if (FProgress->compare_exchange_strong(Gated, rpWithdrawn))
+            QMetaObject::invokeMethod(
+                &THeldRequests::Instance(), [Code = FRequestCode] { THeldRequests::Instance().Withdrawn(Code); },
+                Qt::QueuedConnection);
+    }
     FToken = 0;
     FAccepted = false;
     FTimer->stop();
+    FGateHold->Release();
     HoldCloseControls(false);
     if (qApp)
         qApp->removeEventFilter(FEnterGuard);

@@ -41,7 +41,10 @@
 // While a window waits, the manager cannot close it: Esc reaches nothing in it, a close from the
 // window system (its close box, Alt+F4) is refused, and the controls it names as its close controls
 // (CloseControls: its Cancel and its own close box) are disabled until the wait ends. The program may still
-// close it (its answer's message, going offline).
+// close it (its answer's message, going offline). While its request waits at the send gate nothing of
+// it is out: its close controls are live (whatever the window's lock turned off, the rest staying so),
+// its close is not refused, and closing it frees the request unsent; once the request goes they are
+// held off again.
 //
 // However the window goes (closed, hidden by the program or by its answer), its class leaves the
 // locked-window registry, so that the same window opens again at once.
@@ -70,6 +73,7 @@
 
 class QTimer;
 class QWidget;
+class TWindowHold;
 
 // The one notice of a wait that ended on the link: that the link went, and that the outcome of what
 // the window asked (Asked, "the deposit"; none: "the request") is unknown.
@@ -119,6 +123,12 @@ public:
     void Finish() { Cancel(); }
 
     bool IsWaiting() const { return FToken != 0; }
+    // Its request waits at the send gate behind another of its code (the record of held requests).
+    bool IsGated() const;
+    // The gate kept (Gated) or let go the request of Mark: its wait neither runs out nor holds Cancel
+    // meanwhile, and OnGated tells the window (Text: what it waits behind, and since when).
+    static void GateChanged(const void* Mark, bool Gated, const QString& Text);
+    std::function<void(bool Gated, const QString& Text)> OnGated;
     // The server accepted the request; the window waits for the message that confirms it.
     bool IsAccepted() const { return FAccepted; }
     int RequestCode() const { return FRequestCode; }
@@ -189,10 +199,13 @@ private:
     void TimedOut();
     void StartTimer();
     void HoldCloseControls(bool Hold);
+    // At the gate: the window stays as its lock left it, but for its close controls, live.
+    void HoldAtGate();
     void WindowGone();
 
     QTimer* FTimer;
     QObject* FEnterGuard;
+    TWindowHold* FGateHold;
     quint64 FToken = 0;
     quint64 FLastToken = 0;
     int FRequestCode = 0;

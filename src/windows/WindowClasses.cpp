@@ -100,9 +100,21 @@ TOrderParameters TOrderParameters::Init(Structure::TSymbol* ASymbol, int ATrader
 
 // --- TSimpleWindow ---
 
+namespace {
+const char* const cGoingProperty = "kelmWindowGoing";
+}
+
 TSimpleWindow::TSimpleWindow(QWidget* AOwner, bool) : QDialog(AOwner) {
     FWriteWindowState = true;
     FLastWindowState = (windowState() & Qt::WindowMaximized) ? wsMaximized : wsNormal;
+}
+
+TSimpleWindow::~TSimpleWindow() {
+    setProperty(cGoingProperty, true);
+}
+
+bool TSimpleWindow::IsGoing(const QObject* Window) {
+    return Window && Window->property(cGoingProperty).toBool();
 }
 
 QString TSimpleWindow::ClassName() const {

@@ -87,6 +87,11 @@ class TSimpleWindow : public QDialog {
 public:
     // Every window is owned by the main window. AutoTab has no effect.
     explicit TSimpleWindow(QWidget* AOwner, bool AutoTab = false);
+    ~TSimpleWindow() override;
+
+    // The window is being destroyed: its own parts are gone when QDialog hides it last, so what
+    // watches its hide (a held request's window left to the record) reads nothing of it then.
+    static bool IsGoing(const QObject* Window);
 
     // The window class: the meta-object class name.
     QString ClassName() const;

@@ -20,7 +20,7 @@ void TurnOffAllBut(QWidget* Parent, const QList<QWidget*>& Keep, QList<std::pair
             TurnOffAllBut(Child, Keep, Off);
             continue;
         }
-        Off.append({Child, Child->isEnabled()});
+        Off.append({Child, !Child->testAttribute(Qt::WA_ForceDisabled)});
         Child->setEnabled(false);
     }
 }
@@ -32,6 +32,13 @@ void TWindowHold::Hold(QWidget* Window, const QList<QWidget*>& Keep) {
         return;
     FHolding = true;
     TurnOffAllBut(Window, Keep, FOff);
+    // Everything else is off now: what is kept, and what leads to it, may go on.
+    for (QWidget* Live : Keep)
+        for (QWidget* W = Live; W && W != Window && !W->isWindow(); W = W->parentWidget())
+            if (W->testAttribute(Qt::WA_ForceDisabled) && !FOn.contains(W)) {
+                FOn.append(W);
+                W->setEnabled(true);
+            }
     for (const auto& [Widget, WasOn] : FOff)
         if (Widget)
             Widget->installEventFilter(this);
@@ -41,6 +48,9 @@ void TWindowHold::Release() {
     if (!FHolding)
         return;
     FHolding = false;
+    for (const QPointer<QWidget>& Widget : std::exchange(FOn, {}))
+        if (Widget)
+            Widget->setEnabled(false);
     for (const auto& [Widget, WasOn] : std::exchange(FOff, {})) {
         if (!Widget)
             continue;

@@ -240,6 +240,7 @@ void TDemoPeer::SetPlay(const TDemoPlay& Play) {
     std::lock_guard<std::mutex> guard(FLock);
     FPlay = Play;
     FHeldTaken = 0;
+    FAgain43.clear();
     FData.ReversedListings = Play.ReversedRecords;
 }
 

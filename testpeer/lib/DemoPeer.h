@@ -122,6 +122,11 @@ struct TDemoPlay {
     int DropAfterQueryProcessingMs = 0;
     // Every deferred result (43) is pushed twice, the second right after the first.
     bool DeferredTwice = false;
+    // Above 0: every deferred result (43) pushed at its request's time (not one DeferredResultFirst
+    // sends ahead of its 176) is pushed once more, to the same sessions, this long after the next 176
+    // of its request's code (from any session, for any account) went; the log has a line
+    // "again CODE [...] -> RESULT" then.
+    int DeferredAgainAfterNextMs = 0;
     // The Nth request taken into the server's hands (counted from the SetPlay that set this, 1 the
     // first) is refused in its 43 with DeferredRefusedNthResult, carried out never; the others are
     // dealt with as usual. 0: off.
@@ -345,6 +350,8 @@ private:
     void PushOwn(const TDeferred& Job, const TDealt& Dealt);
     // Pushes the request's 43: to the requester, or to its manager's sessions of the time.
     void PushResult43(const TDeferred& Job, const TDealt& Dealt);
+    // A 176 of Code went: the 43s waiting for it (DeferredAgainAfterNextMs) go once more.
+    void PushAgainAfter176(int Code);
     // Answers a request the play defers "Query processing" (176) and leaves it in the server's
     // hands for DeferredMs, or deals with it at once under DeferredResultFirst; Refusal: the refusal
     // as told its deferred result carries (FLock held by Guard, released).
@@ -415,6 +422,15 @@ private:
     std::vector<int> FClosedByAnother;
     // The requests taken into the server's hands since the play was set (DeferredRefusedNth).
     int FHeldTaken = 0;
+    // Under DeferredAgainAfterNextMs, per request code, the 43s pushed that go once more after the
+    // next 176 of their code (FLock).
+    struct TAgain43 {
+        TPeerSessionPtr Session;
+        QByteArray Frame;
+        std::shared_ptr<const TBaseMessage> Request;
+        uint8_t Told = 0;
+    };
+    std::map<int, std::vector<TAgain43>> FAgain43;
     // The dropped sessions whose manager's next login RefuseRelogin refused already.
     std::set<TPeerSession*> FReloginsRefused;
     // Under DeferredLastFirst, per request code, the request in the server's hands that waits for

@@ -8,6 +8,7 @@
 // DeferredLastFirst tells two of one code last first, DeferredResultFirst sends the 43 ahead of its
 // 176, DropAfterQueryProcessingMs drops the link after the 176, QueryProcessingLost drops it in place
 // of the 176 (the 43 going to the manager's later sessions), DeferredTwice pushes every 43 twice,
+// DeferredAgainAfterNextMs pushes it once more that long after the next 176 of its code,
 // DeferredRefusedNth refuses one of them in its 43, ContraryDeferredResult makes the 43 tell the
 // contrary of what was done, ClosedFirstByAnother has another party close a held close's position
 // first, DeferredToManagerSessions pushes every 43 to the manager's sessions of the time; the link's
@@ -62,6 +63,7 @@ struct TDemoPeer::TDeferredPair {
 // A request in the server's hands once dealt with.
 struct TDemoPeer::TDealt {
     uint8_t Result = cForbidden; // what was done: cSuccess, carried out
+    uint8_t Told = cForbidden;   // what its 43 tells
     QByteArray Result43;
     TDemoMessage Message43;
     QList<QByteArray> Own; // the requester's messages, as made when the request was dealt with
@@ -168,6 +170,7 @@ TPeerReply TDemoPeer::HoldRequest(TContext& C, std::unique_lock<std::mutex>& Gua
         C.Reply.PushesFirst = true;
         C.Reply.ResultDelayMs = std::max(C.Reply.ResultDelayMs, Play().ListingGapMs);
         C.Reply.Then = [this, job, dealt, listingGapMs] {
+            PushAgainAfter176(job->Request->MessageCode);
             StartWorker([this, job, dealt, listingGapMs] {
                 if (dealt.DropAtResult || !Sleep(listingGapMs))
                     return;
@@ -183,6 +186,7 @@ TPeerReply TDemoPeer::HoldRequest(TContext& C, std::unique_lock<std::mutex>& Gua
     C.Reply.Then = [this, job, dropMs] {
         if (!job->Session)
             return;
+        PushAgainAfter176(job->Request->MessageCode);
         CarryOutLater(job);
         if (dropMs > 0)
             StartWorker([this, job, dropMs] {
@@ -243,7 +247,8 @@ TDemoPeer::TDealt TDemoPeer::Deal(const TDeferred& Job) {
     if (dealt.DropAtResult || dealt.DropAfterResult)
         state.Dropped = true;
     TValueBlock deferred;
-    deferred.Byte(told.value_or(dealt.Result));
+    dealt.Told = told.value_or(dealt.Result);
+    deferred.Byte(dealt.Told);
     deferred.Int32(Job.Request->MessageCode);
     dealt.Message43 = MakeMessage(43, deferred);
     dealt.Result43 = Job.Session->BlockFrame(dealt.Message43.Code, dealt.Message43.Block);
@@ -278,6 +283,7 @@ void TDemoPeer::PushResult43(const TDeferred& Job, const TDealt& Dealt) {
     {
         std::lock_guard<std::mutex> guard(FLock);
         Twice = FPlay.DeferredTwice;
+        const bool again = FPlay.DeferredAgainAfterNextMs > 0;
         if (!Job.ToManagerSessions) {
             To.append({Job.Session, Dealt.Result43});
         } else {
@@ -289,12 +295,38 @@ void TDemoPeer::PushResult43(const TDeferred& Job, const TDealt& Dealt) {
                     To.append({s, s->BlockFrame(Dealt.Message43.Code, Dealt.Message43.Block)});
             }
         }
+        if (again)
+            for (const auto& [Session, Frame] : To)
+                FAgain43[Job.Request->MessageCode].push_back({Session, Frame, Job.Request, Dealt.Told});
     }
     for (const auto& [Session, Frame] : To) {
         Session->Push(Frame);
         if (Twice)
             Session->Push(Frame);
     }
+}
+
+void TDemoPeer::PushAgainAfter176(int Code) {
+    std::vector<TAgain43> again;
+    int ms = 0;
+    {
+        std::lock_guard<std::mutex> guard(FLock);
+        ms = FPlay.DeferredAgainAfterNextMs;
+        const auto it = FAgain43.find(Code);
+        if (ms <= 0 || it == FAgain43.end())
+            return;
+        again = std::move(it->second);
+        FAgain43.erase(it);
+    }
+    StartWorker([this, again = std::move(again), ms] {
+        if (!Sleep(ms))
+            return;
+        for (const TAgain43& A : again) {
+            if (A.Session->Push(A.Frame))
+                LogLine(QStringLiteral("again"), *A.Request, QString::number(A.Told),
+                        QStringLiteral("(its deferred result once more, %1 ms after the next 176 of its code)").arg(ms));
+        }
+    });
 }
 
 void TDemoPeer::CarryOutLater(std::shared_ptr<TDeferred> Job) {

@@ -2,6 +2,7 @@
 // dialogs offscreen, over the recording main window: what enables their buttons, what their
 // requests carry, and that a save waiting for its answer cannot be sent twice.
 
+#include "ForgetSent.h"
 #include "admin/ClientHedgeForm.h"
 #include "AdminPictures.h"
 #include "TestPaths.h"
@@ -543,7 +544,7 @@ TEST_F(AccountMoney, DepositEditorKeepsTheRealTypeAndTheStoredComment) {
         int Sent;
     } Cases[] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 0}};
     for (const auto& C : Cases) {
-        Main.Requests.Pushed.clear();
+        ForgetSent(Main.Requests);
         Main.Calls.clear();
         AddDeposit(40 + C.Status, 11, -15, C.Status, QStringLiteral("123"));
         TModifyDepositForm* F = ShowModifyDepositForm(&Owner, Main, 40 + C.Status, 11);
@@ -675,7 +676,7 @@ TEST_F(AccountMoney, AmountsShownAreAmountsSentInEveryLocale) {
         QLocale::setDefault(QLocale(QLatin1String(Name)));
         for (const double Amount : Amounts) {
             SCOPED_TRACE(std::string(Name) + " " + QString::number(Amount, 'f', 2).toStdString());
-            Main.Requests.Pushed.clear();
+            ForgetSent(Main.Requests);
             AddDeposit(++ID, 11, Amount, 0, QStringLiteral("x"));
             TModifyDepositForm* F = ShowModifyDepositForm(&Owner, Main, ID, 11);
             ASSERT_TRUE(F);
@@ -700,7 +701,7 @@ TEST_F(AccountMoney, AmountsShownAreAmountsSentInEveryLocale) {
             Shown.remove(QLocale().groupSeparator());
             D->SumEdt->SetText(Shown);
             D->CommentMem->setPlainText(QStringLiteral("out"));
-            Main.Requests.Pushed.clear();
+            ForgetSent(Main.Requests);
             Click(D->OutputBtn);
             const QVariantList W = Values(1063);
             ASSERT_EQ(W.size(), 5) << Shown.toStdString();

@@ -1,6 +1,7 @@
 // The group, manager and option settings editors offscreen, over the recording main window: what
 // each offers, what it refuses before sending and the values its requests carry, in order.
 
+#include "ForgetSent.h"
 #include "admin/NewBroker.h"
 #include "AdminPictures.h"
 #include "TestPaths.h"
@@ -390,7 +391,7 @@ TEST_F(AdminEditors, AStepTheListDoesNotOfferIsShownAndSentAsItIs) {
         const char* Shown;
     } Cases[] = {{1, ps0_001, "0.001"}, {1, ps10, "10"}, {1, ps1000, "1000"}, {2, ps0_01, "0.01"}};
     for (const auto& C : Cases) {
-        Main.Requests.Pushed.clear();
+        ForgetSent(Main.Requests);
         Main.OwnData.Groups()->GetByID(C.GroupID)->PositionStep = C.Step;
         TNewGroupForm* Form = OpenGroup(C.GroupID);
         EXPECT_EQ(Form->ListMinValues->currentText(), QLatin1String(C.Shown)) << C.Shown;
@@ -587,7 +588,7 @@ TEST_F(AdminEditors, ChangingAManagerSendsNoPasswordAndKeepsItsMailRight) {
     EXPECT_EQ(Form->BrokerGroupsList(), (std::vector<int>{1, 2}));
     // With the right held, the e-mail right stays on.
     delete Form;
-    Main.Requests.Pushed.clear();
+    ForgetSent(Main.Requests);
     Main.OwnData.Brokers()->GetByID(8)->AllowSendMail = true;
     Form = OpenBroker(8);
     Form->NameEdt->setText(QStringLiteral("Dealer 2"));

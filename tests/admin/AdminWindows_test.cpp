@@ -2,6 +2,7 @@
 // deletion confirmation, the result of an operation on several accounts, the manager information,
 // add quote, option type names, the data-processing mode and About.
 
+#include "ForgetSent.h"
 #include "admin/About.h"
 #include "TestPaths.h"
 #include "admin/AddQuote.h"
@@ -151,7 +152,7 @@ TEST_F(AdminWindows, DeletionConfirmationWordsALiveAndADemoAccount) {
         EXPECT_EQ(Codes(), QList<int>{1075});
         EXPECT_EQ(Values(1075).value(0).toInt(), C.TraderID);
         EXPECT_FALSE(Form->DeleteAccountBtn->isEnabled());
-        Main.Requests.Pushed.clear();
+        ForgetSent(Main.Requests);
         Form->close();
     }
 }
@@ -305,7 +306,7 @@ TEST_F(AdminWindows, AddQuoteRefusesPricesTheServerCannotTake) {
     };
     for (const auto& C : Cases) {
         Main.Calls.clear();
-        Main.Requests.Pushed.clear();
+        ForgetSent(Main.Requests);
         Form->BidSpinEdit->SetFloatValue(C.Bid);
         Form->AskSpinEdit->SetFloatValue(C.Ask);
         Click(Form->AddBtn);
@@ -319,7 +320,7 @@ TEST_F(AdminWindows, AddQuoteRefusesPricesTheServerCannotTake) {
     }
     // Five digits: a price of 99999 is 9999900000 points, beyond 32 bits.
     Form->ToolNameCmb->setCurrentText(QStringLiteral("EURUSD"));
-    Main.Requests.Pushed.clear();
+    ForgetSent(Main.Requests);
     Form->BidSpinEdit->SetFloatValue(99999);
     Click(Form->AddBtn);
     EXPECT_TRUE(Codes().isEmpty());

@@ -2,6 +2,7 @@
 // text and its checks, the cell edits, name clashes refused without touching other windows, and a
 // holiday that stays safe when the server replaces the holiday table under the open window.
 
+#include "ForgetSent.h"
 #include "admin/HolidayOperations.h"
 #include "TestPaths.h"
 #include "admin/SymbolGroupOperations.h"
@@ -224,7 +225,7 @@ TEST_F(Editors, ANewGroupChecksItsFieldsAndHoursFirst) {
               QStringLiteral("1;0;0;0;0;2;0;0;0;0;3;0;0;0;0;4;0;0;0;0;5;0;0;0;0;6;8;0;20;0;7;0;0;0;0;"));
     // Offline nothing goes.
     Main.OnlineServerStatus = false;
-    Main.Requests.Pushed.clear();
+    ForgetSent(Main.Requests);
     F->OperationBtnClick();
     EXPECT_TRUE(Main.Called(QStringLiteral("Notice 5000: ") + cCUTnoConnectToServer));
     EXPECT_FALSE(Main.Requests.Find(1034));

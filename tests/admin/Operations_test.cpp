@@ -2,6 +2,7 @@
 // fixed model: every tab's rows, totals and colours, the date order of the general report, the
 // redraw rules, the menus' items by kind and right, the profile, and the editors' saves.
 
+#include "ForgetSent.h"
 #include "admin/ChangeOperation.h"
 #include "TestPaths.h"
 #include "WindowClicks.h"
@@ -955,7 +956,7 @@ TEST_F(ChangeOperation, ASwapThatDoesNotReadIsNeitherCountedNorSent) {
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Typed);
         Main.Calls.clear();
-        Main.Requests.Pushed.clear();
+        ForgetSent(Main.Requests);
         Main.Locked.clear();
         TChangeOperationForm* Form = ShowChangeOperationForm(&Owner, Main, ParamsOf(104));
         QApplication::processEvents();
@@ -1001,7 +1002,7 @@ TEST_F(ChangeOperation, FieldsLeftAloneAreSentAsRead) {
     };
     for (const auto& C : Cases) {
         Main.Calls.clear();
-        Main.Requests.Pushed.clear();
+        ForgetSent(Main.Requests);
         Main.Locked.clear();
         Group->TradingInMoney = C.Money;
         Main.OwnData.DealByID(101)->Margin = C.Margin;
@@ -1046,7 +1047,7 @@ TEST_F(ChangeOperation, ChangedVolumesKeepTheRulesAndFieldErrorsAreReported) {
     };
     for (const auto& C : Cases) {
         Main.Calls.clear();
-        Main.Requests.Pushed.clear();
+        ForgetSent(Main.Requests);
         Main.Locked.clear();
         TChangeOperationForm* Form = ShowChangeOperationForm(&Owner, Main, ParamsOf(101));
         Form->VolumeEdt->setText(C.Volume);
@@ -1260,7 +1261,7 @@ TEST_F(ChangeOperation, AnOptionDealsPayoutTypedInAnyLocaleIsSentToTheCentOrRefu
             TModifyOptionDealFrm* Form = ShowModifyOptionDealForm(&Owner, Main, 701, cAccount);
             ASSERT_TRUE(Form);
             QApplication::processEvents();
-            Main.Requests.Pushed.clear();
+            ForgetSent(Main.Requests);
             Type(Form->PayoutEdt, QString(), -1, QLatin1String(Text));
             EXPECT_EQ(Form->PayoutEdt->Text(), QLatin1String(Text)) << "every key kept";
             Form->ChangeBtnClick();
@@ -1300,7 +1301,7 @@ TEST_F(ChangeOperation, OptionDealEditorChangesAKnownDealAndRefusesAGoneOne) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // A deal the model no longer holds: a notice, no editor, no request.
     Main.OwnData.OptionDeals.clear();
-    Main.Requests.Pushed.clear();
+    ForgetSent(Main.Requests);
     EXPECT_EQ(ShowModifyOptionDealForm(&Owner, Main, 701, cAccount), nullptr);
     EXPECT_FALSE(Main.CallsOf(QStringLiteral("Notice 3000: ")).isEmpty());
     EXPECT_TRUE(Main.Requests.Codes().isEmpty());

@@ -100,7 +100,10 @@ bool PositionsPaneTest::LoginToDemo() {
     Peer->SetPlay(Play);
     if (!PeerLog.isEmpty() && !Peer->SetLogFile(PeerLog))
         return false;
-    const int Port = Peer->Start();
+    return LogInTo(Peer->Start());
+}
+
+bool PositionsPaneTest::LogInTo(int Port) {
     Create();
     Main->StartTimerTimer();
     Main->Session().LocalPagination = LocalPaging();

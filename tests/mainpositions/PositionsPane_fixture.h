@@ -26,6 +26,9 @@ protected:
     bool LocalPaging() const { return GetParam(); }
     // Starts the peer, creates the window, logs the super manager in and waits for the initial load.
     bool LoginToDemo();
+    // A new window logged in as the super manager to the peer listening on Port, its initial load
+    // waited for (LoginToDemo's second half).
+    bool LogInTo(int Port);
     // Shows the trade tab, clicks the account's row and waits for the pane to show its rows.
     bool PickAccount(int AccountID);
     // Moves the clock past the refresh gap and waits until Done.

@@ -30,11 +30,11 @@ constexpr int FixedTexts = Count({
 });
 
 TEST(Captions, TableIsComplete) {
-    EXPECT_EQ(CaptionVariables, 1221);
-    EXPECT_EQ(CaptionVariables + AliasKeys, 1223);
+    EXPECT_EQ(CaptionVariables, 1227);
+    EXPECT_EQ(CaptionVariables + AliasKeys, 1229);
     EXPECT_EQ(FixedTexts, 37);
     EXPECT_EQ(OptionCaptions, 6);
-    EXPECT_EQ(CaptionKeyCount(), std::size_t(1223 + 6));
+    EXPECT_EQ(CaptionKeyCount(), std::size_t(1229 + 6));
 }
 
 TEST(Captions, KeysAreUniqueWhateverTheCaseAndEveryDefaultIsSet) {

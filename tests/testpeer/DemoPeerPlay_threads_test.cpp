@@ -921,8 +921,8 @@ TEST_F(DemoPeerPlay, AnAnswerInProcessAPartFillAndATwinShowOnTheWire) {
 // the link lost after the 176 and the request carried out after the reconnect, told to the new
 // session by the account's messages alone, or by its 43 too where every 43 goes to the manager's
 // sessions; the requester's messages after the 43 made when they go, so a change pushed in between
-// is in them; the first or the second of two requests in the server's hands refused in its 43; and a
-// 43 that tells the contrary of what was done. Each row: what every request's handler got, the 43s
+// is in them; the first or the second of two requests in the server's hands refused in its 43; a
+// 43 that tells the contrary of what was done; and a 43 told once more after the next request's 176. Each row: what every request's handler got, the 43s
 // in the order they came, the requester's own messages of each account after its 43, and the peer's
 // data and log (one request, one outcome each).
 TEST_F(DemoPeerPlay, HeldRequestsOfAnyCodeShowOnTheWire) {
@@ -949,6 +949,7 @@ TEST_F(DemoPeerPlay, HeldRequestsOfAnyCodeShowOnTheWire) {
         bool Drops = false;    // the link drops after the 176 (the change is told after the reconnect)
         bool PushBetween = false; // another party's position pushed between the 43 and the messages
         bool Contrary = false;    // the 43s tell the contrary of what was done
+        bool AfterItsResult = false; // the second request goes once the first one's 43 came
     };
     const int First = Account;
     // clang-format off
@@ -1011,6 +1012,12 @@ TEST_F(DemoPeerPlay, HeldRequestsOfAnyCodeShowOnTheWire) {
              P.DropAfterQueryProcessingMs = 300;
              P.DeferredToManagerSessions = true;
          }), cdOpen, false, {162}, {First}, true},
+        // The first's refusal again 400 ms after the second's 176, before the second's own 43.
+        {"the first's 43 again after the second's 176", HeldPlay([](TDemoPlay& P) {
+             P.QueryProcessingCodes[1063] = 1200;
+             P.DeferredRefusedNth = 1;
+             P.DeferredAgainAfterNextMs = 400;
+         }), cdDeposit, true, {166, 166, 162}, {Second}, false, false, false, true},
     };
     // clang-format on
     for (const TCase& C : Cases) {
@@ -1048,6 +1055,9 @@ TEST_F(DemoPeerPlay, HeldRequestsOfAnyCodeShowOnTheWire) {
         auto Got = std::make_shared<std::vector<TGot>>(Accounts.size());
         const auto Sent = steady_clock::now();
         for (qsizetype K = 0; K < Accounts.size(); ++K) {
+            if (C.AfterItsResult && K > 0) {
+                ASSERT_TRUE(PumpUntil([&] { return MessagesOf(43, Mark).size() >= K; })) << "no 43";
+            }
             TRequestAnswerHandler H = [Got, K](TBaseMessage*, TBaseMessage*, TRequestResult R) {
                 (*Got)[size_t(K)] = {R, steady_clock::now()};
             };
@@ -1110,6 +1120,14 @@ TEST_F(DemoPeerPlay, HeldRequestsOfAnyCodeShowOnTheWire) {
                 }
             }
         EXPECT_EQ(Results, C.Results43);
+        if (const int Again = C.Play.DeferredAgainAfterNextMs; Again > 0 && At43.size() > 1 && Got->size() > 1) {
+            // Once more, the time after the next 176 of its code (as the console saw that 176: half of
+            // it, the two sockets' delays apart), and logged as such.
+            EXPECT_GE(Ms(All[At43[1]].At - (*Got)[1].At), Again / 2);
+            QFile File(Log);
+            ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+            EXPECT_EQ(File.readAll().count("\nagain " + QByteArray::number(Code) + " ["), C.Results43.size() - Dealt);
+        }
         if (C.Play.DeferredResultFirst && !At43.isEmpty()) {
             EXPECT_LT(All[At43[0]].At, (*Got)[0].At) << "the 176 came before the 43";
         }

@@ -10,6 +10,7 @@
 #include "trading/copytrading/AutoTradingAnswerSlot.h"
 #include "trading/copytrading/AutoTradingHost.h"
 #include "windows/HeldRequests.h"
+#include "windows/HeldRequestsStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,6 +55,7 @@ public:
     std::vector<TRequest> Requests;
     QStringList Notices;
     int PositionQueries = 0;
+    bool ListingAnswers = true; // the account's lists asked afresh come whole
 
     TReaderContext ReaderContext(int AccountID) override {
         TReaderContext C;
@@ -100,7 +102,7 @@ public:
     }
     bool RequestAccountPositions(int, std::function<void(bool)> Done) override {
         ++PositionQueries;
-        QTimer::singleShot(5, &FContext, [Done] { Done(true); });
+        QTimer::singleShot(5, &FContext, [Done, Whole = ListingAnswers] { Done(Whole); });
         return true;
     }
 
@@ -170,6 +172,8 @@ protected:
         if (Trading) {
             Trading->StopAutoTrading();
         }
+        SetLogSink({});
+        ForgetRecord();
     }
     void Start(int Coefficient = 1) {
         Trading = std::make_unique<TAutoTrading>(Host, Options);
@@ -183,6 +187,55 @@ protected:
     // Pumps the main thread for a while: what must not happen has had its chance.
     void Idle(int Ms) { PumpUntil([] { return false; }, Ms); }
     TTradeCommands Commands() { return Trading->FindAccountThread(1001)->Commands(); }
+    const TKelmPositionData* Binding(std::int64_t MTID) {
+        Bound = Trading->FindAccountThread(1001)->Bindings();
+        return Bound.Find(MTID);
+    }
+    // The record of held requests kept in its file, as the console keeps it for the manager "m@s";
+    // Restart: the console started again (what it kept is an ended run's), and he logged in again.
+    void KeepRecord(bool Restart = false) {
+        THeldRequests& Record = THeldRequests::Instance();
+        const QString Path = Dir.filePath(QStringLiteral("Config/HeldRequests.json"));
+        Record.Clear();
+        if (Restart) {
+            Record.SetStoreFile(QString());
+            QFile F(Path);
+            ASSERT_TRUE(F.open(QIODevice::ReadWrite));
+            THeldStoredFile Kept;
+            QString Problem;
+            ASSERT_TRUE(THeldRequestsStore::Parse(F.readAll(), &Kept, &Problem)) << Problem.toStdString();
+            for (THeldStoredPart& Part : Kept.Parts) {
+                Part.Run = QStringLiteral("before-the-restart");
+            }
+            F.resize(0);
+            F.write(THeldRequestsStore::Serialize(Kept));
+        } else {
+            QFile::remove(Path);
+        }
+        Record.SetStoreFile(Path);
+        Record.SessionStarted(QStringLiteral("m@s"));
+    }
+    void ForgetRecord() {
+        THeldRequests::Instance().Clear();
+        THeldRequests::Instance().SetStoreFile(QString());
+        THeldRequests::SetBoundMs(0);
+    }
+    // The journal's lines that start with Start.
+    void WatchJournal(const QString& Start) {
+        SetLogSink([this, Start](const QString& Text, const QString&, int, int) {
+            std::lock_guard<std::mutex> Guard(JournalLock);
+            if (Text.startsWith(Start))
+                Journal << Text;
+        });
+    }
+    void ClearJournal() {
+        std::lock_guard<std::mutex> Guard(JournalLock);
+        Journal.clear();
+    }
+    QStringList JournalLines() {
+        std::lock_guard<std::mutex> Guard(JournalLock);
+        return Journal;
+    }
 
     QTemporaryDir TempDir;
     QDir Dir{TempDir.path()};
@@ -192,6 +245,9 @@ protected:
     std::atomic<bool> Weekend{false};
     TScriptedHost Host;
     std::unique_ptr<TAutoTrading> Trading;
+    TAutotradingMTPositionsBindingArray Bound;
+    std::mutex JournalLock;
+    QStringList Journal;
 };
 
 TEST_F(AutoTradingThreads, ANewLineOpensARemovedLineClosesAndTheCoefficientScales) {
@@ -548,6 +604,266 @@ TEST_F(AutoTradingThreads, AnOpenTheServerHoldsIsNeverSentAgainUntilItsOutcomeIs
         Trading.reset();
     }
     THeldRequests::Instance().Clear();
+}
+
+// A held open takes as its outcome only a position no one else can own: not a fill of a pending
+// order, not one that another open the record holds for the account may have opened (the manager's
+// own window sent beside it after his "Yes", or a request whose answer was lost). Such a position is
+// neither's proof: the journal says once that it may be either's, and it is taken only once the other
+// ends without it.
+TEST_F(AutoTradingThreads, AHeldOpenTakesOnlyAPositionNoOneElseCanOwn) {
+    const QString Window = QStringLiteral("symbol=EURUSD; side=104; volume=0.2; price=0");
+    struct {
+        const char* Name;
+        bool Beside;    // another open held beside it
+        int BesideAccount;
+        QString BesideFixed;
+        int OrderID;    // of the new position
+        bool Taken;
+    } Cases[] = {
+        {"the one new position of its kind", false, 0, {}, 0, true},
+        {"a window's order of the same kind held beside it", true, 1001, Window, 0, false},
+        {"a window's order of another volume: the server may fill it so", true, 1001,
+         QStringLiteral("symbol=EURUSD; side=104; volume=0.5; price=0"), 0, false},
+        {"an open whose answer was lost, what it fixed unknown", true, 1001, QString(), 0, false},
+        {"a window's order of another symbol", true, 1001, QStringLiteral("symbol=GBPUSD; side=104; volume=0.2; price=0"),
+         0, true},
+        {"a window's order of the other side", true, 1001, QStringLiteral("symbol=EURUSD; side=105; volume=0.2; price=0"),
+         0, true},
+        {"a window's order for another account", true, 1002, Window, 0, true},
+        {"a fill of a pending order", false, 0, {}, 77, false},
+    };
+    WatchJournal(QStringLiteral("TAccountAutoTradingThread.TakeNewPosition"));
+    THeldRequests& Record = THeldRequests::Instance();
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Record.Clear();
+        QFile::remove(BindingFilePath(Options.BindingsFolder, 1001));
+        ClearJournal();
+        Host.Requests.clear();
+        Host.Accounts[1001] = {};
+        Host.OpenReply = TScriptedHost::rpHold;
+        Start();
+        Write("1001|EURUSD|1|0.2|9\n");
+        ASSERT_TRUE(PumpUntil([&] { return Commands().size() == 1 && Commands()[0].HeldID != 0; }));
+        const quint64 Entry = Commands()[0].HeldID;
+        const quint64 Other = C.Beside ? Record.Hold(1066, C.BesideAccount, C.BesideFixed) : 0;
+        const int ID = Host.NextID++;
+        Host.Accounts[1001].push_back({ID, 0, QStringLiteral("EURUSD"), QStringLiteral("Sell"), 200, C.OrderID});
+        if (C.Taken) {
+            ASSERT_TRUE(PumpUntil([&] { return Commands()[0].HeldID == 0; }));
+            EXPECT_EQ(Commands()[0].Action, tpNoAction);
+            ASSERT_NE(Binding(9), nullptr);
+            EXPECT_EQ(Binding(9)->PositionID, ID);
+            EXPECT_TRUE(JournalLines().isEmpty());
+        } else {
+            Idle(400); // many passes
+            EXPECT_EQ(Commands()[0].HeldID, Entry);
+            ASSERT_NE(Binding(9), nullptr);
+            EXPECT_EQ(Binding(9)->PositionID, -1);
+            EXPECT_TRUE(Record.IsHeld(1066, 1001, QStringLiteral("symbol=EURUSD; side=Sell; units=200")));
+            EXPECT_EQ(JournalLines().size(), C.Beside ? 1 : 0) << JournalLines().join('\n').toStdString();
+            if (C.Beside) {
+                // The window's order was not carried out: the position can be only the copy's now.
+                Record.NotListed(Other);
+                ASSERT_TRUE(PumpUntil([&] { return Commands()[0].HeldID == 0; }));
+                ASSERT_NE(Binding(9), nullptr);
+                EXPECT_EQ(Binding(9)->PositionID, ID);
+            } else {
+                // Its own result came: carried out, its position not yet known; the fill stays another's.
+                Record.DeferredResult(1066, rrSuccess);
+                ASSERT_TRUE(PumpUntil([&] { return Commands()[0].HeldID == 0; }));
+                EXPECT_EQ(Binding(9)->PositionID, -1);
+            }
+        }
+        Idle(200);
+        EXPECT_EQ(Host.Count(true), 1);
+        Trading->StopAutoTrading();
+        Trading.reset();
+    }
+}
+
+// The copy trading's open held when the console stopped is read back after the restart and decided
+// by the account's lists, asked whole once after the login: carried out when a position that can only
+// be its outcome is listed (taken as the copy, nothing sent or closed), else not (copied again at
+// once, not after its bound). Where several could be its outcome, none is proof: it is waited for
+// until its bound, and then copied again.
+TEST_F(AutoTradingThreads, AnOpenHeldBeforeARestartIsDecidedByTheAccountsLists) {
+    enum TOutcome { oCarriedOut, oNotCarriedOut, oListingLate, oTwoOfItsKind };
+    struct {
+        const char* Name;
+        TOutcome Outcome;
+        int Listed; // positions of its kind opened while the console was down
+    } Cases[] = {
+        {"carried out while the console was down", oCarriedOut, 1},
+        {"not carried out", oNotCarriedOut, 0},
+        {"not carried out, the lists not whole at first", oListingLate, 0},
+        {"two of its kind listed, neither of them bound", oTwoOfItsKind, 2},
+    };
+    WatchJournal(QStringLiteral("TAccountAutoTradingThread.DecideRestored"));
+    THeldRequests& Record = THeldRequests::Instance();
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        THeldRequests::SetBoundMs(C.Outcome == oTwoOfItsKind ? 8000 : 0);
+        QFile::remove(BindingFilePath(Options.BindingsFolder, 1001));
+        KeepRecord();
+        ClearJournal();
+        Host.Requests.clear();
+        Host.Accounts[1001] = {};
+        Host.OpenReply = TScriptedHost::rpHold;
+        Start();
+        Write("1001|EURUSD|1|0.2|9\n");
+        ASSERT_TRUE(PumpUntil([&] { return Commands().size() == 1 && Commands()[0].HeldID != 0; }));
+        Trading->StopAutoTrading();
+        Trading.reset();
+        for (int I = 0; I < C.Listed; ++I)
+            Host.Accounts[1001].push_back({Host.NextID++, 0, QStringLiteral("EURUSD"), QStringLiteral("Sell"), 200});
+        KeepRecord(true);
+        ASSERT_EQ(Record.HeldEntries().size(), 1);
+        ASSERT_TRUE(Record.HeldEntries().first().Restored);
+        Host.OpenReply = TScriptedHost::rpAnswer;
+        Host.ListingAnswers = C.Outcome != oListingLate;
+        Start();
+        switch (C.Outcome) {
+        case oCarriedOut:
+            ASSERT_TRUE(PumpUntil([&] { return !Record.IsHeld(1066, 1001); }));
+            ASSERT_TRUE(PumpUntil([&] { return Binding(9) && Binding(9)->PositionID == Host.Accounts[1001][0].ID; }));
+            break;
+        case oNotCarriedOut:
+            ASSERT_TRUE(PumpUntil([&] { return Host.Count(true) == 2; }));
+            break;
+        case oListingLate:
+            Idle(400);
+            EXPECT_EQ(Host.Count(true), 1);
+            EXPECT_TRUE(Record.IsHeld(1066, 1001));
+            Host.ListingAnswers = true;
+            ClockOffset += 6000;
+            ASSERT_TRUE(PumpUntil([&] { return Host.Count(true) == 2; }));
+            break;
+        case oTwoOfItsKind:
+            // Unwanted as they are (neither is the copy), both are closed; the open waits for its bound.
+            ASSERT_TRUE(PumpUntil([&] { return Host.Count(false) == 2; }));
+            EXPECT_EQ(Host.Count(true), 1);
+            // Then looked for as an open whose outcome is unknown, after its pause (sent at once where
+            // the bound passed before the open took it up).
+            ASSERT_TRUE(PumpUntil([&] {
+                const TTradeCommands Now = Commands();
+                return Host.Count(true) == 2 || (Now.size() == 1 && Now[0].HeldID == 0 && Now[0].OpenUnconfirmed);
+            }, std::chrono::seconds(30)));
+            EXPECT_FALSE(Record.IsHeld(1066, 1001));
+            ClockOffset += 6000;
+            ASSERT_TRUE(PumpUntil([&] { return Host.Count(true) == 2; }));
+            break;
+        }
+        ASSERT_TRUE(PumpUntil([&] {
+            const TTradeCommands Now = Commands();
+            return Now.size() == 1 && Now[0].Action == tpNoAction && Now[0].HeldID == 0;
+        }));
+        Idle(300);
+        EXPECT_FALSE(Record.IsHeld(1066, 1001));
+        EXPECT_EQ(Host.Count(true), C.Outcome == oCarriedOut ? 1 : 2);
+        EXPECT_EQ(Host.Count(false), C.Outcome == oTwoOfItsKind ? 2 : 0);
+        ASSERT_EQ(Host.Accounts[1001].size(), 1u);
+        ASSERT_NE(Binding(9), nullptr);
+        EXPECT_EQ(Binding(9)->PositionID, Host.Accounts[1001][0].ID);
+        EXPECT_EQ(JournalLines().size(), 1) << JournalLines().join('\n').toStdString();
+        Trading->StopAutoTrading();
+        Trading.reset();
+    }
+}
+
+// The copy trading's close held by the server ends by its outcome in the lists whatever took its
+// 43: its position closed by another party, its 43 lost with the link (the copy trading started
+// anew follows it, and sends it again only once its bound passed), or a restart (decided by the
+// account's lists at once).
+TEST_F(AutoTradingThreads, AHeldCloseEndsByItsPositionWhateverTookItsResult) {
+    enum TOutcome { oClosedByAnother, oLinkLostThenGone, oLinkLostBoundPassed, oRestartGone, oRestartStillThere };
+    struct {
+        const char* Name;
+        TOutcome Outcome;
+        int Closes; // on the wire
+    } Cases[] = {
+        {"its position closed by another party (a stop-out)", oClosedByAnother, 1},
+        {"its 43 lost with the link, then its position gone", oLinkLostThenGone, 1},
+        {"its 43 lost with the link, its bound passed with the position still there", oLinkLostBoundPassed, 2},
+        {"a restart, its position gone meanwhile", oRestartGone, 1},
+        {"a restart, its position still there", oRestartStillThere, 2},
+    };
+    THeldRequests& Record = THeldRequests::Instance();
+    const QString Fixed = QStringLiteral("position=11");
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        THeldRequests::SetBoundMs(C.Outcome == oLinkLostBoundPassed ? 3000 : 0);
+        KeepRecord();
+        QDir().mkpath(Options.BindingsFolder);
+        {
+            QFile F(BindingFilePath(Options.BindingsFolder, 1001));
+            ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            F.write("5|EURUSD|0.1|Buy|11\r\n");
+        }
+        Host.Requests.clear();
+        Host.Accounts[1001] = {{11, 0, QStringLiteral("EURUSD"), QStringLiteral("Buy"), 100}};
+        Host.CloseReply = TScriptedHost::rpHold;
+        Start();
+        Write("1002|EURUSD|0|0.1\n"); // nothing wanted of 1001: its copy is closed, and held
+        ASSERT_TRUE(PumpUntil([&] { return Commands().size() == 1 && Commands()[0].HeldID != 0; }));
+        EXPECT_EQ(Commands()[0].HeldPositionID, 11);
+        EXPECT_TRUE(Record.IsHeld(1039, 1001, Fixed));
+        Host.CloseReply = TScriptedHost::rpAnswer;
+        const auto Gone = [&] { Host.Accounts[1001].clear(); };
+        const auto Again = [&](bool Restart) {
+            Trading->StopAutoTrading();
+            Trading.reset();
+            if (Restart)
+                KeepRecord(true);
+            Start();
+        };
+        switch (C.Outcome) {
+        case oClosedByAnother:
+            Idle(200);
+            Gone();
+            break;
+        case oLinkLostThenGone:
+            Again(false);
+            ASSERT_TRUE(PumpUntil([&] { return Commands().size() == 1 && Commands()[0].HeldID != 0; }));
+            Idle(300);
+            EXPECT_EQ(Host.Count(false), 1);
+            Gone();
+            break;
+        case oLinkLostBoundPassed:
+            Again(false);
+            // Then sent again as a close whose outcome is unknown, after its pause (at once where the
+            // bound passed before the copy trading started anew).
+            ASSERT_TRUE(PumpUntil([&] {
+                const TTradeCommands Now = Commands();
+                return Host.Count(false) == 2 || (Now.size() == 1 && Now[0].HeldID == 0 && Now[0].CloseUnconfirmed);
+            }, std::chrono::seconds(30)));
+            EXPECT_FALSE(Record.IsHeld(1039, 1001));
+            ClockOffset += 6000;
+            break;
+        case oRestartGone:
+            Gone();
+            Again(true);
+            ASSERT_EQ(Record.HeldEntries().size(), 1);
+            ASSERT_TRUE(Record.HeldEntries().first().Restored);
+            break;
+        case oRestartStillThere:
+            Again(true);
+            ASSERT_EQ(Record.HeldEntries().size(), 1);
+            ASSERT_TRUE(Record.HeldEntries().first().Restored);
+            break;
+        }
+        ASSERT_TRUE(PumpUntil([&] { return Commands().empty() && Host.Accounts[1001].empty(); }));
+        ASSERT_TRUE(PumpUntil([&] { return !Record.IsHeld(1039, 1001); }));
+        Idle(300);
+        EXPECT_EQ(Host.Count(false), C.Closes);
+        EXPECT_EQ(Host.Count(true), 0);
+        if (C.Outcome != oRestartGone) { // gone with the console down: its binding stays, to no harm
+            EXPECT_EQ(Binding(5), nullptr);
+        }
+        Trading->StopAutoTrading();
+        Trading.reset();
+    }
 }
 
 TEST_F(AutoTradingThreads, ABindingGoesOnlyWithASuccessfulCloseAndRefusalsWait) {

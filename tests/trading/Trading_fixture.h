@@ -85,11 +85,8 @@ public:
     // The values of the last queued request.
     const QList<TParameter>& LastValues() { return Requests.Last().Request()->ListParameters; }
     int LastCode() { return Requests.Last().Request()->MessageCode; }
-    // Calls the handler the last queued request was given, as the request thread does.
-    void AnswerLast(TRequestResult Result) {
-        auto& Pending = Requests.Last();
-        Pending.OnAnswer()(Pending.Request(), nullptr, Result);
-    }
+    // Delivers the last queued request's verdict, as the request thread does.
+    void AnswerLast(TRequestResult Result) { Requests.Last().Deliver(WireOf(Result)); }
 
 private:
     TTradeModel& FModel;

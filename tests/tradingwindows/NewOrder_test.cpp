@@ -15,6 +15,7 @@
 #include "trading/windowparts/OrderWindowParts.h"
 #include "trading/windowparts/TradeOutcome.h"
 #include "trading/windows/NewOrder.h"
+#include "windows/HeldRequests.h"
 #include "windows/RequestWait.h"
 #include "windows/WindowRegistries.h"
 
@@ -485,6 +486,9 @@ TEST_F(NewOrderTest, TellsItsOwnListedOutcomeWhenItsAnswerIsLost) {
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         Host.Events.clear();
+        // Each case a play of its own: the order before, out without its answer, would keep this
+        // one at the gate of held requests.
+        THeldRequests::Instance().Clear();
         // A short bound only where the case lets it pass: elsewhere a slow machine would end the
         // wait by it before the case's own step.
         const bool Bound = std::strchr(C.Steps, 'B') != nullptr;

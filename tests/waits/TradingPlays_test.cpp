@@ -20,8 +20,9 @@
 // was lost), and that it sent one request, pressed again where it was live after its first notice.
 // The plays that hold requests ("Query processing", its deferred result later, before the 176 or
 // refused in it; the link lost after the 176 and the request carried out after the reload; a
-// sign-out while held; the same held first for another account and told last first, or with the
-// first or the second of the two refused; a 43 that tells the contrary of what the peer did; a held
+// sign-out while held; the same code held first for another account, the row's own sent beside it
+// at the gate by the manager's "Yes" and the two told last first, or the other's window cancelled and
+// the first or the second of the two refused; a 43 that tells the contrary of what the peer did; a held
 // close whose position another party closes first; every 43 to the manager's sessions, the link
 // lost after the 176) also run the
 // deposit, withdrawal and credit windows, the account and closed-trade editors and the copy
@@ -99,6 +100,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -237,10 +239,14 @@ public:
     void ExpectReloginRefused(qsizetype From);
     // What the test does while a window's request is in the server's hands (after its 176): press
     // the window's button again (every play that holds), and also sign out and in again, or first
-    // send the same from the window for another account and cancel that window (the deferred
-    // results then come last first).
-    enum TWhileHeld { whPressAgain, whSignOut, whOtherAccountFirst, whCancel };
+    // send the same from the window for another account and cancel that window, or send the same
+    // code for another account from the row's partner window (BesideRows) and keep it held while
+    // the row's own waits at the gate and the manager sends it beside ("Yes").
+    enum TWhileHeld { whPressAgain, whSignOut, whOtherAccountFirst, whCancel, whOtherAccountBeside };
     TWhileHeld WhileHeld = whPressAgain;
+    // whOtherAccountBeside: the window of another kind, sending the same code, each row is played
+    // beside (two windows of one kind are never open at once).
+    std::map<std::string, std::string> BesideRows;
     // A play too long for one test runs its trading windows and its other rows (the money windows,
     // the record editors, the copy trading) as two.
     enum TRowSet { rsAll, rsTradingWindows, rsHeldOnly };
@@ -279,9 +285,13 @@ public:
     // The 43 of the row's request tells the contrary of what the peer did: a refusal of what it carried
     // out, or a success of what it did not.
     bool BeliedRefusal() const {
-        return Play.ContraryDeferredResult != 0 && Play.ContraryDeferredResult != TDemoPeer::cSuccess &&
+        return ((Play.ContraryDeferredResult != 0 && Play.ContraryDeferredResult != TDemoPeer::cSuccess) ||
+                ToldAnothersRefusal) &&
                Holds(RowCode) && !RowScripted;
     }
+    // The row's window may have been told another request's refusal (told again late) for its own,
+    // carried out: it too learns its outcome from the listing.
+    bool ToldAnothersRefusal = false;
     bool BeliedSuccess() const {
         return Play.ContraryDeferredResult == TDemoPeer::cSuccess && Holds(RowCode) && !RowScripted;
     }
@@ -404,9 +414,13 @@ public:
     }
 
     void RunCopyTrading();
+    // The row's request, refused (or carried out) by its 43, then a second of its kind for the same
+    // account; the first's 43 told once more after the second's 176 (Play.DeferredAgainAfterNextMs).
+    void RunToldAgainRow(const TPlayRow& Row, bool FirstRefused);
 
 protected:
     void RunRow(const TPlayRow& Row);
+    void RunRowBeside(const TPlayRow& Row, const TPlayRow& Other);
 };
 
 // A window's end: the failures it must not tell.
@@ -906,6 +920,16 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
         Row.Run(*this);
         return;
     }
+    if (WhileHeld == whOtherAccountBeside) {
+        const std::vector<TPlayRow> Rows = PlayRows();
+        const auto Other = std::find_if(Rows.begin(), Rows.end(), [&](const TPlayRow& R) {
+            const auto It = BesideRows.find(Row.Name);
+            return It != BesideRows.end() && It->second == R.Name;
+        });
+        ASSERT_NE(Other, Rows.end()) << "no window to play beside";
+        RunRowBeside(Row, *Other);
+        return;
+    }
     const int OwnAccount = AccountID;
     const int SentAtStart = Sent();
     const qsizetype DealtAtStart = LoggedDeferredResults(PeerLogFile, Row.Code).size();
@@ -1015,6 +1039,19 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
         }
         if (WhileHeld == whSignOut) {
             EXPECT_TRUE(SignOutAndIn()) << "no new login";
+            // The same manager on the same server: the window stays held through the sign-out and
+            // tells its own outcome after the login; the record keeps its entry.
+            const QString SignedOut = cRWSignedOutWhileHeld.section(QStringLiteral("%s"), 0, 0);
+            const QStringList AtLogin = Told(From);
+            EXPECT_TRUE(std::none_of(AtLogin.begin(), AtLogin.end(),
+                                     [&](const QString& N) { return N.startsWith(SignedOut); }))
+                << "closed at the sign-out: " << AtLogin.join(QLatin1Char('|')).toStdString();
+            const THeldRequest* Kept = nullptr;
+            for (quint64 ID = 1; ID < 5000; ++ID)
+                if (const THeldRequest* E = THeldRequests::Instance().Find(ID); E && E->RequestCode == Row.Code)
+                    Kept = E;
+            EXPECT_TRUE(Kept && Kept->State != THeldRequest::hsAbandoned) << "the entry was abandoned at the login";
+            EXPECT_TRUE(Row.IsOpen() || !Told(From).isEmpty()) << "closed without a word";
             if (Row.IsOpen() && W) {
                 EXPECT_FALSE(Button->isEnabled()) << "live again after the next login";
                 TClickSequence Again(Button->mapToGlobal(Button->rect().center()));
@@ -1025,8 +1062,9 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
     }
     if (BeliedSuccess()) {
         // Told a success the peer did not carry out: the window stays held past the bound, saying
-        // that the request was carried out and its listing has not come; nothing is sent again.
-        EXPECT_TRUE(PumpUntil([&] { return Told(From).contains(cRWCarriedOut); },
+        // that the server told it carried out and the lists do not show it; nothing is sent again.
+        const QString NotListed = cRWSuccessNotListed.section(QStringLiteral("%s"), 0, 0);
+        EXPECT_TRUE(PumpUntil([&] { return Noticed(NotListed, From) > 0; },
                               Bound + std::chrono::milliseconds(TRequestWait::DefaultTimeoutMs())))
             << Told(From).join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(Row.IsOpen() && W && !Button->isEnabled()) << "given back live";
@@ -1131,11 +1169,30 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
     }
     const QStringList Expected = Row.Notice(*this, Object);
     QStringList Notices = Told(From);
-    if (Other > 0)
+    if (Other > 0) {
         Notices.removeIf(OthersNotice);
+        // Sent while the other's was held, the window first told once that it waits behind it.
+        const QString Behind = cHRWaitsBehind.section(QStringLiteral("%s"), 1, 1);
+        EXPECT_LE(Notices.removeIf([&](const QString& N) { return N.contains(Behind); }), 1)
+            << Notices.join(QLatin1Char('|')).toStdString();
+    }
     if (BeliedRefusal()) {
         // Told the refusal once; then the outcome its listing shows.
         EXPECT_EQ(Notices.removeAll(DeferredRefusalReason(WireToResultCode(Play.ContraryDeferredResult))), 1)
+            << Notices.join(QLatin1Char('|')).toStdString();
+    }
+    if (Play.ClosedFirstByAnother && Holds(Row.Code) && !Row.Scripted) {
+        // Its own refusal, coming after the lists showed the position closed, is told at most once
+        // beside it (it may come after this look).
+        const QString Refused = cHRRefused.section(QStringLiteral("%s"), 0, 0);
+        EXPECT_LE(Notices.removeIf([&](const QString& N) { return N.startsWith(Refused); }), 1)
+            << Notices.join(QLatin1Char('|')).toStdString();
+    }
+    if (Play.DeferredTwice && Holds(Row.Code) && !Row.Scripted) {
+        // The result pushed again, with nothing of its code held any more, is told as one this
+        // console does not hold, once, and ends nothing.
+        const QString Unplaced = cHRUnplaced.section(QStringLiteral("%s"), 0, 0);
+        EXPECT_LE(Notices.removeIf([&](const QString& N) { return N.startsWith(Unplaced); }), 1)
             << Notices.join(QLatin1Char('|')).toStdString();
     }
     if (Holds(Row.Code) && !Row.Scripted) {
@@ -1155,17 +1212,14 @@ void TradingPlaysTest::RunRow(const TPlayRow& Row) {
         // (Told a refusal, the window tells what the lists or its own message show.)
         if (Shown == Own)
             return LostWord() != lwMust || Own.isEmpty() || Own.contains(cRWAnswerLost) || BeliedRefusal();
-        if ((!LinkDrops() && !BeliedRefusal()) || Own.isEmpty() || !Last.startsWith(Own))
+        // (Signed out and in, the window may have told that it waits for the link first.)
+        if ((!LinkDrops() && !BeliedRefusal() && WhileHeld != whSignOut) || Own.isEmpty() || !Last.startsWith(Own))
             return false;
         // A window that closed on its own listing before the link went told its outcome already.
         const bool Lost = Last.contains(cRWAnswerLost);
         return LostWord() == lwMay || Lost == (LostWord() == lwMust);
     };
-    // Signed out while held: the window closed telling that the outcome is not known, or it told
-    // its outcome after the next login.
-    const bool ClosedAtSignOut =
-        WhileHeld == whSignOut && Last.startsWith(cRWSignedOutWhileHeld.section(QStringLiteral("%s"), 0, 0));
-    EXPECT_TRUE(ClosedAtSignOut || std::any_of(Expected.begin(), Expected.end(), Matches))
+    EXPECT_TRUE(std::any_of(Expected.begin(), Expected.end(), Matches))
         << "told \"" << Shown.toStdString() << "\", not \""
         << Expected.join(QStringLiteral("\" or \"")).toStdString() << "\""
         << (LostWord() == lwMust ? " with \"" + cRWAnswerLost.toStdString() + "\"" : std::string()) << "\n"
@@ -1301,8 +1355,33 @@ void TradingPlaysTest::RunCopyTrading() {
         };
     };
     Main->FProfileState.AutoTradingAccounts = {{AccountID, File, 1}};
+    // The rows before may leave an order held whose outcome the play does not wait for: the copy
+    // trading would wait behind it at the gate of held requests.
+    THeldRequests::Instance().Clear();
     Main->Session().StartAutoTrading();
-    EXPECT_TRUE(PumpUntil([&] { return Requests(1066) > Sent; }, std::chrono::seconds(30))) << "nothing sent";
+    if (LinkDrops()) {
+        // The closes of the positions the file does not want go first, one at a time (one of a code
+        // in the server's hands), and the link with each: the open waits until they are decided, by
+        // the lists of the next sessions.
+        QElapsedTimer Clock;
+        Clock.start();
+        while (Requests(1066) == Sent && Clock.elapsed() < 180000) {
+            PumpUntil([&] { return Requests(1066) > Sent || !Main->Session().IsOnlineServerStatus(); },
+                      std::chrono::seconds(30));
+            if (Requests(1066) == Sent && !Main->Session().IsOnlineServerStatus()) {
+                EXPECT_TRUE(NewLogin()) << "no new login";
+            }
+        }
+    }
+    EXPECT_TRUE(PumpUntil([&] { return Requests(1066) > Sent; }, std::chrono::seconds(30))) << "nothing sent" << [&] {
+        std::string T;
+        const QList<QByteArray> L = PeerLog();
+        for (qsizetype I = std::max<qsizetype>(0, L.size() - 15); I < L.size(); ++I)
+            T += "\n  " + L[I].left(160).toStdString();
+        return T + "\n online " + std::to_string(Main->Session().IsOnlineServerStatus()) + " gated " +
+               std::to_string(THeldRequests::Instance().GatedCount()) + " held " +
+               std::to_string(THeldRequests::Instance().HeldEntries().size());
+    }();
     // Its 176 in, the copy trading's clock runs a minute and more ahead while the server holds it.
     const QString Log = PeerLogFile;
     Pump(300);
@@ -1347,6 +1426,230 @@ void TradingPlaysTest::RunCopyTrading() {
     }
     Main->Session().StopAutoTrading();
     Main->FProfileState.AutoTradingAccounts.clear();
+}
+
+// Two accounts' requests of one code in the server's hands at once: the other account's held, the
+// row's own waits at the gate behind it until the manager sends it beside ("Yes"). A deferred result
+// of two candidates ends neither; each window tells it as one that may be its own, and its
+// account's listing then tells each its outcome.
+void TradingPlaysTest::RunRowBeside(const TPlayRow& Row, const TPlayRow& OtherRow) {
+    const int OwnAccount = AccountID;
+    const int SentAtStart = Requests(Row.Code);
+    const qsizetype DealtAtStart = LoggedDeferredResults(PeerLogFile, Row.Code).size();
+    const qsizetype FromStart = Trace.size();
+    const auto Bound = std::chrono::milliseconds(15000 + 2 * (HeldMs(Row.Code) + Play.DeferredListingGapMs));
+    auto Press = [](QWidget* Button) {
+        TClickSequence Clicks(Button->mapToGlobal(Button->rect().center()));
+        Clicks.Click(0, Button);
+    };
+    const int Other = OtherAccount();
+    ASSERT_GT(Other, 0);
+    // (Picked before it is the row's account: the fixture's own trades are only its account's.)
+    ASSERT_TRUE(PickAccount(Other));
+    AccountID = Other;
+    TRowObject First;
+    QPointer<QWidget> OtherWindow = OtherRow.Open(*this, First);
+    ASSERT_TRUE(OtherWindow) << OtherRow.Name << " did not open for the other account";
+    FreshQuotes();
+    Snapshot(First);
+    Press(OtherRow.Button(OtherWindow));
+    EXPECT_TRUE(PumpUntil([&] { return Told(FromStart).contains(cSMTQueryProcessing); }, Bound))
+        << "the other account's request was not held";
+    AccountID = OwnAccount;
+    ASSERT_TRUE(PickAccount(OwnAccount));
+
+    TRowObject Object;
+    QPointer<QWidget> W = Row.Open(*this, Object);
+    ASSERT_TRUE(W) << "did not open ready to send";
+    FreshQuotes();
+    Snapshot(Object);
+    const qsizetype From = Trace.size();
+    SendAtTheGate = true;
+    Press(Row.Button(W));
+    // At the gate: its window says what it waits behind, the manager is asked and sends it.
+    const QString Behind = cHRWaitsBehind.section(QStringLiteral("%s"), 1, 1);
+    EXPECT_TRUE(PumpUntil([&] { return Noticed(Behind, From) > 0; })) << Trace.mid(From).join('\n').toStdString();
+    const QString Asked = QStringLiteral("Question: ") + cHRAskSendAgain.section(QStringLiteral("%s"), 0, 0);
+    EXPECT_TRUE(PumpUntil([&] {
+        return std::any_of(Trace.begin() + From, Trace.end(), [&](const QString& L) { return L.startsWith(Asked); });
+    })) << "the gate asked nothing";
+    EXPECT_TRUE(PumpUntil([&] { return Told(From).contains(cSMTQueryProcessing); }, Bound))
+        << "the row's request was not held beside the other";
+    SendAtTheGate = false;
+
+    // The peer deals with both, the later first; each window ends on its account's listing.
+    EXPECT_TRUE(PumpUntil([&] { return LoggedDeferredResults(PeerLogFile, Row.Code).size() >= DealtAtStart + 2; },
+                          Bound))
+        << "the peer did not deal with what it held";
+    const bool Closed = PumpUntil(
+        [&] { return (!OtherWindow || !OtherWindow->isVisible()) && (!W || !W->isVisible()); }, Bound);
+    const QString Dump = Trace.mid(FromStart).join(QLatin1Char('\n'));
+    EXPECT_TRUE(Closed) << "a window is still open\n" << Dump.toStdString();
+    Pump(300);
+    EXPECT_EQ(Requests(Row.Code) - SentAtStart, 2) << "requests sent for the two orders";
+    // Two candidates: the first deferred result is told to each window as one that may be its own.
+    const QString MayBe = cRWMayBeOwnResult.section(QStringLiteral("%s"), 1, 1);
+    EXPECT_GE(Noticed(MayBe, From), 2) << Dump.toStdString();
+    AccountID = Other;
+    const QStringList OthersOwn = OtherRow.Notice(*this, First);
+    AccountID = OwnAccount;
+    const QStringList Own = Row.Notice(*this, Object);
+    const QStringList All = Told(FromStart);
+    for (const QStringList* Expected : {&OthersOwn, &Own})
+        EXPECT_TRUE(std::any_of(Expected->begin(), Expected->end(), [&](const QString& N) { return All.contains(N); }))
+            << "not told \"" << Expected->join(QStringLiteral("\" or \"")).toStdString() << "\"\n" << Dump.toStdString();
+    for (const QString& Failed : {cMOFOrderNotExecuted, cTradeOutcomeUnknown, cNoAnswerFromServer, cLinkLostDuringWait})
+        EXPECT_EQ(Noticed(Failed, FromStart), 0) << Dump.toStdString();
+    for (QPointer<QWidget>* Left : {&OtherWindow, &W})
+        if (*Left && (*Left)->isVisible())
+            (*Left)->close();
+    EXPECT_TRUE(PumpUntil([&] { return !Row.IsOpen() && !OtherRow.IsOpen(); }));
+}
+
+void TradingPlaysTest::RunToldAgainRow(const TPlayRow& Row, bool FirstRefused) {
+    SCOPED_TRACE(std::string(Row.Name) + (FirstRefused ? ", the first refused" : ", the first carried out"));
+    RowCode = Row.Code;
+    RowScripted = false;
+    RowHeldOnly = Row.HeldOnly;
+    // The other of the two refused; counted from here, the 43s an earlier row left to tell again
+    // forgotten.
+    Play.DeferredRefusedNth = FirstRefused ? 1 : 2;
+    Peer->SetPlay(Play);
+    const auto Bound = std::chrono::milliseconds(15000 + 2 * (HeldMs(Row.Code) + Play.DeferredListingGapMs));
+    const int SentAtStart = Requests(Row.Code);
+    const qsizetype DealtAtStart = LoggedDeferredResults(PeerLogFile, Row.Code).size();
+    const QString Reason = DeferredRefusalReason(RefusalTold());
+    // The line of the peer's log with the Nth request of the row's code since the row started.
+    auto SentLine = [&](int N) -> qsizetype {
+        const QList<QByteArray> Lines = PeerLog();
+        const QByteArray Head = QByteArray::number(Row.Code) + " [";
+        for (qsizetype I = 0, Seen = 0; I < Lines.size(); ++I)
+            if (Lines[I].startsWith(Head) && ++Seen == SentAtStart + N)
+                return I;
+        return -1;
+    };
+    auto Last = [&](qsizetype From) {
+        const QStringList All = Told(From);
+        return All.isEmpty() ? QString() : All.last();
+    };
+    auto Press = [](QWidget* Button) {
+        TClickSequence Click(Button->mapToGlobal(Button->rect().center()));
+        Click.Click(0, Button);
+    };
+
+    TRowObject First;
+    QPointer<QWidget> W = Row.Open(*this, First);
+    ASSERT_TRUE(W) << "did not open ready to send";
+    FreshQuotes();
+    Snapshot(First);
+    const QString BeforeFirst = Fingerprint();
+    qsizetype From = Trace.size();
+    QWidget* Button = Row.Button(W);
+    // The window ends with what the peer carried out for Object (told anew as the listing comes):
+    // closed with it, or live again with it.
+    auto ToldOwn = [&](const TRowObject& Object) {
+        QStringList Expected;
+        const bool Ended = PumpUntil(
+            [&] {
+                Expected = Row.Notice(*this, Object);
+                return !Row.IsOpen() || (W && Button->isEnabled() && Expected.contains(Last(From)));
+            },
+            Bound);
+        EXPECT_TRUE(Ended && Expected.contains(Last(From)))
+            << "told \"" << Told(From).join(QLatin1Char('|')).toStdString() << "\", not \""
+            << Expected.join(QStringLiteral("\" or \"")).toStdString() << "\"";
+    };
+    Press(Button);
+    ASSERT_TRUE(PumpUntil([&] { return Told(From).contains(cSMTQueryProcessing); }, Bound))
+        << Told(From).join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(PumpUntil([&] { return LoggedDeferredResults(PeerLogFile, Row.Code).size() > DealtAtStart; }, Bound))
+        << "the peer did not deal with the first";
+    if (FirstRefused) {
+        // Told the refusal, live again.
+        EXPECT_TRUE(PumpUntil([&] { return W && Button->isEnabled() && Last(From).contains(Reason); }, Bound))
+            << Told(From).join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(Fingerprint().toStdString(), BeforeFirst.toStdString()) << "the first carried out";
+    } else {
+        // Told a success by its 43 alone: a trading window is held until its listing shows it, a
+        // press meanwhile sends nothing (a money window tells the success at once).
+        Pump(200);
+        if (W && Row.IsOpen() && !Button->isEnabled())
+            Press(Button);
+        ToldOwn(First);
+    }
+    EXPECT_EQ(Requests(Row.Code) - SentAtStart, 1) << "sent again before the first was told";
+
+    // The second of the same kind for the same account: from the same window where it is live again,
+    // else from a new one.
+    TRowObject Second = First;
+    if (!(W && Row.IsOpen() && Button->isEnabled())) {
+        if (W)
+            W->close();
+        ASSERT_TRUE(PumpUntil([&] { return !Row.IsOpen(); }));
+        Second = TRowObject();
+        W = Row.Open(*this, Second);
+        ASSERT_TRUE(W) << "did not open ready to send the second";
+        Button = Row.Button(W);
+    }
+    FreshQuotes();
+    Snapshot(Second);
+    const QString BeforeSecond = Fingerprint();
+    const qsizetype YesBefore = YesAt.size();
+    From = Trace.size();
+    Press(Button);
+    ASSERT_TRUE(PumpUntil([&] { return Requests(Row.Code) - SentAtStart == 2; }, Bound)) << "the second was not sent";
+    const qsizetype SecondAt = SentLine(2);
+    if (FirstRefused) {
+        // A refusal told by a 43 alone may have been another request's: the second goes on the
+        // manager's "Yes" only.
+        ASSERT_GT(YesAt.size(), YesBefore) << "sent without the manager's Yes";
+        EXPECT_GE(SecondAt, YesAt[YesBefore]) << "sent before the manager's Yes";
+    } else {
+        EXPECT_EQ(YesAt.size(), YesBefore) << "asked to send beside a request ended";
+    }
+    // The first's 43 told again after the second's 176 (in the log after the second's line), then the
+    // second's own.
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            const QList<QByteArray> Lines = PeerLog();
+            const QByteArray Head = "again " + QByteArray::number(Row.Code) + " [";
+            for (qsizetype I = SecondAt + 1; I < Lines.size(); ++I)
+                if (Lines[I].startsWith(Head))
+                    return true;
+            return false;
+        },
+        Bound))
+        << "the first's 43 was not told again";
+    EXPECT_TRUE(PumpUntil([&] { return LoggedDeferredResults(PeerLogFile, Row.Code).size() >= DealtAtStart + 2; }, Bound))
+        << "the peer did not deal with the second";
+    if (FirstRefused) {
+        // Carried out: the window tells what its listing shows. (The first's refusal told again may be
+        // taken for its own: that cannot be told, and the next of its kind asks first.)
+        ToldAnothersRefusal = true;
+        ToldOwn(Second);
+        ToldAnothersRefusal = false;
+        EXPECT_LE(Noticed(Reason, From), 1) << Told(From).join(QLatin1Char('|')).toStdString();
+    } else {
+        // Refused: told its refusal; no success its listing does not show, from the window or the
+        // record.
+        EXPECT_TRUE(PumpUntil([&] { return !Row.IsOpen() || (W && Button->isEnabled() && Last(From).contains(Reason)); },
+                              Bound))
+            << Told(From).join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(Last(From).contains(Reason)) << Told(From).join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(Fingerprint().toStdString(), BeforeSecond.toStdString()) << "the second carried out";
+        EXPECT_EQ(Noticed(cRWCarriedOut, From), 0) << Told(From).join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(Noticed(cHRCarriedOut.section(QStringLiteral("%s"), 0, 0), From), 0)
+            << Told(From).join(QLatin1Char('|')).toStdString();
+        for (const QString& Success : Row.Notice(*this, Second)) {
+            EXPECT_TRUE(Success.isEmpty() || Noticed(Success, From) == 0) << Told(From).join(QLatin1Char('|')).toStdString();
+        }
+    }
+    // Nothing sent by itself.
+    Pump(300);
+    EXPECT_EQ(Requests(Row.Code) - SentAtStart, 2) << "requests sent";
+    if (W)
+        W->close();
+    EXPECT_TRUE(PumpUntil([&] { return !Row.IsOpen(); }));
 }
 
 void TradingPlaysTest::RunPlay() {
@@ -1501,10 +1804,12 @@ KELM_HELD_PLAY(QueryProcessingCancelledThenTheLinkLost, whCancel, P.QueryProcess
 // Signed out and in again while the server holds the request, carried out meanwhile.
 KELM_HELD_PLAY(QueryProcessingThenASignOut, whSignOut, P.QueryProcessingMs = 3000;
                P.QueryProcessingCodes = HeldMoneyAndRecords(3000))
-// The same first for another account, cancelled while held; the results come last first, the other
-// account's refused: the window's own is told by its listing, never by the other's refusal.
-KELM_HELD_PLAY(DeferredResultsOfTwoAccountsLastFirst, whOtherAccountFirst, P.DeferredLastFirst = true;
-               P.DeferredRefusal = 166; P.DeferredRefusalAccount = -1)
+// An order of another account held, the row's own for its account sent beside it by the manager's
+// "Yes" at the gate; the results come last first and end neither: each window is told that the
+// result may be its own, and its listing tells its outcome.
+KELM_HELD_PLAY(DeferredResultsOfTwoAccountsLastFirst, whOtherAccountBeside, P.DeferredLastFirst = true;
+               BesideRows = {{"new-order-pending-limit", "new-pending-order-0"}};
+               Only = [this](const TPlayRow& R) { return BesideRows.count(R.Name) > 0; })
 
 // Two accounts' requests of one code in the server's hands at once (the other account's first, its
 // window cancelled while held), one of them refused in its deferred result and the other carried
@@ -1528,7 +1833,7 @@ KELM_HELD_PLAY(CarriedOutButRefusedInItsResult, whPressAgain, P.ContraryDeferred
 KELM_HELD_PLAY(NotCarriedOutButASuccessInItsResult, whPressAgain, P.ContraryDeferredResult = 162;
                Only = RowsNamed({"new-order-market-buy", "close-full-market"}))
 // A held close whose position another party closes first, its own deferred result then a refusal:
-// the window tells the position closed by its listing, neither a refusal nor its own close.
+// the window tells the position closed by its listing, and its refusal is told once beside it.
 KELM_HELD_PLAY(AHeldCloseWhosePositionAnotherClosesFirst, whPressAgain, P.ClosedFirstByAnother = true;
                Only = RowsNamed({"close-full-market", "close-full-price"}))
 // Every deferred result to the manager's sessions logged in then; the link lost a second after the
@@ -1537,6 +1842,32 @@ KELM_HELD_PLAY(DeferredResultToTheNewSessionAfterTheLinkLost, whPressAgain, P.Qu
                P.QueryProcessingCodes = HeldMoneyAndRecords(6000); P.DropAfterQueryProcessingMs = 1000;
                P.DeferredToManagerSessions = true;
                Only = RowsNamed({"new-order-market-buy", "close-full-market", "deposit", "account-editor"}))
+
+// A deferred result may come twice and late: the first request's 43 told once more 400 ms after the
+// 176 of the manager's next request of its kind for the same account, the first refused by its 43
+// (the second carried out) or carried out (the second refused).
+TEST_P(TradingPlays, ADeferredResultToldAgainAfterTheNextRequestsQueryProcessing) {
+    struct TCase {
+        const char* Row;
+        bool FirstRefused;
+    } const Cases[] = {
+        {"new-order-market-buy", true}, {"new-order-market-buy", false}, {"close-full-market", true},
+        {"close-full-market", false},   {"deposit", true},               {"deposit", false},
+    };
+    Play.QueryProcessing = true;
+    Play.QueryProcessingCodes = HeldMoneyAndRecords();
+    Play.DeferredAgainAfterNextMs = 400;
+    const std::vector<TPlayRow> Rows = PlayRows();
+    for (const TCase& C : Cases) {
+        // A session of its own: nothing an earlier case refused or made is this one's.
+        ASSERT_TRUE(Session());
+        THeldRequests::Instance().Clear();
+        const auto Row = std::find_if(Rows.begin(), Rows.end(), [&](const TPlayRow& R) { return std::strcmp(R.Name, C.Row) == 0; });
+        ASSERT_NE(Row, Rows.end()) << C.Row;
+        RunToldAgainRow(*Row, C.FirstRefused);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+}
 
 // The listing at once, the result after the link stopped reading: shorter than the link's own 20 s,
 // so that the play runs in the time of the others.

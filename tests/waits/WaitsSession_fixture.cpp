@@ -1,11 +1,16 @@
 #include "WaitsSession_fixture.h"
 
+#include "ClientLayer/Captions.h"
 #include "connections/windows/SystemMessage.h"
+#include "platform/widgets/AdvGlowImageButton.h"
 #include "main/parts/MainConnection.h"
 #include "model/nlSymbolGroups.h"
+#include "windows/HeldRequests.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QTest>
 #include <QTimer>
 
 void TradeAroundTheClock() {
@@ -47,16 +52,43 @@ bool WaitsSessionTest::Session() {
         Peer->Stop();
     Peer.reset();
     PeerLogFile = Dir.filePath(QStringLiteral("peer-%1.log").arg(++FSession));
+    YesAt.clear();
     if (!LoginToDemo() || !PickAccount(AccountID))
         return false;
-    // Modal notices (a success of money in or out) are clicked away.
+    AnswerQuestions();
+    return true;
+}
+
+bool WaitsSessionTest::Restart() {
+    Main.reset();
+    THeldRequests::Instance().Clear();
+    if (!LogInTo(Peer->Port()) || !PickAccount(AccountID))
+        return false;
+    AnswerQuestions();
+    return true;
+}
+
+void WaitsSessionTest::AnswerQuestions() {
+    // Modal notices (a success of money in or out) are clicked away. The rows are the manager's
+    // actions one after another: asked whether to send after a refusal a deferred result alone told
+    // (which may have been another request's), he sends; asked whether to send beside a request the
+    // server may still hold, he answers SendAtTheGate.
     auto* Poll = new QTimer(Main.get());
-    QObject::connect(Poll, &QTimer::timeout, [] {
-        if (auto* Q = qobject_cast<TSystemMessageForm*>(QApplication::activeModalWidget()))
+    QObject::connect(Poll, &QTimer::timeout, [this] {
+        auto* Q = qobject_cast<TSystemMessageForm*>(QApplication::activeModalWidget());
+        if (!Q)
+            return;
+        const QString AfterRefusal = cHRAskAfterRefusal.section(QStringLiteral("%s"), 0, 0);
+        const QString AtTheGate = cHRAskSendAgain.section(QStringLiteral("%s"), 0, 0);
+        const bool Yes = Q->Label1()->text().startsWith(AfterRefusal) ||
+                         (SendAtTheGate && Q->Label1()->text().startsWith(AtTheGate));
+        if (Q->OKBtn() && Q->OKBtn()->isVisible() && Yes) {
+            YesAt << PeerLog().size() - 1; // (the log ends with its last line's newline)
+            QTest::mouseClick(Q->OKBtn(), Qt::LeftButton);
+        } else
             Q->close();
     });
     Poll->start(20);
-    return true;
 }
 
 bool WaitsSessionTest::NewLogin() {

@@ -38,6 +38,10 @@ protected:
     // A fresh session: a new peer (with its request log), a new main window logged in, the
     // fixture's account chosen.
     bool Session();
+    // The console closed and started again on the same profile: the main window and its windows torn
+    // down, the record's run ended as the console's end ends it, a new main window logged in as the
+    // same manager to the same peer, the account chosen.
+    bool Restart();
     // Once the link went: a new login to the same peer, its load whole (the console's own reconnect
     // waits longer).
     bool NewLogin();
@@ -50,4 +54,16 @@ protected:
     int Noticed(const QString& Text, qsizetype From) const;
 
     int FSession = 0;
+
+private:
+    // The manager's answers to the window's questions (see Session).
+    void AnswerQuestions();
+
+public:
+    // How the manager answers the gate's question whether to send beside a request the server may
+    // still hold ("No" leaves it waiting).
+    bool SendAtTheGate = false;
+    // The lines of the peer's request log at each of the manager's "Yes": what was sent after it
+    // comes from that line on.
+    QList<qsizetype> YesAt;
 };

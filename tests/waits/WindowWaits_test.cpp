@@ -62,6 +62,7 @@
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes.h"
 #include "model/nlSymbolGroups.h"
+#include "platform/PlatformTexts.h"
 #include "platform/grid/StringGrid.h"
 #include "trading/rules/NewOrderChecks.h"
 #include "trading/windowparts/ChangeStops.h"
@@ -1428,8 +1429,10 @@ bool WindowWaitsTest::RunEndingCase(const TWaitRow& Row, QWidget* Window, TCase 
             if (Wait) {
                 QStringList Expected{Row.ListsOutcome ? TTradeOutcome::LinkLostNotice(Wait->Asked(), false)
                                                       : LinkLostWaitNotice(Wait->Asked())};
+                // Its answer lost with the link, it is out without a verdict: lists that do not
+                // hold it do not say the server will not carry it out.
                 if (AfterLogin && Row.ListsOutcome)
-                    Expected << TTradeOutcome::NotHeldNotice(Wait->Asked());
+                    Expected << PlatformTexts::FillS(cRWStillInProgress, {Wait->Asked()});
                 EXPECT_EQ(Notices.join(QLatin1Char('\n')).toStdString(),
                           Expected.join(QLatin1Char('\n')).toStdString())
                     << When << "\n"
@@ -1464,9 +1467,9 @@ bool WindowWaitsTest::RunEndingCase(const TWaitRow& Row, QWidget* Window, TCase 
         EXPECT_TRUE(NewLogin()) << "no new login\n" << Dump();
         Pump(1500);
         if (Row.ListsOutcome && Wait) {
-            const QString NotHeld = TTradeOutcome::NotHeldNotice(Wait->Asked());
-            EXPECT_TRUE(PumpUntil([&] { return Noticed(NotHeld, From) == 1; })) << Dump();
-            EXPECT_TRUE(PumpUntil([&] { return Button->isEnabled(); })) << "not live again after the reload";
+            const QString Still = PlatformTexts::FillS(cRWStillInProgress, {Wait->Asked()});
+            EXPECT_TRUE(PumpUntil([&] { return Noticed(Still, From) == 1; })) << Dump();
+            EXPECT_FALSE(Button->isEnabled()) << "live again while its request may still be in the server's hands";
         }
         EXPECT_TRUE(IsOpen()) << "the window given back was closed\n" << Dump();
         OnlyTheOutcome("after the new login", true);
@@ -1493,7 +1496,33 @@ bool WindowWaitsTest::RunEndingCase(const TWaitRow& Row, QWidget* Window, TCase 
 
 void WindowWaitsTest::SendAgain(const TWaitRow& Row, TCase After) {
     SCOPED_TRACE(std::string(Row.Name) + " sent again after " + CaseName(After));
+    // The same manager on the same server: the record still holds a request whose wait ended
+    // without its answer (out without a verdict), and the next one of its code waits at the gate
+    // until it ends: by its late result, by the bound, or at once on the manager's "Yes".
+    auto HeldOfCode = [&] {
+        const QList<THeldRequest> Held = THeldRequests::Instance().HeldEntries();
+        return std::any_of(Held.begin(), Held.end(), [&](const THeldRequest& E) { return E.RequestCode == Row.Code; });
+    };
     ASSERT_TRUE(Session());
+    // Only a wait ended by its answer leaves nothing held (an answer lost with the link is entered
+    // once the link's end is read).
+    const bool Unanswered = After >= csEsc && After <= csGiveUp;
+    if (Unanswered) {
+        EXPECT_TRUE(PumpUntil(HeldOfCode)) << "a request unanswered is no longer in the server's hands";
+    }
+    enum TGateEnd { geNone, geLateResult, geBound, geYes };
+    const TGateEnd End = [&] {
+        if (!HeldOfCode())
+            return geNone;
+        switch (After) {
+        case csEsc:
+        case csMuted: return geLateResult;
+        case csCloseBox:
+        case csGiveUp: return geYes;
+        default: return geBound;
+        }
+    }();
+    SendAtTheGate = End == geYes;
     auto Check = [&](QWidget* Window) {
         QPointer<QWidget> W = Window;
         auto IsOpen = [&] { return Row.IsOpen ? Row.IsOpen() : W && W->isVisible(); };
@@ -1507,6 +1536,49 @@ void WindowWaitsTest::SendAgain(const TWaitRow& Row, TCase After) {
         const int Before = Requests(Row.Code);
         const qsizetype From = Trace.size();
         Send(Row, W, Button);
+        if (End != geNone) {
+            const QString Asked = QStringLiteral("Question: ") + cHRAskSendAgain.section(QStringLiteral("%s"), 0, 0);
+            EXPECT_TRUE(PumpUntil([&] {
+                return std::any_of(Trace.begin() + From, Trace.end(), [&](const QString& L) { return L.startsWith(Asked); });
+            })) << "the gate asked nothing\n"
+                << Trace.mid(From).join('\n').toStdString();
+            if (End != geYes) {
+                // "No": it waits at the gate, says so, Cancel live, nothing on the wire.
+                EXPECT_TRUE(PumpUntil([&] { return !qobject_cast<TSystemMessageForm*>(QApplication::activeModalWidget()); }));
+                Pump(300);
+                EXPECT_EQ(Requests(Row.Code), Before) << "sent beside the request the server may hold";
+                const TRequestWait* Wait = W ? TRequestWait::Of(W) : nullptr;
+                EXPECT_TRUE(Wait && Wait->IsGated()) << "not waiting at the gate";
+                EXPECT_TRUE(IsOpen() && TRequestWait::IsWaitingWindow(W));
+                EXPECT_GT(Noticed(cHRWaitsBehind.section(QStringLiteral("%s"), 1, 1), From), 0)
+                    << Trace.mid(From).join('\n').toStdString();
+                if (Wait && Wait->CloseControls)
+                    for (QWidget* Control : Wait->CloseControls())
+                        if (Control && Control->isVisible()) {
+                            EXPECT_TRUE(Control->isEnabled()) << "Cancel is off while the request waits at the gate";
+                        }
+                // Only Cancel: what it sent with stays as it was sent.
+                EXPECT_FALSE(Button->isEnabled()) << "live to send again while the request waits at the gate";
+                if (getenv("HWW_CANCEL")) {
+                    QWidget* C = nullptr;
+                    for (QWidget* Control : Wait->CloseControls()) if (Control && Control->isVisible() && Control->isEnabled()) { C = Control; break; }
+                    if (C) { if (auto* K = qobject_cast<TKELMButton*>(C)) K->Click(); else QTest::mouseClick(C, Qt::LeftButton, {}, C->rect().center()); }
+                    EXPECT_TRUE(PumpUntil([&] { return !IsOpen(); })) << "TMP Cancel did not close";
+                    Pump(500);
+                    EXPECT_EQ(Requests(Row.Code), Before) << "TMP sent after cancel";
+                    EXPECT_EQ(THeldRequests::Instance().GatedCount(), 0) << "TMP still kept";
+                    return;
+                }
+                if (End == geLateResult) {
+                    // The server's late word on the earlier one ends it: this one goes by itself.
+                    for (const TPeerSessionPtr& S : Peer->Server().Sessions())
+                        S->PushMessage(43, {ServerRequestValues::Byte(ResultCodeToWire(rrSuccess)),
+                                            ServerRequestValues::Int32(Row.Code)});
+                } else {
+                    THeldRequests::SetBoundMs(1);
+                }
+            }
+        }
         EXPECT_TRUE(PumpUntil([&] { return Requests(Row.Code) > Before; })) << "nothing was sent";
         EXPECT_TRUE(PumpUntil([&] { return !IsOpen() || !TRequestWait::IsWaitingWindow(W); },
                               std::chrono::milliseconds(cBoundMs + 8000)));
@@ -1519,8 +1591,17 @@ void WindowWaitsTest::SendAgain(const TWaitRow& Row, TCase After) {
             EXPECT_FALSE(IsOpen()) << "the served request did not end the window";
         }
     };
+    // Every entry ends: sent beside it on "Yes", the earlier one still ends by the bound.
+    auto Ended = [&] {
+        SendAtTheGate = false;
+        if (End != geNone && HeldOfCode())
+            THeldRequests::SetBoundMs(1);
+        EXPECT_TRUE(PumpUntil([&] { return !HeldOfCode(); })) << "the earlier request never ends";
+        THeldRequests::SetBoundMs(0);
+    };
     if (Row.Modal) {
         ASSERT_TRUE(OnModal(Row.Class, [&] { Row.Open(*this); }, Check)) << Row.Name << " did not open again";
+        Ended();
         return;
     }
     QPointer<QWidget> W = Row.Open(*this);
@@ -1528,6 +1609,7 @@ void WindowWaitsTest::SendAgain(const TWaitRow& Row, TCase After) {
     Check(W);
     if (W && W != Main.get() && W->isVisible())
         W->close();
+    Ended();
 }
 
 void WindowWaitsTest::RunRow(const char* Name) {
@@ -1653,7 +1735,7 @@ TEST_P(WindowWaits, AMoneyOrRecordRequestTheServerHoldsIsHeldUntilItsOutcome) {
     struct THeldCase {
         const char* Row;
         TRequestResult Deferred;
-        QString Last; // the last notice
+        QString Last; // the last notice; empty: the gate's, that a new one waits behind the one held
         bool StaysOpen = false; // the window stays open after its success
         bool CancelAndSendAgain = false;
         // The link drops while it is held; the 43 comes after the new login.
@@ -1664,8 +1746,9 @@ TEST_P(WindowWaits, AMoneyOrRecordRequestTheServerHoldsIsHeldUntilItsOutcome) {
     const THeldCase Cases[] = {
         {"deposit", rrSuccess, cSMSSuccess, true},
         {"deposit", rrErrorDeposit, DeferredRefusalReason(rrErrorDeposit), true},
-        // Cancelled while held: the next deposit for the account asks first (answered "No" here).
-        {"deposit", rrSuccess, cSMTQueryProcessing, false, true},
+        // Cancelled while held: the next deposit for the account asks first (answered "No" here)
+        // and waits at the gate.
+        {"deposit", rrSuccess, QString(), false, true},
         {"deposit", rrSuccess, cSMSSuccess, true, false, true},
         {"deposit", rrSuccess, cSMSSuccess, true, false, true, true},
         {"deposit-editor", rrSuccess, cSMSSuccess},
@@ -1743,6 +1826,18 @@ TEST_P(WindowWaits, AMoneyOrRecordRequestTheServerHoldsIsHeldUntilItsOutcome) {
                 EXPECT_FALSE(Button->isEnabled());
                 EXPECT_TRUE(IsWindowHeld(W));
             }
+            // A money operation the server carried out is in the account's operations: a success told
+            // by its 43 alone is told once they show it.
+            if (Row.Code == 1063 && C.Deferred == rrSuccess) {
+                const bool Out = std::string(C.Row) == "withdrawal";
+                Peer->WithData([&](TDemoDataSet& Set) {
+                    for (TDemoAccount& A : Set.Accounts)
+                        if (A.ID == AccountID)
+                            A.Deposits.push_back({99002 + int(A.Deposits.size()), AccountID, Main->Session().ServerTime,
+                                                  Out ? -50.0 : 50.0, Out ? QStringLiteral("wire out") : QStringLiteral("wire in"),
+                                                  QStringLiteral("Super Manager"), 0});
+                });
+            }
             for (const TPeerSessionPtr& Session : Peer->Server().Sessions())
                 Session->PushMessage(43, {ServerRequestValues::Byte(ResultCodeToWire(C.Deferred)),
                                           ServerRequestValues::Int32(Row.Code)});
@@ -1778,7 +1873,17 @@ TEST_P(WindowWaits, AMoneyOrRecordRequestTheServerHoldsIsHeldUntilItsOutcome) {
         EXPECT_EQ(Requests(Row.Code), Before + 1) << PeerLog().join('\n').toStdString();
         const QStringList Notices = Told(From);
         ASSERT_FALSE(Notices.isEmpty());
-        EXPECT_EQ(Notices.last(), C.Last) << Notices.join('\n').toStdString();
+        if (C.Last.isEmpty()) {
+            // "... waits until the server ends ...", both named as the account's.
+            const QString Named = THeldRequests::AskedOf(Row.Code) + QLatin1Char(' ') +
+                                  PlatformTexts::FillS(cHRForAccount, {QString::number(AccountID)});
+            const QString Behind = cHRWaitsBehind.section(QStringLiteral("%s"), 1, 1);
+            const QString Begins = Named.left(1).toUpper() + Named.mid(1);
+            EXPECT_TRUE(Notices.last().startsWith(Begins) && Notices.last().contains(Behind + Named))
+                << Notices.join('\n').toStdString();
+        } else {
+            EXPECT_EQ(Notices.last(), C.Last) << Notices.join('\n').toStdString();
+        }
     }
     THeldRequests::Instance().Clear();
 }

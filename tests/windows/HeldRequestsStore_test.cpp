@@ -329,6 +329,14 @@ TEST_F(HeldRequestsStoreTest, AConsoleTakesOnlyTheEntriesOfRunsThatEnded) {
                          Fourth.Run() + QLatin1Char(' ') + cMe + QStringLiteral(": 2060/100033/")};
     Expected.sort();
     EXPECT_EQ(Parts, Expected);
+
+    // Restarted in the same process: a new run, which takes the ended run's entries, never those of
+    // the run still live beside it.
+    const QString Before = Fourth.Run();
+    Fourth.Restart();
+    EXPECT_NE(Fourth.Run(), Before);
+    EXPECT_FALSE(QFileInfo::exists(THeldRequestsStore::RunLockFile(Path(), Before)));
+    EXPECT_EQ(Named(Fourth.Load(cMe).Entries), QStringList{"2060/100033/"});
 }
 
 TEST_F(HeldRequestsStoreTest, AnotherSessionsEntriesAreKeptForIt) {

@@ -1,31 +1,43 @@
 #include "windows/HeldRequests.h"
 
+#include "Windows_fixture.h"
+
 #include "windows/RequestWait.h"
 #include "model/Structure.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMap>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 namespace {
 
-// One play over the record: steps, each a line of words.
-//   "out s1 1066"                   a request of that code out on the wire, no verdict yet
-//   "verdict s1 a 176 100011"       its verdict 176 read (the record enters it as a, with its account)
-//   "verdict s1 ok"                 its verdict read, not 176
-//   "hold a 1066 100011 [fixed]"    a request its sender entered itself, named a
-//   "result 1066 ok|money|closed"   a deferred result of that code
-//   "listed a"                      a's outcome listed for its account
+// One play over the record and its gate: steps, each a line of words.
+//   "send r1 1066 100011"        a request of that code for that account passes the gate: it goes
+//                                (queued) or is kept there
+//   "answer r1 176|ok|money"     the server's verdict on the queued request r1
+//   "lost r1"                    r1 was sent and its answer lost with the link
+//   "result 1066 ok|money"       a deferred result of that code
+//   "listed r1"                  r1's outcome listed for its account
+//   "seen 1039 100011"           a sender saw its request's outcome listed before its answer came
+//   "await r1"                   r1's window, told its success by a deferred result, waits for its listing
+//   "yes" / "no"                 the manager answers the last question; "yes 2": the second asked
+//                                (a question withdrawn is told "withdrawn" and its answer is ignored)
+//   "cancel r1"                  r1's window is cancelled while r1 waits at the gate
+//   "lapse"                      the bound passes
 //   "session X" / "tried X" / "login"  a login to manager/server X that succeeds; one only tried; the
-//                                   last tried succeeding
-// Expect: every named entry's state after the play, in name order; Told: the record's signals, in
-// the order given.
+//                                last tried succeeding
+// Expect: every request's state after the play, in name order (an entry's state, or queued, kept,
+// dropped, answered), then the order the requests went; Told: the record's signals and notices.
 struct THeldPlay {
     const char* Name;
     QStringList Steps;
@@ -42,6 +54,10 @@ TRequestResult ResultNamed(const QString& Name) {
         return rrSuccess;
     if (Name == QLatin1String("money"))
         return rrMarginLevel;
+    if (Name == QLatin1String("176"))
+        return rrQueryProcessing;
+    if (Name == QLatin1String("lost"))
+        return rrNoConnection;
     return rrMarketIsClosed;
 }
 
@@ -52,15 +68,33 @@ QString ResultName(TRequestResult Result) {
 QString StateName(const THeldRequest& E) {
     switch (E.State) {
     case THeldRequest::hsHeld: return QStringLiteral("held");
+    case THeldRequest::hsOut: return QStringLiteral("out");
     case THeldRequest::hsSucceeded: return QStringLiteral("ok");
     case THeldRequest::hsRefused: return ResultName(E.Result);
     case THeldRequest::hsListed: return QStringLiteral("listed");
     case THeldRequest::hsAbandoned: return QStringLiteral("abandoned");
+    case THeldRequest::hsLapsed: return QStringLiteral("lapsed");
     }
     return {};
 }
 
-class HeldRequestsTest : public ::testing::Test {
+// What a notice of the record tells, by a fragment of its text.
+QString NoticeKind(const QString& Text) {
+    const std::pair<const char*, const char*> Kinds[] = {
+        {"waits until the server ends", "waits"},     {"this console does not hold", "unplaced"},
+        {"it cannot be told whose", "either"},        {"No word came", "noword"},
+        {"The server refused", "refused"},            {"The server carried out", "carried"},
+        {"The account's lists show", "listedtold"},   {"may still hold these requests", "restored"},
+        {"will not be known here", "unknown"},
+    };
+    for (const auto& [Fragment, Kind] : Kinds)
+        if (Text.contains(QLatin1String(Fragment)))
+            return QString::fromLatin1(Kind);
+    return QStringLiteral("notice?");
+}
+
+// The record is the main thread's: the application is there.
+class HeldRequestsTest : public WindowsTest {
 protected:
     void SetUp() override {
         THeldRequests::Instance().Clear();
@@ -71,55 +105,113 @@ protected:
         THeldRequests::Instance().Clear();
         THeldRequests::Instance().SetStoreFile(QString());
         THeldRequests::Instance().SetManagerHooks({}, {});
+        THeldRequests::SetBoundMs(0);
         TRequestsInFlight::Instance().Clear();
         TRequestWait::SetDefaultTimeoutMs(0);
     }
 };
 
+// Runs the events queued so far (what the gate learns of a request freed off its handler).
+void Settle() {
+    for (int I = 0; I < 3; ++I)
+        QCoreApplication::processEvents();
+}
+
 class HeldRequestsPlay : public HeldRequestsTest, public ::testing::WithParamInterface<THeldPlay> {};
 
-TEST_P(HeldRequestsPlay, EndsOnlyWhatHasOneReading) {
+TEST_P(HeldRequestsPlay, KeepsOneOfACodeInTheServersHands) {
     auto& Record = THeldRequests::Instance();
-    QMap<QString, quint64> Named;
-    QMap<QString, int> CodeOf;
+    struct TRequest {
+        TRequestProgressMark Mark;
+        std::unique_ptr<TCallbackedMessage> Queued;
+        quint64 Entry = 0;
+        bool Answered = false;
+    };
+    std::map<QString, TRequest> Requests;
+    QStringList Went;
     QStringList Told;
-    auto NameOf = [&](quint64 ID) { return Named.key(ID, QStringLiteral("?")); };
+    // Every question asked, in order; one answered is gone from its place.
+    std::vector<std::function<void(bool)>> Asked;
+    Record.SetManagerHooks(
+        [&](const QString&, std::function<void(bool)> A) -> THeldRequests::TWithdraw {
+            Asked.push_back(std::move(A));
+            return [&] { Told << QStringLiteral("withdrawn"); };
+        },
+        [&](const QString& Text) { Told << NoticeKind(Text); });
+    auto NameOf = [&](quint64 ID) {
+        for (const auto& [Name, R] : Requests)
+            if (R.Entry == ID)
+                return Name;
+        return QStringLiteral("?");
+    };
     QObject Receiver;
     QObject::connect(&Record, &THeldRequests::Resolved, &Receiver,
                      [&](quint64 ID, TRequestResult Result) { Told << NameOf(ID) + ':' + ResultName(Result); });
+    QObject::connect(&Record, &THeldRequests::MayBeResolved, &Receiver,
+                     [&](quint64 ID, TRequestResult Result) { Told << NameOf(ID) + QStringLiteral(":maybe-") + ResultName(Result); });
     QObject::connect(&Record, &THeldRequests::Abandoned, &Receiver,
                      [&](quint64 ID) { Told << NameOf(ID) + QStringLiteral(":abandoned"); });
-    // An entry resolved as it is entered is told before its name is known: the name is given as
-    // soon as it is.
-    auto Name = [&](const QString& As, quint64 ID, qsizetype Before) {
-        Named[As] = ID;
-        for (qsizetype I = Before; I < Told.size(); ++I)
-            Told[I].replace(QStringLiteral("?"), As);
-    };
     for (const QString& Step : GetParam().Steps) {
         const QStringList W = Step.split(' ');
-        const qsizetype Before = Told.size();
-        if (W[0] == QLatin1String("out")) {
-            const quint64 Serial = W[1].mid(1).toULongLong();
-            CodeOf[W[1]] = W[2].toInt();
-            TRequestsInFlight::Instance().Sent(Serial, W[2].toInt());
-        } else if (W[0] == QLatin1String("verdict")) {
-            const quint64 Serial = W[1].mid(1).toULongLong();
-            TRequestsInFlight::Instance().Done(Serial);
-            const bool Held = W.size() > 3;
-            TBaseMessage Request(CodeOf[W[1]], {QVariant(Held ? W[4].toInt() : 0)});
-            const TRequestResult Result = Held ? rrQueryProcessing : ResultNamed(W[2]);
-            Record.Verdict(Serial, &Request, Result, false);
-            const quint64 ID = Record.Delivering();
-            Record.Verdict(Serial, &Request, Result, true);
-            if (Held)
-                Name(W[2], ID, Before);
-        } else if (W[0] == QLatin1String("hold")) {
-            Name(W[1], Record.Hold(W[2].toInt(), W[3].toInt(), W.value(4)), Before);
+        if (W[0] == QLatin1String("send")) {
+            const QString Name = W[1];
+            TRequest& R = Requests[Name];
+            R.Mark = std::make_shared<std::atomic<int>>(rpTaken);
+            TrackNextRequest(R.Mark);
+            auto Message = std::make_unique<TCallbackedMessage>(
+                std::make_unique<TBaseMessage>(W[2].toInt(), QVariantList{W[3].toInt()}),
+                [&, Name](TBaseMessage*, TBaseMessage*, TRequestResult) {
+                    // Followed, as a window follows its own: its outcome is the window's to tell.
+                    Requests[Name].Entry = Record.Delivering();
+                    Record.Follow(Requests[Name].Entry);
+                },
+                mptMiddle, 1, 0);
+            const TSendPush Push = [&, Name](TCallbackedMessage* Later) {
+                Went << Name;
+                Requests[Name].Queued.reset(Later);
+            };
+            if (PassSendGate(Message, Push))
+                Push(Message.release());
+        } else if (W[0] == QLatin1String("answer") || W[0] == QLatin1String("lost")) {
+            TRequest& R = Requests[W[1]];
+            ASSERT_TRUE(R.Queued) << Step.toStdString();
+            ASSERT_TRUE(R.Queued->MarkTaken());
+            if (W[0] == QLatin1String("answer")) {
+                R.Queued->Deliver(WireOf(ResultNamed(W[2])));
+                R.Answered = true;
+            }
+            R.Queued.reset();
+            Settle();
+            if (W[0] == QLatin1String("lost"))
+                for (const THeldRequest& E : Record.HeldEntries())
+                    if (E.State == THeldRequest::hsOut && NameOf(E.ID) == QLatin1String("?"))
+                        R.Entry = E.ID;
         } else if (W[0] == QLatin1String("result")) {
             Record.DeferredResult(W[1].toInt(), ResultNamed(W[2]));
         } else if (W[0] == QLatin1String("listed")) {
-            Record.Listed(Named.value(W[1]));
+            Record.Listed(Requests[W[1]].Entry);
+        } else if (W[0] == QLatin1String("seen")) {
+            Record.SeenListed(W[1].toInt(), W[2].toInt());
+        } else if (W[0] == QLatin1String("await")) {
+            Record.AwaitListing(Requests[W[1]].Entry);
+        } else if (W[0] == QLatin1String("yes") || W[0] == QLatin1String("no")) {
+            const size_t Which = W.size() > 1 ? size_t(W[1].toInt() - 1) : Asked.size() - 1;
+            ASSERT_TRUE(Which < Asked.size() && Asked[Which]) << "nothing asked";
+            std::exchange(Asked[Which], nullptr)(W[0] == QLatin1String("yes"));
+        } else if (W[0] == QLatin1String("cancel")) {
+            WithdrawTrackedRequest(Requests[W[1]].Mark);
+        } else if (W[0] == QLatin1String("lapse")) {
+            THeldRequests::SetBoundMs(1);
+            QDeadlineTimer Deadline(10000);
+            const auto Waited = [&] {
+                for (const auto& [Name, R] : Requests)
+                    if (const THeldRequest* E = Record.Find(R.Entry); E && (E->IsHeld() || E->AwaitsListing))
+                        return true;
+                return !Record.HeldEntries().isEmpty();
+            };
+            while (Waited() && !Deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            Settle();
         } else if (W[0] == QLatin1String("session")) {
             Record.SessionStarted(W[1]);
         } else if (W[0] == QLatin1String("tried")) {
@@ -127,87 +219,155 @@ TEST_P(HeldRequestsPlay, EndsOnlyWhatHasOneReading) {
         } else if (W[0] == QLatin1String("login")) {
             Record.LoginSucceeded();
         }
+        Settle();
     }
     QStringList States;
-    for (auto It = Named.cbegin(); It != Named.cend(); ++It)
-        States << It.key() + '=' + StateName(*Record.Find(It.value()));
+    for (const auto& [Name, R] : Requests) {
+        QString State;
+        if (const THeldRequest* E = R.Entry ? Record.Find(R.Entry) : nullptr)
+            State = StateName(*E);
+        else if (R.Queued)
+            State = QStringLiteral("queued");
+        else if (R.Answered)
+            State = QStringLiteral("answered");
+        else if (R.Mark->load() == rpGated)
+            State = QStringLiteral("kept");
+        else
+            State = QStringLiteral("dropped");
+        States << Name + '=' + State;
+    }
+    States << QStringLiteral("went:") + Went.join(',');
     EXPECT_EQ(States.join(' ').toStdString(), GetParam().Expect);
     EXPECT_EQ(Told.join(' ').toStdString(), GetParam().Told);
 }
 
 const THeldPlay cPlays[] = {
-    {"OneHeldTakesItsSuccess", {"hold a 1066 100001", "result 1066 ok"}, "a=ok", "a:ok"},
-    {"OneHeldTakesItsRefusal", {"hold a 1066 100001", "result 1066 money"}, "a=money", "a:money"},
-    // One code, two accounts: a refusal could be either's, so neither is told it.
-    {"TwoAccountsOneRefusalTellsNeither",
-     {"hold a 1066 100011", "hold b 1066 100001", "result 1066 money"}, "a=held b=held", ""},
-    // Out of order: the later request's outcome is listed first, so the refusal is the earlier's.
-    {"ListingLeavesTheRefusalToTheOther",
-     {"hold a 1066 100011", "hold b 1066 100001", "result 1066 money", "listed b"}, "a=money b=listed",
-     "a:money"},
-    {"AsManyEqualResultsAsHeldEndEach",
-     {"hold a 1066 100011", "hold b 1066 100001", "result 1066 money", "result 1066 money"},
-     "a=money b=money", "a:money b:money"},
-    {"MixedResultsWaitForAListing",
-     {"hold a 1066 100011", "hold b 1066 100001", "result 1066 ok", "result 1066 money", "listed a"},
-     "a=listed b=money", "b:money"},
-    // The listed entry's own result is still to come: a success may be that one.
-    {"ListedEntryMayOwnTheSuccess",
-     {"hold a 1066 100011", "hold b 1066 100001", "listed a", "result 1066 ok"}, "a=listed b=held", ""},
-    {"SecondSuccessIsTheHeldOnes",
-     {"hold a 1066 100011", "hold b 1066 100001", "listed a", "result 1066 ok", "result 1066 ok"},
-     "a=listed b=ok", "b:ok"},
-    {"ListedThenRefusalIsTheHeldOnes",
-     {"hold a 1066 100011", "hold b 1066 100001", "listed a", "result 1066 money"}, "a=listed b=money",
-     "b:money"},
-    // A listed entry's result given, a later request of its code is not ended by it.
-    {"ListedEntryTookItsResultBeforeTheNext",
-     {"hold a 1066 100011", "listed a", "result 1066 ok", "hold b 1066 100001"}, "a=listed b=held", ""},
-    // The 43 before its 176 (they come on two connections): the request was out when it came.
-    {"ResultBeforeItsHoldIsApplied",
-     {"out s1 1066", "result 1066 money", "verdict s1 a 176 100001"}, "a=money", "a:money"},
-    {"SuccessBeforeItsHoldIsApplied", {"out s1 2060", "result 2060 ok", "verdict s1 a 176 100005"}, "a=ok", "a:ok"},
-    // ... but beside another held entry of its code it may be either's.
-    {"ResultBeforeItsHoldBesideAnotherTellsNeither",
-     {"hold a 1066 100011", "out s1 1066", "result 1066 money", "verdict s1 b 176 100001"}, "a=held b=held", ""},
-    // A result that can be for no request held or out is dropped, never kept for a later request.
-    {"ResultForNothingIsDropped", {"result 1066 money", "hold a 1066 100001"}, "a=held", ""},
-    {"ResultForNothingLeavesALaterOut",
-     {"result 1066 money", "out s1 1066", "verdict s1 a 176 100001"}, "a=held", ""},
-    // Kept for a request that was out, then answered at once: it is for nothing any more.
-    {"ResultOfAnAnsweredRequestIsDropped",
-     {"out s1 1066", "result 1066 money", "verdict s1 ok", "out s2 1066", "verdict s2 a 176 100001"}, "a=held", ""},
-    // Out when it came, with an entry held: the entry takes it only once the other was answered.
-    {"HeldTakesItOnceTheOtherWasAnswered",
-     {"hold a 1066 100011", "out s1 1066", "result 1066 money", "verdict s1 ok"}, "a=money", "a:money"},
-    // A result told twice before anything of its code went out again: the repeat ends nothing.
-    {"RepeatedResultEndsNothing",
-     {"hold a 1066 100011", "result 1066 ok", "result 1066 ok", "out s1 1066", "verdict s1 b 176 100001",
-      "result 1066 money"},
-     "a=ok b=money", "a:ok b:money"},
-    {"RepeatedRefusalIsNotTheListedOnes",
-     {"hold a 1066 100011", "hold b 1066 100001", "result 1066 money", "listed b", "result 1066 money",
+    {"OneHeldTakesItsSuccess", {"send r1 1066 100001", "answer r1 176", "result 1066 ok"}, "r1=ok went:r1", "r1:ok"},
+    {"OneHeldTakesItsRefusal", {"send r1 1066 100001", "answer r1 176", "result 1066 money"}, "r1=money went:r1",
+     "r1:money"},
+    // A success a deferred result alone told is the server's word: until its listing shows it, the
+    // entry is still its code's candidate. Its refusal then is its own, told beside that success, and
+    // the next of its kind for the account asks first; its listing ends that; beside a request of
+    // its code sent meanwhile a result may be either's.
+    {"ASuccessAwaitingItsListingTakesTheRefusalAfter",
+     {"send r1 1066 100011", "answer r1 176", "result 1066 ok", "await r1", "result 1066 ok", "result 1066 money",
+      "send r2 1066 100011"},
+     "r1=money r2=kept went:r1", "r1:ok r1:money"},
+    {"ASuccessListedTakesNoResultAfter",
+     {"send r1 1066 100011", "answer r1 176", "result 1066 ok", "await r1", "listed r1", "result 1066 money"},
+     "r1=listed went:r1", "r1:ok unplaced"},
+    {"ASuccessAwaitingItsListingBesideTheNextMayBeEither",
+     {"send r1 1066 100011", "answer r1 176", "result 1066 ok", "await r1", "send r2 1066 100001", "answer r2 176",
       "result 1066 ok"},
-     "a=money b=listed", "a:money"},
-    // Once the next request of the code went out, a result of the code is no repeat.
-    {"AResultAfterTheNextSendIsNoRepeat",
-     {"hold a 1066 100011", "result 1066 ok", "out s1 1066", "verdict s1 b 176 100001", "result 1066 ok"},
-     "a=ok b=ok", "a:ok b:ok"},
-    // A refusal of one code touches no entry of another code, kept or held.
-    {"RefusalOfOneCodeLeavesAnother",
-     {"hold a 1066 100001", "hold b 2060 100001", "result 1066 money"}, "a=money b=held", "a:money"},
-    {"KeptResultOfOneCodeLeavesAnother",
-     {"out s1 2060", "result 2060 money", "out s2 1066", "verdict s2 a 176 100001"}, "a=held", ""},
-    // A lost link is no event here; a login of the same manager to the same server keeps the record.
+     "r1=ok r2=held went:r1,r2", "r1:ok either r1:maybe-ok r2:maybe-ok"},
+    {"ASuccessAwaitingItsListingUntilTheBound",
+     {"send r1 1066 100011", "answer r1 176", "result 1066 ok", "await r1", "lapse", "result 1066 money"},
+     "r1=ok went:r1", "r1:ok unplaced"},
+    // The next of a code waits at the gate while the first is held, and goes by itself once it ends.
+    {"TheNextWaitsAtTheGate",
+     {"send r1 1066 100011", "answer r1 176", "send r2 1066 100001"}, "r1=held r2=kept went:r1", "waits"},
+    {"TheNextGoesOnceTheFirstEnds",
+     {"send r1 1066 100011", "answer r1 176", "send r2 1066 100001", "result 1066 money"},
+     "r1=money r2=queued went:r1,r2", "waits withdrawn r1:money"},
+    {"TheNextWaitsBehindOneWithoutItsVerdict",
+     {"send r1 1066 100011", "send r2 1066 100001", "answer r1 ok"}, "r1=answered r2=queued went:r1,r2", "waits withdrawn"},
+    {"AnotherCodeGoesAtOnce",
+     {"send r1 1066 100011", "answer r1 176", "send r2 1039 100011", "send r3 2014 100011"},
+     "r1=held r2=queued r3=queued went:r1,r2,r3", ""},
+    // "No" sends nothing now; Cancel frees it unsent, and the code's next still goes in turn. A
+    // question about a request that left the gate is withdrawn.
+    {"NoLeavesItWaiting",
+     {"send r1 1066 100011", "answer r1 176", "send r2 1066 100001", "no"}, "r1=held r2=kept went:r1", "waits"},
+    {"CancelAtTheGateSendsNothing",
+     {"send r1 1066 100011", "answer r1 176", "send r2 1066 100001", "cancel r2", "send r3 1066 100005",
+      "result 1066 ok"},
+     "r1=ok r2=dropped r3=queued went:r1,r3", "waits waits withdrawn withdrawn r1:ok"},
+    // "Yes" sends it beside the held one: a result then ends neither and is told to both.
+    {"YesSendsItAtOnce",
+     {"send r1 1066 100011", "answer r1 176", "send r2 1066 100001", "yes"}, "r1=held r2=queued went:r1,r2",
+     "waits"},
+    {"AResultOfTwoCandidatesEndsNeither",
+     {"send r1 1066 100011", "answer r1 176", "send r2 1066 100001", "yes", "answer r2 176", "result 1066 money"},
+     "r1=held r2=held went:r1,r2", "waits either r1:maybe-money r2:maybe-money"},
+    // With a question open when the one ahead ends, the request goes by itself: the question is
+    // withdrawn and "Yes" adds nothing.
+    {"YesAfterTheOneAheadEndedSendsNothingMore",
+     {"send r1 1066 100011", "answer r1 176", "send r2 1066 100001", "result 1066 ok", "yes"},
+     "r1=ok r2=queued went:r1,r2", "waits withdrawn r1:ok"},
+    // Two held after a "Yes": the question naming the first is withdrawn once it ends, though the
+    // gate stays shut behind the second; its "Yes" sends nothing, and the request is asked about
+    // the second anew.
+    {"AQuestionWhoseEntryEndedIsWithdrawn",
+     {"send r1 1066 100011", "answer r1 176", "send r2 1066 100001", "yes", "answer r2 176", "send r3 1066 100005",
+      "listed r1", "yes 2"},
+     "r1=listed r2=held r3=kept went:r1,r2", "waits waits withdrawn waits"},
+    {"TheQuestionAskedAnewSends",
+     {"send r1 1066 100011", "answer r1 176", "send r2 1066 100001", "yes", "answer r2 176", "send r3 1066 100005",
+      "listed r1", "yes"},
+     "r1=listed r2=held r3=queued went:r1,r2,r3", "waits waits withdrawn waits"},
+    // The repeat of a refusal after the next request's 176 is that request's: it cannot be told, but
+    // the next press of the same kind for the account asks first.
+    {"ARepeatAfterTheNextSendAsksBeforeAThird",
+     {"send r1 1066 100011", "answer r1 176", "result 1066 money", "send r2 1066 100001", "answer r2 176",
+      "result 1066 money", "send r3 1066 100001"},
+     "r1=money r2=money r3=kept went:r1,r2", "r1:money r2:money"},
+    {"AfterARefusalNoSendsNothing",
+     {"send r1 1066 100011", "answer r1 176", "result 1066 money", "send r2 1066 100011", "no"},
+     "r1=money r2=dropped went:r1", "r1:money"},
+    {"AfterARefusalYesSends",
+     {"send r1 1066 100011", "answer r1 176", "result 1066 money", "send r2 1066 100011", "yes"},
+     "r1=money r2=queued went:r1,r2", "r1:money"},
+    {"AfterARefusalAnotherAccountGoes",
+     {"send r1 1066 100011", "answer r1 176", "result 1066 money", "send r2 1066 100001"},
+     "r1=money r2=queued went:r1,r2", "r1:money"},
+    // A result with no candidate is told as one this console does not hold, and applied to nothing.
+    {"AResultForNothingIsTold", {"result 1066 money", "send r1 1066 100001", "answer r1 176"},
+     "r1=held went:r1", "unplaced"},
+    {"AResultOfAnotherCodeLeavesTheHeld",
+     {"send r1 1066 100001", "answer r1 176", "result 2060 ok"}, "r1=held went:r1", "unplaced"},
+    // The 43 before its 176 (they come on two connections): the request was out when it came. Its
+    // sender reads it as it follows the entry.
+    {"AResultBeforeItsHoldIsApplied",
+     {"send r1 1066 100001", "result 1066 money", "answer r1 176"}, "r1=money went:r1", ""},
+    {"AResultBeforeAnotherVerdictIsTold",
+     {"send r1 1066 100001", "result 1066 money", "answer r1 ok"}, "r1=answered went:r1", "unplaced"},
+    // A listed entry is still its code's candidate: its own refusal is told beside what the lists show.
+    {"AListedEntryTakesItsOwnRefusal",
+     {"send r1 1039 100011", "answer r1 176", "listed r1", "send r2 1039 100001", "answer r2 176",
+      "result 1039 money"},
+     "r1=listed r2=held went:r1,r2", "either r1:maybe-money r2:maybe-money"},
+    {"AListedEntryAloneIsToldItsRefusal",
+     {"send r1 1039 100011", "answer r1 176", "listed r1", "result 1039 money"}, "r1=listed went:r1",
+     "refused"},
+    // An answer lost with the link leaves the request in the server's hands: the next waits.
+    {"ALostAnswerHoldsTheGate",
+     {"send r1 1066 100011", "lost r1", "send r2 1066 100011"}, "r1=out r2=kept went:r1", "waits"},
+    {"ALostAnswersResultIsItsOwn",
+     {"send r1 1066 100011", "lost r1", "send r2 1066 100011", "result 1066 ok"},
+     "r1=ok r2=queued went:r1,r2", "waits withdrawn r1:ok carried"},
+    // Its outcome seen listed before its answer: the answer lost after it (a read that ran out, or
+    // the link gone) leaves nothing in the server's hands.
+    {"SeenListedThenItsAnswerLost",
+     {"send r1 1039 100011", "seen 1039 100011", "answer r1 lost", "send r2 1039 100011"},
+     "r1=answered r2=queued went:r1,r2", ""},
+    {"SeenListedThenItsLinkLost",
+     {"send r1 1039 100011", "seen 1039 100011", "lost r1", "send r2 1039 100011"},
+     "r1=dropped r2=queued went:r1,r2", ""},
+    // Every entry ends: the bound passes with no word, the gate opens and the manager is told once.
+    {"TheBoundEndsAnEntry",
+     {"send r1 1063 100011", "answer r1 176", "send r2 1063 100011", "lapse"}, "r1=lapsed r2=queued went:r1,r2",
+     "waits withdrawn noword r1:abandoned"},
+    // A login of the same manager to the same server keeps the record; another's abandons it.
     {"SameSessionKeepsTheRecord",
-     {"session m1@s", "hold a 1066 100001", "session m1@s", "result 1066 ok"}, "a=ok", "a:ok"},
-    {"OtherSessionStartsANewRecord",
-     {"session m1@s", "hold a 1066 100001", "session m2@s", "hold b 2060 100002"}, "a=abandoned b=held",
-     "a:abandoned"},
-    // Only a login that succeeds starts a new record: one merely tried elsewhere leaves it.
+     {"session m1@s", "send r1 1066 100001", "answer r1 176", "session m1@s", "result 1066 ok"}, "r1=ok went:r1",
+     "r1:ok"},
+    {"OtherSessionAbandons",
+     {"session m1@s", "send r1 1066 100001", "answer r1 176", "send r2 1066 100001", "session m2@s"},
+     "r1=abandoned r2=queued went:r1,r2", "waits withdrawn r1:abandoned"},
     {"TriedElsewhereKeepsTheRecord",
-     {"session m1@s", "hold a 1066 100001", "tried m1@t", "tried m1@s", "login", "result 1066 ok"}, "a=ok",
-     "a:ok"},
+     {"session m1@s", "send r1 1066 100001", "answer r1 176", "tried m1@t", "tried m1@s", "login",
+      "result 1066 ok"},
+     "r1=ok went:r1", "r1:ok"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Plays, HeldRequestsPlay, ::testing::ValuesIn(cPlays),
@@ -251,48 +411,6 @@ TEST_F(HeldRequestsTest, VerdictEntersOnlyChangingRequests) {
     Record.Verdict(Serial, &Request, rrMarginLevel, true);
 }
 
-// Nothing is refused for good: a request of a kind held for the account goes after the manager's word.
-TEST_F(HeldRequestsTest, AsksBeforeSendingWhatIsHeldForTheAccount) {
-    auto& Record = THeldRequests::Instance();
-    QStringList Asked;
-    std::function<void(bool)> Answer;
-    Record.SetManagerHooks(
-        [&](const QString& Text, std::function<void(bool)> A) {
-            Asked << Text;
-            Answer = std::move(A);
-        },
-        {});
-    int Sent = 0;
-    auto Send = [&] { ++Sent; };
-    EXPECT_TRUE(Record.MaySend(1039, 100011, Send)) << "nothing held";
-    const quint64 ID = Record.Hold(1039, 100011, QStringLiteral("position=7"));
-    Record.Describe(ID, 100011, QStringLiteral("position=7"), QStringLiteral("the close"));
-    EXPECT_TRUE(Record.MaySend(1039, 100001, Send)) << "another account";
-    EXPECT_TRUE(Record.MaySend(1066, 100011, Send)) << "another kind";
-
-    EXPECT_FALSE(Record.MaySend(1039, 100011, Send));
-    ASSERT_EQ(Asked.size(), 1);
-    EXPECT_TRUE(Asked[0].contains(QStringLiteral("the close"))) << Asked[0].toStdString();
-    EXPECT_TRUE(Asked[0].contains(QStringLiteral("100011"))) << Asked[0].toStdString();
-    // A second press while the question is open asks nothing more and sends nothing.
-    EXPECT_FALSE(Record.MaySend(1039, 100011, Send));
-    EXPECT_EQ(Asked.size(), 1);
-    Answer(false);
-    EXPECT_EQ(Sent, 0);
-    // Asked again; "Yes" sends once, and the entry is not asked about again.
-    EXPECT_FALSE(Record.MaySend(1039, 100011, Send));
-    ASSERT_EQ(Asked.size(), 2);
-    Answer(true);
-    EXPECT_EQ(Sent, 1);
-    EXPECT_TRUE(Record.MaySend(1039, 100011, Send));
-    EXPECT_TRUE(Record.Find(ID)->IsHeld()) << "its outcome still ends it";
-    // Without a way to ask, nothing goes.
-    Record.SetManagerHooks({}, {});
-    Record.Hold(1039, 100005, QString());
-    EXPECT_FALSE(Record.MaySend(1039, 100005, Send));
-    EXPECT_EQ(Sent, 1);
-}
-
 // An entry no window follows is told to the manager once it ends; one a window follows is not.
 TEST_F(HeldRequestsTest, TellsTheOutcomeOfWhatNoWindowFollows) {
     auto& Record = THeldRequests::Instance();
@@ -307,12 +425,12 @@ TEST_F(HeldRequestsTest, TellsTheOutcomeOfWhatNoWindowFollows) {
     Record.Unfollow(Left);
     Record.DeferredResult(1075, rrOperationForbidden);
     ASSERT_EQ(Told.size(), 1);
-    EXPECT_TRUE(Told[0].startsWith(QStringLiteral("The server refused the deletion for account 100011")))
+    EXPECT_TRUE(Told[0].startsWith(QStringLiteral("The server refused the deletion of account 100011")))
         << Told[0].toStdString();
     const quint64 Closed = Record.Hold(1039, 100011, QString());
     Record.Listed(Closed);
     ASSERT_EQ(Told.size(), 2);
-    EXPECT_TRUE(Told[1].startsWith(QStringLiteral("The server carried out the close of the position"))) << Told[1].toStdString();
+    EXPECT_TRUE(Told[1].startsWith(QStringLiteral("The server carried out the close of a position of account 100011"))) << Told[1].toStdString();
     // Its own result, later, tells nothing more.
     Record.DeferredResult(1039, rrSuccess);
     EXPECT_EQ(Told.size(), 2);
@@ -341,42 +459,48 @@ TEST_F(HeldRequestsTest, JudgesWhatNoWindowFollowsByTheAccountsLists) {
     Record.Judge(&Data);
     EXPECT_TRUE(Told.isEmpty()) << "judged from lists that are not whole";
     EXPECT_TRUE(Record.IsHeld(1039, 100011));
-    // The account's own listing: its lists hold all there is; the other account's are still broken.
-    Record.Judge(&Data, 100011);
+    // The account's own listing: its lists hold all there is once both its positions and its orders
+    // came (either alone may be the list its record is not in); the other account's are still broken.
+    Record.Judge(&Data, 100011, TTradeList::Positions);
+    Record.Judge(&Data, 100012, TTradeList::Orders);
+    EXPECT_TRUE(Told.isEmpty()) << "judged from an account's positions alone";
+    Record.Judge(&Data, 100011, TTradeList::Orders);
     ASSERT_EQ(Told.size(), 1);
-    EXPECT_TRUE(Told[0].startsWith(QStringLiteral("The account's lists show the outcome of the close of the position "
-                                                  "for account 100011")))
+    EXPECT_TRUE(Told[0].startsWith(QStringLiteral("The account's lists show the outcome of the close of a position of account 100011")))
         << Told[0].toStdString();
     EXPECT_TRUE(Told[0].endsWith(QStringLiteral(": The position was closed"))) << Told[0].toStdString();
     EXPECT_FALSE(Record.IsHeld(1039, 100011));
     EXPECT_TRUE(Record.IsHeld(1039, 100012));
     // A reload makes every account's lists whole; what ended is not told again.
-    Record.Judge(&Data, -1, true);
+    Record.Judge(&Data, true);
     ASSERT_EQ(Told.size(), 2);
     EXPECT_TRUE(Told[1].contains(QStringLiteral("100012")));
-    Record.Judge(&Data, -1, true);
+    Record.Judge(&Data, true);
     EXPECT_EQ(Told.size(), 2);
     // An entry ended by its deferred result is not judged any more.
+    Told.clear();
+    Record.Clear();
     const quint64 Refused = Record.Hold(1039, 100013, QString());
     Record.Watch(Refused, Closed, true);
     Record.DeferredResult(1039, rrMarketIsClosed);
-    ASSERT_EQ(Told.size(), 3);
-    Record.Judge(&Data, -1, true);
-    EXPECT_EQ(Told.size(), 3);
+    ASSERT_EQ(Told.size(), 1);
+    Record.Judge(&Data, true);
+    EXPECT_EQ(Told.size(), 1);
 }
 
 // The record outlives the console: the same manager on the same server finds what the server may
-// still hold after a restart (told once, asked before it goes again); another login is told that
-// those outcomes will not be known.
+// still hold after a restart (told once); a run of another manager leaves it in the file for him,
+// and another login in the run that found it is told that those outcomes will not be known.
 TEST_F(HeldRequestsTest, KeepsItsEntriesForTheNextRun) {
     QTemporaryDir Dir;
     ASSERT_TRUE(Dir.isValid());
     const QString File = Dir.filePath(QStringLiteral("Config/HeldRequests.json"));
     auto& Record = THeldRequests::Instance();
+    // Each a console started again: the earlier run ended.
     auto Run = [&](const QString& Session, QStringList& Told) {
         Record.Clear();
         Record.SetStoreFile(File);
-        Record.SetManagerHooks([](const QString&, std::function<void(bool)>) {},
+        Record.SetManagerHooks([](const QString&, std::function<void(bool)>) { return THeldRequests::TWithdraw(); },
                                [&](const QString& Text) { Told << Text; });
         Record.SessionStarted(Session);
     };
@@ -391,23 +515,32 @@ TEST_F(HeldRequestsTest, KeepsItsEntriesForTheNextRun) {
     QStringList Again;
     Run(QStringLiteral("m1@s"), Again);
     ASSERT_EQ(Again.size(), 1);
-    EXPECT_TRUE(Again[0].contains(QStringLiteral("the close for account 100011"))) << Again[0].toStdString();
+    EXPECT_TRUE(Again[0].contains(QStringLiteral("the close of position #7 of account 100011"))) << Again[0].toStdString();
     EXPECT_FALSE(Again[0].contains(QStringLiteral("deposit"))) << "ended before the restart";
-    ASSERT_NE(Record.FindHeld(1039, 100011), nullptr);
-    EXPECT_TRUE(Record.FindHeld(1039, 100011)->Restored);
-    EXPECT_FALSE(Record.MaySend(1039, 100011, [] {}));
+    ASSERT_EQ(Record.HeldEntries().size(), 1);
+    EXPECT_TRUE(Record.HeldEntries().first().Restored);
+    EXPECT_TRUE(Record.IsHeld(1039, 100011));
     // A login of the same manager again tells nothing more.
     Record.SessionStarted(QStringLiteral("m1@s"));
     EXPECT_EQ(Again.size(), 1);
 
     QStringList Other;
     Run(QStringLiteral("m2@s"), Other);
-    ASSERT_EQ(Other.size(), 1);
-    EXPECT_TRUE(Other[0].startsWith(QStringLiteral("The outcome of these requests will not be known"))) << Other[0].toStdString();
+    EXPECT_TRUE(Other.isEmpty()) << Other.join('\n').toStdString();
+    EXPECT_TRUE(Record.HeldEntries().isEmpty());
+    QStringList Back;
+    Run(QStringLiteral("m1@s"), Back);
+    ASSERT_EQ(Back.size(), 1);
+    EXPECT_TRUE(Back[0].contains(QStringLiteral("the close of position #7"))) << Back[0].toStdString();
+    Record.SessionStarted(QStringLiteral("m2@s"));
+    ASSERT_EQ(Back.size(), 2);
+    EXPECT_TRUE(Back[1].startsWith(QStringLiteral("The outcome of these requests will not be known"))) << Back[1].toStdString();
     EXPECT_TRUE(Record.HeldEntries().isEmpty());
     QStringList Last;
     Run(QStringLiteral("m1@s"), Last);
-    EXPECT_TRUE(Last.isEmpty());
+    EXPECT_TRUE(Last.isEmpty()) << Last.join('\n').toStdString();
+    // The run's lock goes while its folder is still there.
+    Record.Clear();
 }
 
 // A sender looks before it sends: the same code for the same account (and what it fixed) is held.
@@ -421,8 +554,7 @@ TEST_F(HeldRequestsTest, HeldIsPerCodeAccountAndFixed) {
     EXPECT_FALSE(Record.IsHeld(1066, 100001, HeldFixedText({{"symbol", "EURUSD"}, {"side", "sell"}})));
     EXPECT_FALSE(Record.IsHeld(1066, 100011));
     EXPECT_FALSE(Record.IsHeld(1063, 100001));
-    ASSERT_NE(Record.FindHeld(1066, 100001), nullptr);
-    EXPECT_EQ(Record.FindHeld(1066, 100001)->ID, ID);
+    EXPECT_EQ(Record.HeldEntries().first().ID, ID);
     EXPECT_EQ(Record.HeldEntries().size(), 1);
     Record.Listed(ID);
     EXPECT_FALSE(Record.IsHeld(1066, 100001));

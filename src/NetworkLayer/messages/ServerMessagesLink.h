@@ -8,6 +8,7 @@
 #include "ClientLayer/ManagerRights.h"
 #include "ClientLayer/all_codes_Unit.h"
 #include "NetworkLayer/Unit_CallbackedMessage.h"
+#include "NetworkLayer/messages/TradeLists.h"
 #include "connections/ConnectionRecords.h"
 #include "model/Structure.h"
 
@@ -168,7 +169,10 @@ public:
     // The account's positions, pending orders or option positions were listed (messages 16, 18, 112
     // and the listing answers; -1: records of any accounts, as the loads list them): a trading window
     // looks for its own outcome in them.
-    virtual void TradeListsChanged(int TraderID) { (void)TraderID; }
+    virtual void TradeListsChanged(int TraderID, TTradeList Listed) {
+        (void)TraderID;
+        (void)Listed;
+    }
     // The load after a login is whole: the lists after a reconnect are in.
     virtual void TradeListsReloaded() {}
     // A deferred result (43): the result of a request of RequestCode the server had said was in
@@ -180,15 +184,6 @@ public:
     // The login succeeded (a refused or abandoned try is not one): the record of held requests
     // keeps its entries for the same manager on the same server, or starts anew.
     virtual void TradeLoggedIn() {}
-    // Before a request of RequestCode for TraderID that the decoders send goes: the record of held
-    // requests' question. True: send now. False: nothing now; Send runs once the manager said "Yes"
-    // to sending beside what the server still holds for the account.
-    virtual bool MaySendHeld(int RequestCode, int TraderID, std::function<void()> Send) {
-        (void)RequestCode;
-        (void)TraderID;
-        (void)Send;
-        return true;
-    }
 
     // --- Administration dialogs ---
     virtual void NewAccountUpdateTrader() = 0;

@@ -364,7 +364,8 @@ bool TServerMessages::HandleLinkAnswer(const TAnswer& A) {
                     Broker->Password = FMain.UserPassword;
                 }
             }
-        } else {
+        } else if (A.Result != rrQueryProcessing) {
+            // Held by the server (176) is no refusal: the form waits for its outcome.
             FMain.ShowNotice(cSMTWrongPassword, 3000, false);
             FMain.LockedWindows().Unlock(WindowClass::TChangePasswordForm);
         }
@@ -960,11 +961,6 @@ void TServerMessages::SendTradePermission(IMainForm& Main, int TraderID) {
     const Structure::TTrader* Trader = Main.Data ? Main.Data->MainFilter()->GetTraderByID(TraderID) : nullptr;
     TServerRequests* Server = Main.Server();
     if (!Trader || !Server) {
-        return;
-    }
-    // A change of the account the server still holds: the manager says whether this one goes too.
-    if (!Main.Dialogs().MaySendHeld(1062, TraderID,
-                                    [&Main, TraderID] { SendTradePermission(Main, TraderID); })) {
         return;
     }
     Unit_QueryTypes::TRealClientParams Params;

@@ -263,7 +263,7 @@ void TServerMessages::ProcessTraderOptionPositions(TBaseMessage& Mess) {
     if (Positions.Length() > 0 || Trader->OptionPositions.IsMade()) {
         Trader->EditOptionPositions().Replace(Positions);
     }
-    FMain.Dialogs().TradeListsChanged(Trader->ID());
+    FMain.Dialogs().TradeListsChanged(Trader->ID(), TTradeList::OptionPositions);
 }
 
 void TServerMessages::ProcessOptionsSettings(TBaseMessage& Mess) {
@@ -370,5 +370,5 @@ void TServerMessages::ProcessAllOptionPositions(TBaseMessage& Mess) {
             }
         }
     }
-    FMain.Dialogs().TradeListsChanged(-1);
+    FMain.Dialogs().TradeListsChanged(-1, TTradeList::OptionPositions);
 }

@@ -63,7 +63,7 @@ void TServerMessages::MesPendingOrders(TBaseMessage& Mess) {
                                     AnswerHandler(), mptHigh, 3);
         }
     }
-    Dialogs.TradeListsChanged(-1);
+    Dialogs.TradeListsChanged(-1, TTradeList::Orders);
 }
 
 void TServerMessages::MesPendingOrder(TBaseMessage& Mess) {
@@ -128,5 +128,5 @@ void TServerMessages::MesPendingOrder(TBaseMessage& Mess) {
     if (ServerPaging) {
         DropStalePageItems(*T, TPageItem::pkPendingOrder);
     }
-    Dialogs.TradeListsChanged(T->ID());
+    Dialogs.TradeListsChanged(T->ID(), TTradeList::Orders);
 }

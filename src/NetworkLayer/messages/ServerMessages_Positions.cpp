@@ -260,7 +260,7 @@ void TServerMessages::MesTraderTradePositions(TBaseMessage& Mess) {
     if (ServerPaging) {
         DropStalePageItems(*T, TPageItem::pkPosition);
     }
-    Dialogs.TradeListsChanged(TraderID);
+    Dialogs.TradeListsChanged(TraderID, TTradeList::Positions);
 }
 
 namespace {
@@ -332,7 +332,7 @@ void TServerMessages::MesAllTraderTradePositions(TBaseMessage& Mess) {
             LastJoined = true;
         }
     });
-    FMain.Dialogs().TradeListsChanged(-1);
+    FMain.Dialogs().TradeListsChanged(-1, TTradeList::Positions);
 }
 
 // --- Server pages of positions ---

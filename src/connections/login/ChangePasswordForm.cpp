@@ -8,6 +8,7 @@
 #include "components/KELMEditButton/KELMEditButton.h"
 #include "connections/login/DialogParts.h"
 #include "connections/login/LoginImages.h"
+#include "platform/PlatformTexts.h"
 #include "platform/widgets/ImageList.h"
 #include "windows/MainButtonEnter.h"
 #include "windows/RequestWait.h"
@@ -146,11 +147,25 @@ TChangePasswordForm::TChangePasswordForm(IMainForm& Main, QWidget* Owner, int Cl
     FWait = new TRequestWait(this);
     FWait->SetAsked(cRWAskedPassword);
     FWait->CloseControls = [this] { return QList<QWidget*>{AdvGlwBtnClose}; };
+    FWait->SetDeferrable(true);
     FWait->OnReleased = [this](const QString& Reason, bool TimedOut, bool) {
+        if (FWait->IsDeferred()) {
+            HoldOnServer();
+            return;
+        }
         const TRequestResult Result = FWait->LastResult();
         // The answer handler tells a wrong password itself.
         Released(TimedOut ? (Reason == cLinkLostDuringWait ? LinkLostWaitNotice(FWait->Asked()) : Reason) : Result == rrWrongPassword ? QString() : WaitRefusalReason(Result));
     };
+
+    connect(&THeldRequests::Instance(), &THeldRequests::Resolved, this, [this](quint64 ID, TRequestResult Result) {
+        if (ID != 0 && ID == FHeldID)
+            HeldEnded(Result);
+    });
+    connect(&THeldRequests::Instance(), &THeldRequests::Abandoned, this, [this](quint64 ID) {
+        if (ID != 0 && ID == FHeldID)
+            HeldEnded(std::nullopt);
+    });
 
     // Enter in the confirmation presses the button live or not: a mismatch is told, not kept quiet.
     RepeatPasswordEdt->OnKeyDown = [this](QWidget*, int& Key, Qt::KeyboardModifiers) {
@@ -204,9 +219,46 @@ void TChangePasswordForm::MoveUp(int A) {
     LblPassMust3->move(LblPassMust3->x(), 141 - A);
 }
 
+void TChangePasswordForm::HoldOnServer() {
+    THeldRequests& Record = THeldRequests::Instance();
+    FHeldID = Record.Delivering();
+    if (FHeldID == 0) {
+        Released(cSMTQueryProcessing);
+        return;
+    }
+    Record.Follow(FHeldID);
+    AdvGlwBtnEdit->SetText(cRWInProgress);
+    AdvGlwBtnClose->setEnabled(true);
+    FMain.ShowNotice(PlatformTexts::FillS(cRWStillInProgress, {FWait->Asked()}), 5000, false);
+    // Its result may have come before its 176.
+    if (const THeldRequest* Entry = Record.Find(FHeldID); Entry && !Entry->IsHeld())
+        HeldEnded(Entry->State == THeldRequest::hsAbandoned || Entry->State == THeldRequest::hsLapsed
+                      ? std::nullopt
+                      : std::optional<TRequestResult>(Entry->Result));
+}
+
+void TChangePasswordForm::HeldEnded(std::optional<TRequestResult> Result) {
+    if (const quint64 ID = std::exchange(FHeldID, 0))
+        THeldRequests::Instance().Unfollow(ID);
+    AdvGlwBtnEdit->SetText(cCDModify);
+    if (Result && *Result == rrSuccess) {
+        if (FSentClient == FMain.UserID)
+            FMain.UserPassword = FSentPassword;
+        FMain.ShowNotice(cSMSSuccess, 1000, false);
+        FMain.LockedWindows().CloseOwnForm(ClassName());
+        return;
+    }
+    Released(Result ? DeferredRefusalReason(*Result) : PlatformTexts::FillS(cRWOutcomeOfUnknown, {FWait->Asked()}));
+}
+
 void TChangePasswordForm::closeEvent(QCloseEvent* Event) {
     if (gChangePasswordForm == this)
         gChangePasswordForm = nullptr;
+    // Closed while the server holds the change: the record tells its outcome.
+    if (const quint64 ID = std::exchange(FHeldID, 0)) {
+        THeldRequests::Instance().Unfollow(ID);
+        FMain.LockedWindows().Unlock(ClassName());
+    }
     // A form that goes while it waits leaves no class locked for the next one.
     if (FWait->IsWaiting()) {
         FWait->Cancel();
@@ -271,18 +323,14 @@ void TChangePasswordForm::AdvGlwBtnEditClick() {
         FMain.ShowNotice(cSMTPasswordnotMath, 3000, false);
         return;
     }
-    // While the server holds a change of this password, the manager is asked first.
-    if (!THeldRequests::Instance().MaySend(2003, 0, [Self = QPointer<TChangePasswordForm>(this)] {
-            if (Self && Self->isVisible())
-                Self->AdvGlwBtnEditClick();
-        }))
-        return;
     const QString Class = ClassName();
     try {
         TServerRequests* Server = FMain.Server();
         if (!Server) // offline: nothing can be sent, the dialog stays as it is
             return;
         FMain.LockedWindows().Lock(Class);
+        FSentClient = FClientID;
+        FSentPassword = New;
         // Sent once: a refusal comes back to the manager rather than going out again by itself.
         Server->ChangePassword(FClientID, FPass, New, PassTypeCmb->ItemIndex() == 1,
                                FWait->Await(2003, FMain.AnswerHandler()), mptHigh, 1);

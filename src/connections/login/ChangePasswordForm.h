@@ -1,5 +1,9 @@
 #pragma once
 
+#include "NetworkLayer/Unit_CallbackedMessage.h"
+
+#include <optional>
+
 // The change-password dialog: a manager's own password, a manager login's or an account's (main
 // or investor) password, typed twice, checked against the password policy and sent; the dialog
 // stays locked until its request's verdict, or the bound of its wait. Main thread only.
@@ -67,6 +71,9 @@ private:
     QString PolicyNotice() const;
     // Back to editing after its request, Reason shown when not empty.
     void Released(const QString& Reason);
+    // The server holds the change (176): the form stays as sent, Cancel live, until its outcome.
+    void HoldOnServer();
+    void HeldEnded(std::optional<TRequestResult> Result);
 
     IMainForm& FMain;
     int FClientID;
@@ -77,6 +84,10 @@ private:
     TPassIcon FPassIcon = piNone;
     bool FShown = false;
     TRequestWait* FWait;
+    // The record's entry of the change the server holds, and what it sets.
+    quint64 FHeldID = 0;
+    int FSentClient = 0;
+    QString FSentPassword;
 };
 
 // The module's single instance (null when none is open); the callers that open the dialog keep it

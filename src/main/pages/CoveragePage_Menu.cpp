@@ -348,14 +348,6 @@ void TCoveragePage::ChangeHedgeStrategy(int Kind, int TraderID) {
         Ctx.Data()->MainFilter()->GetTraderByID(TraderID < 0 ? Ctx.CurrentTraderID() : TraderID);
     if (!IsServerReadyForTrader(Ctx.IsServerConnected(), T) || !Ctx.Server())
         return;
-    // A change of the account the server still holds: the manager says whether this one goes too
-    // (to the account asked about, whatever account is current by then).
-    if (!THeldRequests::Instance().MaySend(1062, T->ID(),
-                                           [Self = QPointer<TCoveragePage>(this), Kind, ID = T->ID()] {
-                                               if (Self)
-                                                   Self->ChangeHedgeStrategy(Kind, ID);
-                                           }))
-        return;
     // Every setting goes out as the account has it: only the strategy changes.
     Unit_QueryTypes::TRealClientParams P;
     P.Delay = T->Delay;

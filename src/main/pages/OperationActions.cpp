@@ -65,12 +65,6 @@ void TOperationActions::DeleteOperation(int DealID) {
                                  ? QStringLiteral("?") + Number + QStringLiteral("# ") + cTODeleteOperation
                                  : cTODeleteOperation + QStringLiteral(" #") + Number + QStringLiteral("?");
     QPointer<TPageContext> Context(&Ctx);
-    // While the server holds a request of this kind, the manager is asked first.
-    if (!THeldRequests::Instance().MaySend(1042, 0, [Self = QPointer<TOperationActions>(this), DealID] {
-            if (Self)
-                Self->DeleteOperation(DealID);
-        }))
-        return;
     Ctx.AskQuestion(Question, [Context, DealID](bool Yes) {
         if (!Yes || !Context)
             return;

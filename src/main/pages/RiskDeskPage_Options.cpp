@@ -37,12 +37,6 @@ void TRiskDeskPage::CloseOptionActExecute() {
         !Ctx.Data()->MainFilter()->GetTraderByID(TraderID))
         return;
     QPointer<TRiskDeskPage> Self(this);
-    // While the server holds a request of this kind, the manager is asked first.
-    if (!THeldRequests::Instance().MaySend(2078, TraderID, [Self] {
-            if (Self)
-                Self->CloseOptionActExecute();
-        }))
-        return;
     Ask(cPPCDeleteOptionPositionFee + QLatin1Char(' ') + QString::number(ID) + QLatin1Char('?'),
         [Self, TraderID, ID](bool Yes) {
             if (!Yes || !Self)
@@ -72,12 +66,6 @@ void TRiskDeskPage::CloseOptionPosition(int TraderID, int OptionPositionID) {
     const Structure::TGroup* Group = Trader->Group.get();
     const QString Currency = Group ? Group->DepositCurrency : QString();
     QPointer<TRiskDeskPage> Self(this);
-    // While the server holds a request of this kind, the manager is asked first.
-    if (!THeldRequests::Instance().MaySend(2066, TraderID, [Self, TraderID, OptionPositionID] {
-            if (Self)
-                Self->CloseOptionPosition(TraderID, OptionPositionID);
-        }))
-        return;
     Ask(EarlyCloseQuestion(Currency, Position.FeePerEarlyClosing()),
         [Self, TraderID, OptionPositionID](bool Yes) {
             if (!Yes || !Self || Self->FClosesSent.contains(OptionPositionID))

@@ -184,14 +184,6 @@ void TTradeActions::ARecoverToPositionExecute() {
                                  ? QStringLiteral("?") + Number + QStringLiteral("# ") + cSMRecoverToPosition
                                  : cSMRecoverToPosition + QStringLiteral(" #") + Number + QStringLiteral("?");
     QPointer<TPageContext> Context(&Ctx);
-    // While the server holds a request of this kind, the manager is asked first.
-    if (!THeldRequests::Instance().MaySend(1058, 0, [Self = QPointer<TTradeActions>(this), OperationID] {
-            if (!Self || !Self->FActions.ARecoverToPosition)
-                return;
-            Self->FActions.ARecoverToPosition->setProperty("Tag", OperationID);
-            Self->ARecoverToPositionExecute();
-        }))
-        return;
     Ctx.AskQuestion(Question, [Context, OperationID](bool Yes) {
         if (!Yes || !Context)
             return;
@@ -276,12 +268,6 @@ void TTradeActions::DeleteDepositActExecute() {
     if (OperationID < 0)
         return;
     QPointer<TPageContext> Context(&Ctx);
-    // While the server holds a request of this kind, the manager is asked first.
-    if (!THeldRequests::Instance().MaySend(1043, 0, [Self = QPointer<TTradeActions>(this)] {
-            if (Self)
-                Self->DeleteDepositActExecute();
-        }))
-        return;
     Ctx.AskQuestion(cSMDeleteDeposit, [Context, OperationID](bool Yes) {
         if (!Yes || !Context)
             return;

@@ -27,6 +27,7 @@
 
 #include "components/KELMMemoMessage/MemoMessageForm.h"
 #include "windows/HeldRequests.h"
+#include "NetworkLayer/Unit_ServerRequests.h"
 
 // --- the dialogs the window owns ---
 
@@ -175,12 +176,19 @@ void TMainDialogs::BuyOptionUpdateSymbolsCmb() {
     TradingDialogHooks::BuyOptionUpdateSymbolsCmb();
 }
 
-void TMainDialogs::TradeListsChanged(int TraderID) {
-    TradingDialogHooks::TradeListsChanged(TraderID, FMain.Session().Data);
+void TMainDialogs::TradeListsChanged(int TraderID, TTradeList Listed) {
+    TradingDialogHooks::TradeListsChanged(TraderID, Listed, FMain.Session().Data);
 }
 
 void TMainDialogs::TradeListsReloaded() {
     TradingDialogHooks::TradeListsReloaded(FMain.Session().Data, FMain.Session().LocalPagination);
+    // Under server paging a request no window follows any more is judged by its account's lists,
+    // which nothing else asks for.
+    if (TServerRequests* Server = FMain.Session().Server(); Server && !FMain.Session().LocalPagination)
+        for (const int TraderID : THeldRequests::Instance().WatchedAccounts()) {
+            Server->GetClientAssets(TraderID, FMain.Session().AnswerHandler(), mptHigh, 1);
+            Server->GetClientLimitOrders(TraderID, FMain.Session().AnswerHandler(), mptHigh, 1);
+        }
     TEditorWait::LinkChanged(true);
 }
 
@@ -190,10 +198,6 @@ void TMainDialogs::TradeDeferredResult(int RequestCode, TRequestResult Result) {
 
 void TMainDialogs::TradeLoggedIn() {
     TradingDialogHooks::TradeLoggedIn();
-}
-
-bool TMainDialogs::MaySendHeld(int RequestCode, int TraderID, std::function<void()> Send) {
-    return THeldRequests::Instance().MaySend(RequestCode, TraderID, std::move(Send));
 }
 
 // --- The group, manager and option settings editors ---

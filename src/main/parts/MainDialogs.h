@@ -48,11 +48,10 @@ public:
     void DeleteOrderShowSMFormOrderPositionAndClose(int PositionID) override;
     void BuyOptionSetTerminalOffline(bool Value) override;
     void BuyOptionUpdateSymbolsCmb() override;
-    void TradeListsChanged(int TraderID) override;
+    void TradeListsChanged(int TraderID, TTradeList Listed) override;
     void TradeListsReloaded() override;
     void TradeDeferredResult(int RequestCode, TRequestResult Result) override;
     void TradeLoggedIn() override;
-    bool MaySendHeld(int RequestCode, int TraderID, std::function<void()> Send) override;
     void NewAccountUpdateTrader() override;
     bool NewAccountTakeListed(const QString& TraderID) override;
     int NewAccountGroupID() override;

@@ -103,6 +103,34 @@ QString CloseFixed(int PositionID) {
     return HeldFixedText({{QStringLiteral("position"), QString::number(PositionID)}});
 }
 
+QString PositionOpenFixed(const TAccountPosition& P) {
+    return HeldFixedText({{QStringLiteral("symbol"), P.Symbol},
+                          {QStringLiteral("side"), P.OperationType},
+                          {QStringLiteral("units"), QString::number(P.VolumeUnits)}});
+}
+
+// Whether an open entry of the record may have opened the position: of its account, and nothing it
+// fixed differs. What fixed nothing known (its answer lost) may have opened any. A window's order
+// names its side by number and its volume in lots, which the server may fill otherwise: not compared.
+bool HeldOpenMayOwn(const THeldRequest& Entry, int AccountID, const TAccountPosition& P) {
+    if (Entry.RequestCode != cOpenRequest || (Entry.TraderID != 0 && Entry.TraderID != AccountID)) {
+        return false;
+    }
+    for (const QString& Part : Entry.Fixed.split(QStringLiteral("; "), Qt::SkipEmptyParts)) {
+        const QString Key = Part.section(QLatin1Char('='), 0, 0);
+        const QString Value = Part.section(QLatin1Char('='), 1);
+        const bool Buy = P.OperationType == QLatin1String("Buy");
+        if ((Key == QLatin1String("symbol") && Value != P.Symbol) ||
+            (Key == QLatin1String("units") && Value != QString::number(P.VolumeUnits)) ||
+            (Key == QLatin1String("side") &&
+             (((Value == QLatin1String("Buy") || Value == QLatin1String("105")) && !Buy) ||
+              ((Value == QLatin1String("Sell") || Value == QLatin1String("104")) && Buy)))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 TAccountAutoTradingThread::TAccountAutoTradingThread(IAutoTradingHost& Host, int IDOfAccount, int VolumeCoefficient,
@@ -259,6 +287,7 @@ void TAccountAutoTradingThread::TakeSnapshot() {
     }
     std::lock_guard<std::mutex> Guard(FCommandsLock);
     ReconcileCommands(FCommands, std::move(New), Snapshot->HeldSymbols);
+    FSnapshotTaken = true;
 }
 
 bool TAccountAutoTradingThread::WouldUndo(const TPositionsSnapshot& Snapshot) const {
@@ -268,6 +297,9 @@ bool TAccountAutoTradingThread::WouldUndo(const TPositionsSnapshot& Snapshot) co
 }
 
 void TAccountAutoTradingThread::ExecuteCommands() {
+    if (!DecideRestored()) {
+        return;
+    }
     for (int Index = 0; !Terminated(); ++Index) {
         TTradeOperation Action;
         {
@@ -312,9 +344,14 @@ std::optional<TRequestResult> TAccountAutoTradingThread::SendAndWait(const std::
                                                                      bool& Immediate) {
     Sent = false;
     Immediate = false;
+    // The request's progress: while it waits at the gate of held requests behind another of its
+    // code, the reply's bound does not run; given up, it never goes.
+    const TRequestProgressMark Mark = std::make_shared<std::atomic<int>>(rpTaken);
     bool Called = Synchronize([&] {
         FSlot->Clear();
+        TrackNextRequest(Mark);
         Send();
+        ForgetTrackedRequest(Mark);
         // A refusal before sending fills the slot at once; a queued request leaves its ticket.
         Immediate = FSlot->TradeOperationResultWasReceived();
         Sent = Immediate || FSlot->AwaitedTicket() != 0;
@@ -322,14 +359,19 @@ std::optional<TRequestResult> TAccountAutoTradingThread::SendAndWait(const std::
     if (!Called || !Sent) {
         return std::nullopt;
     }
-    const std::int64_t Start = NowMs();
+    std::int64_t Start = NowMs();
     while (!FSlot->TradeOperationResultWasReceived()) {
+        if (Mark->load() == rpGated) {
+            Start = NowMs();
+        }
         if (NowMs() - Start >= FOptions.ReplyTimeoutMs || !Sleep(FOptions.PassMs)) {
-            // Too late: an answer arriving from now on belongs to no one.
+            // Too late: an answer arriving from now on belongs to no one, and one still queued or at
+            // the gate never goes.
             bool TimedOut = true;
             Synchronize([&] {
                 TimedOut = !FSlot->TradeOperationResultWasReceived();
                 if (TimedOut) {
+                    WithdrawTrackedRequest(Mark);
                     FSlot->Clear();
                 }
             });
@@ -349,6 +391,10 @@ void TAccountAutoTradingThread::ClosePositionCommand(int& Index) {
         Command = FCommands[size_t(Index)];
     }
     if (Command.LastSendedTime != 0 && !IsRetryDue(Command.Status, NowMs() - Command.LastSendedTime)) {
+        return;
+    }
+    // Sent on a later pass, once its own held close ended.
+    if (FollowsHeld(true)) {
         return;
     }
     enum { csGone, csLocked, csReady, csNotLoaded, csHeld } State = csNotLoaded;
@@ -484,6 +530,123 @@ quint64 TAccountAutoTradingThread::UnfollowedHeld(int Code, const QString& Fixed
     return 0;
 }
 
+bool TAccountAutoTradingThread::FollowsHeld(bool Close) const {
+    std::lock_guard<std::mutex> Guard(FCommandsLock);
+    return std::any_of(FCommands.begin(), FCommands.end(), [Close](const TTradeCommandData& C) {
+        return C.HeldID != 0 && (C.HeldPositionID != 0) == Close;
+    });
+}
+
+bool TAccountAutoTradingThread::DecideRestored() {
+    // Its own entries read back after a restart that no command follows, but those left to their bound.
+    QList<THeldRequest> Restored;
+    const auto Collect = [&] {
+        Restored.clear();
+        std::lock_guard<std::mutex> Guard(FCommandsLock);
+        for (const THeldRequest& E : THeldRequests::Instance().HeldEntries()) {
+            if (E.Restored && E.Sender == THeldRequest::hsCopyTrading && E.TraderID == AccountID &&
+                (E.RequestCode == cOpenRequest || E.RequestCode == cCloseRequest) && !FRestoredLeft.contains(E.ID) &&
+                std::none_of(FCommands.begin(), FCommands.end(),
+                             [&](const TTradeCommandData& C) { return C.HeldID == E.ID; })) {
+                Restored << E;
+            }
+        }
+    };
+    Synchronize(Collect);
+    if (Restored.isEmpty()) {
+        return true;
+    }
+    // Decided against the file as it is now: an open it still wants takes the position as its copy.
+    if (!FSnapshotTaken) {
+        return false;
+    }
+    if (!FListedWhole) {
+        if (NowMs() < FNextListingMs) {
+            return false;
+        }
+        if (!RefreshAccountPositions()) {
+            // As after a refusal for no connection: asked again after a while.
+            FNextListingMs = NowMs() + 5000;
+            return false;
+        }
+        FListedWhole = true;
+    }
+    Synchronize([&] {
+        Collect(); // its 43 may have ended one meanwhile
+        const std::optional<std::vector<TAccountPosition>> Positions = FHost.AccountPositions(AccountID);
+        if (!Positions) {
+            return;
+        }
+        THeldRequests& Record = THeldRequests::Instance();
+        for (const THeldRequest& E : Restored) {
+            const QString Named = Record.Named(E);
+            if (E.RequestCode == cCloseRequest) {
+                const bool Gone = std::none_of(Positions->begin(), Positions->end(),
+                                               [&](const TAccountPosition& P) { return CloseFixed(P.ID) == E.Fixed; });
+                LogInfo(QStringLiteral("TAccountAutoTradingThread.DecideRestored: %1 %2 %3 (%4), held before the "
+                                       "restart, %5")
+                            .arg(FSystemID.load())
+                            .arg(AccountID)
+                            .arg(Named, E.Fixed,
+                                 Gone ? QStringLiteral("was carried out: its position is gone")
+                                      : QStringLiteral("was not carried out: its position is still listed")));
+                Gone ? Record.Listed(E.ID) : Record.NotListed(E.ID);
+                continue;
+            }
+            std::vector<TAccountPosition> Own;
+            {
+                std::lock_guard<std::mutex> Guard(FBindingsLock);
+                for (const TAccountPosition& P : *Positions) {
+                    if (PositionOpenFixed(P) == E.Fixed && P.OrderID <= 0 &&
+                        FMTPositionsBindingArray.GetMTIDByKelmID(P.ID) == -1 && !MayBeAnothers(P, E.ID)) {
+                        Own.push_back(P);
+                    }
+                }
+            }
+            if (Own.size() > 1) {
+                // Any of them may be its outcome or another's: none is proof. Left to its bound.
+                LogInfo(QStringLiteral("TAccountAutoTradingThread.DecideRestored: %1 %2 %3 (%4), held before the "
+                                       "restart, may have opened any of %5 positions listed: waited for until its "
+                                       "bound")
+                            .arg(FSystemID.load())
+                            .arg(AccountID)
+                            .arg(Named, E.Fixed)
+                            .arg(Own.size()));
+                FRestoredLeft.insert(E.ID);
+                continue;
+            }
+            LogInfo(QStringLiteral("TAccountAutoTradingThread.DecideRestored: %1 %2 %3 (%4), held before the restart, "
+                                   "%5")
+                        .arg(FSystemID.load())
+                        .arg(AccountID)
+                        .arg(Named, E.Fixed,
+                             Own.empty() ? QStringLiteral("was not carried out: copied again")
+                                         : QStringLiteral("was carried out: position %1").arg(Own.front().ID)));
+            if (Own.empty()) {
+                Record.NotListed(E.ID);
+                continue;
+            }
+            const TAccountPosition& P = Own.front();
+            Record.Listed(E.ID);
+            std::scoped_lock Guard(FBindingsLock, FCommandsLock);
+            for (TTradeCommandData& C : FCommands) {
+                if (C.Action == tpOpen && C.HeldID == 0 && !C.OpenUnconfirmed && C.Symbol == P.Symbol &&
+                    C.OperationType == P.OperationType && C.VolumeUnits == P.VolumeUnits) {
+                    if (C.MTPositionID > 0) {
+                        FMTPositionsBindingArray.Set(C.MTPositionID, {C.Symbol, C.VolumeUnits, C.OperationType, P.ID});
+                        SaveBindings();
+                    }
+                    C.Action = tpNoAction;
+                    C.Status = rrSuccess;
+                    C.LastSendedTime = 0;
+                    break;
+                }
+            }
+        }
+    });
+    return true;
+}
+
 bool TAccountAutoTradingThread::FollowHeld(int& Index) {
     TTradeCommandData Command;
     {
@@ -507,11 +670,12 @@ bool TAccountAutoTradingThread::FollowHeld(int& Index) {
         THeldRequests& Record = THeldRequests::Instance();
         const THeldRequest* Entry = Record.Find(Command.HeldID);
         if (!Known && (!Entry || !Entry->IsHeld())) {
-            // Ended before the thread followed it (its result had come before its 176).
+            // Ended before the thread followed it (its result came before its 176, or its bound
+            // passed while the thread was taking it up): a lapsed entry told nothing.
             Known = true;
             if (Entry && Entry->State == THeldRequest::hsRefused) {
                 Result = Entry->Result;
-            } else if (Entry && Entry->State != THeldRequest::hsAbandoned) {
+            } else if (Entry && (Entry->State == THeldRequest::hsSucceeded || Entry->State == THeldRequest::hsListed)) {
                 Result = rrSuccess;
             }
         }
@@ -524,7 +688,7 @@ bool TAccountAutoTradingThread::FollowHeld(int& Index) {
         }
         if (Open) {
             bool Failed = false;
-            Listed = TakeNewPosition(Command, Command.OpenedBefore, Failed);
+            Listed = TakeNewPosition(Command, Command.OpenedBefore, Failed, Command.HeldID);
         } else {
             Listed = std::none_of(Positions->begin(), Positions->end(),
                                   [&](const TAccountPosition& P) { return P.ID == Command.HeldPositionID; });
@@ -611,8 +775,30 @@ void TAccountAutoTradingThread::FollowEntry(int Index, quint64 Entry, int Positi
     });
 }
 
+bool TAccountAutoTradingThread::MayBeAnothers(const TAccountPosition& Position, quint64 OwnEntry) {
+    const QList<THeldRequest> Held = THeldRequests::Instance().HeldEntries();
+    const auto Other = std::find_if(Held.begin(), Held.end(), [&](const THeldRequest& E) {
+        return E.ID != OwnEntry && HeldOpenMayOwn(E, AccountID, Position);
+    });
+    if (Other == Held.end()) {
+        return false;
+    }
+    if (!FMayBeTold.contains(Position.ID)) {
+        FMayBeTold.insert(Position.ID);
+        LogInfo(QStringLiteral("TAccountAutoTradingThread.TakeNewPosition: %1 %2 position %3 (%4 %5 %6) may be the "
+                               "outcome of the copy trading's open or of %7: not taken as either's")
+                    .arg(FSystemID.load())
+                    .arg(AccountID)
+                    .arg(Position.ID)
+                    .arg(Position.Symbol, Position.OperationType)
+                    .arg(UnitsToLots(Position.VolumeUnits))
+                    .arg(THeldRequests::Instance().Named(*Other)));
+    }
+    return true;
+}
+
 bool TAccountAutoTradingThread::TakeNewPosition(const TTradeCommandData& Command, const QSet<int>& Before,
-                                                bool& Failed) {
+                                                bool& Failed, quint64 OwnEntry) {
     const std::optional<std::vector<TAccountPosition>> Positions = FHost.AccountPositions(AccountID);
     if (!Positions) {
         Failed = true;
@@ -623,6 +809,12 @@ bool TAccountAutoTradingThread::TakeNewPosition(const TTradeCommandData& Command
         const std::int64_t Bound = FMTPositionsBindingArray.GetMTIDByKelmID(P.ID);
         if (Before.contains(P.ID) || (Bound != -1 && Bound != Command.MTPositionID) || P.Symbol != Command.Symbol ||
             P.OperationType != Command.OperationType || P.VolumeUnits != Command.VolumeUnits) {
+            continue;
+        }
+        // Bound to this command already (the server marked it the copy trading's): its own. Else a
+        // fill of a pending order, or what another open may have opened, is no proof.
+        const bool Marked = Bound != -1 && Command.MTPositionID > 0;
+        if (!Marked && (P.OrderID > 0 || MayBeAnothers(P, OwnEntry))) {
             continue;
         }
         if (Command.MTPositionID > 0) {
@@ -792,6 +984,10 @@ void TAccountAutoTradingThread::OpenNeededPosition(int& Index) {
             });
             return;
         }
+    }
+    // Sent on a later pass, once its own held open ended.
+    if (FollowsHeld(false)) {
+        return;
     }
     LogInfo(QStringLiteral("TAccountAutoTradingThread.OpenNeededPosition before TryOpenPosition: %1 %2 %3 %4 %5 %6 %7 "
                            "%8 %9")

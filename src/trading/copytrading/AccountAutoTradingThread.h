@@ -10,7 +10,9 @@
 // a loop; the model is read only on the main thread, and no model pointer is kept. An open or close
 // the server holds ("Query processing") goes into the console's record of held requests and is never
 // sent again while it is held: its deferred result (the record's Resolved) or its outcome in the
-// account's positions ends it, and a thread started anew takes up what the record holds for it.
+// account's positions ends it, and a thread started anew takes up what the record holds for it (what
+// it read back after a restart is decided by the account's lists). Only a position no one else can
+// own is taken as an open's outcome.
 
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "platform/BoundedQueue.h"
@@ -35,6 +37,7 @@ class TAutoTradingAnswerSlot;
 namespace AutoTrading {
 
 class IAutoTradingHost;
+struct TAccountPosition;
 
 inline constexpr int cPositionsQueueCapacity = 1000;
 
@@ -117,9 +120,21 @@ private:
     // Sends on the main thread through Send and waits for the slot; the result, or none when no
     // answer came (Sent false: nothing was sent).
     std::optional<TRequestResult> SendAndWait(const std::function<void()>& Send, bool& Sent, bool& Immediate);
-    // Main thread: binds the first position that was not there Before and matches the command,
-    // unless another outside position holds it; true when one was found.
-    bool TakeNewPosition(const TTradeCommandData& Command, const QSet<int>& Before, bool& Failed);
+    // Main thread: binds the first position that matches the command and can be no one else's: not
+    // there Before, not held by another outside position, not filled from a pending order, and not
+    // what another open the record holds for the account (but OwnEntry) may have opened; true when
+    // one was found.
+    bool TakeNewPosition(const TTradeCommandData& Command, const QSet<int>& Before, bool& Failed,
+                         quint64 OwnEntry = 0);
+    // Main thread: whether an open the record holds for the account, other than OwnEntry, may have
+    // opened the position (told once in the journal).
+    bool MayBeAnothers(const TAccountPosition& Position, quint64 OwnEntry);
+    // An open or close of this account's copy trading read back after a restart is decided by the
+    // account's lists, asked whole once: carried out when its outcome, one that can be no one
+    // else's, is listed, else not. What an open was sent beside is not known after the restart: a
+    // position bound as a copy was there before. Several that could be its outcome leave it to its
+    // bound. False while it waits for those lists: nothing is done meanwhile.
+    bool DecideRestored();
     // Looks for the position an unanswered open may have opened; true when it was found and taken.
     bool FindUnconfirmedOpen(TTradeCommandData& Command, bool& Failed);
     // Asks the account's positions afresh; false when they did not come.
@@ -135,6 +150,9 @@ private:
     // Main thread: an entry of the record held for this account with Code and Fixed that no command
     // follows yet (one the server still holds from before this thread); 0 for none.
     quint64 UnfollowedHeld(int Code, const QString& Fixed) const;
+    // A command of this thread follows a close (or an open) the server holds: the next one would wait
+    // at the gate behind it, and the thread, waiting there, could not follow the one ahead.
+    bool FollowsHeld(bool Close) const;
     // Takes up Entry for the command instead of sending (OpenedBefore: the positions now).
     void FollowEntry(int Index, quint64 Entry, int PositionID, const QSet<int>& OpenedBefore);
     // The close of the command's position PositionID was carried out: its binding goes.
@@ -155,6 +173,14 @@ private:
     mutable std::mutex FCommandsLock; // written only by the thread; locked for the copies
     TTradeCommands FCommands;
     QSet<int> FLockNoticeShown; // positions whose lock was told once
+    QSet<int> FMayBeTold;       // positions told once as maybe another's outcome
+    // The restored entries: the account's lists were asked whole (since this thread started, so
+    // since the login); when to ask again after a failed listing; the entries left to their bound
+    // (several positions could be their outcome).
+    bool FListedWhole = false;
+    std::int64_t FNextListingMs = 0;
+    QSet<quint64> FRestoredLeft;
+    bool FSnapshotTaken = false;
     std::atomic<quint64> FSystemID{0};
     // The deferred results (and abandoned entries: none) of the record's entries, as its signals
     // told them on the main thread; the thread takes each once.

@@ -8,6 +8,8 @@
 #include "trading/rules/TradeRequests.h"
 
 #include <cmath>
+#include <memory>
+#include <utility>
 
 using namespace Structure;
 
@@ -98,6 +100,7 @@ std::optional<std::vector<TAccountPosition>> TAutoTradingModelHost::AccountPosit
         Position.Symbol = P->Symbol->SymbolName();
         Position.OperationType = OperationTypeText(P->PositionType == 105);
         Position.VolumeUnits = LotsToUnits(std::fabs(P->Volume));
+        Position.OrderID = P->OrderID;
         Result.push_back(Position);
     }
     return Result;
@@ -129,17 +132,25 @@ bool TAutoTradingModelHost::RequestAccountPositions(int AccountID, std::function
         return false;
     }
     TRequestAnswerHandler Inner = FTrade.AnswerHandler();
-    Server->GetClientAssets(
-        AccountID,
-        [Inner, Done](TBaseMessage* Request, TBaseMessage* Answer, TRequestResult Result) {
-            if (Inner) {
-                Inner(Request, Answer, Result);
-            }
-            if (Done) {
-                Done(Result == rrSuccess && Answer);
-            }
-        },
-        mptHigh, 1);
+    // Both answers count: an order filled meanwhile shows in one list or the other.
+    struct TListing {
+        int Pending = 2;
+        bool Failed = false;
+        std::function<void(bool)> Done;
+    };
+    auto Listing = std::make_shared<TListing>();
+    Listing->Done = std::move(Done);
+    auto Handler = [Inner, Listing](TBaseMessage* Request, TBaseMessage* Answer, TRequestResult Result) {
+        if (Inner) {
+            Inner(Request, Answer, Result);
+        }
+        Listing->Failed = Listing->Failed || Result != rrSuccess || !Answer;
+        if (--Listing->Pending == 0 && Listing->Done) {
+            std::exchange(Listing->Done, nullptr)(!Listing->Failed);
+        }
+    };
+    Server->GetClientAssets(AccountID, Handler, mptHigh, 1);
+    Server->GetClientLimitOrders(AccountID, Handler, mptHigh, 1);
     return true;
 }
 

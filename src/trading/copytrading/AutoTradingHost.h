@@ -35,6 +35,7 @@ struct TAccountPosition {
     QString Symbol;
     QString OperationType; // "Buy" / "Sell"
     std::int64_t VolumeUnits = 0;
+    int OrderID = 0; // the pending order it was filled from (0: a market order's)
 };
 
 class IAutoTradingHost {
@@ -50,8 +51,9 @@ public:
     // The trade requests with the automatic-trading flag: they report to the account's answer slot.
     virtual void SendClosePosition(int AccountID, int PositionID) = 0;
     virtual void OpenMarketPosition(int AccountID, const QString& Symbol, bool Buy, double Volume) = 0;
-    // Asks the server for the account's positions (2014); Done runs on the main thread once the
-    // answer has been read into the model, with false when it failed. False when nothing was sent.
+    // Asks the server for the account's positions and pending orders (2014, 2015): its lists whole.
+    // Done runs once on the main thread, once both answers have been read into the model, with false
+    // when either failed. False when nothing was sent.
     virtual bool RequestAccountPositions(int AccountID, std::function<void(bool Answered)> Done) = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "trading/rules/NewOrderChecks.h"
 #include "windows/HeldRequests.h"
 #include "windows/MainButtonEnter.h"
+#include "windows/RequestWait.h"
 #include "windows/WindowClasses.h"
 
 #include <QCloseEvent>
@@ -159,8 +160,19 @@ void ShowInputCheck(QWidget* Input, const QString& Hint) {
         Frame->setVisible(Error);
 }
 
+namespace {
+
+// Locked for a request that waits at the send gate: nothing of it is out, so the window may go (its
+// wait frees the request unsent).
+bool KeptLocked(QWidget* Form, bool Locked) {
+    const TRequestWait* Wait = TRequestWait::Of(Form);
+    return Locked && !(Wait && Wait->IsWaiting() && Wait->IsGated());
+}
+
+} // namespace
+
 void CloseUnlessLocked(QWidget* Form, QCloseEvent* Event, bool Locked) {
-    if (Locked) {
+    if (KeptLocked(Form, Locked)) {
         Event->ignore();
         return;
     }
@@ -170,7 +182,7 @@ void CloseUnlessLocked(QWidget* Form, QCloseEvent* Event, bool Locked) {
 
 void CloseUnlessLocked(QWidget* Form, QCloseEvent* Event, bool Locked,
                        const std::function<void()>& BaseClose) {
-    if (Locked) {
+    if (KeptLocked(Form, Locked)) {
         Event->ignore();
         return;
     }

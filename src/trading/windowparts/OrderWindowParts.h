@@ -84,10 +84,11 @@ TOrderButtons AddOrderButtons(QWidget* Form, const QString& MainName, const QRec
 // input's "error" property tells the state.
 void ShowInputCheck(QWidget* Input, const QString& Hint);
 
-// The close request: refused while Locked, else accepted and Form deleted later.
+// The close request: refused while Locked (but while its request waits at the send gate), else
+// accepted and Form deleted later.
 void CloseUnlessLocked(QWidget* Form, QCloseEvent* Event, bool Locked);
 // The close request of a window with a close of its own (BaseClose, its window class's): refused
-// while Locked (its request still waits for its answer), else BaseClose decides, and a window it
+// while Locked (its request is out and waits for its answer), else BaseClose decides, and a window it
 // lets close is deleted later.
 void CloseUnlessLocked(QWidget* Form, QCloseEvent* Event, bool Locked,
                        const std::function<void()>& BaseClose);

@@ -7,6 +7,7 @@
 #include "trading/windowparts/OrderWindowParts.h"
 #include "windows/HeldRequests.h"
 #include "windows/RequestWait.h"
+#include "windows/WindowClasses.h"
 #include "windows/WindowHold.h"
 
 #include <QEvent>
@@ -56,6 +57,11 @@ TTradeOutcome::TTradeOutcome(QWidget* Window, ITradeHost& Host, int TraderID)
         if (ID != 0 && ID == FHeldID)
             Deferred(Result);
     });
+    connect(&Record, &THeldRequests::MayBeResolved, this, [this](quint64 ID, TRequestResult Result) {
+        if (ID != 0 && ID == FHeldID)
+            FHost.ShowNotice(NewOrderChecks::FormatS(cRWMayBeOwnResult, {ResultCodeText(Result), AskedOf(FWindow)}),
+                             TradeWaitNoticeMs(true));
+    });
     connect(&Record, &THeldRequests::Abandoned, this, [this](quint64 ID) {
         if (ID == 0 || ID != FHeldID || FState == osNone)
             return;
@@ -74,8 +80,13 @@ TTradeOutcome::~TTradeOutcome() {
 
 bool TTradeOutcome::eventFilter(QObject* Watched, QEvent* Event) {
     // A window closed (hidden by the program or by the manager) looks for nothing any more.
-    if (Watched == FWindow && Event->type() == QEvent::Hide && !Event->spontaneous())
+    if (Watched == FWindow && Event->type() == QEvent::Hide && !Event->spontaneous()) {
+        // Closed on its outcome listed before its answer came (the option's listing closes it); a
+        // window being destroyed has nothing left to look in.
+        if (FHeldID == 0 && !TSimpleWindow::IsGoing(FWindow))
+            RequestSeenListed(true);
         Forget();
+    }
     return QObject::eventFilter(Watched, Event);
 }
 
@@ -101,7 +112,7 @@ void TTradeOutcome::Forget() {
     // are still looked at for it.
     if (const quint64 ID = std::exchange(FHeldID, 0)) {
         const THeldRequest* Entry = THeldRequests::Instance().Find(ID);
-        if (Entry && Entry->IsHeld() && Orphan && !FSending)
+        if (Entry && Entry->IsHeld() && Orphan && !FSending && !TSimpleWindow::IsGoing(FWindow))
             THeldRequests::Instance().Watch(ID, Orphan(), FWhole);
         THeldRequests::Instance().Unfollow(ID);
     }
@@ -113,7 +124,19 @@ void TTradeOutcome::Forget() {
 void TTradeOutcome::Concluded() {
     if (RecordHolds())
         THeldRequests::Instance().Listed(FHeldID);
+    else if (FHeldID == 0)
+        RequestSeenListed(false);
     Forget();
+}
+
+void TTradeOutcome::RequestSeenListed(bool IfFound) {
+    // Its answer not come yet: the request out without a verdict ends with its outcome, not later as
+    // one whose answer the link lost.
+    const TRequestWait* Wait = TRequestWait::Of(FWindow);
+    if (!Wait || !Wait->IsWaiting() || Wait->IsAccepted() || Wait->IsGated())
+        return;
+    if (!IfFound || (Find && !Find(FWhole).isEmpty()))
+        THeldRequests::Instance().SeenListed(Wait->RequestCode(), FTraderID);
 }
 
 void TTradeOutcome::SetState(TState State, const QString& Status) {
@@ -164,6 +187,17 @@ bool TTradeOutcome::WaitEnded(const QString& Reason, bool WasAccepted) {
         HoldOnServer();
         return true;
     }
+    // Its answer lost with the link: the record holds it as out without a verdict (it may be in the
+    // server's hands), so the window follows it and is not live after the reconnect until its outcome.
+    if (Reason == cLinkLostDuringWait && !FAnswered) {
+        THeldRequests& Record = THeldRequests::Instance();
+        const THeldRequest* Entry = Record.Find(Record.Delivering());
+        if (Entry && Entry->State == THeldRequest::hsOut && Wait && Entry->RequestCode == Wait->RequestCode()) {
+            FHeldID = Entry->ID;
+            Record.Describe(FHeldID, FTraderID, FSentFixed, AskedOf(FWindow));
+            Record.Follow(FHeldID);
+        }
+    }
     if (Check())
         return true;
     const QString Asked = AskedOf(FWindow);
@@ -181,23 +215,13 @@ bool TTradeOutcome::WaitEnded(const QString& Reason, bool WasAccepted) {
     return false;
 }
 
-bool TTradeOutcome::MaySend(std::function<void()> Again) {
+bool TTradeOutcome::MaySend() {
     if (IsHeld())
         return false;
     // Still watching until the window really sends: a listing asked for before it may bring the
     // earlier request's outcome yet.
-    if (FState != osNone && Check())
-        return false;
-    // While the server holds a request of this kind for the account, the manager is asked first.
-    if (Request) {
-        const int Code = Request().first;
-        QPointer<TTradeOutcome> Self(this);
-        return THeldRequests::Instance().MaySend(Code, FTraderID, [Self, Again = std::move(Again)] {
-            if (Self && Self->FWindow && Self->FWindow->isVisible() && Again)
-                Again();
-        });
-    }
-    return true;
+    // A request of a kind the server holds waits at the record's gate.
+    return !(FState != osNone && Check());
 }
 
 bool TTradeOutcome::RecordHolds() const {
@@ -232,8 +256,11 @@ bool TTradeOutcome::Check() {
     const bool Answered = FAnswered || FDeferred;
     // Its outcome listed: the record's entry ends, which may leave another's result one reading. Told
     // while the window still follows it: the window tells it.
-    if (RecordHolds())
+    // (Listed also ends the wait for the listing of a success its 43 alone told.)
+    if (FHeldID != 0)
         THeldRequests::Instance().Listed(FHeldID);
+    else if (const TRequestWait* Wait = TRequestWait::Of(FWindow); Wait)
+        THeldRequests::Instance().SeenListed(Wait->RequestCode(), FTraderID);
     Forget();
     if (Close)
         Close(Answered ? Notice : WithAnswerLost(Notice));
@@ -241,23 +268,33 @@ bool TTradeOutcome::Check() {
 }
 
 void TTradeOutcome::Deferred(TRequestResult Result) {
-    if (const quint64 ID = std::exchange(FHeldID, 0))
-        THeldRequests::Instance().Unfollow(ID);
-    if (FState == osNone)
+    if (FState == osNone) {
+        if (const quint64 ID = std::exchange(FHeldID, 0))
+            THeldRequests::Instance().Unfollow(ID);
         return;
+    }
     if (Result != rrSuccess) {
+        if (const quint64 ID = std::exchange(FHeldID, 0))
+            THeldRequests::Instance().Unfollow(ID);
         FBound->stop();
+        // After a success its 43 alone told: either result may have been another request's.
+        const bool AfterSuccess = FAnswered && FState == osAwaitListing;
         // Refused: live again with the reason, but still watching as after a wait with no answer: a
         // server whose result belies what it did lists the outcome all the same, and that listing
-        // closes the window (a press looks at the lists first).
+        // closes the window (a press looks at the lists first, and the record asks before it goes).
         FDeferred = false;
         FAnswered = false;
         SetState(osWatching);
-        FHost.ShowNotice(DeferredRefusalReason(Result), TradeWaitNoticeMs(false));
+        FHost.ShowNotice(AfterSuccess ? NewOrderChecks::FormatS(cHRRefusedAfterSuccess,
+                                                             {AskedOf(FWindow), DeferredRefusalReason(Result)})
+                                      : DeferredRefusalReason(Result),
+                         TradeWaitNoticeMs(AfterSuccess));
         Check();
         return;
     }
     FAnswered = true;
+    // The success is the server's word: the window follows the entry on until its listing shows it.
+    THeldRequests::Instance().AwaitListing(FHeldID);
     // After a lost link the lists tell the outcome once the reload is whole.
     if (FState == osAwaitLink)
         return;
@@ -274,7 +311,8 @@ void TTradeOutcome::BoundPassed() {
         FHost.ShowNotice(NewOrderChecks::FormatS(cRWStillInProgress, {AskedOf(FWindow)}),
                          TradeWaitNoticeMs(true));
     else if (FState == osAwaitListing)
-        FHost.ShowNotice(cRWCarriedOut, TradeWaitNoticeMs(true));
+        FHost.ShowNotice(FDeferred ? NewOrderChecks::FormatS(cRWSuccessNotListed, {AskedOf(FWindow)}) : cRWCarriedOut,
+                         TradeWaitNoticeMs(true));
 }
 
 void TTradeOutcome::SignedOut() {
@@ -372,8 +410,8 @@ QString TTradeOutcome::NotHeldNotice(const QString& Asked) {
     return NewOrderChecks::FormatS(cRWNotHeldAfterReconnect, {Asked});
 }
 
-void TTradeOutcome::ListsChanged(int TraderID, const Structure::TData* Data) {
-    THeldRequests::Instance().Judge(Data, TraderID);
+void TTradeOutcome::ListsChanged(int TraderID, TTradeList Listed, const Structure::TData* Data) {
+    THeldRequests::Instance().Judge(Data, TraderID, Listed);
     ForEachOutcome([TraderID](TTradeOutcome& Outcome) {
         if (TraderID != -1 && Outcome.FTraderID != TraderID)
             return;
@@ -404,7 +442,7 @@ void TTradeOutcome::LinkLost() {
 
 void TTradeOutcome::Reloaded(const Structure::TData* Data, bool LocalPaging) {
     // Under server paging the console holds a page: an account's own listing tells it whole.
-    THeldRequests::Instance().Judge(Data, -1, LocalPaging);
+    THeldRequests::Instance().Judge(Data, LocalPaging);
     ForEachOutcome([](TTradeOutcome& Outcome) {
         if (Outcome.FState == osAwaitLink)
             Outcome.AfterReload();

@@ -92,16 +92,18 @@ public:
     // false: the window goes back to editing as after any unknown outcome.
     bool WaitEnded(const QString& Reason, bool WasAccepted);
     // Before the window sends again: false when its earlier request's outcome is listed now (the
-    // window closed on it) or still to come (the window is held), or while the record holds a request
-    // of its kind for the account: the manager is asked, and Again (the window's send step) runs on
-    // "Yes" while the window is open.
-    bool MaySend(std::function<void()> Again = {});
+    // window closed on it) or still to come (the window is held). A request of a kind the server
+    // holds waits at the record's gate.
+    bool MaySend();
     // Whether the window looks for an earlier request's outcome (it has sent, and its wait ended
     // without one), and whether that keeps it from sending.
     bool IsWatching() const { return FState != osNone; }
     bool IsHeld() const { return FState == osAwaitLink || FState == osAwaitListing || FState == osAwaitDeferred; }
     // A refusal, or the window closes: nothing is looked for any more.
     void Forget();
+    // The window's request, out without its verdict, ends as seen listed (IfFound: only where its
+    // outcome is listed now).
+    void RequestSeenListed(bool IfFound);
     // The window told its outcome from a message of its own (a close result, the order gone): the
     // record's entry of its request ends as carried out, and nothing is looked for any more.
     void Concluded();
@@ -109,7 +111,7 @@ public:
     // Called by the dispatchers' hooks: the account's lists were listed whole (16, 18, 112 and the
     // listing answers); the link went; the reload after a login is whole.
     // Data: the model, where the requests of windows gone are judged (none: they are not).
-    static void ListsChanged(int TraderID, const Structure::TData* Data = nullptr);
+    static void ListsChanged(int TraderID, TTradeList Listed = TTradeList::Any, const Structure::TData* Data = nullptr);
     static void LinkLost();
     static void Reloaded(const Structure::TData* Data = nullptr, bool LocalPaging = true);
     // The manager signed out: no window looks for an outcome of that login any more, but those the

@@ -392,7 +392,7 @@ void TChangePendingOrderForm::ChangeOrderBtnClick() {
         return;
     }
     // An earlier change's outcome listed now closes the window; one still to come holds it.
-    if (!FOutcome->MaySend([this] { ChangeOrderBtnClick(); }))
+    if (!FOutcome->MaySend())
         return;
     const TPendingOrder* O = PendingOrder();
     // Without its number the change would place a new order.

@@ -163,7 +163,7 @@ void TNewChangePositionForm::ChangePositionBtnClick() {
     if (!FDates.Commit() || FExecuting || !ChangePositionBtn->isEnabled())
         return;
     // An earlier change's outcome listed now closes the window; one still to come holds it.
-    if (!FOutcome->MaySend([this] { ChangePositionBtnClick(); }))
+    if (!FOutcome->MaySend())
         return;
     TakeProfitValue = Stops->TakeProfitPrice();
     StopLossValue = Stops->StopLossPrice();

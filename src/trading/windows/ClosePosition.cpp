@@ -457,7 +457,7 @@ void TClosePositionFrm::ClosePositionBtnClick() {
         return;
     }
     // An earlier close's outcome listed now closes the window; one still to come holds it.
-    if (!FOutcome->MaySend([this] { ClosePositionBtnClick(); }))
+    if (!FOutcome->MaySend())
         return;
     const TTrader* T = Trader();
     const TPosition* P = Position();

@@ -169,7 +169,7 @@ void TDeleteOrderMessageForm::DeleteOrderBtnClick() {
         return;
     }
     // An earlier deletion's outcome listed now closes the window; one still to come holds it.
-    if (!FOutcome->MaySend([this] { DeleteOrderBtnClick(); }))
+    if (!FOutcome->MaySend())
         return;
     Locked.Lock(ClassName());
     const TTrader* T = FMain.Data ? FMain.Data->MainFilter()->GetTraderByID(FTraderID) : nullptr;

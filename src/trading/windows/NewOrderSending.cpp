@@ -56,7 +56,7 @@ void TNewOrderForm::OpenOrderBtnClick() {
     if (FRequest != rsNone || !OpenOrderBtn->isEnabled() || IsLocked())
         return;
     // An earlier request's outcome listed now closes the window; one still to come holds it.
-    if (!FOutcome->MaySend([this] { OpenOrderBtnClick(); }))
+    if (!FOutcome->MaySend())
         return;
     if (IMainWindow* Main = MainWindow())
         Main->LockedWindows().Lock(ClassName());

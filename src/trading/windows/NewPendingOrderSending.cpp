@@ -215,7 +215,7 @@ void TNewPendingOrderForm::SetButtonClick() {
     if (FLocked || Locked.IsLocked(ClassName()) || !CheckTrade())
         return;
     // An earlier request's outcome listed now closes the window.
-    if (!FOutcome->MaySend([this] { SetButtonClick(); }))
+    if (!FOutcome->MaySend())
         return;
     const bool InMoney = TradeFunction::IsTraderTradingInMoney(Trader());
     // The remembered volume is in lots: an amount is not one.

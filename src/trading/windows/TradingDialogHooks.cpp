@@ -151,11 +151,11 @@ void BuyOptionUpdateSymbolsCmb() {
         BuyOptionFrm->UpdateSymbolsCmb();
 }
 
-void TradeListsChanged(int TraderID, const Structure::TData* Data) {
+void TradeListsChanged(int TraderID, TTradeList Listed, const Structure::TData* Data) {
     // First: a close result waiting for this listing tells the close with its price.
     if (ClosePositionFrm)
         ClosePositionFrm->ListsChanged(TraderID);
-    TTradeOutcome::ListsChanged(TraderID, Data);
+    TTradeOutcome::ListsChanged(TraderID, Listed, Data);
 }
 
 void TradeListsReloaded(const Structure::TData* Data, bool LocalPaging) {

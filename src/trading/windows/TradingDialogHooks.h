@@ -6,6 +6,7 @@
 // Main thread only.
 
 #include "NetworkLayer/Unit_CallbackedMessage.h"
+#include "NetworkLayer/messages/TradeLists.h"
 
 #include <QString>
 
@@ -47,7 +48,7 @@ void BuyOptionUpdateSymbolsCmb();
 
 // --- Every trading window that looks for its outcome after its wait ended without it ---
 // Data: the model, where the requests of windows gone are judged too.
-void TradeListsChanged(int TraderID, const Structure::TData* Data);
+void TradeListsChanged(int TraderID, TTradeList Listed, const Structure::TData* Data);
 void TradeListsReloaded(const Structure::TData* Data, bool LocalPaging);
 void TradeDeferredResult(int RequestCode, TRequestResult Result);
 void TradeLoggedIn();

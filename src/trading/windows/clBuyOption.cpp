@@ -522,7 +522,7 @@ void TBuyOptionFrm::BuyOption(bool High) {
     // An earlier purchase's outcome listed now closes the window; one still to come holds it; the
     // same purchase the server holds for the account is not made again.
     FPressed = Position;
-    if (!FOutcome->MaySend([this, High] { BuyOption(High); }))
+    if (!FOutcome->MaySend())
         return;
     Locked.Lock(ClassName());
     TServerRequests* Server = FHost->Server();

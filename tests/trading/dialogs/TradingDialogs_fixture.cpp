@@ -141,8 +141,8 @@ void TDialogMain::BuyOptionUpdateSymbolsCmb() {
     TradingDialogHooks::BuyOptionUpdateSymbolsCmb();
 }
 
-void TDialogMain::TradeListsChanged(int TraderID) {
-    TradingDialogHooks::TradeListsChanged(TraderID, Data);
+void TDialogMain::TradeListsChanged(int TraderID, TTradeList Listed) {
+    TradingDialogHooks::TradeListsChanged(TraderID, Listed, Data);
 }
 
 void TDialogMain::TradeListsReloaded() {
@@ -157,7 +157,7 @@ void TDialogMain::Answer(const TCallbackedMessage& Request, TRequestResult Resul
     // Through the handler the request was sent with, as the link delivers it: the window that sent
     // it hears its own answer there.
     if (Request.OnAnswer())
-        Request.OnAnswer()(Request.Request(), nullptr, Result);
+        const_cast<TCallbackedMessage&>(Request).Deliver(WireOf(Result));
     else
         Messages.OnServerAnswer(Request.Request(), nullptr, Result);
 }

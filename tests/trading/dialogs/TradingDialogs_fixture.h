@@ -56,7 +56,7 @@ public:
     void ChangePositionCloseFormPositionClosed() override;
     void BuyOptionSetTerminalOffline(bool Value) override;
     void BuyOptionUpdateSymbolsCmb() override;
-    void TradeListsChanged(int TraderID) override;
+    void TradeListsChanged(int TraderID, TTradeList Listed) override;
     void TradeListsReloaded() override;
     void TradeDeferredResult(int RequestCode, TRequestResult Result) override;
     int ClosePositionID() override;
