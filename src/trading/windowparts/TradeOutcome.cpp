@@ -92,6 +92,7 @@ bool TTradeOutcome::eventFilter(QObject* Watched, QEvent* Event) {
 
 void TTradeOutcome::Sent() {
     GSignedOut = false;
+    FLostCode = 0;
     FSending = true;
     Forget();
     FSending = false;
@@ -196,6 +197,9 @@ bool TTradeOutcome::WaitEnded(const QString& Reason, bool WasAccepted) {
             FHeldID = Entry->ID;
             Record.Describe(FHeldID, FTraderID, FSentFixed, AskedOf(FWindow));
             Record.Follow(FHeldID);
+        } else if (Wait) {
+            // The link's end may reach the window before the record enters the request as out.
+            FLostCode = Wait->RequestCode();
         }
     }
     if (Check())
@@ -334,7 +338,25 @@ void TTradeOutcome::SignedOut() {
     });
 }
 
+void TTradeOutcome::FollowLost() {
+    const int Code = std::exchange(FLostCode, 0);
+    if (Code == 0 || FHeldID != 0 || FAnswered)
+        return;
+    // One request of a code is out at a time: the one out without a verdict that no window follows
+    // is this window's.
+    THeldRequests& Record = THeldRequests::Instance();
+    for (const THeldRequest& E : Record.HeldEntries())
+        if (E.State == THeldRequest::hsOut && E.RequestCode == Code && E.Followers == 0 &&
+            (E.TraderID == 0 || E.TraderID == FTraderID)) {
+            FHeldID = E.ID;
+            Record.Describe(FHeldID, FTraderID, FSentFixed, AskedOf(FWindow));
+            Record.Follow(FHeldID);
+            return;
+        }
+}
+
 void TTradeOutcome::AfterReload() {
+    FollowLost();
     if (FHost.LocalPagination()) {
         FWhole = true;
         Conclude();

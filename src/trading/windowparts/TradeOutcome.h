@@ -133,6 +133,8 @@ private:
     // Looks for the outcome; closes the window when found.
     bool Check();
     void AfterReload();
+    // After the reconnect: follows the record's entry of a request whose answer the link lost.
+    void FollowLost();
     void Conclude();
     void ConcludeNow();
     void SetState(TState State, const QString& Status = QString());
@@ -160,6 +162,8 @@ private:
     // fixed (taken when it was sent).
     bool FDeferred = false;
     quint64 FHeldID = 0;
+    // The code of a request whose answer the link lost before the record entered it as out.
+    int FLostCode = 0;
     QString FSentFixed;
     QString FMayBeShown;
     // Sending again: the entry left behind is not judged by the new request's check.
